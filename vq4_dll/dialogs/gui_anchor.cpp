@@ -1,0 +1,1 @@
+// Keeps vq4_gui a valid library while the forms are added.

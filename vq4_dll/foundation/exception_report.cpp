@@ -1,0 +1,68 @@
+#include "foundation/exception_report.h"
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+
+#include "foundation/msc_system_info.h"
+
+namespace {
+std::atomic<MscReportHooks::LangTextFn> g_langText{nullptr};
+std::atomic<MscReportHooks::ErrorReportFn> g_errorReport{nullptr};
+
+// Serialises writers so lines of concurrent reports never interleave.
+std::mutex& LogMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& LogPath() {
+    static std::string path = "exception.log";
+    return path;
+}
+
+template <class Writer>
+void AppendToLog(Writer&& write) {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    std::ofstream log(LogPath(), std::ios::app);
+    if (!log) return;  // a log that cannot be opened loses the entry, never the program
+    write(log);
+    log.flush();
+}
+}  // namespace
+
+namespace MscReportHooks {
+void SetLangText(LangTextFn fn) { g_langText = fn; }
+void SetErrorReport(ErrorReportFn fn) { g_errorReport = fn; }
+
+std::string LangText(const std::string& panel, const std::string& id) {
+    if (auto fn = g_langText.load()) return fn(panel, id);
+    return id;
+}
+}  // namespace MscReportHooks
+
+void mscSetExceptionLogPath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(LogMutex());
+    LogPath() = path.empty() ? "exception.log" : path;
+}
+
+void reportException(const EX_Base& ex, const char* sourceFile, int line) {
+    AppendToLog([&](std::ostream& log) {
+        log << MscSystemInfo::Time::Now() << ": " << ex;
+        if (sourceFile) log << "   file: " << sourceFile;
+        if (line != 0) log << "   line: " << line;
+        log << "\n";
+    });
+    std::string text = MscReportHooks::LangText("ERROR_HANDLER_DIALOG", "exception-error");
+    if (auto fn = g_errorReport.load()) fn(2, text);
+}
+
+void reportStdException(const std::exception& ex, const char* sourceFile, int line) {
+    AppendToLog([&](std::ostream& log) {
+        log << MscSystemInfo::Time::Now() << ": " << ex.what();
+        if (sourceFile) log << "   file: " << sourceFile;
+        if (line != 0) log << "   line: " << line;
+        log << "\n";
+    });
+    std::string text = MscReportHooks::LangText("ERROR_HANDLER_DIALOG", "c++-exception-error");
+    if (auto fn = g_errorReport.load()) fn(5, text);
+}

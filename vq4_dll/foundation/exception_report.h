@@ -1,0 +1,26 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "foundation/ex_base.h"
+
+// Reporting of caught exceptions: appends to "exception.log" in the current directory and hands
+// a language text to the error handler when one exists. The error handler and the language
+// reader live in modules built above the foundation; they register themselves here.
+namespace MscReportHooks {
+using LangTextFn = std::string (*)(const std::string& panel, const std::string& id);
+using ErrorReportFn = void (*)(int number, const std::string& text);
+
+void SetLangText(LangTextFn fn);
+void SetErrorReport(ErrorReportFn fn);
+
+// The language text of (panel, id), or the identifier itself without a language reader.
+std::string LangText(const std::string& panel, const std::string& id);
+}  // namespace MscReportHooks
+
+void reportException(const EX_Base& ex, const char* sourceFile, int line);
+void reportStdException(const std::exception& ex, const char* sourceFile, int line);
+
+// Path of the exception log; tests may point it elsewhere. Empty resets to "exception.log".
+void mscSetExceptionLogPath(const std::string& path);
