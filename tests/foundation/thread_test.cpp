@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "foundation/msc_system_info.h"
+#include "foundation/msc_thread.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+long ElapsedMs(Clock::time_point since) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - since).count();
+}
+
+TEST(MscLockableTest, TimedLockOnHeldLockTimesOutAndKeepsCount) {
+    MscLockable lock("L");
+    lock.Lock();
+    EXPECT_EQ(lock.GetLockCount(), 1);
+    std::thread other([&] {
+        auto t0 = Clock::now();
+        EXPECT_EQ(lock.Lock(100), 1);  // a timeout is not an error
+        EXPECT_GE(ElapsedMs(t0), 90);
+        EXPECT_FALSE(lock.TryLock(20));
+    });
+    other.join();
+    EXPECT_EQ(lock.GetLockCount(), 1);
+    lock.Unlock();
+}
+
+TEST(MscLockableTest, AnotherThreadMayReleaseAndNoReentrancy) {
+    MscLockable lock("L");
+    ASSERT_TRUE(lock.TryLock(0));
+    EXPECT_FALSE(lock.TryLock(20));  // the holder waits like anyone else
+    std::thread([&] { lock.Unlock(); }).join();
+    EXPECT_TRUE(lock.TryLock(20));
+    lock.Unlock();
+}
+
+TEST(MscLockableTest, SurplusUnlocksNeverRaiseAboveOne) {
+    MscLockable lock("L");
+    EXPECT_EQ(lock.Unlock(), 1);
+    EXPECT_EQ(lock.Unlock(), 1);
+    ASSERT_TRUE(lock.TryLock(10));
+    EXPECT_FALSE(lock.TryLock(10));  // one slot only
+    lock.Unlock();
+}
+
+TEST(MscLockableTest, UnlimitedLockWaitsUntilReleased) {
+    MscLockable lock("L");
+    lock.Lock(0);
+    std::atomic<bool> got{false};
+    std::thread waiter([&] {
+        lock.Lock(0);
+        got = true;
+        lock.Unlock();
+    });
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_FALSE(got.load());
+    lock.Unlock();
+    waiter.join();
+    EXPECT_TRUE(got.load());
+}
+
+TEST(MscLockableTest, SameNameGivesDifferentUniqueNames) {
+    MscLockable a("same"), b("same");
+    EXPECT_NE(a.GetName(), b.GetName());
+    std::string prefix = std::to_string(MscSystemInfo::GetProcessId()) + ":same ";
+    EXPECT_EQ(a.GetName().rfind(prefix, 0), 0u);
+    EXPECT_EQ(a.GetName(), prefix + std::to_string(a.GetInstanceNumber()));
+}
+
+TEST(MscTimeoutTest, WakeUpEndsUnlimitedWaitAndIsLatched) {
+    MscTimeout t("t");
+    std::thread waker([&] {
+        while (!t.IsWaiting()) std::this_thread::sleep_for(milliseconds(1));
+        t.WakeUp();
+    });
+    EXPECT_TRUE(t.Wait(0));
+    waker.join();
+    // A wake-up that comes before the wait is not lost.
+    t.WakeUp();
+    auto t0 = Clock::now();
+    EXPECT_TRUE(t.Wait(5000));
+    EXPECT_LT(ElapsedMs(t0), 1000);
+    EXPECT_FALSE(t.Wait(10));  // and it is used up
+}
+
+class CountingThread : public MscThread {
+public:
+    CountingThread() : MscThread("counter") {}
+    ~CountingThread() override { Stop(); }
+    std::atomic<int> rounds{0};
+
+protected:
+    void Run() override {
+        while (!IsStopRequested()) {
+            ++rounds;
+            Wait(10000);
+        }
+        Exit();
+    }
+};
+
+TEST(MscThreadTest, StopWakesTheBodyPromptly) {
+    CountingThread th;
+    th.Start();
+    while (th.rounds.load() == 0) std::this_thread::sleep_for(milliseconds(1));
+    auto t0 = Clock::now();
+    th.Stop();
+    EXPECT_LT(ElapsedMs(t0), 1000);
+    EXPECT_FALSE(th.IsRunning());
+}
+
+TEST(MscThreadTest, StopBeforeTheBodyWaitsIsNotLost) {
+    // The stop request races the body's first wait; it must still end well before 10 s.
+    for (int i = 0; i < 20; ++i) {
+        CountingThread th;
+        th.Start();
+        auto t0 = Clock::now();
+        th.Stop();
+        EXPECT_LT(ElapsedMs(t0), 2000);
+    }
+}
+
+TEST(MscThreadTest, TwoConcurrentStopsEndWithoutHang) {
+    CountingThread th;
+    th.Start();
+    auto a = std::async(std::launch::async, [&] { th.Stop(); });
+    auto b = std::async(std::launch::async, [&] { th.Stop(); });
+    EXPECT_EQ(a.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(b.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    th.Stop();  // idempotent
+    EXPECT_FALSE(th.IsRunning());
+}
+
+TEST(MscThreadTest, StopOfNeverStartedThreadAndDestroyRunningThread) {
+    { CountingThread never; never.Stop(); }
+    {
+        CountingThread running;
+        running.Start();
+    }  // destructor stops it
+    SUCCEED();
+}
+
+class SelfStoppingThread : public MscThread {
+public:
+    ~SelfStoppingThread() override { Stop(); }
+    std::atomic<bool> done{false};
+
+protected:
+    void Run() override {
+        Stop();  // from its own thread: only marks the stop
+        done = IsStopRequested();
+    }
+};
+
+TEST(MscThreadTest, StopFromOwnThreadDoesNotDeadlock) {
+    SelfStoppingThread th;
+    th.Start();
+    for (int i = 0; i < 500 && th.IsRunning(); ++i) std::this_thread::sleep_for(milliseconds(2));
+    EXPECT_TRUE(th.done.load());
+}
+
+TEST(LockTraceTest, LockUnlockPairWritesFourLinesNamingTheLock) {
+    MscLockTrace::Enable();
+    MscLockable lock("TRACED");
+    lock.Lock();
+    lock.Unlock();
+    std::ifstream in("lock.txt");
+    std::string needle = "[" + lock.GetName() + "]";
+    int lines = 0;
+    for (std::string l; std::getline(in, l);)
+        if (l.find(needle) != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 4);
+}
+
+}  // namespace

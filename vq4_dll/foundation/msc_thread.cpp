@@ -1,0 +1,236 @@
+#include "foundation/msc_thread.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/msc_system_info.h"
+
+std::string mscMakeUniqueName(const std::string& name, unsigned long number) {
+    std::ostringstream os;
+    os << MscSystemInfo::GetProcessId() << ":" << name << " " << number;
+    return os.str();
+}
+
+namespace {
+std::atomic<bool> g_lockLogging{false};
+
+std::mutex& TraceMutex() {
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
+namespace MscLockTrace {
+void Enable() { g_lockLogging = true; }
+bool IsEnabled() { return g_lockLogging.load(); }
+}  // namespace MscLockTrace
+
+void mscWriteLockTrace(const std::string& text) {
+    std::lock_guard<std::mutex> lock(TraceMutex());
+    // Emptied at the first trace line of the process, appended to afterwards.
+    static std::ofstream trace("lock.txt", std::ios::trunc);
+    if (!trace) return;
+    trace << text;
+    trace.flush();
+}
+
+void mscTraceMessage(const std::string& text) {
+    if (MscLockTrace::IsEnabled()) mscWriteLockTrace("MSG:" + text + "\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MscLockable::MscLockable(const std::string& name)
+    : name_(mscMakeUniqueName(name, GetInstanceNumber())) {}
+
+MscLockable::~MscLockable() { Unlock(); }
+
+void MscLockable::Print(std::ostream& os) const {
+    if (!name_.empty()) os << name_;
+}
+
+bool MscLockable::Acquire(uint32_t timeoutMs) {
+    ++lockCount_;
+    bool tracing = MscLockTrace::IsEnabled();
+    if (tracing) mscWriteLockTrace("++lock[" + name_ + "]: try to lock...\n");
+    bool taken;
+    {
+        std::unique_lock<std::mutex> lk(mutex_);
+        if (timeoutMs == 0) {
+            cv_.wait(lk, [this] { return available_; });
+            taken = true;
+        } else {
+            taken = cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                                 [this] { return available_; });
+        }
+        if (taken) available_ = false;
+    }
+    if (tracing) {
+        mscWriteLockTrace("  lock[" + name_ + "]: ...lock finished\n");
+        if (!taken) mscWriteLockTrace("  lock[" + name_ + "]: timeout occured\n");
+    }
+    if (!taken) --lockCount_;
+    return taken;
+}
+
+int MscLockable::Lock(uint32_t timeoutMs) {
+    Acquire(timeoutMs);
+    return 1;
+}
+
+bool MscLockable::TryLock(uint32_t timeoutMs) { return Acquire(timeoutMs); }
+
+int MscLockable::Unlock() {
+    // Surplus unlocks (destructors unlock unconditionally) never raise the count above one.
+    int32_t current = lockCount_.load();
+    do {
+        if (current <= 0) return 1;
+    } while (!lockCount_.compare_exchange_weak(current, current - 1));
+    bool tracing = MscLockTrace::IsEnabled();
+    if (tracing) mscWriteLockTrace("--lock[" + name_ + "]: try to unlock...\n");
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        available_ = true;
+    }
+    cv_.notify_one();
+    if (tracing) mscWriteLockTrace("  lock[" + name_ + "]: ...unlock finished\n");
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MscInternalSignal::MscInternalSignal(const std::string& name) : name_(name) {}
+
+void MscInternalSignal::Wait() {
+    std::unique_lock<std::mutex> lk(mutex_);
+    cv_.wait(lk, [this] { return signalled_; });
+}
+
+void MscInternalSignal::Signal() {
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        signalled_ = true;
+    }
+    cv_.notify_all();
+}
+
+bool MscInternalSignal::IsSignalled() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return signalled_;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MscTimeout::MscTimeout(const std::string& name) : name_(name + "-timeout") {}
+
+bool MscTimeout::Wait(uint32_t ms) {
+    std::unique_lock<std::mutex> lk(mutex_);
+    if (wakeUpPending_) {
+        wakeUpPending_ = false;
+        return true;
+    }
+    waiting_ = true;
+    bool woken;
+    if (ms == 0) {
+        cv_.wait(lk, [this] { return wakeUpPending_; });
+        woken = true;
+    } else {
+        woken = cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return wakeUpPending_; });
+    }
+    wakeUpPending_ = false;
+    waiting_ = false;
+    return woken;
+}
+
+void MscTimeout::WakeUp() {
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        wakeUpPending_ = true;
+    }
+    cv_.notify_all();
+}
+
+bool MscTimeout::IsWaiting() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return waiting_;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MscThread::MscThread(const std::string& name)
+    : startSignal_(mscMakeUniqueName("start-signal", GetInstanceNumber())),
+      objectLock_(mscMakeUniqueName("object-lock", GetInstanceNumber())),
+      sleep_("sleep") {
+    SetName(name);
+}
+
+MscThread::~MscThread() {
+    MscThread::Stop();
+    // Destroyed from its own body: the thread cannot join itself, it ends on its own.
+    std::lock_guard<std::mutex> lk(joinMutex_);
+    if (thread_.joinable()) thread_.detach();
+}
+
+void MscThread::Print(std::ostream& os) const {
+    std::string n = GetName();
+    if (!n.empty()) os << n;
+}
+
+void MscThread::SetName(const std::string& name) {
+    std::lock_guard<std::mutex> lk(nameMutex_);
+    name_ = name;
+}
+
+std::string MscThread::GetName() const {
+    std::lock_guard<std::mutex> lk(nameMutex_);
+    return name_;
+}
+
+void MscThread::Start() {
+    mscTraceMessage("##thread[" + GetName() + "]: try to start...\n");
+    {
+        std::lock_guard<std::mutex> lk(joinMutex_);
+        if (!stopRequested_ && !started_) {
+            try {
+                running_ = true;
+                thread_ = std::thread(&MscThread::Entry, this);
+                threadId_ = thread_.get_id();
+            } catch (const std::system_error&) {
+                running_ = false;
+                throw EX_CannotCreateThread(GetName());
+            }
+            started_ = true;
+            startSignal_.Signal();
+        }
+    }
+    mscTraceMessage("##thread[" + GetName() + "]: ...start finished\n");
+}
+
+void MscThread::Entry() {
+    startSignal_.Wait();
+    try {
+        Run();
+    } catch (...) {
+        // A body must not end the process; its own code reports what it catches.
+    }
+    running_ = false;
+}
+
+void MscThread::Stop() {
+    mscTraceMessage("##thread[" + GetName() + "]: try to stop...\n");
+    stopRequested_ = true;
+    sleep_.WakeUp();
+    if (threadId_.load() != std::this_thread::get_id()) {
+        std::lock_guard<std::mutex> lk(joinMutex_);
+        if (thread_.joinable()) thread_.join();
+    }
+    mscTraceMessage("##thread[" + GetName() + "]: ...stop finished\n");
+}
+
+void MscThread::Run() {
+    while (!IsStopRequested()) Wait(10000);
+    Exit();
+}
+
+void MscThread::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
