@@ -1,0 +1,478 @@
+#include "plot/plot_scene.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace vq4::plot::detail {
+
+namespace {
+
+// Far-off points are pulled in so that the rasteriser never sees huge or infinite values;
+// a zoomed-in view of the largest section stays far inside this bound.
+constexpr double kMaxPixel = 1.0e7;
+constexpr int kTickLength = 4;
+constexpr double kShortCross = 12.0;
+
+double clampPixel(double v) {
+    return std::clamp(v, -kMaxPixel, kMaxPixel);
+}
+
+bool finite(QPointF p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+QPointF mapClamped(const PlotTransform& t, QPointF g) {
+    return {clampPixel(t.toPixelX(g.x())), clampPixel(t.toPixelY(g.y()))};
+}
+
+Qt::PenStyle penStyle(LineStyle s) {
+    switch (s) {
+        case LineStyle::None:
+            return Qt::NoPen;
+        case LineStyle::Solid:
+            return Qt::SolidLine;
+        case LineStyle::Dash:
+            return Qt::DashLine;
+        case LineStyle::Dot:
+            return Qt::DotLine;
+        case LineStyle::DashDot:
+            return Qt::DashDotLine;
+        case LineStyle::DashDotDot:
+            return Qt::DashDotDotLine;
+    }
+    return Qt::SolidLine;
+}
+
+QPen makePen(Rgb color, int width, LineStyle style) {
+    QPen pen(toQColor(color));
+    pen.setStyle(penStyle(style));
+    // Width 0 is Qt's one-pixel cosmetic pen, which takes the rasteriser's fast path.
+    pen.setWidth(width <= 1 ? 0 : width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::BevelJoin);
+    return pen;
+}
+
+QPen cosmeticPen(Rgb color) {
+    QPen pen(toQColor(color));
+    pen.setWidth(0);
+    return pen;
+}
+
+bool hasFill(const PlotStyle& s) {
+    return s.fill != Fill::None && s.fillColor <= 0xFFFFFF;
+}
+
+Rgb markerColor(const PlotStyle& s) {
+    return s.pointColor == kLineColor ? s.color : s.pointColor;
+}
+
+// Maps the finite points of a plot into s.points; s.breaks receives the end index of every
+// unbroken run (a non-finite input point ends a run).
+void mapPoints(const std::vector<QPointF>& in, const PlotTransform& t, Scratch& s) {
+    s.points.clear();
+    s.breaks.clear();
+    s.points.reserve(in.size() + 2);
+    for (const QPointF& g : in) {
+        if (!finite(g)) {
+            if (!s.points.empty() && (s.breaks.empty() || s.breaks.back() != int(s.points.size())))
+                s.breaks.push_back(int(s.points.size()));
+            continue;
+        }
+        s.points.push_back(mapClamped(t, g));
+    }
+    if (!s.points.empty() && (s.breaks.empty() || s.breaks.back() != int(s.points.size())))
+        s.breaks.push_back(int(s.points.size()));
+}
+
+void drawMarkers(QPainter& p, PointStyle style, int size, Rgb rgb, const QPointF* pts, int n,
+                 Scratch& s) {
+    if (style == PointStyle::None || n <= 0) return;
+    const QColor c = toQColor(rgb);
+    const double h = std::max(1, size) / 2.0;
+    switch (style) {
+        case PointStyle::SolidSquare:
+        case PointStyle::EmptySquare:
+        case PointStyle::Dot: {
+            const double hh = style == PointStyle::Dot ? 1.0 : h;
+            s.rects.clear();
+            s.rects.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                s.rects.emplace_back(pts[i].x() - hh, pts[i].y() - hh, 2 * hh, 2 * hh);
+            if (style == PointStyle::EmptySquare) {
+                p.setPen(QPen(c, 0));
+                p.setBrush(Qt::NoBrush);
+            } else {
+                p.setPen(Qt::NoPen);
+                p.setBrush(c);
+            }
+            p.drawRects(s.rects.data(), n);
+            break;
+        }
+        case PointStyle::SolidCircle:
+        case PointStyle::EmptyCircle:
+            p.setPen(QPen(c, 0));
+            p.setBrush(style == PointStyle::SolidCircle ? QBrush(c) : QBrush(Qt::NoBrush));
+            for (int i = 0; i < n; ++i) p.drawEllipse(pts[i], h, h);
+            break;
+        case PointStyle::SolidDiamond:
+        case PointStyle::EmptyDiamond:
+            p.setPen(QPen(c, 0));
+            p.setBrush(style == PointStyle::SolidDiamond ? QBrush(c) : QBrush(Qt::NoBrush));
+            for (int i = 0; i < n; ++i) {
+                const QPointF d[4] = {{pts[i].x(), pts[i].y() - h},
+                                      {pts[i].x() + h, pts[i].y()},
+                                      {pts[i].x(), pts[i].y() + h},
+                                      {pts[i].x() - h, pts[i].y()}};
+                p.drawPolygon(d, 4);
+            }
+            break;
+        case PointStyle::Cross:
+        case PointStyle::Plus: {
+            s.lines.clear();
+            s.lines.reserve(size_t(n) * 2);
+            for (int i = 0; i < n; ++i) {
+                const double x = pts[i].x();
+                const double y = pts[i].y();
+                if (style == PointStyle::Cross) {
+                    s.lines.emplace_back(x - h, y - h, x + h, y + h);
+                    s.lines.emplace_back(x - h, y + h, x + h, y - h);
+                } else {
+                    s.lines.emplace_back(x - h, y, x + h, y);
+                    s.lines.emplace_back(x, y - h, x, y + h);
+                }
+            }
+            p.setPen(QPen(c, 0));
+            p.drawLines(s.lines.data(), int(s.lines.size()));
+            break;
+        }
+        case PointStyle::None:
+            break;
+    }
+}
+
+void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scratch& s) {
+    mapPoints(it.points, t, s);
+    const int n = int(s.points.size());
+    if (n == 0) return;
+    const PlotStyle& st = it.style;
+
+    if (hasFill(st) && n >= 2) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(toQColor(st.fillColor));
+        if (st.fill == Fill::ToBase) {
+            const double base = clampPixel(t.toPixelY(st.baseValue));
+            s.points.emplace_back(s.points[size_t(n) - 1].x(), base);
+            s.points.emplace_back(s.points[0].x(), base);
+            p.drawPolygon(s.points.data(), n + 2, Qt::WindingFill);
+            s.points.resize(size_t(n));
+        } else {
+            p.drawPolygon(s.points.data(), n, Qt::WindingFill);
+        }
+    }
+
+    if (st.lineStyle != LineStyle::None) {
+        p.setPen(makePen(st.color, st.lineWidth, st.lineStyle));
+        p.setBrush(Qt::NoBrush);
+        if (it.kind == PlotKind::Polygon && s.breaks.size() == 1 && n >= 2) {
+            p.drawPolygon(s.points.data(), n);
+        } else {
+            int begin = 0;
+            for (int end : s.breaks) {
+                if (end - begin >= 2) p.drawPolyline(s.points.data() + begin, end - begin);
+                begin = end;
+            }
+        }
+    }
+
+    drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.points.data(), n, s);
+}
+
+void drawBoxPlot(QPainter& p, const PlotItem& it, const PlotTransform& t) {
+    if (it.points.size() < 2 || !finite(it.points[0]) || !finite(it.points[1])) return;
+    const QRectF r = QRectF(mapClamped(t, it.points[0]), mapClamped(t, it.points[1])).normalized();
+    const PlotStyle& st = it.style;
+    const QPen pen = st.lineStyle == LineStyle::None
+                         ? QPen(Qt::NoPen)
+                         : makePen(st.color, st.lineWidth, st.lineStyle);
+    const QBrush brush = hasFill(st) ? QBrush(toQColor(st.fillColor)) : QBrush(Qt::NoBrush);
+    p.setPen(pen);
+    p.setBrush(brush);
+    if (it.kind == PlotKind::Rectangle) {
+        p.drawRect(r);
+        return;
+    }
+    const int start = int(std::lround(it.arcStart * 16.0));
+    const int span = int(std::lround(it.arcSpan * 16.0));
+    if (brush.style() != Qt::NoBrush) {
+        p.setPen(Qt::NoPen);
+        p.drawChord(r, start, span);
+        p.setPen(pen);
+    }
+    p.drawArc(r, start, span);
+}
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF ab = b - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    double u = len2 > 0 ? QPointF::dotProduct(p - a, ab) / len2 : 0.0;
+    u = std::clamp(u, 0.0, 1.0);
+    const QPointF q = a + u * ab;
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+}  // namespace
+
+AxisRange PlotScene::effectiveRange(Axis axis) const {
+    const AxisState& a = axis == Axis::X ? x : y;
+    if (a.scaling == AxisScaling::Auto) {
+        if (const auto b = dataBounds()) {
+            return axis == Axis::X ? AxisRange{b->left(), b->right()}
+                                   : AxisRange{b->top(), b->bottom()};
+        }
+    }
+    return a.range;
+}
+
+std::optional<QRectF> PlotScene::dataBounds() const {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool any = false;
+    for (const auto& it : plots) {
+        if (!it->visible) continue;
+        for (const QPointF& p : it->points) {
+            if (!finite(p)) continue;
+            if (!any) {
+                x0 = x1 = p.x();
+                y0 = y1 = p.y();
+                any = true;
+                continue;
+            }
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+        }
+    }
+    if (!any) return std::nullopt;
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+QRect PlotScene::plotArea(const QRect& target, const QFontMetricsF& fm) const {
+    int left = 2, right = 2, top = 2, bottom = 2;
+    if (look.labelsVisible) {
+        const double wide = fm.horizontalAdvance(QStringLiteral("-0000.00"));
+        left = int(std::ceil(wide)) + kTickLength + 4;
+        right = int(std::ceil(wide / 2)) + 2;
+        top = int(std::ceil(fm.height() / 2)) + 2;
+        bottom = int(std::ceil(fm.height())) + kTickLength + 4;
+    }
+    QRect a = target.adjusted(left, top, -right, -bottom);
+    if (a.width() < 2) a.setWidth(2);
+    if (a.height() < 2) a.setHeight(2);
+    return a;
+}
+
+PlotTransform PlotScene::transform(const QRect& target, const QFontMetricsF& fm) const {
+    const QRect a = plotArea(target, fm);
+    // The extremes of the ranges fall on the first and the last pixel of the area.
+    const QRectF ar(a.left(), a.top(), a.width() - 1, a.height() - 1);
+    return PlotTransform(ar, effectiveRange(Axis::X), effectiveRange(Axis::Y), x.reversed,
+                         y.reversed);
+}
+
+void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s) const {
+    p.save();
+    const QFontMetricsF fm(p.font());
+    const QRect area = plotArea(target, fm);
+    const PlotTransform t = transform(target, fm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+
+    if (look.background <= 0xFFFFFF) p.fillRect(target, toQColor(look.background));
+    if (look.plotArea <= 0xFFFFFF) p.fillRect(area, toQColor(look.plotArea));
+    if (!look.backgroundImage.isNull()) p.drawImage(QRectF(area), look.backgroundImage);
+
+    const AxisRange xr = t.xRange();
+    const AxisRange yr = t.yRange();
+    const TickSet xt = computeTicks(xr.min, xr.max, area.width() / 80.0);
+    const TickSet yt = computeTicks(yr.min, yr.max, area.height() / 40.0);
+
+    if (look.gridVisible) {
+        const auto gridLines = [&](double step, bool vertical, AxisRange r) {
+            s.lines.clear();
+            if (!(step > 0)) return;
+            const double first = std::ceil(r.min / step - 1e-9) * step;
+            for (int i = 0; i < 1000; ++i) {
+                const double v = first + i * step;
+                if (v > r.max + step * 1e-9) break;
+                if (vertical) {
+                    const double px = t.toPixelX(v);
+                    s.lines.emplace_back(px, area.top(), px, area.bottom());
+                } else {
+                    const double py = t.toPixelY(v);
+                    s.lines.emplace_back(area.left(), py, area.right(), py);
+                }
+            }
+        };
+        if (look.minorGridVisible) {
+            p.setPen(cosmeticPen(look.minorGrid));
+            gridLines(xt.minorStep, true, xr);
+            p.drawLines(s.lines.data(), int(s.lines.size()));
+            gridLines(yt.minorStep, false, yr);
+            p.drawLines(s.lines.data(), int(s.lines.size()));
+        }
+        QPen gp = cosmeticPen(look.grid);
+        gp.setStyle(Qt::DotLine);
+        p.setPen(gp);
+        gridLines(xt.step, true, xr);
+        p.drawLines(s.lines.data(), int(s.lines.size()));
+        gridLines(yt.step, false, yr);
+        p.drawLines(s.lines.data(), int(s.lines.size()));
+    }
+
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, look.antialias);
+    for (const auto& it : plots) {
+        if (!it->visible) continue;
+        if (it->kind == PlotKind::Rectangle || it->kind == PlotKind::Arc)
+            drawBoxPlot(p, *it, t);
+        else
+            drawPointPlot(p, *it, t, s);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const CursorItem& c : cursors) {
+        if (!c.style.visible || !finite(c.position)) continue;
+        const QPointF at = mapClamped(t, c.position);
+        p.setPen(cosmeticPen(c.style.color));
+        p.setBrush(Qt::NoBrush);
+        switch (c.style.crossHair) {
+            case CrossHair::None:
+                break;
+            case CrossHair::ShortCross:
+                p.drawLine(QLineF(at.x() - kShortCross, at.y(), at.x() + kShortCross, at.y()));
+                p.drawLine(QLineF(at.x(), at.y() - kShortCross, at.x(), at.y() + kShortCross));
+                break;
+            case CrossHair::FullCross:
+                p.drawLine(QLineF(area.left(), at.y(), area.right(), at.y()));
+                p.drawLine(QLineF(at.x(), area.top(), at.x(), area.bottom()));
+                break;
+            case CrossHair::VerticalLine:
+                p.drawLine(QLineF(at.x(), area.top(), at.x(), area.bottom()));
+                break;
+            case CrossHair::HorizontalLine:
+                p.drawLine(QLineF(area.left(), at.y(), area.right(), at.y()));
+                break;
+        }
+        drawMarkers(p, c.style.pointStyle, c.style.pointSize, c.style.color, &at, 1, s);
+    }
+    if (overlay.rubberBand) {
+        QPen band = cosmeticPen(look.rubberBand);
+        band.setStyle(Qt::DashLine);
+        p.setPen(band);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(overlay.rubberBand->normalized());
+    }
+    p.restore();
+
+    // Frame, ticks and labels.
+    p.setPen(cosmeticPen(look.axis));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(area.adjusted(-1, -1, 0, 0));
+    if (look.labelsVisible) {
+        const auto labelsFor = [&](Scratch::Labels& cache, const TickSet& ticks) {
+            const int dec = look.decimals >= 0 ? look.decimals : ticks.decimals;
+            if (cache.decimals == dec && cache.ticks.first == ticks.first &&
+                cache.ticks.step == ticks.step && cache.ticks.count == ticks.count)
+                return;
+            cache.ticks = ticks;
+            cache.decimals = dec;
+            cache.texts.resize(size_t(ticks.count));
+            for (int i = 0; i < ticks.count; ++i)
+                cache.texts[size_t(i)] = QString::number(ticks.at(i), 'f', dec);
+        };
+        labelsFor(s.xLabels, xt);
+        labelsFor(s.yLabels, yt);
+        const double th = fm.height();
+        for (int i = 0; i < xt.count; ++i) {
+            const double px = std::round(t.toPixelX(xt.at(i)));
+            p.drawLine(QLineF(px, area.bottom() + 1, px, area.bottom() + kTickLength));
+            const QString& text = s.xLabels.texts[size_t(i)];
+            const double w = fm.horizontalAdvance(text);
+            p.drawText(QRectF(px - w / 2 - 1, area.bottom() + kTickLength + 2, w + 2, th),
+                       Qt::AlignCenter, text);
+        }
+        for (int i = 0; i < yt.count; ++i) {
+            const double py = std::round(t.toPixelY(yt.at(i)));
+            p.drawLine(QLineF(area.left() - kTickLength, py, area.left() - 1, py));
+            const QString& text = s.yLabels.texts[size_t(i)];
+            const double right = area.left() - kTickLength - 2;
+            p.drawText(QRectF(target.left(), py - th / 2, right - target.left(), th),
+                       Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+    }
+    p.restore();
+}
+
+int PlotScene::plotAt(const PlotTransform& t, QPointF pixel, double tolerance) const {
+    std::vector<QPointF> pts;
+    for (auto it = plots.rbegin(); it != plots.rend(); ++it) {
+        const PlotItem& item = **it;
+        if (!item.visible || item.points.empty()) continue;
+        const PlotStyle& st = item.style;
+        const double lineReach = tolerance + std::max(1, st.lineWidth) / 2.0;
+
+        if (item.kind == PlotKind::Rectangle || item.kind == PlotKind::Arc) {
+            if (item.points.size() < 2) continue;
+            const QRectF r =
+                QRectF(mapClamped(t, item.points[0]), mapClamped(t, item.points[1])).normalized();
+            QPainterPath path;
+            if (item.kind == PlotKind::Rectangle) {
+                path.addRect(r);
+            } else {
+                path.arcMoveTo(r, item.arcStart);
+                path.arcTo(r, item.arcStart, item.arcSpan);
+            }
+            if (hasFill(st)) {
+                QPainterPath closed = path;
+                closed.closeSubpath();
+                if (closed.contains(pixel)) return item.handle;
+            }
+            const QPolygonF outline = path.toFillPolygon();
+            for (int i = 1; i < outline.size(); ++i)
+                if (distanceToSegment(pixel, outline[i - 1], outline[i]) <= lineReach)
+                    return item.handle;
+            continue;
+        }
+
+        pts.clear();
+        for (const QPointF& g : item.points)
+            if (finite(g)) pts.push_back(mapClamped(t, g));
+        if (pts.empty()) continue;
+        if (hasFill(st) && pts.size() >= 3) {
+            QPolygonF poly(pts.begin(), pts.end());
+            if (st.fill == Fill::ToBase) {
+                const double base = clampPixel(t.toPixelY(st.baseValue));
+                poly << QPointF(pts.back().x(), base) << QPointF(pts.front().x(), base);
+            }
+            if (poly.containsPoint(pixel, Qt::WindingFill)) return item.handle;
+        }
+        if (st.lineStyle != LineStyle::None) {
+            for (size_t i = 1; i < pts.size(); ++i)
+                if (distanceToSegment(pixel, pts[i - 1], pts[i]) <= lineReach) return item.handle;
+            if (item.kind == PlotKind::Polygon && pts.size() >= 2 &&
+                distanceToSegment(pixel, pts.back(), pts.front()) <= lineReach)
+                return item.handle;
+        }
+        if (st.pointStyle != PointStyle::None) {
+            const double reach = tolerance + std::max(1, st.pointSize) / 2.0;
+            for (const QPointF& q : pts)
+                if (std::abs(q.x() - pixel.x()) <= reach && std::abs(q.y() - pixel.y()) <= reach)
+                    return item.handle;
+        }
+    }
+    return 0;
+}
+
+}  // namespace vq4::plot::detail

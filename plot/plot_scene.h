@@ -1,0 +1,101 @@
+#pragma once
+// Internal: the content of a plot widget (plots, axes, cursors, look) and its painting.
+// Kept apart from the QWidget so that painting works on any device.
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLineF>
+#include <QPen>
+#include <QPolygonF>
+#include <QRect>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "plot/plot_ticks.h"
+#include "plot/plot_transform.h"
+#include "plot/plot_types.h"
+
+class QPainter;
+
+namespace vq4::plot::detail {
+
+struct PlotItem {
+    int handle = 0;
+    PlotKind kind = PlotKind::XY;
+    PlotStyle style;
+    bool visible = true;
+    QString name;
+    std::vector<QPointF> points;  // graph coordinates; two corners for rectangles and arcs
+    double arcStart = 0.0;        // degrees on the screen
+    double arcSpan = 0.0;
+};
+
+struct CursorItem {
+    QPointF position;
+    CursorStyle style;
+};
+
+struct AxisState {
+    AxisRange range{0.0, 10.0};
+    AxisScaling scaling = AxisScaling::Manual;
+    bool reversed = false;
+};
+
+struct Look {
+    Rgb background = 0xC0C0C0;
+    Rgb plotArea = 0x000000;
+    Rgb grid = 0xA0A0A0;
+    Rgb minorGrid = 0x505050;
+    Rgb axis = 0x000000;
+    Rgb rubberBand = 0xFFFF00;
+    bool gridVisible = true;
+    bool minorGridVisible = false;
+    bool labelsVisible = true;
+    int decimals = -1;
+    bool antialias = false;
+    QImage backgroundImage;
+};
+
+// Buffers reused from frame to frame so that painting allocates nothing per point.
+struct Scratch {
+    std::vector<QPointF> points;
+    std::vector<int> breaks;  // indices in `points` where a run ends (non-finite input)
+    std::vector<QRectF> rects;
+    std::vector<QLineF> lines;
+    // Tick labels of the last frame, rebuilt only when the ticks change.
+    struct Labels {
+        TickSet ticks;
+        int decimals = -2;
+        std::vector<QString> texts;
+    } xLabels, yLabels;
+};
+
+struct Overlay {
+    std::optional<QRectF> rubberBand;  // pixels
+};
+
+class PlotScene {
+  public:
+    std::vector<std::unique_ptr<PlotItem>> plots;  // bottom first
+    std::unordered_map<int, PlotItem*> byHandle;
+    AxisState x;
+    AxisState y;
+    Look look;
+    std::vector<CursorItem> cursors;
+
+    AxisRange effectiveRange(Axis axis) const;
+    std::optional<QRectF> dataBounds() const;
+
+    // Plot area for a target rectangle: room for tick labels when they are shown.
+    QRect plotArea(const QRect& target, const QFontMetricsF& fm) const;
+    PlotTransform transform(const QRect& target, const QFontMetricsF& fm) const;
+
+    void paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s) const;
+
+    int plotAt(const PlotTransform& t, QPointF pixel, double tolerance) const;
+};
+
+}  // namespace vq4::plot::detail

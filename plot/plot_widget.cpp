@@ -1,0 +1,783 @@
+#include "plot/plot_widget.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "plot/plot_scene.h"
+
+namespace vq4::plot {
+
+using detail::CursorItem;
+using detail::PlotItem;
+
+struct PlotWidget::Impl {
+    detail::PlotScene scene;
+    detail::Scratch scratch;
+    int nextHandle = 1;
+    int activeCursor = 0;
+    Interaction interaction = Interaction::DragCursor;
+    int minZoomPixels = 4;
+    bool autoRefresh = true;
+    int batchDepth = 0;
+    bool pending = false;
+    quint64 frames = 0;
+
+    enum class Drag { None, Cursor, Band, Pan };
+    Drag drag = Drag::None;
+    int dragCursor = 0;
+    QPointF bandStart;
+    QPointF bandEnd;
+    PlotTransform panTransform;
+    QPointF panStart;
+    AxisRange panX;
+    AxisRange panY;
+
+    int allocHandle() {
+        for (;;) {
+            const int h = nextHandle;
+            nextHandle = nextHandle == INT_MAX ? 1 : nextHandle + 1;
+            if (!scene.byHandle.contains(h)) return h;
+        }
+    }
+
+    PlotItem* find(int handle) const {
+        const auto it = scene.byHandle.find(handle);
+        return it == scene.byHandle.end() ? nullptr : it->second;
+    }
+
+    CursorItem* cursor(int index) {
+        if (index < 1 || index > int(scene.cursors.size())) return nullptr;
+        return &scene.cursors[size_t(index) - 1];
+    }
+    const CursorItem* cursor(int index) const {
+        if (index < 1 || index > int(scene.cursors.size())) return nullptr;
+        return &scene.cursors[size_t(index) - 1];
+    }
+
+    int insert(PlotKind kind, std::vector<QPointF>&& pts, const PlotStyle& style,
+               double arcStart = 0.0, double arcSpan = 0.0) {
+        auto item = std::make_unique<PlotItem>();
+        item->handle = allocHandle();
+        item->kind = kind;
+        item->style = style;
+        item->points = std::move(pts);
+        item->arcStart = arcStart;
+        item->arcSpan = arcSpan;
+        const int h = item->handle;
+        scene.byHandle.emplace(h, item.get());
+        scene.plots.push_back(std::move(item));
+        return h;
+    }
+
+    auto position(int handle) {
+        return std::find_if(scene.plots.begin(), scene.plots.end(),
+                            [handle](const auto& p) { return p->handle == handle; });
+    }
+};
+
+namespace {
+
+bool finiteValue(double v) {
+    return std::isfinite(v);
+}
+
+std::vector<QPointF> zipPoints(std::span<const double> x, std::span<const double> y) {
+    std::vector<QPointF> pts;
+    pts.reserve(x.size());
+    for (size_t i = 0; i < x.size(); ++i) pts.emplace_back(x[i], y[i]);
+    return pts;
+}
+
+PlotStyle frameAndFill(Rgb frame, Rgb fill) {
+    PlotStyle s;
+    s.color = frame <= 0xFFFFFF ? frame : 0;
+    s.lineStyle = frame <= 0xFFFFFF ? LineStyle::Solid : LineStyle::None;
+    s.fill = fill <= 0xFFFFFF ? Fill::Closed : Fill::None;
+    s.fillColor = fill;
+    return s;
+}
+
+PlotStyle closedFill(PlotStyle s) {
+    if (s.fill == Fill::None && s.fillColor <= 0xFFFFFF) s.fill = Fill::Closed;
+    return s;
+}
+
+}  // namespace
+
+PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), d_(std::make_unique<Impl>()) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+PlotWidget::~PlotWidget() = default;
+
+// ---- refresh ---------------------------------------------------------------------------
+
+void PlotWidget::changed() {
+    if (d_->autoRefresh && d_->batchDepth == 0)
+        update();
+    else
+        d_->pending = true;
+}
+
+void PlotWidget::setAutoRefresh(bool on) {
+    d_->autoRefresh = on;
+    if (on && d_->pending && d_->batchDepth == 0) {
+        d_->pending = false;
+        update();
+    }
+}
+
+bool PlotWidget::autoRefresh() const {
+    return d_->autoRefresh;
+}
+
+void PlotWidget::refresh() {
+    d_->pending = false;
+    update();
+}
+
+void PlotWidget::beginBatch() {
+    ++d_->batchDepth;
+}
+
+void PlotWidget::endBatch() {
+    if (d_->batchDepth > 0) --d_->batchDepth;
+    if (d_->batchDepth == 0 && d_->pending && d_->autoRefresh) {
+        d_->pending = false;
+        update();
+    }
+}
+
+quint64 PlotWidget::framesPainted() const {
+    return d_->frames;
+}
+
+// ---- plots -----------------------------------------------------------------------------
+
+int PlotWidget::addXY(std::span<const double> x, std::span<const double> y,
+                      const PlotStyle& style) {
+    if (x.size() != y.size()) return 0;
+    const int h = d_->insert(PlotKind::XY, zipPoints(x, y), style);
+    changed();
+    return h;
+}
+
+int PlotWidget::addXY(std::span<const QPointF> points, const PlotStyle& style) {
+    const int h =
+        d_->insert(PlotKind::XY, std::vector<QPointF>(points.begin(), points.end()), style);
+    changed();
+    return h;
+}
+
+int PlotWidget::addPolygon(std::span<const double> x, std::span<const double> y,
+                           const PlotStyle& style) {
+    if (x.size() != y.size()) return 0;
+    const int h = d_->insert(PlotKind::Polygon, zipPoints(x, y), closedFill(style));
+    changed();
+    return h;
+}
+
+int PlotWidget::addPolygon(std::span<const double> x, std::span<const double> y, Rgb frameColor,
+                           Rgb fillColor) {
+    return addPolygon(x, y, frameAndFill(frameColor, fillColor));
+}
+
+int PlotWidget::addPolygon(std::span<const QPointF> points, const PlotStyle& style) {
+    const int h = d_->insert(PlotKind::Polygon, std::vector<QPointF>(points.begin(), points.end()),
+                             closedFill(style));
+    changed();
+    return h;
+}
+
+int PlotWidget::addLine(QPointF from, QPointF to, const PlotStyle& style) {
+    const int h = d_->insert(PlotKind::Line, {from, to}, style);
+    changed();
+    return h;
+}
+
+int PlotWidget::addLine(QPointF from, QPointF to, Rgb color) {
+    PlotStyle s;
+    s.color = color;
+    return addLine(from, to, s);
+}
+
+int PlotWidget::addRectangle(QPointF corner1, QPointF corner2, Rgb frameColor, Rgb fillColor) {
+    return addRectangle(corner1, corner2, frameAndFill(frameColor, fillColor));
+}
+
+int PlotWidget::addRectangle(QPointF corner1, QPointF corner2, const PlotStyle& style) {
+    const int h = d_->insert(PlotKind::Rectangle, {corner1, corner2}, closedFill(style));
+    changed();
+    return h;
+}
+
+int PlotWidget::addArc(QPointF corner1, QPointF corner2, double startDeg, double spanDeg,
+                       Rgb frameColor, Rgb fillColor) {
+    return addArc(corner1, corner2, startDeg, spanDeg, frameAndFill(frameColor, fillColor));
+}
+
+int PlotWidget::addArc(QPointF corner1, QPointF corner2, double startDeg, double spanDeg,
+                       const PlotStyle& style) {
+    if (!finiteValue(startDeg) || !finiteValue(spanDeg)) return 0;
+    const int h =
+        d_->insert(PlotKind::Arc, {corner1, corner2}, closedFill(style), startDeg, spanDeg);
+    changed();
+    return h;
+}
+
+bool PlotWidget::deletePlot(int handle) {
+    const auto it = d_->position(handle);
+    if (it == d_->scene.plots.end()) return false;
+    d_->scene.byHandle.erase(handle);
+    d_->scene.plots.erase(it);
+    changed();
+    return true;
+}
+
+void PlotWidget::deleteAllPlots() {
+    if (d_->scene.plots.empty()) return;
+    d_->scene.byHandle.clear();
+    d_->scene.plots.clear();
+    changed();
+}
+
+bool PlotWidget::hasPlot(int handle) const {
+    return d_->find(handle) != nullptr;
+}
+
+int PlotWidget::plotCount() const {
+    return int(d_->scene.plots.size());
+}
+
+std::vector<int> PlotWidget::plotHandles() const {
+    std::vector<int> out;
+    out.reserve(d_->scene.plots.size());
+    for (const auto& p : d_->scene.plots) out.push_back(p->handle);
+    return out;
+}
+
+std::optional<PlotKind> PlotWidget::plotKind(int handle) const {
+    if (const PlotItem* p = d_->find(handle)) return p->kind;
+    return std::nullopt;
+}
+
+bool PlotWidget::setPlotData(int handle, std::span<const double> x, std::span<const double> y) {
+    PlotItem* p = d_->find(handle);
+    if (!p || x.size() != y.size()) return false;
+    p->points.resize(x.size());
+    for (size_t i = 0; i < x.size(); ++i) p->points[i] = QPointF(x[i], y[i]);
+    changed();
+    return true;
+}
+
+bool PlotWidget::setPlotData(int handle, std::span<const QPointF> points) {
+    PlotItem* p = d_->find(handle);
+    if (!p) return false;
+    p->points.assign(points.begin(), points.end());
+    changed();
+    return true;
+}
+
+std::vector<QPointF> PlotWidget::plotData(int handle) const {
+    if (const PlotItem* p = d_->find(handle)) return p->points;
+    return {};
+}
+
+bool PlotWidget::clearPlotData(int handle) {
+    PlotItem* p = d_->find(handle);
+    if (!p) return false;
+    p->points.clear();
+    changed();
+    return true;
+}
+
+void PlotWidget::clearAllPlotData() {
+    for (auto& p : d_->scene.plots) p->points.clear();
+    changed();
+}
+
+std::optional<PlotStyle> PlotWidget::plotStyle(int handle) const {
+    if (const PlotItem* p = d_->find(handle)) return p->style;
+    return std::nullopt;
+}
+
+bool PlotWidget::setPlotStyle(int handle, const PlotStyle& style) {
+    PlotItem* p = d_->find(handle);
+    if (!p) return false;
+    p->style = style;
+    changed();
+    return true;
+}
+
+#define VQ4_PLOT_SETTER(expr)       \
+    PlotItem* p = d_->find(handle); \
+    if (!p) return false;           \
+    expr;                           \
+    changed();                      \
+    return true
+
+bool PlotWidget::setPlotColor(int handle, Rgb color) {
+    VQ4_PLOT_SETTER(p->style.color = color);
+}
+bool PlotWidget::setPlotLineWidth(int handle, int width) {
+    VQ4_PLOT_SETTER(p->style.lineWidth = std::max(0, width));
+}
+bool PlotWidget::setPlotLineStyle(int handle, LineStyle style) {
+    VQ4_PLOT_SETTER(p->style.lineStyle = style);
+}
+bool PlotWidget::setPlotPointStyle(int handle, PointStyle style) {
+    VQ4_PLOT_SETTER(p->style.pointStyle = style);
+}
+bool PlotWidget::setPlotPointColor(int handle, Rgb color) {
+    VQ4_PLOT_SETTER(p->style.pointColor = color);
+}
+bool PlotWidget::setPlotFill(int handle, Fill fill, Rgb fillColor) {
+    VQ4_PLOT_SETTER(p->style.fill = fill; p->style.fillColor = fillColor);
+}
+bool PlotWidget::setPlotVisible(int handle, bool visible) {
+    VQ4_PLOT_SETTER(p->visible = visible);
+}
+bool PlotWidget::setPlotName(int handle, const QString& name) {
+    VQ4_PLOT_SETTER(p->name = name);
+}
+
+#undef VQ4_PLOT_SETTER
+
+bool PlotWidget::isPlotVisible(int handle) const {
+    const PlotItem* p = d_->find(handle);
+    return p && p->visible;
+}
+
+QString PlotWidget::plotName(int handle) const {
+    const PlotItem* p = d_->find(handle);
+    return p ? p->name : QString();
+}
+
+int PlotWidget::findPlot(const QString& name) const {
+    const auto& plots = d_->scene.plots;
+    for (auto it = plots.rbegin(); it != plots.rend(); ++it)
+        if ((*it)->name == name) return (*it)->handle;
+    return 0;
+}
+
+bool PlotWidget::bringToFront(int handle) {
+    auto& plots = d_->scene.plots;
+    const auto it = d_->position(handle);
+    if (it == plots.end()) return false;
+    std::rotate(it, it + 1, plots.end());
+    changed();
+    return true;
+}
+
+bool PlotWidget::sendToBack(int handle) {
+    auto& plots = d_->scene.plots;
+    const auto it = d_->position(handle);
+    if (it == plots.end()) return false;
+    std::rotate(plots.begin(), it, it + 1);
+    changed();
+    return true;
+}
+
+int PlotWidget::plotAt(QPointF pixel, double tolerance) const {
+    return d_->scene.plotAt(transform(), pixel, tolerance);
+}
+
+// ---- axes ------------------------------------------------------------------------------
+
+bool PlotWidget::setAxisRange(Axis axis, double min, double max) {
+    if (!finiteValue(min) || !finiteValue(max)) return false;
+    if (min > max) std::swap(min, max);
+    detail::AxisState& a = axis == Axis::X ? d_->scene.x : d_->scene.y;
+    a.range = {min, max};
+    a.scaling = AxisScaling::Manual;
+    changed();
+    return true;
+}
+
+bool PlotWidget::setAxisRanges(double xMin, double xMax, double yMin, double yMax) {
+    if (!finiteValue(xMin) || !finiteValue(xMax) || !finiteValue(yMin) || !finiteValue(yMax))
+        return false;
+    Batch batch(*this);
+    setAxisRange(Axis::X, xMin, xMax);
+    setAxisRange(Axis::Y, yMin, yMax);
+    return true;
+}
+
+AxisRange PlotWidget::axisRange(Axis axis) const {
+    return d_->scene.effectiveRange(axis);
+}
+
+void PlotWidget::setAxisScaling(Axis axis, AxisScaling scaling) {
+    (axis == Axis::X ? d_->scene.x : d_->scene.y).scaling = scaling;
+    changed();
+}
+
+AxisScaling PlotWidget::axisScaling(Axis axis) const {
+    return (axis == Axis::X ? d_->scene.x : d_->scene.y).scaling;
+}
+
+void PlotWidget::setAxisReversed(Axis axis, bool reversed) {
+    (axis == Axis::X ? d_->scene.x : d_->scene.y).reversed = reversed;
+    changed();
+}
+
+bool PlotWidget::isAxisReversed(Axis axis) const {
+    return (axis == Axis::X ? d_->scene.x : d_->scene.y).reversed;
+}
+
+std::optional<QRectF> PlotWidget::dataBounds() const {
+    return d_->scene.dataBounds();
+}
+
+void PlotWidget::fitAxesToData() {
+    const auto b = d_->scene.dataBounds();
+    if (!b) return;
+    d_->scene.x.range = {b->left(), b->right()};
+    d_->scene.y.range = {b->top(), b->bottom()};
+    d_->scene.x.scaling = AxisScaling::Manual;
+    d_->scene.y.scaling = AxisScaling::Manual;
+    changed();
+}
+
+// ---- look ------------------------------------------------------------------------------
+
+#define VQ4_LOOK(setter, getter, type, field) \
+    void PlotWidget::setter(type v) {         \
+        d_->scene.look.field = v;             \
+        changed();                            \
+    }                                         \
+    type PlotWidget::getter() const {         \
+        return d_->scene.look.field;          \
+    }
+
+VQ4_LOOK(setBackgroundColor, backgroundColor, Rgb, background)
+VQ4_LOOK(setPlotAreaColor, plotAreaColor, Rgb, plotArea)
+VQ4_LOOK(setGridColor, gridColor, Rgb, grid)
+VQ4_LOOK(setMinorGridColor, minorGridColor, Rgb, minorGrid)
+VQ4_LOOK(setAxisColor, axisColor, Rgb, axis)
+VQ4_LOOK(setGridVisible, isGridVisible, bool, gridVisible)
+VQ4_LOOK(setMinorGridVisible, isMinorGridVisible, bool, minorGridVisible)
+VQ4_LOOK(setTickLabelsVisible, tickLabelsVisible, bool, labelsVisible)
+VQ4_LOOK(setAntialiasing, antialiasing, bool, antialias)
+VQ4_LOOK(setRubberBandColor, rubberBandColor, Rgb, rubberBand)
+
+#undef VQ4_LOOK
+
+void PlotWidget::setTickLabelDecimals(int decimals) {
+    d_->scene.look.decimals = std::clamp(decimals, -1, 12);
+    changed();
+}
+
+int PlotWidget::tickLabelDecimals() const {
+    return d_->scene.look.decimals;
+}
+
+void PlotWidget::setBackgroundImage(const QImage& image) {
+    d_->scene.look.backgroundImage = image;
+    changed();
+}
+
+// ---- cursors ---------------------------------------------------------------------------
+
+int PlotWidget::addCursor(const CursorStyle& style) {
+    d_->scene.cursors.push_back(CursorItem{QPointF(0, 0), style});
+    const int index = int(d_->scene.cursors.size());
+    if (d_->activeCursor == 0) d_->activeCursor = index;
+    changed();
+    return index;
+}
+
+int PlotWidget::cursorCount() const {
+    return int(d_->scene.cursors.size());
+}
+
+bool PlotWidget::setCursorPosition(int index, QPointF position) {
+    CursorItem* c = d_->cursor(index);
+    if (!c || !finiteValue(position.x()) || !finiteValue(position.y())) return false;
+    c->position = position;
+    changed();
+    return true;
+}
+
+std::optional<QPointF> PlotWidget::cursorPosition(int index) const {
+    if (const CursorItem* c = d_->cursor(index)) return c->position;
+    return std::nullopt;
+}
+
+bool PlotWidget::setCursorStyle(int index, const CursorStyle& style) {
+    CursorItem* c = d_->cursor(index);
+    if (!c) return false;
+    c->style = style;
+    changed();
+    return true;
+}
+
+std::optional<CursorStyle> PlotWidget::cursorStyle(int index) const {
+    if (const CursorItem* c = d_->cursor(index)) return c->style;
+    return std::nullopt;
+}
+
+#define VQ4_CURSOR_SETTER(expr)        \
+    CursorItem* c = d_->cursor(index); \
+    if (!c) return false;              \
+    expr;                              \
+    changed();                         \
+    return true
+
+bool PlotWidget::setCursorColor(int index, Rgb color) {
+    VQ4_CURSOR_SETTER(c->style.color = color);
+}
+bool PlotWidget::setCursorCrossHair(int index, CrossHair crossHair) {
+    VQ4_CURSOR_SETTER(c->style.crossHair = crossHair);
+}
+bool PlotWidget::setCursorPointStyle(int index, PointStyle style) {
+    VQ4_CURSOR_SETTER(c->style.pointStyle = style);
+}
+bool PlotWidget::setCursorVisible(int index, bool visible) {
+    VQ4_CURSOR_SETTER(c->style.visible = visible);
+}
+bool PlotWidget::setCursorEnabled(int index, bool enabled) {
+    VQ4_CURSOR_SETTER(c->style.enabled = enabled);
+}
+
+#undef VQ4_CURSOR_SETTER
+
+bool PlotWidget::setActiveCursor(int index) {
+    if (index != 0 && !d_->cursor(index)) return false;
+    d_->activeCursor = index;
+    return true;
+}
+
+int PlotWidget::activeCursor() const {
+    return d_->activeCursor;
+}
+
+// ---- mapping ---------------------------------------------------------------------------
+
+QRect PlotWidget::plotArea() const {
+    return d_->scene.plotArea(rect(), QFontMetricsF(font(), this));
+}
+
+PlotTransform PlotWidget::transform() const {
+    return d_->scene.transform(rect(), QFontMetricsF(font(), this));
+}
+
+QPointF PlotWidget::graphToPixel(QPointF graph) const {
+    return transform().toPixel(graph);
+}
+
+QPointF PlotWidget::pixelToGraph(QPointF pixel) const {
+    return transform().toGraph(pixel);
+}
+
+// ---- mouse -----------------------------------------------------------------------------
+
+void PlotWidget::setInteraction(Interaction interaction) {
+    d_->interaction = interaction;
+    if (d_->drag == Impl::Drag::Band) update();
+    d_->drag = Impl::Drag::None;
+}
+
+Interaction PlotWidget::interaction() const {
+    return d_->interaction;
+}
+
+void PlotWidget::setMinimumZoomPixels(int pixels) {
+    d_->minZoomPixels = std::max(1, pixels);
+}
+
+PlotMouseEvent PlotWidget::makeEvent(const QMouseEvent* e, PlotMouseEvent::Type type) const {
+    PlotMouseEvent ev;
+    ev.type = type;
+    ev.button = type == PlotMouseEvent::Type::Move ? Qt::NoButton : e->button();
+    ev.buttons = e->buttons();
+    ev.modifiers = e->modifiers();
+    ev.pixel = e->position();
+    const PlotTransform t = transform();
+    ev.graph = t.toGraph(ev.pixel);
+    ev.inPlotArea = QRectF(plotArea()).contains(ev.pixel);
+    return ev;
+}
+
+namespace {
+
+QPointF clampToView(const PlotTransform& t, QPointF g) {
+    const AxisRange x = t.xRange();
+    const AxisRange y = t.yRange();
+    return {std::clamp(g.x(), x.min, x.max), std::clamp(g.y(), y.min, y.max)};
+}
+
+QPointF clampToArea(const QRect& area, QPointF p) {
+    return {std::clamp(p.x(), double(area.left()), double(area.right())),
+            std::clamp(p.y(), double(area.top()), double(area.bottom()))};
+}
+
+}  // namespace
+
+void PlotWidget::handlePress(QMouseEvent* e, bool doubleClick) {
+    const PlotMouseEvent ev = makeEvent(e, PlotMouseEvent::Type::Press);
+    if (e->button() == Qt::LeftButton && ev.inPlotArea) {
+        d_->drag = Impl::Drag::None;
+        switch (d_->interaction) {
+            case Interaction::Events:
+                break;
+            case Interaction::DragCursor:
+                if (CursorItem* c = d_->cursor(d_->activeCursor); c && c->style.enabled) {
+                    c->position = clampToView(transform(), ev.graph);
+                    d_->drag = Impl::Drag::Cursor;
+                    d_->dragCursor = d_->activeCursor;
+                    update();
+                }
+                break;
+            case Interaction::ZoomRect:
+                d_->drag = Impl::Drag::Band;
+                d_->bandStart = d_->bandEnd = ev.pixel;
+                break;
+            case Interaction::Pan:
+                d_->drag = Impl::Drag::Pan;
+                d_->panTransform = transform();
+                d_->panStart = ev.pixel;
+                d_->panX = d_->panTransform.xRange();
+                d_->panY = d_->panTransform.yRange();
+                break;
+        }
+    }
+    emit mousePressed(ev);
+    if (doubleClick) {
+        PlotMouseEvent dbl = ev;
+        dbl.type = PlotMouseEvent::Type::DoubleClick;
+        emit doubleClicked(dbl);
+    }
+}
+
+void PlotWidget::mousePressEvent(QMouseEvent* event) {
+    handlePress(event, false);
+}
+
+// Widgets get the second press of a double click as this event only: it is a press too.
+void PlotWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    handlePress(event, true);
+}
+
+void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
+    const PlotMouseEvent ev = makeEvent(event, PlotMouseEvent::Type::Move);
+    const bool left = event->buttons() & Qt::LeftButton;
+    switch (left ? d_->drag : Impl::Drag::None) {
+        case Impl::Drag::None:
+            break;
+        case Impl::Drag::Cursor:
+            if (CursorItem* c = d_->cursor(d_->dragCursor)) {
+                c->position = clampToView(transform(), ev.graph);
+                update();
+                emit cursorMoved(d_->dragCursor, c->position);
+            }
+            break;
+        case Impl::Drag::Band:
+            d_->bandEnd = clampToArea(plotArea(), ev.pixel);
+            update();
+            break;
+        case Impl::Drag::Pan: {
+            // The grabbed point stays under the mouse: shift by the drag measured in the
+            // view as it was at the press.
+            const QPointF g0 = d_->panTransform.toGraph(d_->panStart);
+            const QPointF g1 = d_->panTransform.toGraph(ev.pixel);
+            const double dx = g1.x() - g0.x();
+            const double dy = g1.y() - g0.y();
+            d_->scene.x.range = {d_->panX.min - dx, d_->panX.max - dx};
+            d_->scene.y.range = {d_->panY.min - dy, d_->panY.max - dy};
+            d_->scene.x.scaling = AxisScaling::Manual;
+            d_->scene.y.scaling = AxisScaling::Manual;
+            update();
+            emit rangesChangedByMouse();
+            break;
+        }
+    }
+    emit mouseMoved(ev);
+}
+
+void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const PlotMouseEvent ev = makeEvent(event, PlotMouseEvent::Type::Release);
+    if (event->button() == Qt::LeftButton) {
+        const Impl::Drag drag = d_->drag;
+        d_->drag = Impl::Drag::None;
+        if (drag == Impl::Drag::Cursor) {
+            if (const CursorItem* c = d_->cursor(d_->dragCursor))
+                emit cursorReleased(d_->dragCursor, c->position);
+        } else if (drag == Impl::Drag::Band) {
+            d_->bandEnd = clampToArea(plotArea(), ev.pixel);
+            update();
+            const QRectF band = QRectF(d_->bandStart, d_->bandEnd).normalized();
+            if (band.width() >= d_->minZoomPixels && band.height() >= d_->minZoomPixels) {
+                const PlotTransform t = transform();
+                const QPointF a = t.toGraph(band.topLeft());
+                const QPointF b = t.toGraph(band.bottomRight());
+                d_->scene.x.range = {std::min(a.x(), b.x()), std::max(a.x(), b.x())};
+                d_->scene.y.range = {std::min(a.y(), b.y()), std::max(a.y(), b.y())};
+                d_->scene.x.scaling = AxisScaling::Manual;
+                d_->scene.y.scaling = AxisScaling::Manual;
+                emit rangesChangedByMouse();
+            }
+        }
+    }
+    emit mouseReleased(ev);
+}
+
+// ---- painting --------------------------------------------------------------------------
+
+void PlotWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    detail::Overlay overlay;
+    if (d_->drag == Impl::Drag::Band) overlay.rubberBand = QRectF(d_->bandStart, d_->bandEnd);
+    d_->scene.paint(p, rect(), overlay, d_->scratch);
+    ++d_->frames;
+}
+
+void PlotWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) update();
+    QWidget::changeEvent(event);
+}
+
+void PlotWidget::paintTo(QPainter& painter, const QRect& target) const {
+    painter.save();
+    painter.setFont(font());
+    d_->scene.paint(painter, target, {}, d_->scratch);
+    painter.restore();
+}
+
+QImage PlotWidget::picture() const {
+    return picture(size());
+}
+
+QImage PlotWidget::picture(const QSize& size) const {
+    if (size.isEmpty()) return {};
+    QImage image(size, QImage::Format_RGB32);
+    // Same resolution as the screen, so the labels come out as shown.
+    image.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paintTo(p, QRect(QPoint(0, 0), size));
+    return image;
+}
+
+bool PlotWidget::savePicture(const QString& path, const char* format) const {
+    const QImage image = picture();
+    return !image.isNull() && image.save(path, format);
+}
+
+QSize PlotWidget::sizeHint() const {
+    return {400, 300};
+}
+
+QSize PlotWidget::minimumSizeHint() const {
+    return {120, 90};
+}
+
+}  // namespace vq4::plot
