@@ -344,3 +344,13 @@ TEST(SaveStreamTest, FileWithAppendedCopyIsRefused) {
     const std::string one = Pack("twice.dat", "abc");
     ExpectRefused(one + one, "two containers");
 }
+
+TEST(SaveStreamTest, OverwritingALongerFileWithoutTruncationReadsBack) {
+    Pack("update.dat", std::string(3000, 'L'));
+    {
+        MscSaveOFStream out("update.dat", std::ios::out | std::ios::in, true);
+        ASSERT_TRUE(out.IsOpen());
+        out << "short";
+    }
+    EXPECT_EQ(Unpack(ReadFile("update.dat")), "short");
+}

@@ -183,9 +183,12 @@ bool MscSaveOStreamBuf::WriteTrailer() {
 
 MscSaveOFStream::MscSaveOFStream(const std::filesystem::path& path, std::ios::openmode mode,
                                  bool scramble)
-    : std::ostream(nullptr), buf_(file_, scramble) {
+    : std::ostream(nullptr),
+      path_(path),
+      mode_(mode | std::ios::out | std::ios::binary),
+      buf_(file_, scramble) {
     rdbuf(&buf_);
-    file_.open(path, mode | std::ios::out | std::ios::binary);
+    file_.open(path_, mode_);
     if (!file_.is_open()) {
         setstate(std::ios::failbit);
         return;
@@ -207,8 +210,19 @@ void MscSaveOFStream::Close() {
     if (!open_) return;
     open_ = false;
     bool ok = buf_.WriteTrailer();
+    const std::streampos end = file_.tellp();
     file_.close();
-    if (!ok || file_.fail()) setstate(std::ios::badbit);
+    if (!ok || file_.fail()) {
+        setstate(std::ios::badbit);
+        return;
+    }
+    // Opened for update without truncation: cut off what an older, longer file left behind
+    // the trailer, or the container would not read back.
+    if ((mode_ & std::ios::in) && !(mode_ & (std::ios::trunc | std::ios::app)) && end >= 0) {
+        std::error_code ec;
+        std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(std::streamoff(end)), ec);
+        if (ec) setstate(std::ios::badbit);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -107,6 +107,8 @@ class MscSaveOFStream : public std::ostream {
     void Close();
 
   private:
+    std::filesystem::path path_;
+    std::ios::openmode mode_;
     std::ofstream file_;
     MscSaveOStreamBuf buf_;
     bool open_ = false;
