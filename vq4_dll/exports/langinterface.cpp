@@ -1,0 +1,121 @@
+// Interface module of the language texts.
+#include "vq4/langinterface.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "exports/export_frame.h"
+#include "foundation/lang_reader.h"
+#include "foundation/msc_thread.h"
+
+namespace {
+
+constexpr const char* kModule = "exports/langinterface";
+
+// Serialises every export of the module; taken before the reader's own lock.
+MscLockable& DllLock() {
+    static MscLockable lock("lang-dll-lock");
+    return lock;
+}
+
+LangFileCollector* g_collector = nullptr;
+LangReader* g_reader = nullptr;
+
+std::string g_text, g_description, g_headline, g_element;
+
+const char* Safe(const char* s) {
+    return s ? s : "";
+}
+
+void DeleteObjects() {
+    delete g_reader;
+    g_reader = nullptr;
+    delete g_collector;
+    g_collector = nullptr;
+}
+
+}  // namespace
+
+int initLanguageDLL(const char* directory, const char* pattern) {
+    MscLockGuard guard(DllLock());
+    if (g_reader) return 0;
+    if (!directory || !pattern) return vq4::kNotInitialised;
+    return vq4::Guard<int>(
+        kModule, vq4::kException,
+        [&] {
+            g_collector = new (std::nothrow) LangFileCollector(directory, pattern);
+            if (!g_collector) return -3;
+            g_reader = new (std::nothrow) LangReader(g_collector->GetSelectedFileName());
+            if (!g_reader) {
+                DeleteObjects();
+                return -4;
+            }
+            return 0;
+        },
+        [] { DeleteObjects(); });
+}
+
+int doneLanguageDLL() {
+    MscLockGuard guard(DllLock());
+    return vq4::Guard<int>(kModule, vq4::kException, [] {
+        DeleteObjects();
+        return 0;
+    });
+}
+
+int langReadFromFile(const char* path) {
+    MscLockGuard guard(DllLock());
+    return vq4::Export(kModule, g_reader != nullptr, [&] {
+        g_reader->ReadFromFile(Safe(path));
+        return 0;
+    });
+}
+
+const char* langGetTextFromID(const char* panel, const char* id) {
+    MscLockGuard guard(DllLock());
+    g_text = Safe(id);
+    vq4::Guard<int>(kModule, 0, [&] {
+        if (g_reader) g_text = LangReader::GetText(Safe(panel), Safe(id));
+        return 0;
+    });
+    return g_text.c_str();
+}
+
+const char* langGetDescriptionFromID(const char* panel, const char* id) {
+    MscLockGuard guard(DllLock());
+    g_description = Safe(id);
+    vq4::Guard<int>(kModule, 0, [&] {
+        if (g_reader) g_description = LangReader::GetDescription(Safe(panel), Safe(id));
+        return 0;
+    });
+    return g_description.c_str();
+}
+
+const char* langGetHeadlineFromName(const char* panel) {
+    MscLockGuard guard(DllLock());
+    g_headline = Safe(panel);
+    vq4::Guard<int>(kModule, 0, [&] {
+        if (g_reader) g_headline = LangReader::GetHeadline(Safe(panel));
+        return 0;
+    });
+    return g_headline.c_str();
+}
+
+const char* langGetElementFromID(const char* panel, const char* id, unsigned short index) {
+    MscLockGuard guard(DllLock());
+    g_element = Safe(id);
+    vq4::Guard<int>(kModule, 0, [&] {
+        if (g_reader) g_element = LangReader::GetElement(Safe(panel), Safe(id), index);
+        return 0;
+    });
+    return g_element.c_str();
+}
+
+unsigned short langGetNumberOfElement(const char* panel, const char* id) {
+    MscLockGuard guard(DllLock());
+    return vq4::Guard<unsigned short>(kModule, 0, [&]() -> unsigned short {
+        if (!g_reader) return 0;
+        return LangReader::GetNumberOfElements(Safe(panel), Safe(id));
+    });
+}

@@ -1,0 +1,25 @@
+// Interface module of the start-up sequence. Nothing here reports: a start-up without
+// settings, language file or splash goes on silently.
+#include "vq4/startupinterface.h"
+
+#include "foundation/startup.h"
+
+void initStartupDLL(const char* applicationSubkey, const char* layoutFile,
+                    const char* configDirectory, const char* languageParameter) {
+    if (!applicationSubkey || !layoutFile || !configDirectory || !languageParameter) return;
+    try {
+        Startup::Init(applicationSubkey, layoutFile, configDirectory, languageParameter);
+    } catch (...) {
+    }
+}
+
+void doneStartupDLL() {
+    try {
+        Startup::Done();
+    } catch (...) {
+    }
+}
+
+void startupSleep(unsigned int milliseconds) {
+    Startup::Sleep(milliseconds);
+}

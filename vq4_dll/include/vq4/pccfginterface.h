@@ -1,0 +1,30 @@
+/* PC settings of libvq4_dll: the parameters declared in the PC layout file, kept in the
+   per-user settings store. */
+#ifndef VQ4_PCCFGINTERFACE_H
+#define VQ4_PCCFGINTERFACE_H
+
+#include "vq4/vq4_api.h"
+
+VQ4_EXTERN_C_BEGIN
+
+/* Creates the settings manager for Software\Tarvo\<subkey> with the layout file. 0 (also when
+   it exists), -2 for a null argument, -1 after a library or standard exception, -3 after any
+   other. */
+VQ4_API int initPcCfgManagerDLL(const char* applicationSubkey, const char* layoutFilePath);
+/* Stores every parameter and deletes the manager; 0 also without one. */
+VQ4_API int donePcCfgManagerDLL(void);
+
+/* -2 without manager, -3 when the name denotes no parameter of that type (or is null), -4 for
+   a null target. Writes change the value in memory only; it is stored by
+   pcCfgWriteParametersToRegistry or donePcCfgManagerDLL. */
+VQ4_API int pcCfgReadIntParameter(const char* name, int* value);
+/* Copies at most length - 1 characters (length counted as 16-bit) and a terminating zero. */
+VQ4_API int pcCfgReadStrParameter(const char* name, char* buffer, int length);
+VQ4_API int pcCfgWriteIntParameter(const char* name, int value);
+VQ4_API int pcCfgWriteStrParameter(const char* name, const char* value);
+VQ4_API int pcCfgReadParametersFromRegistry(void);
+VQ4_API int pcCfgWriteParametersToRegistry(void);
+
+VQ4_EXTERN_C_END
+
+#endif
