@@ -1,0 +1,333 @@
+#include "config/vq_cfg_config_data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+#include <new>
+
+#include "config/vq_cfg_services.h"
+
+namespace {
+constexpr const char* kLocation = "src\\vqcfgconfigdata";
+// A block read from a file never spans more than the 16-bit address space of the protocol.
+constexpr uint32_t kMaxLoadedSize = 0x10000;
+}  // namespace
+
+// --- exceptions ---
+
+VqCfgConfigData::EX_InvalidAdress::EX_InvalidAdress(uint32_t address)
+    : EX_Base("VqCfgConfigData::EX_InvalidAdress"), address_(address) {
+    GetStream() << "invalid access to outbound adress " << std::hex << std::nouppercase << address
+                << std::dec;
+}
+
+VqCfgConfigData::EX_DataIsNotValid::EX_DataIsNotValid()
+    : EX_Base("VqCfgConfigData::EX_DataIsNotValid") {
+    GetStream() << "use of invalid configuration data";
+}
+
+VqCfgConfigData::EX_NoDataCreated::EX_NoDataCreated()
+    : EX_Base("VqCfgConfigData::EX_NoDataCreated") {
+    GetStream() << "no configuration data-block was created";
+}
+
+VqCfgConfigData::EX_InvalidIDRead::EX_InvalidIDRead(uint16_t id)
+    : EX_Base("VqCfgConfigData::EX_InvalidIDRead"), id_(id) {
+    GetStream() << "read invalid system-id 0x" << std::hex << std::nouppercase << id << std::dec
+                << " while reading from file";
+}
+
+VqCfgConfigData::EX_InvalidFile::EX_InvalidFile() : EX_Base("VqCfgConfigData::EX_InvalidFile") {
+    GetStream() << "invalid file given";
+}
+
+VqCfgConfigData::EX_ErrorWhileStoring::EX_ErrorWhileStoring(const std::string& step)
+    : EX_Base("VqCfgConfigData::EX_ErrorWhileStoring"), step_(step) {
+    GetStream() << "error while storing the config-data: " << step;
+}
+
+VqCfgConfigData::EX_ErrorWhileLoading::EX_ErrorWhileLoading(const std::string& step)
+    : EX_Base("VqCfgConfigData::EX_ErrorWhileLoading"), step_(step) {
+    GetStream() << "error while loading the config-data: " << step;
+}
+
+// --- construction ---
+
+VqCfgConfigData::VqCfgConfigData(uint32_t start, uint32_t stop, bool withLevel)
+    : withLevel_(withLevel ? 1 : 0) {
+    Setup(start, stop, nullptr, false, nullptr);
+}
+
+VqCfgConfigData::~VqCfgConfigData() {
+    ReleaseBuffer();
+}
+
+void VqCfgConfigData::Setup(uint32_t start, uint32_t stop, const uint8_t* source, bool valid,
+                            const MscCRC* crcSettings) {
+    start_ = start;
+    stop_ = stop;
+    Allocate();
+    if (buffer_ && source) std::memcpy(buffer_.get(), source, GetSize());
+    valid_ = valid ? 1 : 0;
+    if (crcSettings) {
+        crc_ = *crcSettings;
+        AttachCrc(buffer_.get(), buffer_ ? GetSize() : 0);
+    }
+}
+
+void VqCfgConfigData::ReleaseBuffer() {
+    start_ = 0;
+    stop_ = 0;
+    buffer_.reset();
+    valid_ = 0;
+    AttachCrc(nullptr, 0);
+}
+
+// --- virtual operations ---
+
+void VqCfgConfigData::Free() {
+    ReleaseBuffer();
+}
+
+void VqCfgConfigData::ClearRange(uint32_t first, uint32_t last) {
+    valid_ = 0;
+    if (!buffer_) return;
+    if (first < start_ || first > stop_) throw EX_InvalidAdress(first);
+    if (last < start_ || last > stop_) throw EX_InvalidAdress(last);
+    if (last < first) return;
+    std::memset(buffer_.get() + (first - start_), 0, last - first + 1);
+}
+
+void VqCfgConfigData::ClearAll() {
+    ClearRange(start_, stop_);
+}
+
+bool VqCfgConfigData::WriteAllToDevice() {
+    return WriteToDevice(start_, stop_, true);
+}
+
+void VqCfgConfigData::ReadAllFromDevice() {
+    ReadFromDevice(start_, stop_);
+}
+
+bool VqCfgConfigData::WriteToDevice(uint32_t, uint32_t, bool) {
+    throw EX_PureVirtualFunctionCalled(kLocation);
+}
+
+void VqCfgConfigData::ReadFromDevice(uint32_t, uint32_t) {
+    throw EX_PureVirtualFunctionCalled(kLocation);
+}
+
+uint16_t VqCfgConfigData::GetReservedWord1() const {
+    throw EX_PureVirtualFunctionCalled(kLocation);
+}
+
+uint16_t VqCfgConfigData::GetReservedWord2() const {
+    throw EX_PureVirtualFunctionCalled(kLocation);
+}
+
+void VqCfgConfigData::UpdateReservedWord2() {
+    throw EX_PureVirtualFunctionCalled(kLocation);
+}
+
+uint16_t VqCfgConfigData::GetSystemId() const {
+    throw EX_PureVirtualFunctionCalled(kLocation);
+}
+
+bool VqCfgConfigData::IsComplete() const {
+    throw EX_PureVirtualFunctionCalled(kLocation);
+}
+
+void VqCfgConfigData::PrepareForTransfer() {
+    throw EX_PureVirtualFunctionCalled(kLocation);
+}
+
+bool VqCfgConfigData::IsAddressInRange(uint32_t address) const {
+    return start_ <= address && address <= stop_;
+}
+
+void VqCfgConfigData::Allocate() {
+    buffer_.reset();
+    AttachCrc(nullptr, 0);
+    if (stop_ < start_) std::swap(start_, stop_);
+    const uint64_t size = static_cast<uint64_t>(stop_) - start_ + 1;
+    try {
+        buffer_.reset(new uint8_t[size]);
+    } catch (const std::bad_alloc&) {
+        throw EX_NoDataCreated();
+    }
+    ClearRange(start_, stop_);
+    AttachCrc(buffer_.get(), static_cast<uint32_t>(size));
+}
+
+uint16_t VqCfgConfigData::GetCRC() const {
+    return crc_.Compute(crcData_, crcLength_, 0);
+}
+
+bool VqCfgConfigData::AcceptLoadedByte(uint32_t) const {
+    return true;
+}
+
+bool VqCfgConfigData::AcceptsLoadedRange(uint32_t start, uint32_t stop) const {
+    const uint32_t low = std::min(start, stop);
+    const uint32_t high = std::max(start, stop);
+    return high - low < kMaxLoadedSize;
+}
+
+VqCfgConfigData& VqCfgConfigData::operator=(const VqCfgConfigData& other) {
+    if (&other == this) return *this;
+    ReleaseBuffer();
+    Setup(other.start_, other.stop_, other.buffer_.get(), other.valid_ != 0, &other.crc_);
+    authorityLevel_ = other.authorityLevel_;
+    withLevel_ = other.withLevel_;
+    return *this;
+}
+
+void VqCfgConfigData::StoreBytes(const uint8_t* source, uint32_t address, uint32_t count) {
+    if (!source) return;
+    const uint64_t end = static_cast<uint64_t>(start_) + (buffer_ ? GetSize() : 0);
+    if (address >= end) throw EX_InvalidAdress(address);
+    if (static_cast<uint64_t>(address) + count > end) throw EX_InvalidAdress(address + count);
+    if (address < start_) throw EX_InvalidAdress(address);
+    std::memcpy(buffer_.get() + (address - start_), source, count);
+}
+
+// --- byte access ---
+
+uint8_t VqCfgConfigData::Iterator::Read(uint32_t address) const {
+    if (!data_->HasBuffer()) throw EX_NoDataCreated();
+    if (!data_->IsAddressInRange(address)) throw EX_InvalidAdress(address);
+    if (!data_->IsValid()) throw EX_DataIsNotValid();
+    return data_->buffer_[address - data_->start_];
+}
+
+void VqCfgConfigData::Iterator::Write(uint32_t address, uint8_t value) {
+    if (!data_->HasBuffer()) throw EX_NoDataCreated();
+    if (!data_->IsAddressInRange(address)) throw EX_InvalidAdress(address);
+    if (!data_->IsValid()) throw EX_DataIsNotValid();
+    data_->buffer_[address - data_->start_] = value;
+}
+
+// --- text form ---
+
+namespace {
+
+bool StreamBroken(const std::ios& s) {
+    return s.fail() || s.bad();
+}
+
+}  // namespace
+
+void VqCfgConfigData::StoreToStream(std::ostream& os) {
+    if (!buffer_) throw EX_NoDataCreated();
+    if (!IsValid()) throw EX_DataIsNotValid();
+    if (StreamBroken(os)) throw EX_InvalidFile();
+
+    PrepareForTransfer();
+
+    os.setf(std::ios::hex, std::ios::basefield);
+    struct DecimalOnExit {
+        std::ostream& s;
+        ~DecimalOnExit() { s.setf(std::ios::dec, std::ios::basefield); }
+    } decimalOnExit{os};
+
+    auto check = [&os](const char* step) {
+        if (StreamBroken(os)) throw EX_ErrorWhileStoring(step);
+    };
+    os << "{ ";
+    check("writing begin to file");
+    os << GetSystemId() << " ";
+    check("writing system-id to file");
+    if (withLevel_) {
+        os << VqCfgServices::GetCurrentAuthorityLevel() << " ";
+        check("writing authority-level to file");
+    }
+    os << start_ << " ";
+    check("writing start-adress to file");
+    os << stop_ << " ";
+    check("writing stop-adress to file");
+
+    const uint32_t size = GetSize();
+    VqCfgServices::ProgressStart(size);
+    os.fill('0');
+    for (uint32_t i = 0; i < size; ++i) {
+        if (i % 25 == 0) os << std::endl;
+        os << std::setw(2) << static_cast<unsigned>(buffer_[i]) << " ";
+        check("writing data to file");
+        VqCfgServices::ProgressSetPosition(i);
+    }
+    VqCfgServices::ProgressSetPosition(size);
+    os << std::endl << "}" << std::endl;
+    check("writing end to file");
+}
+
+void VqCfgConfigData::LoadFromStream(std::istream& is) {
+    if (StreamBroken(is) || is.eof()) throw EX_InvalidFile();
+
+    Free();
+
+    char c = 0;
+    bool begin = false;
+    while (is >> c) {
+        if (c == '{') {
+            begin = true;
+            break;
+        }
+    }
+    if (!begin) throw EX_InvalidFile();
+
+    struct DecimalOnExit {
+        std::istream& s;
+        ~DecimalOnExit() { s.setf(std::ios::dec, std::ios::basefield); }
+    } decimalOnExit{is};
+    is.setf(std::ios::hex, std::ios::basefield);
+    if (is.peek() == std::char_traits<char>::eof()) throw EX_InvalidFile();
+
+    auto fail = [this](const char* step) {
+        Free();
+        throw EX_ErrorWhileLoading(step);
+    };
+
+    uint16_t id = 0;
+    if (!(is >> id) || is.eof()) fail("reading system-id from file");
+    if (id != GetSystemId()) {
+        is.setstate(std::ios::badbit);
+        throw EX_InvalidIDRead(id);
+    }
+    if (withLevel_) {
+        uint32_t level = 0;
+        if (!(is >> level) || is.eof()) fail("reading authority-level from file");
+        authorityLevel_ = level;
+    }
+    uint32_t start = 0;
+    uint32_t stop = 0;
+    if (!(is >> start) || is.eof()) fail("reading start-adress from file");
+    if (!(is >> stop) || is.eof()) fail("reading stop-adress from file");
+    if (!AcceptsLoadedRange(start, stop)) fail("checking data after loading from file");
+    start_ = start;
+    stop_ = stop;
+
+    Allocate();
+
+    const uint32_t size = GetSize();
+    VqCfgServices::ProgressStart(size);
+    for (uint32_t i = 0; i < size; ++i) {
+        uint32_t value = 0;
+        if (!(is >> value) || is.eof()) fail("reading data from file");
+        if (AcceptLoadedByte(i)) buffer_[i] = static_cast<uint8_t>(value & 0xFF);
+        VqCfgServices::ProgressSetPosition(i);
+    }
+    VqCfgServices::ProgressSetPosition(size);
+
+    bool end = false;
+    while (is >> c) {
+        if (c == '}') {
+            end = true;
+            break;
+        }
+    }
+    if (!end) throw EX_InvalidFile();
+
+    if (!IsComplete()) fail("checking data after loading from file");
+    SetValid();
+}
