@@ -87,6 +87,64 @@ void mapPoints(const std::vector<QPointF>& in, const PlotTransform& t, Scratch& 
         s.breaks.push_back(int(s.points.size()));
 }
 
+// Wide solid lines are filled as their outline: Qt's general stroker spends most of a frame
+// on the fourteen field outlines. The outline runs along the left offsets forward and the
+// right offsets back, with a bevel on the outer side of every turn and a detour through the
+// vertex on the inner side; filled with the non-zero rule it covers exactly the union of the
+// segment quads and the bevel wedges, which is what a flat-capped, bevel-joined pen draws.
+void wideLineOutline(const QPointF* pts, int n, double width, Scratch& s) {
+    s.left.clear();
+    s.right.clear();
+    s.outline.clear();
+    const double h = width / 2.0;
+    QPointF prevNormal;
+    bool started = false;
+    int from = 0;
+    for (int k = 1; k < n; ++k) {
+        const QPointF d = pts[k] - pts[from];
+        const double len = std::hypot(d.x(), d.y());
+        if (!(len > 0.0)) continue;  // repeated point: no direction
+        const QPointF normal(-d.y() / len * h, d.x() / len * h);
+        const QPointF& v = pts[from];
+        if (!started) {
+            s.left.push_back(v + normal);
+            s.right.push_back(v - normal);
+            started = true;
+        } else if (prevNormal.x() * normal.y() - prevNormal.y() * normal.x() > 0.0) {
+            // Turning towards the left side: left is inner.
+            s.left.push_back(v);
+            s.left.push_back(v + normal);
+            s.right.push_back(v - normal);
+        } else {
+            s.left.push_back(v + normal);
+            s.right.push_back(v);
+            s.right.push_back(v - normal);
+        }
+        s.left.push_back(pts[k] + normal);
+        s.right.push_back(pts[k] - normal);
+        prevNormal = normal;
+        from = k;
+    }
+    s.outline.reserve(s.left.size() + s.right.size());
+    s.outline.insert(s.outline.end(), s.left.begin(), s.left.end());
+    s.outline.insert(s.outline.end(), s.right.rbegin(), s.right.rend());
+}
+
+void drawLine(QPainter& p, const PlotStyle& st, const QPointF* pts, int n, Scratch& s) {
+    if (n < 2) return;
+    if (st.lineStyle == LineStyle::Solid && st.lineWidth >= 2) {
+        wideLineOutline(pts, n, st.lineWidth, s);
+        if (s.outline.size() < 3) return;
+        p.setPen(Qt::NoPen);
+        p.setBrush(toQColor(st.color));
+        p.drawPolygon(s.outline.data(), int(s.outline.size()), Qt::WindingFill);
+        return;
+    }
+    p.setPen(makePen(st.color, st.lineWidth, st.lineStyle));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(pts, n);
+}
+
 void drawMarkers(QPainter& p, PointStyle style, int size, Rgb rgb, const QPointF* pts, int n,
                  Scratch& s) {
     if (style == PointStyle::None || n <= 0) return;
@@ -174,14 +232,16 @@ void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scra
     }
 
     if (st.lineStyle != LineStyle::None) {
-        p.setPen(makePen(st.color, st.lineWidth, st.lineStyle));
-        p.setBrush(Qt::NoBrush);
         if (it.kind == PlotKind::Polygon && s.breaks.size() == 1 && n >= 2) {
-            p.drawPolygon(s.points.data(), n);
+            // Closed: the first segment once more, so that its start vertex gets a join.
+            s.closed.assign(s.points.begin(), s.points.end());
+            s.closed.push_back(s.points[0]);
+            s.closed.push_back(s.points[1]);
+            drawLine(p, st, s.closed.data(), n + 2, s);
         } else {
             int begin = 0;
             for (int end : s.breaks) {
-                if (end - begin >= 2) p.drawPolyline(s.points.data() + begin, end - begin);
+                drawLine(p, st, s.points.data() + begin, end - begin, s);
                 begin = end;
             }
         }

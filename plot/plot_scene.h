@@ -62,7 +62,11 @@ struct Look {
 // Buffers reused from frame to frame so that painting allocates nothing per point.
 struct Scratch {
     std::vector<QPointF> points;
-    std::vector<int> breaks;  // indices in `points` where a run ends (non-finite input)
+    std::vector<int> breaks;    // indices in `points` where a run ends (non-finite input)
+    std::vector<QPointF> left;  // outline sides of a wide line
+    std::vector<QPointF> right;
+    std::vector<QPointF> outline;
+    std::vector<QPointF> closed;  // a polygon's points with its first two repeated
     std::vector<QRectF> rects;
     std::vector<QLineF> lines;
     // Tick labels of the last frame, rebuilt only when the ticks change.

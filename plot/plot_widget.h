@@ -18,6 +18,8 @@
 #include "plot/plot_transform.h"
 #include "plot/plot_types.h"
 
+class QPainter;
+
 namespace vq4::plot {
 
 class PlotWidget : public QWidget {

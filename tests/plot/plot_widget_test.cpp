@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -192,6 +193,56 @@ TEST_F(Plots, MarkersWithoutLineAndGapsAtNonFinitePoints) {
     const double fy[] = {18, 18};
     w.addXY(fx, fy, line);
     EXPECT_TRUE(near({0, 18}, 0xFFFF00));
+}
+
+// Wide lines are filled as outlines of their own; they must cover the very pixels that a
+// flat-capped, bevel-joined pen covers, for even and odd widths, open and closed.
+TEST_F(Plots, WideLinesCoverWhatAPenCovers) {
+    std::vector<QPointF> zigzag;
+    for (int i = 0; i <= 60; ++i) {
+        const double x = -9 + 0.3 * i;
+        zigzag.emplace_back(x, 10 + 6 * std::sin(i * 0.7) + (i % 3 == 0 ? 1.5 : -0.8));
+    }
+    zigzag.emplace_back(zigzag.back());  // a repeated point has no direction
+    const QPointF triangle[] = {{-6, 2}, {6, 3}, {0, 17}};
+    for (int width : {2, 3, 4, 5}) {
+        for (bool closed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << (closed ? " closed" : ""));
+            PlotStyle s;
+            s.color = 0xFFFF00;
+            s.lineWidth = width;
+            const std::span<const QPointF> pts =
+                closed ? std::span<const QPointF>(triangle) : std::span<const QPointF>(zigzag);
+            const int h = closed ? w.addPolygon(pts, s) : w.addXY(pts, s);
+            const QImage ours = shot();
+            w.deletePlot(h);
+
+            QImage pen = shot();
+            QPainter p(&pen);
+            p.setClipRect(w.plotArea());
+            QPen qpen(QColor(0xFFFF00), width);
+            qpen.setCapStyle(Qt::FlatCap);
+            qpen.setJoinStyle(Qt::BevelJoin);
+            p.setPen(qpen);
+            std::vector<QPointF> px;
+            for (const QPointF& g : pts) px.push_back(w.graphToPixel(g));
+            if (closed)
+                p.drawPolygon(px.data(), int(px.size()));
+            else
+                p.drawPolyline(px.data(), int(px.size()));
+            p.end();
+
+            int lit = 0;
+            int differ = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x) {
+                    lit += pen.pixel(x, y) != QColor(Qt::black).rgb();
+                    differ += ours.pixel(x, y) != pen.pixel(x, y);
+                }
+            EXPECT_GT(lit, 200);
+            EXPECT_LE(differ, lit / 500);
+        }
+    }
 }
 
 struct ArcCase {

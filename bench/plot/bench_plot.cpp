@@ -1,0 +1,163 @@
+// Drawing cost of the main graph, painted offscreen into an image of a typical window size.
+//   bench_plot --benchmark_counters_tabular=true
+// The frame budget of a live display is 40 ms (25 frames per second); one frame of the
+// measurement display must stay far below it.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "plot/plot_widget.h"
+
+namespace {
+
+using namespace vq4::plot;
+
+constexpr int kPoints = 529;
+constexpr int kFields = 14;
+constexpr double kDeg = M_PI / 180.0;
+
+double angleOf(int i) {
+    return (-5.04 + 0.36 * i) * kDeg;
+}
+
+// Field outlines as the display records draw them: origin, 529 contour points, origin.
+std::vector<QPointF> fieldOutline(int f) {
+    std::vector<QPointF> pts(kPoints + 2, QPointF(0, 0));
+    const double r0 = 1.0 + 0.35 * f;
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = angleOf(i);
+        const double r = r0 * (1.0 + 0.15 * std::sin(3 * a + f));
+        pts[size_t(i) + 1] = QPointF(r * std::cos(a), r * std::sin(a));
+    }
+    return pts;
+}
+
+// A scan of a room: walls, two objects that move from frame to frame and a few millimetres
+// of noise on every distance.
+std::vector<QPointF> measurement(int frame) {
+    std::vector<QPointF> pts(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = angleOf(i);
+        double r = std::min(5.5 / std::max(std::abs(std::cos(a)), 1e-3),
+                            6.5 / std::max(std::abs(std::sin(a)), 1e-3));
+        const int o1 = 120 + frame % 40;
+        const int o2 = 330 - frame % 25;
+        if (i >= o1 && i < o1 + 25) r = std::min(r, 2.2);
+        if (i >= o2 && i < o2 + 40) r = std::min(r, 3.4);
+        r += 0.004 * (((i * 7919 + frame * 104729) % 11) - 5);
+        pts[size_t(i)] = QPointF(r * std::cos(a), r * std::sin(a));
+    }
+    return pts;
+}
+
+// Five runs of alternating flags, neighbouring runs sharing their boundary point.
+constexpr int kRunStarts[] = {0, 100, 121, 300, 360, kPoints - 1};
+
+struct Scene {
+    PlotWidget widget;
+    std::vector<int> runs;
+
+    explicit Scene(bool filledFields, bool antialias = false) {
+        widget.resize(1280, 800);
+        widget.setPlotAreaColor(0x000000);
+        widget.setGridColor(0xA0A0A0);
+        widget.setAntialiasing(antialias);
+        widget.setAxisRanges(-6, 6, -1, 7);
+        for (int f = 0; f < kFields; ++f) {
+            PlotStyle s;
+            const bool psf = f % 2 == 0;
+            s.color = f / 2 == 2 ? (psf ? 0xFF0000 : 0x00FF00) : (psf ? 0xC0C0C0 : 0x808080);
+            s.lineWidth = 2;
+            if (filledFields) {
+                s.fill = Fill::Closed;
+                s.fillColor = psf ? 0x400000 : 0x004000;
+            }
+            widget.addXY(fieldOutline(f), s);
+        }
+        widget.addRectangle({-12.0 / 140, -8.0 / 80}, {12.0 / 140, 8.0 / 80}, 0x000000, 0xC0C0C0);
+        setContour(measurement(0));
+    }
+
+    void setContour(const std::vector<QPointF>& pts) {
+        PlotWidget::Batch batch(widget);
+        for (int h : runs) widget.deletePlot(h);
+        runs.clear();
+        for (int k = 0; k + 1 < int(std::size(kRunStarts)); ++k) {
+            PlotStyle s;
+            s.color = k % 2 ? 0xFF0000 : 0xFFFF00;
+            s.lineWidth = 4;
+            const auto first = size_t(kRunStarts[k]);
+            const auto count = size_t(kRunStarts[k + 1] - kRunStarts[k] + 1);
+            runs.push_back(widget.addXY(std::span<const QPointF>(pts).subspan(first, count), s));
+        }
+    }
+};
+
+void paintFrames(benchmark::State& state, Scene& scene) {
+    QImage image(scene.widget.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        scene.widget.paintTo(p, image.rect());
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The figure that bounds the operator: contour in five runs plus fourteen filled fields.
+void BM_ContourAndFilledFields(benchmark::State& state) {
+    Scene scene(true);
+    paintFrames(state, scene);
+}
+BENCHMARK(BM_ContourAndFilledFields)->Unit(benchmark::kMillisecond);
+
+// The main graph as the field display draws it: outlines only.
+void BM_ContourAndFieldOutlines(benchmark::State& state) {
+    Scene scene(false);
+    paintFrames(state, scene);
+}
+BENCHMARK(BM_ContourAndFieldOutlines)->Unit(benchmark::kMillisecond);
+
+void BM_ContourAndFilledFieldsAntialiased(benchmark::State& state) {
+    Scene scene(true, true);
+    paintFrames(state, scene);
+}
+BENCHMARK(BM_ContourAndFilledFieldsAntialiased)->Unit(benchmark::kMillisecond);
+
+// One live frame end to end: the previous runs deleted, the new ones added, one paint.
+void BM_LiveFrameReplaceAndPaint(benchmark::State& state) {
+    Scene scene(true);
+    std::vector<std::vector<QPointF>> frames;
+    for (int i = 0; i < 16; ++i) frames.push_back(measurement(i));
+    QImage image(scene.widget.size(), QImage::Format_RGB32);
+    size_t n = 0;
+    for (auto _ : state) {
+        scene.setContour(frames[n++ % frames.size()]);
+        QPainter p(&image);
+        scene.widget.paintTo(p, image.rect());
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LiveFrameReplaceAndPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
