@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "foundation/err_handling.h"
+
 namespace {
 struct ApplicationRow {
     uint16_t code;
@@ -46,12 +48,23 @@ constexpr double kTimestampedErrorListVersion = 7.0;
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// The error handler raises the flag on every report; the error-handler dialog lowers it.
+void StatusErrorFlag(bool on) {
+    if (!MscSingleInstance<StsInfoBase>::Exists()) return;
+    auto user = MscSingleInstance<StsInfoBase>::GetUser();
+    if (on)
+        user->SetError();
+    else
+        user->ResetError();
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-StsInfoBase::StsInfoBase()
-    : registration_(std::make_unique<MscSingleInstance<StsInfoBase>>(this)) {}
+StsInfoBase::StsInfoBase() : registration_(std::make_unique<MscSingleInstance<StsInfoBase>>(this)) {
+    ErrHandlingHooks::SetStatusErrorFlag(&StatusErrorFlag);
+}
 
 StsInfoBase::~StsInfoBase() = default;
 

@@ -1,0 +1,288 @@
+#include "platform/serial_port.h"
+
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "emulator/scanner_emulator.h"
+#include "link/com_winnt_serial_itf.h"
+#include "link/ptk_vq4_interface.h"
+#include "link_test_util.h"
+
+namespace {
+using linktest::Bytes;
+using Parameter = ComWinNTSerialItf::Parameter;
+
+constexpr uint32_t kPort = 9;
+
+// Reads the message of the exception a call throws.
+template <class Ex, class F>
+std::string MessageOf(F&& f) {
+    try {
+        f();
+    } catch (const Ex& e) {
+        return e.GetMessage();
+    }
+    return "<nothing thrown>";
+}
+
+TEST(ComParameterTest, FirstValueOutOfRangeNamesItself) {
+    struct Case {
+        uint32_t port, baud;
+        uint8_t parity, stop, data;
+        const char* name;
+    } cases[] = {
+        {0, 57600, 0, 1, 8, "serial-com"},      {129, 57600, 0, 1, 8, "serial-com"},
+        {1, 1199, 0, 1, 8, "baudrate"},         {1, 768001, 0, 1, 8, "baudrate"},
+        {1, 57600, 3, 1, 8, "parity"},          {1, 57600, 0, 0, 8, "start-stop bits"},
+        {1, 57600, 0, 3, 8, "start-stop bits"}, {1, 57600, 0, 1, 4, "databits"},
+        {1, 57600, 0, 1, 9, "databits"},        {0, 1, 3, 0, 4, "serial-com"},
+        {1, 768001, 3, 0, 4, "baudrate"},
+    };
+    for (const auto& c : cases) {
+        std::string msg = MessageOf<Parameter::EX_IllegalParameter>(
+            [&] { Parameter(c.port, c.baud, c.parity, c.stop, c.data, true, true); });
+        EXPECT_NE(
+            msg.find(std::string("the given value of the parameter ") + c.name + " was invalid"),
+            std::string::npos)
+            << msg;
+    }
+    EXPECT_NO_THROW(Parameter(128, 768000, 2, 2, 5, false, false));
+    EXPECT_NO_THROW(Parameter(1, 1200, 0, 1, 8, true, true));
+}
+
+TEST(ComParameterTest, TextFormRoundTrip) {
+    Parameter p(1, 57600, 0, 1, 8, true, true);
+    std::ostringstream os;
+    p.Write(os);
+    os << 255;  // the stream is decimal again afterwards
+    EXPECT_EQ(os.str(), "{ 1, e100, 0, 1, 8, 1, 1 }255");
+
+    Parameter q(5, 9600, 2, 2, 7, true, true);
+    std::istringstream is("junk { 2, 4b00, 0, 1, 8 } 17");
+    q.Read(is);
+    EXPECT_EQ(q.GetPort(), 2u);
+    EXPECT_EQ(q.GetBaudRate(), 19200u);
+    EXPECT_EQ(q.GetParity(), 0);
+    EXPECT_EQ(q.GetStopBits(), 1);
+    EXPECT_EQ(q.GetDataBits(), 8);
+    EXPECT_FALSE(q.UsesDTR());
+    EXPECT_FALSE(q.UsesRTS());
+    int after = 0;
+    is >> after;
+    EXPECT_EQ(after, 17);
+
+    std::istringstream full("{ 1, e100, 0, 1, 8, 1, 0 }");
+    q.Read(full);
+    EXPECT_TRUE(q.UsesDTR());
+    EXPECT_FALSE(q.UsesRTS());
+}
+
+TEST(ComParameterTest, MalformedTextIsRefused) {
+    for (const char* text :
+         {"{ 2, 4b00, 0, 1, 8 ;", "{ 2, 4b00, 0, 1 }", "{ 2 4b00, 0, 1, 8 }", "{ 2, zz, 0, 1, 8 }",
+          "2, 4b00, 0, 1, 8 }", "{ 2, 4b00, 0, 1, 8, 1 }", ""}) {
+        Parameter q(1, 57600, 0, 1, 8, true, true);
+        std::istringstream is(text);
+        EXPECT_THROW(q.Read(is), Parameter::EX_ErrorWhileLoading) << text;
+    }
+}
+
+// A real serial interface on the emulator's pseudo terminal.
+class SerialLineTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        vq4emu::ScannerEmulator::Options o;
+        o.keepAliveIntervalMs = 0;
+        emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
+        ASSERT_TRUE(emu_->Start()) << emu_->Error();
+        serialPortSetDeviceOverride(kPort, emu_->SlavePath());
+    }
+    void TearDown() override {
+        serialPortSetDeviceOverride(kPort, "");
+        emu_.reset();
+    }
+    linktest::FastTiming timing_;
+    std::unique_ptr<vq4emu::ScannerEmulator> emu_;
+};
+
+TEST_F(SerialLineTest, OpensThePortOfTheMapAndCarriesBytesBothWays) {
+    ComWinNTSerialItf itf(kPort, 57600, true);
+    EXPECT_TRUE(itf.IsOpen());
+    EXPECT_EQ(itf.GetDescription(), "Com 9 [57600baud/8N1]");
+    EXPECT_EQ(itf.GetDevicePath(), emu_->SlavePath());
+    itf.SetReadTimeout(50);
+    EXPECT_EQ(itf.GetReadTimeout(), 50);
+
+    Bytes request = {0, 0, 0x40, 0x01, 0x41, 0, 0, 0};
+    EXPECT_EQ(itf.Write(request.data(), static_cast<uint32_t>(request.size())), request.size());
+    ASSERT_TRUE(emu_->WaitForRequest(0x40, 2000));
+
+    emu_->SendRaw({1, 2, 3});
+    ASSERT_TRUE(linktest::WaitUntil([&] { return itf.HasInput(); }, 2000));
+    uint8_t buf[16];
+    uint32_t n = itf.Read(buf, sizeof(buf));
+    ASSERT_GE(n, 1u);
+    Bytes got(buf, buf + n);
+    while (got.size() < 3) got.push_back(itf.ReadByte());
+    EXPECT_EQ(got, (Bytes{1, 2, 3}));
+
+    // Nothing waiting: a read returns empty after the read time-out.
+    auto t0 = linktest::Clock::now();
+    EXPECT_EQ(itf.Read(buf, sizeof(buf)), 0u);
+    EXPECT_GE(linktest::ElapsedMs(t0), 40);
+
+    EXPECT_THROW(itf.Read(buf, 8193), ComSerialItf::EX_ReadError);
+    EXPECT_THROW(itf.Read(nullptr, 1), ComSerialItf::EX_ReadError);
+}
+
+TEST_F(SerialLineTest, TimeoutsFollowTheirModes) {
+    auto itf = std::make_unique<ComWinNTSerialItf>(kPort, 57600, true);
+    EXPECT_EQ(itf->GetTimeoutMode(), ComWinNTSerialItf::TimeoutMode::ReadTimeout);
+    itf->SetReadTimeoutForBytes(100);  // 100 bytes at 57600 baud
+    EXPECT_EQ(itf->GetReadTimeout(), 19);
+    itf->DisableReadTimeout();
+    EXPECT_EQ(itf->GetTimeoutMode(), ComWinNTSerialItf::TimeoutMode::NoTimeouts);
+    itf->SetReadTimeout(77);  // no effect without read time-outs
+    EXPECT_EQ(itf->GetReadTimeout(), 19);
+    EXPECT_EQ(itf->GetTimeoutMode(), ComWinNTSerialItf::TimeoutMode::NoTimeouts);
+
+    // Opened without read time-outs, a read returns at once with what is waiting.
+    itf.reset();
+    itf = std::make_unique<ComWinNTSerialItf>(kPort, 19200, false);
+    EXPECT_EQ(itf->GetTimeoutMode(), ComWinNTSerialItf::TimeoutMode::Immediate);
+    uint8_t buf[4];
+    auto t0 = linktest::Clock::now();
+    EXPECT_EQ(itf->Read(buf, 4), 0u);
+    EXPECT_LT(linktest::ElapsedMs(t0), 500);
+}
+
+TEST_F(SerialLineTest, WriteDelayPausesAfterEveryByte) {
+    ComWinNTSerialItf itf(kPort, 57600, true);
+    itf.SetWriteDelay(40);
+    Bytes three = {0x11, 0x22, 0x33};
+    auto t0 = linktest::Clock::now();
+    EXPECT_EQ(itf.Write(three.data(), 3), 3u);
+    EXPECT_GE(linktest::ElapsedMs(t0), 3 * 40 - 5);
+}
+
+TEST_F(SerialLineTest, LineCannotBeOpenedTwice) {
+    ComWinNTSerialItf itf(kPort, 57600, true);
+    if (geteuid() == 0) GTEST_SKIP() << "the exclusive flag does not bind root";
+    std::string msg = MessageOf<ComSerialItf::EX_ItfInitFailed>(
+        [&] { ComWinNTSerialItf second(kPort, 57600, true); });
+    EXPECT_NE(msg.find("COM9: cannot open serial interface: "), std::string::npos) << msg;
+}
+
+TEST_F(SerialLineTest, FailedReopenKeepsTheOldLineOpenAndReading) {
+    linktest::FakeSerialItf unused;
+    ComWinNTSerialItf itf(kPort, 57600, true);
+    itf.SetReadTimeout(5);
+    PtkVQ4Interface link(&itf, nullptr, nullptr, nullptr, nullptr, nullptr);
+    link.Start();
+    serialPortSetDeviceOverride(kPort + 3, "/nonexistent/tty-for-a-test");
+    std::string msg =
+        MessageOf<ComSerialItf::EX_ItfInitFailed>([&] { itf.Reopen(kPort + 3, 9600); });
+    serialPortSetDeviceOverride(kPort + 3, "");
+    EXPECT_NE(msg.find("COM12: cannot open serial interface: No such file or directory"),
+              std::string::npos)
+        << msg;
+    EXPECT_TRUE(itf.IsOpen());
+    EXPECT_EQ(itf.GetParameter().GetPort(), kPort);
+    EXPECT_EQ(itf.GetParameter().GetBaudRate(), 57600u);
+    EXPECT_TRUE(itf.IsReadingEnabled());
+    // Still reading: a keep-alive brings the link up.
+    emu_->SetKeepAliveInterval(10);
+    auto& check = link.GetVQ4Protocol()->GetCheckConnection();
+    EXPECT_TRUE(
+        linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }, 3000));
+
+    // Bad values are refused before anything is closed.
+    EXPECT_THROW(itf.Reopen(0, 9600), ComWinNTSerialItf::Parameter::EX_IllegalParameter);
+    EXPECT_TRUE(itf.IsOpen());
+
+    // A good reopen switches the rate and reads on.
+    itf.Reopen(kPort, 109714);
+    EXPECT_EQ(itf.GetDescription(), "Com 9 [109714baud/8N1]");
+    EXPECT_EQ(itf.GetReadTimeout(), 5);
+    EXPECT_TRUE(itf.IsReadingStarted());
+    link.Stop();
+}
+
+TEST_F(SerialLineTest, NonStandardRatesReachTheLine) {
+    SerialPort port;
+    ASSERT_TRUE(port.Open(emu_->SlavePath()));
+    SerialPort::LineSettings s;
+    s.baudRate = 109714;
+    s.parity = 2;
+    s.stopBits = 2;
+    s.dataBits = 7;
+    ASSERT_EQ(port.Configure(s), 0);
+    int fd = ::open(emu_->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) GTEST_SKIP() << "exclusive line";
+    struct termios2 tio;
+    ASSERT_EQ(ioctl(fd, TCGETS2, &tio), 0);
+    ::close(fd);
+    EXPECT_EQ(tio.c_ospeed, 109714u);
+    EXPECT_EQ(tio.c_ispeed, 109714u);
+    // A pseudo terminal keeps 8 data bits without parity whatever it is told.
+    EXPECT_TRUE(tio.c_cflag & CSTOPB);
+    EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO));
+}
+
+TEST(SerialPortErrorTest, MissingDeviceAndMissingRightsSayWhy) {
+    serialPortSetDeviceOverride(kPort, "/nonexistent/ttyX");
+    std::string msg = MessageOf<ComSerialItf::EX_ItfInitFailed>(
+        [] { ComWinNTSerialItf itf(kPort, 57600, true); });
+    EXPECT_NE(msg.find("COM9: cannot open serial interface: No such file or directory"),
+              std::string::npos)
+        << msg;
+    EXPECT_NE(msg.find("/nonexistent/ttyX"), std::string::npos) << msg;
+
+    // A device the user may not open: "Permission denied" in the message.
+    std::string path = "locked-device";
+    { std::ofstream(path) << "x"; }
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    serialPortSetDeviceOverride(kPort, path);
+    auto tryOpen = [] {
+        return MessageOf<ComSerialItf::EX_ItfInitFailed>(
+            [] { ComWinNTSerialItf itf(kPort, 57600, true); });
+    };
+    if (geteuid() != 0) {
+        msg = tryOpen();
+        EXPECT_NE(msg.find("Permission denied"), std::string::npos) << msg;
+    } else {
+        // Root opens anything: ask as an ordinary user in a child process.
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            _exit(tryOpen().find("Permission denied") != std::string::npos ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    serialPortSetDeviceOverride(kPort, "");
+    ::unlink(path.c_str());
+}
+
+TEST(SerialPortErrorTest, PortNumbersMapToDevicePaths) {
+    EXPECT_EQ(serialPortDevicePath(0), "");
+    serialPortSetDeviceOverride(3, "/dev/pts/77");
+    EXPECT_EQ(serialPortDevicePath(3), "/dev/pts/77");
+    serialPortSetDeviceOverride(3, "");
+    EXPECT_EQ(serialPortDevicePath(3), "/dev/ttyS2");  // the test's settings store is empty
+}
+
+}  // namespace
