@@ -43,7 +43,7 @@ class PlotWidget : public QWidget {
     int addLine(QPointF from, QPointF to, Rgb color);
     int addRectangle(QPointF corner1, QPointF corner2, Rgb frameColor, Rgb fillColor);
     int addRectangle(QPointF corner1, QPointF corner2, const PlotStyle& style);
-    // Part of the ellipse inscribed in the rectangle of the two corners. The angles are in
+    // The arc of the ellipse inscribed in the rectangle of the two corners. The angles are in
     // degrees on the screen: 0 points right, positive turns counter-clockwise as seen,
     // whatever the axis reversal. A filled arc is filled as a chord.
     int addArc(QPointF corner1, QPointF corner2, double startDeg, double spanDeg, Rgb frameColor,
@@ -179,7 +179,7 @@ class PlotWidget : public QWidget {
     // ---- picture ----------------------------------------------------------------------
     QImage picture() const;                   // the whole widget at its size
     QImage picture(const QSize& size) const;  // laid out anew for that size
-    // Draws the graph laid out for `target` with the painter's current state.
+    // Draws the graph laid out for `target`, in the widget font, on any painter (printer).
     void paintTo(QPainter& painter, const QRect& target) const;
     // Format from the suffix when none is given ("bmp", "png"); false when not written.
     bool savePicture(const QString& path, const char* format = nullptr) const;
