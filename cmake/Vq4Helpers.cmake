@@ -24,6 +24,8 @@ function(vq4_add_gtest name)
   if(T_GUI)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # gtest_discover_tests flattens lists: escape the separators so every variable survives.
+  string(REPLACE ";" "\\;" _env "${_env}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${_wd}
     DISCOVERY_MODE PRE_TEST
