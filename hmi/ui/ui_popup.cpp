@@ -1,0 +1,105 @@
+// Standard popups of the panel layer: message, yes/no question, file selection.
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "ui/ui_internal.h"
+#include "ui/ui_runtime.h"
+
+using namespace vq4ui::detail;
+
+namespace {
+
+QWidget* popupParent() {
+    // Keep the popup over the window the operator works in.
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (Panel* p = findPanel(rt().activePanel); p != nullptr && !p->window.isNull())
+        return p->window->window();
+    return nullptr;
+}
+
+// "*.cfg;*.txt" -> "*.cfg *.txt" as the file dialog wants it, plus "all files".
+QString dialogFilter(const char* filter) {
+    QString f = toQ(filter).trimmed();
+    if (f.isEmpty()) return QStringLiteral("*");
+    QStringList patterns = f.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) p = p.trimmed();
+    return patterns.join(QLatin1Char(' ')) + QStringLiteral(";;*");
+}
+
+}  // namespace
+
+void uiSetPopupHook(UiPopupHook hook) {
+    if (guard() != UI_OK) return;
+    rt().popupHook = std::move(hook);
+}
+
+int uiMessagePopup(const char* title, const char* message) {
+    UI_GUARD();
+    if (rt().popupHook) {
+        UiPopupRequest request;
+        request.kind = UI_POPUP_MESSAGE;
+        request.title = title != nullptr ? title : "";
+        request.message = message != nullptr ? message : "";
+        rt().popupHook(request, nullptr);
+        return UI_OK;
+    }
+    QMessageBox box(QMessageBox::NoIcon, toQ(title), toQ(message), QMessageBox::Ok, popupParent());
+    box.exec();
+    return UI_OK;
+}
+
+int uiConfirmPopup(const char* title, const char* message) {
+    UI_GUARD();
+    if (rt().popupHook) {
+        UiPopupRequest request;
+        request.kind = UI_POPUP_CONFIRM;
+        request.title = title != nullptr ? title : "";
+        request.message = message != nullptr ? message : "";
+        return rt().popupHook(request, nullptr) != 0 ? 1 : 0;
+    }
+    QMessageBox box(QMessageBox::Question, toQ(title), toQ(message),
+                    QMessageBox::Yes | QMessageBox::No, popupParent());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? 1 : 0;
+}
+
+int uiFileSelectPopup(const char* defaultDirectory, const char* defaultFileName, const char* filter,
+                      const char* title, int mode, std::string* path) {
+    UI_GUARD();
+    if (path == nullptr || (mode != UI_FILE_LOAD && mode != UI_FILE_SAVE)) return UI_ERR_ARGUMENT;
+    path->clear();
+    if (rt().popupHook) {
+        UiPopupRequest request;
+        request.kind = UI_POPUP_FILE_SELECT;
+        request.title = title != nullptr ? title : "";
+        request.defaultDirectory = defaultDirectory != nullptr ? defaultDirectory : "";
+        request.defaultFileName = defaultFileName != nullptr ? defaultFileName : "";
+        request.filter = filter != nullptr ? filter : "";
+        request.mode = mode;
+        const int result = rt().popupHook(request, path);
+        if (result != UI_FILE_EXISTING && result != UI_FILE_NEW) path->clear();
+        return path->empty() ? UI_FILE_NONE : result;
+    }
+    // Paths are file-system names (bytes as the system stores them), not texts.
+    QString start = defaultDirectory != nullptr ? QFile::decodeName(defaultDirectory) : QString();
+    if (defaultFileName != nullptr && *defaultFileName != 0)
+        start = start.isEmpty() ? QFile::decodeName(defaultFileName)
+                                : start + QLatin1Char('/') + QFile::decodeName(defaultFileName);
+    QFileDialog dialog(popupParent(), toQ(title), start, dialogFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (mode == UI_FILE_SAVE) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return UI_FILE_NONE;
+    const QString chosen = dialog.selectedFiles().first();
+    *path = QFile::encodeName(chosen).toStdString();
+    return QFileInfo::exists(chosen) ? UI_FILE_EXISTING : UI_FILE_NEW;
+}
