@@ -19,6 +19,7 @@
 #include "contour/con_texts.h"
 #include "foundation/exception_report.h"
 #include "platform/system_dialogs.h"
+#include "status/sts_vq4_info.h"
 
 namespace {
 
@@ -102,7 +103,9 @@ TEST(ConInterfaceSetUp, InitialisationAndTheNotInitialisedAnswers) {
 TEST_F(ConInterface, HandlesAreNumberedOnceAndNeverReused) {
     const bool firstOfRun = !g_handleCreated;
     const uint32_t a = NewArea(0);
-    if (firstOfRun) EXPECT_EQ(a, 1u);
+    if (firstOfRun) {
+        EXPECT_EQ(a, 1u);
+    }
     const uint32_t b = NewArea(1);
     EXPECT_EQ(b, a + 1);
     uint32_t victim = a;
@@ -417,6 +420,84 @@ TEST_F(ConInterface, TeachInIsCancelledBeforeAnAreaGoes) {
     ASSERT_EQ(g_cancelled.size(), 2u);
     EXPECT_EQ(g_cancelled[1], areaB);
     ASSERT_EQ(initContourDLL(4), 0);
+}
+
+// With the status model of a connected scanner (effective maximum PSF distance 4000 mm).
+class ConInterfaceWithScanner : public ConInterface {
+  protected:
+    // A person field saved while the device allowed up to 5000 mm.
+    void SavePersonField(double radiusMetres, bool withRefcont, const char* name) {
+        status_->SetMaxDistanceCheck(false);
+        const uint32_t h = NewArea(1);
+        ASSERT_EQ(conMakeCircleContour(h, radiusMetres, radiusMetres), 0);
+        if (withRefcont) {
+            ASSERT_EQ(conRefcontSegment(h, 30, 40), 0);
+        }
+        ASSERT_EQ(conSaveArea(h, name), 0);
+        status_->SetMaxDistanceCheck(true);
+    }
+    std::string LastMessageText() const {
+        const auto messages = dialogs_->Messages();
+        return messages.empty() ? std::string() : messages.back().text;
+    }
+
+    std::unique_ptr<StsVQ4Info> status_ = std::make_unique<StsVQ4Info>();
+};
+
+TEST_F(ConInterfaceWithScanner, ReferenceContourNeedsTheScannersApplication) {
+    SavePersonField(3, true, "refcont.area");
+    const uint32_t h = NewArea(1);
+    ASSERT_EQ(conMakeCircleContour(h, 1, 1), 0);
+    status_->SetAdditionalFeature(-1);  // no optional feature offered
+    EXPECT_EQ(conLoadArea(h, "refcont.area"), -6);
+    EXPECT_EQ(LastMessageText(), conLangText("MESSAGE_MAINPANEL", "msg-incompatible-refcont"));
+    EXPECT_NEAR(RadiusOf(ReadAll(h)[264]), 1000, 1e-6);
+    EXPECT_EQ(ConHandles::Find(h)->CountRefcontDistances(), 0);
+
+    status_->SetAdditionalFeature(~1);  // bit 0 clear: reference contour available
+    EXPECT_EQ(conLoadArea(h, "refcont.area"), 0);
+    EXPECT_GT(ConHandles::Find(h)->CountRefcontDistances(), 0);
+}
+
+TEST_F(ConInterfaceWithScanner, PersonFieldBeyondTheDeviceMaximumIsRefused) {
+    SavePersonField(4.001, false, "4001.area");
+    SavePersonField(4.002, false, "4002.area");
+    const uint32_t h = NewArea(1);
+    ASSERT_EQ(conMakeCircleContour(h, 1, 1), 0);
+    EXPECT_EQ(conLoadArea(h, "4002.area"), -7);
+    EXPECT_EQ(LastMessageText(), conLangText("MESSAGE_MAINPANEL", "msg-incompatible-psfdist"));
+    EXPECT_NEAR(RadiusOf(ReadAll(h)[264]), 1000, 1e-6);
+    EXPECT_TRUE(status_->IsMaxDistanceCheck());  // switched on again
+
+    const size_t messagesBefore = dialogs_->Messages().size();
+    EXPECT_EQ(conLoadArea(h, "4001.area"), 0);
+    EXPECT_EQ(dialogs_->Messages().size(), messagesBefore);
+    EXPECT_TRUE(status_->IsMaxDistanceCheck());
+    // Loaded with the check on: the area's own limits apply.
+    EXPECT_EQ(RadiusOf(ReadAll(h)[264]), 4000.0);
+}
+
+TEST_F(ConInterfaceWithScanner, SavedPersonFieldLoadsBack) {
+    const uint32_t source = NewArea(1);
+    ASSERT_EQ(conMakeRectangleContour(source, 3.5, 1.5), 0);
+    ASSERT_EQ(conFadeOutSegment(source, 60, 70), 0);
+    ASSERT_EQ(conSaveArea(source, "person.area"), 0);
+    const uint32_t target = NewArea(1);
+    EXPECT_EQ(conLoadArea(target, "person.area"), 0);
+    const std::vector<ConPointRecord> a = ReadAll(source), b = ReadAll(target);
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_NEAR(RadiusOf(a[i]), RadiusOf(b[i]), 0.01) << i;
+        ASSERT_EQ(FlagsOf(a[i]), FlagsOf(b[i])) << i;
+    }
+    EXPECT_EQ(ConHandles::Find(target)->CountFadedOutDistances(),
+              ConHandles::Find(source)->CountFadedOutDistances());
+}
+
+TEST_F(ConInterface, PersonFieldsCannotBeLoadedWithoutAStatusModel) {
+    const uint32_t h = NewArea(1);
+    ASSERT_EQ(conMakeCircleContour(h, 2, 2), 0);
+    ASSERT_EQ(conSaveArea(h, "lonely.area"), 0);
+    EXPECT_EQ(conLoadArea(h, "lonely.area"), -1);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ ConDeviceLimits conRequireDeviceLimits();
 // Switches the status model's maximum-distance check; nothing without a status model.
 void conSetMaxDistanceCheck(bool on);
 
-// Whether the scanner offers the reference contour; true without a status model.
+// Whether the scanner offers the reference contour; throws without a status model.
 bool conIsRefcontAvailable();
 
 // Switches the maximum-distance check off for its lifetime and on again on every way out.
