@@ -187,13 +187,15 @@ TEST_F(LangReaderTest, AFailedReReadKeepsWhatWasReadBeforeTheFault) {
 
 // --------------------------------------------------------------------------- collector
 
-const char* kApp = "VQ4-texts-collector";
+std::string App() {
+    return TestKeyName("VQ4-texts-collector");
+}
 
 class LangCollectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = FreshDir("lang-collector");
-        RegistryStore::CurrentUser().DeleteKey(std::string("Software\\Tarvo\\") + kApp);
+        RegistryStore::CurrentUser().DeleteKey(std::string("Software\\Tarvo\\") + App());
         layout_ = (dir_ / "layout.cfg").string();
         WriteContainer(layout_, "2 \"LANGUAGE\" 0\n");
     }
@@ -227,7 +229,7 @@ TEST_F(LangCollectorTest, StoredLanguageIsSelectedAndAChoiceIsStored) {
     Lang("vq4language_english.cfg", "ENGLISH", 1,
          "\"ENGLISH\" \"English\" \"\" 0 \"GERMAN\" \"German\" \"\" 0");
     Lang("vq4language_german.cfg", "GERMAN", 2);
-    PcCfgManager manager(kApp, layout_);
+    PcCfgManager manager(App(), layout_);
     manager.WriteRegistryInteger("Language", 2);
     {
         LangFileCollector collector(dir_.string(), "vq4language_*.cfg");
@@ -253,7 +255,7 @@ TEST_F(LangCollectorTest, StoredLanguageIsSelectedAndAChoiceIsStored) {
 TEST_F(LangCollectorTest, AStoredNumberWithoutFileSelectsTheSmallestAndStaysStored) {
     Lang("vq4language_x.cfg", "X", 3);
     Lang("vq4language_y.cfg", "Y", 4);
-    PcCfgManager manager(kApp, layout_);
+    PcCfgManager manager(App(), layout_);
     manager.WriteRegistryInteger("Language", 9);
     LangFileCollector collector(dir_.string(), "vq4language_*.cfg");
     EXPECT_EQ(collector.GetSelectedLanguage(), 3);

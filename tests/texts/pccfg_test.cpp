@@ -82,7 +82,7 @@ TEST(PcLayoutTest, AContainerWithAFaultKeepsNoParameter) {
 
 class PcCfgManagerTest : public ::testing::Test {
   protected:
-    static constexpr const char* kApp = "VQ4-texts-pccfg";
+    static std::string App() { return TestKeyName("VQ4-texts-pccfg"); }
     void SetUp() override {
         dir_ = FreshDir("pc-manager");
         RegistryStore::CurrentUser().DeleteKey(Key());
@@ -93,7 +93,7 @@ class PcCfgManagerTest : public ::testing::Test {
     void TearDown() override { donePcCfgManagerDLL(); }
     void Layout(const std::string& data) { WriteContainer(dir_ / "layout.cfg", data); }
     std::string LayoutPath() const { return (dir_ / "layout.cfg").string(); }
-    static std::string Key() { return std::string("Software\\Tarvo\\") + kApp; }
+    static std::string Key() { return std::string("Software\\Tarvo\\") + App(); }
     // What a freshly started program would find in the settings file.
     static std::optional<RegistryStore::Value> Stored(const std::string& name,
                                                       const std::string& key = Key()) {
@@ -104,7 +104,7 @@ class PcCfgManagerTest : public ::testing::Test {
 };
 
 TEST_F(PcCfgManagerTest, FirstStartCreatesTheKeyWithEveryDefault) {
-    ASSERT_EQ(initPcCfgManagerDLL(kApp, LayoutPath().c_str()), 0);
+    ASSERT_EQ(initPcCfgManagerDLL(App().c_str(), LayoutPath().c_str()), 0);
     EXPECT_EQ(Stored("WINDOW-LEFT")->dword, 100u);
     EXPECT_EQ(Stored("LANGUAGE")->dword, 1u);
     EXPECT_EQ(Stored("LAST_CONFIG_PATH")->text, "");
@@ -115,7 +115,7 @@ TEST_F(PcCfgManagerTest, FirstStartCreatesTheKeyWithEveryDefault) {
 }
 
 TEST_F(PcCfgManagerTest, ValuesSurviveARestartAndANewParameterGetsItsDefault) {
-    ASSERT_EQ(initPcCfgManagerDLL(kApp, LayoutPath().c_str()), 0);
+    ASSERT_EQ(initPcCfgManagerDLL(App().c_str(), LayoutPath().c_str()), 0);
     EXPECT_EQ(pcCfgWriteIntParameter("Window-Left", -20), 0);
     EXPECT_EQ(pcCfgWriteStrParameter("last_config_path", "  /home/op/cfg/  "), 0);
     // Changed in memory only, never written explicitly: stored by the done function.
@@ -126,7 +126,7 @@ TEST_F(PcCfgManagerTest, ValuesSurviveARestartAndANewParameterGetsItsDefault) {
     Layout(
         "2 \"Window-Left\" 100\n2 \"LANGUAGE\" 1\n1 \"LAST_CONFIG_PATH\" \"\"\n"
         "1 \"last_diagnosis_path\" \"/tmp/\"\n2 \"graphrotate\" 1\n");
-    ASSERT_EQ(initPcCfgManagerDLL(kApp, LayoutPath().c_str()), 0);
+    ASSERT_EQ(initPcCfgManagerDLL(App().c_str(), LayoutPath().c_str()), 0);
     int v = 0;
     EXPECT_EQ(pcCfgReadIntParameter("WINDOW-LEFT", &v), 0);
     EXPECT_EQ(v, -20);
@@ -142,8 +142,8 @@ TEST_F(PcCfgManagerTest, ExportsRefuseWrongNamesAndTypes) {
     int v = 77;
     EXPECT_EQ(pcCfgReadIntParameter("Window-Left", &v), -2);  // no manager yet
     EXPECT_EQ(initPcCfgManagerDLL(nullptr, LayoutPath().c_str()), -2);
-    ASSERT_EQ(initPcCfgManagerDLL(kApp, LayoutPath().c_str()), 0);
-    EXPECT_EQ(initPcCfgManagerDLL(kApp, "/no/such/layout.cfg"), 0);  // exists already
+    ASSERT_EQ(initPcCfgManagerDLL(App().c_str(), LayoutPath().c_str()), 0);
+    EXPECT_EQ(initPcCfgManagerDLL(App().c_str(), "/no/such/layout.cfg"), 0);  // exists already
 
     EXPECT_EQ(pcCfgReadIntParameter("unknown", &v), -3);
     EXPECT_EQ(v, 77);
@@ -166,7 +166,7 @@ TEST_F(PcCfgManagerTest, ExportsRefuseWrongNamesAndTypes) {
 }
 
 TEST_F(PcCfgManagerTest, ReadAndWriteAllGoThroughTheStore) {
-    ASSERT_EQ(initPcCfgManagerDLL(kApp, LayoutPath().c_str()), 0);
+    ASSERT_EQ(initPcCfgManagerDLL(App().c_str(), LayoutPath().c_str()), 0);
     ASSERT_TRUE(RegistryStore::CurrentUser().SetDword(Key(), "window-left", 333));
     EXPECT_EQ(pcCfgReadParametersFromRegistry(), 0);
     int v = 0;
@@ -182,7 +182,7 @@ TEST_F(PcCfgManagerTest, ReadAndWriteAllGoThroughTheStore) {
 }
 
 TEST_F(PcCfgManagerTest, SingleIntegersInSubKeys) {
-    PcCfgManager manager(kApp, LayoutPath());
+    PcCfgManager manager(App(), LayoutPath());
     EXPECT_EQ(manager.ReadRegistryInteger("msg-dialog\\left", 12), 12);
     EXPECT_TRUE(RegistryStore::CurrentUser().KeyExists(Key() + "\\msg-dialog"));
     EXPECT_EQ(Stored("left", Key() + "\\msg-dialog")->dword, 12u);
@@ -191,17 +191,17 @@ TEST_F(PcCfgManagerTest, SingleIntegersInSubKeys) {
     EXPECT_EQ(static_cast<int32_t>(Stored("value", Key() + "\\a\\b")->dword), -3);
     EXPECT_EQ(manager.ReadRegistryInteger("", 4), 4);
     EXPECT_EQ(manager.ReadRegistryInteger("\\", 4), 4);
-    EXPECT_THROW(PcCfgManager second(kApp, LayoutPath()),
+    EXPECT_THROW(PcCfgManager second(App(), LayoutPath()),
                  MscSingleInstanceExceptions::EX_InstanceExists);
 }
 
 TEST_F(PcCfgManagerTest, AFailingConstructionLeavesNothingRegistered) {
     EXPECT_THROW(PcCfgManager m("", LayoutPath()), PcCfgManager::EX_ManagerObjectNotCreated);
     EXPECT_FALSE(MscSingleInstance<PcCfgManager>::Exists());
-    EXPECT_THROW(PcCfgManager m(kApp, (dir_ / "missing.cfg").string()),
+    EXPECT_THROW(PcCfgManager m(App(), (dir_ / "missing.cfg").string()),
                  PcCfgContainer::EX_NoParamContainerCreated);
     EXPECT_FALSE(MscSingleInstance<PcCfgManager>::Exists());
-    EXPECT_EQ(initPcCfgManagerDLL(kApp, (dir_ / "missing.cfg").string().c_str()), -1);
+    EXPECT_EQ(initPcCfgManagerDLL(App().c_str(), (dir_ / "missing.cfg").string().c_str()), -1);
     EXPECT_EQ(donePcCfgManagerDLL(), 0);
 }
 
@@ -209,7 +209,7 @@ TEST_F(PcCfgManagerTest, AValueOfTheWrongTypeIsARegistryError) {
     ASSERT_TRUE(RegistryStore::CurrentUser().CreateKey(Key()));
     ASSERT_TRUE(RegistryStore::CurrentUser().SetString(Key(), "WINDOW-LEFT", "wide"));
     try {
-        PcCfgManager m(kApp, LayoutPath());
+        PcCfgManager m(App(), LayoutPath());
         FAIL();
     } catch (const PcCfgManager::EX_Registry_Error& ex) {
         EXPECT_EQ(ex.GetMessage(),

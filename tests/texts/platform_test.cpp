@@ -53,7 +53,8 @@ TEST(RegistryStoreTest, ValuesSurviveInTheFileAndNamesIgnoreCase) {
         << text;
     // No temporary file is left behind.
     int files = 0;
-    for (auto& e : fs::directory_iterator(file.parent_path())) (void)e, ++files;
+    for (auto& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().extension() != ".lock") ++files;
     EXPECT_EQ(files, 1);
 }
 

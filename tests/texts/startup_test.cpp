@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kApp = "VQ4-texts-startup";
+std::string App() {
+    return TestKeyName("VQ4-texts-startup");
+}
 
 struct SplashLog {
     std::mutex mutex;
@@ -63,7 +65,10 @@ class StartupTest : public ::testing::Test {
         log_ = std::make_unique<SplashLog>();
         g_log = log_.get();
         dir_ = FreshDir("startup");
-        RegistryStore::CurrentUser().DeleteKey(std::string("Software\\Tarvo\\") + kApp);
+        // The splash picture is looked for in the current directory: use one of our own.
+        cwd_ = fs::current_path();
+        fs::current_path(FreshDir("cwd"));
+        RegistryStore::CurrentUser().DeleteKey(std::string("Software\\Tarvo\\") + App());
         Startup::SetDeviceInfoFilePath("");
         WriteContainer(dir_ / "vq4_pccfglayout.cfg", "2 \"LANGUAGE\" 2\n");
         Lang("vq4language_english.cfg", "\"ENGLISH\" 2 \"en\"");
@@ -72,20 +77,20 @@ class StartupTest : public ::testing::Test {
     void TearDown() override {
         doneStartupDLL();
         StartupHooks::SetSplashFactory(nullptr);
-        std::error_code ec;
-        fs::remove("vq4.bmp", ec);
+        fs::current_path(cwd_);
         g_log = nullptr;
     }
     void Lang(const std::string& name, const std::string& header) {
         WriteContainer(dir_ / name, header + "\n{ \"P\" \"\" }\n");
     }
-    void Init() { initStartupDLL(kApp, "vq4_pccfglayout.cfg", dir_.c_str(), "LANGUAGE"); }
+    void Init() { initStartupDLL(App().c_str(), "vq4_pccfglayout.cfg", dir_.c_str(), "LANGUAGE"); }
     void SplashFiles() {
         WriteFile("vq4.bmp", "BM");
         WriteContainer(dir_ / "vq4info_english.dat", "\"VQ4\" 10 10 12 1 0 1\n");
     }
     std::unique_ptr<SplashLog> log_;
     fs::path dir_;
+    fs::path cwd_;
 };
 
 TEST_F(StartupTest, InfoFilePathComesFromTheLanguageFileOfTheStoredNumber) {
@@ -94,7 +99,7 @@ TEST_F(StartupTest, InfoFilePathComesFromTheLanguageFileOfTheStoredNumber) {
     EXPECT_FALSE(Startup::IsSplashRunning());  // no info file, no picture, no dialog layer
 
     // The number comes from the settings: German is number 1.
-    PcCfgManager manager(kApp, (dir_ / "vq4_pccfglayout.cfg").string());
+    PcCfgManager manager(App(), (dir_ / "vq4_pccfglayout.cfg").string());
     manager.SetIntegerParameter("LANGUAGE", 1);
     manager.WriteAll();
     EXPECT_EQ(Startup::FindLanguageFile(dir_.string(), 1),
@@ -104,7 +109,7 @@ TEST_F(StartupTest, InfoFilePathComesFromTheLanguageFileOfTheStoredNumber) {
 TEST_F(StartupTest, SettingsOfAStartAreStoredForTheNext) {
     Init();
     RegistryStore fromFile(RegistryStore::DefaultFilePath());
-    auto stored = fromFile.QueryValue(std::string("Software\\Tarvo\\") + kApp, "LANGUAGE");
+    auto stored = fromFile.QueryValue(std::string("Software\\Tarvo\\") + App(), "LANGUAGE");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->dword, 2u);
 }
@@ -183,7 +188,7 @@ TEST_F(StartupTest, ASplashThatCannotBeBuiltDoesNotStopTheStart) {
 TEST_F(StartupTest, AnotherSettingsManagerMeansLanguageZero) {
     StartupHooks::SetSplashFactory(&MakeSplash);
     SplashFiles();
-    PcCfgManager manager(kApp, (dir_ / "vq4_pccfglayout.cfg").string());
+    PcCfgManager manager(App(), (dir_ / "vq4_pccfglayout.cfg").string());
     Init();
     EXPECT_EQ(log_->created, 0);
     EXPECT_EQ(Startup::GetDeviceInfoFilePath(), "");  // no file carries number 0

@@ -1,5 +1,7 @@
 #include "texts_test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -9,7 +11,12 @@
 namespace texts_test {
 
 std::filesystem::path FreshDir(const std::string& name) {
-    auto dir = std::filesystem::current_path() / "scratch" / name;
+    // Tests of one program may run at the same time in the same working directory: each gets
+    // directories of its own.
+    std::string test = "no-test";
+    if (auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        test = std::string(info->test_suite_name()) + "." + info->name();
+    auto dir = std::filesystem::current_path() / "scratch" / test / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -37,6 +44,13 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
 void WriteFile(const std::filesystem::path& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
+}
+
+std::string TestKeyName(const std::string& prefix) {
+    std::string name = prefix;
+    if (auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        name += std::string("-") + info->test_suite_name() + "." + info->name();
+    return name;
 }
 
 }  // namespace texts_test

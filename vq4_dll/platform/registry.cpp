@@ -1,7 +1,11 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +102,33 @@ bool ParseHexBytes(const std::string& data, std::vector<unsigned char>& bytes) {
     return flush();
 }
 
+// Exclusive lock on a file beside the store for one read-modify-write, so that two processes
+// changing the store at the same time never lose each other's changes.
+class FileLock {
+public:
+    explicit FileLock(const fs::path& file) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        fs::path lockPath = file;
+        lockPath += ".lock";
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;  // no lock possible: the write will fail on its own
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 RegistryStore::RegistryStore(fs::path file) : file_(std::move(file)) {}
@@ -139,6 +170,11 @@ std::string RegistryStore::NormalizeKey(const std::string& key) {
     }
     flush();
     return out;
+}
+
+void RegistryStore::ReloadForWriteLocked() {
+    loaded_ = false;
+    RefreshLocked();
 }
 
 void RegistryStore::RefreshLocked() {
@@ -354,7 +390,8 @@ bool RegistryStore::KeyExists(const std::string& key) {
 
 bool RegistryStore::CreateKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    RefreshLocked();
+    FileLock fileLock(file_);
+    ReloadForWriteLocked();
     std::string rel = NormalizeKey(key);
     if (rel.empty()) return false;
     if (FindKeyLocked(rel)) return true;
@@ -376,7 +413,8 @@ bool RegistryStore::CreateKey(const std::string& key) {
 
 bool RegistryStore::DeleteKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    RefreshLocked();
+    FileLock fileLock(file_);
+    ReloadForWriteLocked();
     std::string rel = NormalizeKey(key);
     if (rel.empty() || !FindKeyLocked(rel)) return false;
     std::string folded = Fold(rel);
@@ -402,7 +440,8 @@ std::optional<RegistryStore::Value> RegistryStore::QueryValue(const std::string&
 }
 
 bool RegistryStore::SetLocked(const std::string& key, const std::string& name, const Value& value) {
-    RefreshLocked();
+    FileLock fileLock(file_);
+    ReloadForWriteLocked();
     Key* k = FindKeyLocked(key);
     if (!k) return false;
     std::string folded = Fold(name);
@@ -442,7 +481,8 @@ bool RegistryStore::SetDword(const std::string& key, const std::string& name, ui
 
 bool RegistryStore::DeleteValue(const std::string& key, const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
-    RefreshLocked();
+    FileLock fileLock(file_);
+    ReloadForWriteLocked();
     Key* k = FindKeyLocked(key);
     if (!k) return false;
     std::string folded = Fold(name);

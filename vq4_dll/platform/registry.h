@@ -18,8 +18,9 @@
 // as the program hands them over.
 //
 // Every change rewrites the whole file into a temporary file beside it and renames that over the
-// old one, so a crash never leaves half a file. A file changed by another process is read again
-// before the next operation.
+// old one, so a crash never leaves half a file. A change holds a lock file beside the store
+// ("settings.reg.lock") from reading to renaming, so concurrent writers never lose each other's
+// changes; a file changed by another process is read again before the next operation.
 class RegistryStore {
   public:
     enum class ValueType { String, Dword, Other };
@@ -73,6 +74,7 @@ class RegistryStore {
     static std::string Fold(const std::string& s);
 
     void RefreshLocked();
+    void ReloadForWriteLocked();
     bool SaveLocked();
     void ParseLocked(const std::string& text);
     std::string SerializeLocked() const;
