@@ -804,6 +804,11 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value) {
     }
 }
 
+int uiSetCtrlAttribute(int panel, int ctrl, int attribute, unsigned int value) {
+    // Colours often come as unsigned 0xRRGGBB words.
+    return uiSetCtrlAttribute(panel, ctrl, attribute, static_cast<int>(value & 0x7FFFFFFFu));
+}
+
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, double value) {
     Ctrl* c = nullptr;
     if (const int r = lookUp(panel, ctrl, &c); r != UI_OK) return r;
@@ -1265,12 +1270,21 @@ int uiNewTimer(int panel, int ctrlId, double intervalSeconds, int enabled) {
 // ---- pictures and widgets
 // ------------------------------------------------------------------------
 
-int uiGetCtrlDisplayBitmap(int panel, int ctrl, UiBitmap* bitmap) {
+int uiGetCtrlDisplayBitmap(int panel, int ctrl, int includeLabel, UiBitmap* bitmap) {
     if (bitmap == nullptr) return UI_ERR_ARGUMENT;
     Ctrl* c = nullptr;
     if (const int r = lookUp(panel, ctrl, &c); r != UI_OK) return r;
     if (c->widget.isNull()) return UI_ERR_ARGUMENT;
-    const QImage image = c->widget->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    Panel& p = *findPanel(panel);
+    QImage image;
+    if (includeLabel != 0 && !c->label.isNull() && !c->label->isHidden() &&
+        c->widget->parentWidget() == p.canvas.data()) {
+        const QRect area = c->widget->geometry().united(c->label->geometry());
+        image = p.canvas->grab(area).toImage();
+    } else {
+        image = c->widget->grab().toImage();
+    }
+    image = image.convertToFormat(QImage::Format_RGB888);
     bitmap->width = image.width();
     bitmap->height = image.height();
     bitmap->depth = 24;

@@ -89,6 +89,7 @@ int uiGetCtrlVal(int panel, int ctrl, char* buffer, int bufferSize);
 // ZPLANE_POSITION, CTRL_MODE, TEXT_JUSTIFY, PRECISION, MIN_VALUE, MAX_VALUE, REPORT_MOUSE;
 // timers: INTERVAL, ENABLED; read only: CTRL_KIND.
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value);
+int uiSetCtrlAttribute(int panel, int ctrl, int attribute, unsigned int value);
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, double value);
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, const char* value);
 int uiGetCtrlAttribute(int panel, int ctrl, int attribute, int* value);
@@ -132,7 +133,8 @@ int uiNewTimer(int panel, int ctrlId, double intervalSeconds, int enabled);
 
 // ---- pictures and widgets ----------------------------------------------------------------------
 
-// The control as displayed, 24 bits per pixel: rows top-down, each pixel red, green, blue,
+// The control as displayed (includeLabel: with its label, as one picture of the panel area
+// they cover), 24 bits per pixel: rows top-down, each pixel red, green, blue,
 // bytesPerRow = 3 * width.
 struct UiBitmap {
     int width = 0;
@@ -141,7 +143,7 @@ struct UiBitmap {
     int depth = 24;
     std::vector<unsigned char> bits;
 };
-int uiGetCtrlDisplayBitmap(int panel, int ctrl, UiBitmap* bitmap);
+int uiGetCtrlDisplayBitmap(int panel, int ctrl, int includeLabel, UiBitmap* bitmap);
 
 // The widgets behind handles (adapters of custom controls, screenshots, tests); nullptr when the
 // handle is unknown. uiPanelFromWidget gives the panel handle of a widget inside a panel, or 0.

@@ -344,9 +344,12 @@ static void dispatchFocus(QWidget* target, bool in) {
 
 class UiApplication : public QApplication {
   public:
-    UiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    UiApplication(int& argc, char** argv) : QApplication(argc, argv), guiThread_(thread()) {}
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Events of objects on other threads are not ours to look at (and our tables belong
+        // to the GUI thread).
+        if (QThread::currentThread() != guiThread_) return QApplication::notify(receiver, event);
         if (!rt().blocked.empty() && isBlockedTarget(receiver, event)) {
             if (event->type() == QEvent::Close) event->ignore();
             return true;
@@ -375,6 +378,9 @@ class UiApplication : public QApplication {
         }
         return QApplication::notify(receiver, event);
     }
+
+  private:
+    QThread* const guiThread_;
 };
 
 // Texts of the system are single bytes of code page 1252 (language files, library texts); the

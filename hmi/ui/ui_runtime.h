@@ -96,3 +96,10 @@ void uiSetPopupHook(UiPopupHook hook);  // an empty function removes the hook
 // through uiRunLongCall. Both return UI_ERR_RUNTIME without run time.
 int uiPostToGui(std::function<void()> function);
 int uiCallOnGui(const std::function<void()>& function);
+
+// One program instance per user: the first caller registers under name and returns 0; a later
+// caller (another process of the same user, while the first runs) asks the first to bring its
+// main window to the front and gets 1. Negative on failure (then the program runs unguarded).
+// A name held by a process of another user does not count as an instance. A process registers
+// one name.
+int uiCheckForDuplicateInstance(const char* name);

@@ -209,7 +209,7 @@ TEST_F(CtrlTest, ColoursShowInTheDrawnControl) {
     EXPECT_EQ(0x0000FF, bg);
     uiDisplayPanel(panel);
     UiBitmap bmp;
-    ASSERT_EQ(UI_OK, uiGetCtrlDisplayBitmap(panel, 1, &bmp));
+    ASSERT_EQ(UI_OK, uiGetCtrlDisplayBitmap(panel, 1, 0, &bmp));
     ASSERT_EQ(80, bmp.width);
     ASSERT_EQ(20, bmp.height);
     EXPECT_EQ(240, bmp.bytesPerRow);
@@ -218,6 +218,15 @@ TEST_F(CtrlTest, ColoursShowInTheDrawnControl) {
     EXPECT_EQ(0, px[0]);
     EXPECT_EQ(0, px[1]);
     EXPECT_EQ(255, px[2]);
+    // With its label the picture covers both: the label sits above the control.
+    make(UI_CTRL_STRING, 2, "Graph", 80, 10);
+    uiSetCtrlAttribute(panel, 2, UI_ATTR_WIDTH, 100);
+    UiBitmap withLabel;
+    ASSERT_EQ(UI_OK, uiGetCtrlDisplayBitmap(panel, 2, 1, &withLabel));
+    EXPECT_EQ(100, withLabel.width);
+    EXPECT_GT(withLabel.height, 22);
+    ASSERT_EQ(UI_OK, uiGetCtrlDisplayBitmap(panel, 2, 0, &withLabel));
+    EXPECT_EQ(22, withLabel.height);
     // Back to the style's colours.
     uiSetCtrlAttribute(panel, 1, UI_ATTR_TEXT_BGCOLOR, -1);
     EXPECT_TRUE(uiGetCtrlWidget(panel, 1)->styleSheet().contains("color:"));

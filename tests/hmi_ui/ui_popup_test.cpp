@@ -100,3 +100,27 @@ TEST_F(PopupTest, NestedPopupsEndInnerFirstAndDiscardEndsALoop) {
 }
 
 }  // namespace
+
+namespace {
+
+class InstanceTest : public UiTest {};
+
+TEST_F(InstanceTest, ASecondStartBringsTheFirstToTheFront) {
+    const std::string name = "hmi-ui-test-" + std::to_string(QCoreApplication::applicationPid());
+    ASSERT_EQ(0, uiCheckForDuplicateInstance(name.c_str()));
+    const int main = uiNewPanel(0, "main", 50, 50, 200, 300);
+    uiDisplayPanel(main);
+    uiSetPanelAttribute(main, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MINIMIZE);
+    // The second start (here from this process once more) finds the first and asks it.
+    EXPECT_EQ(1, uiCheckForDuplicateInstance(name.c_str()));
+    EXPECT_TRUE(waitFor([&] {
+        int zoom = -1;
+        uiGetPanelAttribute(main, UI_ATTR_WINDOW_ZOOM, &zoom);
+        return zoom == UI_WINDOW_NORMAL;
+    }));
+    // Another program's name is no instance of this one.
+    EXPECT_EQ(0, uiCheckForDuplicateInstance((name + "-other").c_str()));
+    EXPECT_EQ(UI_ERR_ARGUMENT, uiCheckForDuplicateInstance(""));
+}
+
+}  // namespace
