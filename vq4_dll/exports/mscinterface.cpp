@@ -109,7 +109,8 @@ int mscSleep(unsigned int milliseconds) {
 int mscAnalyzeCommandline(int argc, const char* const* argv) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return -1;
-    vq4::Guard<int>(kModule, 0, [&] {
+    // 0 also after a caught exception; -1 only when the parser cannot be created.
+    return vq4::Guard<int>(kModule, 0, [&] {
         std::vector<std::string> arguments;
         for (int i = 0; argv && i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
         g_commandLine.reset();
@@ -119,7 +120,7 @@ int mscAnalyzeCommandline(int argc, const char* const* argv) {
         g_argumentPointers.push_back(nullptr);
         std::unique_ptr<MscCommandLine> commandLine(new (std::nothrow) MscCommandLine(
             static_cast<int32_t>(g_arguments.size()), g_argumentPointers.data()));
-        if (!commandLine) return 0;
+        if (!commandLine) return -1;
         commandLine->AddOption("source", MscCommandLine::kString,
                                "the source of the serial-interface (com | simulate)", "com", false);
         commandLine->AddOption("log", MscCommandLine::kBool, "log the internal locking of objects",
@@ -128,7 +129,6 @@ int mscAnalyzeCommandline(int argc, const char* const* argv) {
         g_commandLine->Analyse();
         return 0;
     });
-    return 0;
 }
 
 int mscGetSerialItfSource() {
