@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -105,7 +104,7 @@ bool ParseHexBytes(const std::string& data, std::vector<unsigned char>& bytes) {
 // Exclusive lock on a file beside the store for one read-modify-write, so that two processes
 // changing the store at the same time never lose each other's changes.
 class FileLock {
-public:
+  public:
     explicit FileLock(const fs::path& file) {
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
@@ -125,7 +124,7 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 
