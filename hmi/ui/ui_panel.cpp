@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "ui/ui_internal.h"
@@ -242,24 +244,25 @@ int discardPanel(int handle) {
         p->popupResult = 0;
         p->popupLoop->exit(0);
     }
-    // A sheet leaves its tab control's page list.
-    if (p->kind == UI_PANEL_SHEET) {
-        if (Ctrl* tab = findCtrl(p->tabPanel, p->tabCtrl)) {
-            auto& pages = tab->pages;
-            pages.erase(std::remove(pages.begin(), pages.end(), handle), pages.end());
-            if (tab->activePage == handle) tab->activePage = 0;
-        }
-    }
+    Ctrl* tab = p->kind == UI_PANEL_SHEET ? findCtrl(p->tabPanel, p->tabCtrl) : nullptr;
     std::unique_ptr<Panel> owned = std::move(r.panels[handle]);
     r.panels.erase(handle);
     if (r.activePanel == handle) r.activePanel = 0;
     QPointer<QWidget> window = owned->window;
     owned.reset();
     if (!window.isNull()) {
+        // A page leaves its tab control without a change event: nobody chose another page.
+        const QSignalBlocker block(tab != nullptr ? tab->widget.data() : nullptr);
         // Later: the panel may be discarded from inside one of its own widgets' signals.
         window->hide();
         window->setParent(nullptr);
         window->deleteLater();
+    }
+    if (tab != nullptr) {
+        auto& pages = tab->pages;
+        pages.erase(std::remove(pages.begin(), pages.end(), handle), pages.end());
+        auto* tabs = qobject_cast<QTabWidget*>(tab->widget.data());
+        tab->activePage = tabs != nullptr ? ownerOf(tabs->currentWidget()).panel : 0;
     }
     return UI_OK;
 }
@@ -329,7 +332,6 @@ int uiDiscardAllPanels() {
             }
         discardPanel(handle);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return UI_OK;
 }
 

@@ -140,15 +140,23 @@ TEST_F(TabTest, DiscardingThePanelDiscardsItsPages) {
     EXPECT_EQ(UI_ERR_PANEL, uiGetPanelAttribute(protect, UI_ATTR_PANEL_KIND, &kind));
 }
 
-TEST_F(TabTest, ADiscardedPageLeavesItsTabControl) {
+TEST_F(TabTest, ADiscardedPageLeavesItsTabControlWithoutAChangeEvent) {
+    uiTabSetActivePage(panel, TAB, config, 0);
     uiDiscardPanel(config);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tabRec.calls.empty());
     int count = 0;
     uiTabGetNumPages(panel, TAB, &count);
     EXPECT_EQ(2, count);
     int page = 0;
     uiTabGetPageFromIndex(panel, TAB, 1, &page);
     EXPECT_EQ(protect, page);
+    // The next change reports the page that really was active before it.
+    int active = 0;
+    uiTabGetActivePage(panel, TAB, &active);
+    const int other = active == measure ? protect : measure;
+    uiTabSetActivePage(panel, TAB, other, 1);
+    ASSERT_EQ(1, tabRec.count(UI_EVENT_TAB_CHANGED));
+    EXPECT_EQ(active, tabRec.last(UI_EVENT_TAB_CHANGED)->data2);
 }
 
 }  // namespace

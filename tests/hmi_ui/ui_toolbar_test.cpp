@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
 
 #include "ui_test_support.h"
 
@@ -17,11 +18,14 @@ enum { MENU_VIEW = 10, ITEM_ZOOM = 11, ITEM_UNZOOM = 12, ITEM_EXIT = 9 };
 class ToolbarTest : public UiTest {
   protected:
     void SetUp() override {
-        // Icons are written into the test's scratch directory.
+        // Icons go into the scratch directory, per process: tests run in parallel there.
+        const std::string pid = std::to_string(QCoreApplication::applicationPid());
+        zoomIn = "zoom-in-" + pid + ".png";
+        zoomOut = "zoom-out-" + pid + ".png";
         QImage icon(16, 16, QImage::Format_RGB32);
         icon.fill(Qt::blue);
-        ASSERT_TRUE(icon.save("zoom-in.png"));
-        ASSERT_TRUE(icon.save("zoom-out.png"));
+        ASSERT_TRUE(icon.save(QString::fromStdString(zoomIn)));
+        ASSERT_TRUE(icon.save(QString::fromStdString(zoomOut)));
         panel = uiNewPanel(0, "main", 50, 50, 300, 500);
         bar = uiNewMenuBar(panel);
         uiNewMenu(bar, 0, MENU_VIEW, "View");
@@ -45,6 +49,13 @@ class ToolbarTest : public UiTest {
         uiToolbarGetItemAttribute(tb, position, UI_ATTR_TB_ITEM_CTRL, &ctrl);
         return uiGetCtrlWidget(panel, ctrl);
     }
+    void TearDown() override {
+        UiTest::TearDown();
+        std::remove(zoomIn.c_str());
+        std::remove(zoomOut.c_str());
+    }
+    std::string zoomIn;
+    std::string zoomOut;
     int panel = 0;
     int bar = 0;
     int tb = 0;
@@ -53,12 +64,12 @@ class ToolbarTest : public UiTest {
 };
 
 TEST_F(ToolbarTest, ItemsKeepTheirOrderAndAreFoundByHint) {
-    EXPECT_EQ(1, button("Zoom out", ITEM_UNZOOM, "zoom-out.png"));
-    EXPECT_EQ(2, button("Zoom in", ITEM_ZOOM, "zoom-in.png"));
+    EXPECT_EQ(1, button("Zoom out", ITEM_UNZOOM, zoomOut.c_str()));
+    EXPECT_EQ(2, button("Zoom in", ITEM_ZOOM, zoomIn.c_str()));
     EXPECT_EQ(3, separator());
     EXPECT_EQ(4, uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, UI_TB_RING, 1, "Select area",
                                      UI_TB_BIND_CALLBACK, 0, Recorder::callback, &ringRec, ""));
-    EXPECT_EQ(5, button("Zoom in", ITEM_EXIT, "zoom-in.png"));  // same hint twice
+    EXPECT_EQ(5, button("Zoom in", ITEM_EXIT, zoomIn.c_str()));  // same hint twice
     EXPECT_EQ(UI_ERR_INDEX,
               uiToolbarInsertItem(tb, 9, UI_TB_SEPARATOR, 1, "", 0, 0, nullptr, nullptr, ""));
     int count = 0;
@@ -93,7 +104,7 @@ TEST_F(ToolbarTest, ItemsKeepTheirOrderAndAreFoundByHint) {
 }
 
 TEST_F(ToolbarTest, AButtonRunsTheMenuItemCallbackAsBoundWhenInserted) {
-    button("Zoom in", ITEM_ZOOM, "zoom-in.png");
+    button("Zoom in", ITEM_ZOOM, zoomIn.c_str());
     Recorder later;
     uiInstallMenuCallback(bar, ITEM_ZOOM, Recorder::callback, &later);
     QTest::mouseClick(itemWidget(1), Qt::LeftButton);
@@ -103,13 +114,13 @@ TEST_F(ToolbarTest, AButtonRunsTheMenuItemCallbackAsBoundWhenInserted) {
     EXPECT_EQ(panel, c->panel);
     EXPECT_EQ(bar, c->data1);
     EXPECT_TRUE(later.calls.empty());
-    EXPECT_EQ(UI_ERR_MENU, button("bad", 77, "zoom-in.png"));
+    EXPECT_EQ(UI_ERR_MENU, button("bad", 77, zoomIn.c_str()));
 }
 
 TEST_F(ToolbarTest, AMissingIconFailsThatItemOnly) {
-    button("Zoom out", ITEM_UNZOOM, "zoom-out.png");
+    button("Zoom out", ITEM_UNZOOM, zoomOut.c_str());
     EXPECT_EQ(UI_ERR_FILE, button("Zoom in", ITEM_ZOOM, "./icons/missing.ico"));
-    EXPECT_EQ(2, button("Exit", ITEM_EXIT, "zoom-in.png"));
+    EXPECT_EQ(2, button("Exit", ITEM_EXIT, zoomIn.c_str()));
     int count = 0;
     uiToolbarGetNumItems(tb, &count);
     EXPECT_EQ(2, count);
@@ -119,8 +130,8 @@ TEST_F(ToolbarTest, AMissingIconFailsThatItemOnly) {
 }
 
 TEST_F(ToolbarTest, DimmedItemsDoNothingAndEndOfListMeansTheLastItem) {
-    button("Zoom in", ITEM_ZOOM, "zoom-in.png");
-    button("Exit", ITEM_EXIT, "zoom-in.png");
+    button("Zoom in", ITEM_ZOOM, zoomIn.c_str());
+    button("Exit", ITEM_EXIT, zoomIn.c_str());
     EXPECT_EQ(UI_OK, uiToolbarDimItem(tb, UI_TB_END_OF_LIST, 1));
     int dimmed = 0;
     uiToolbarGetItemAttribute(tb, 2, UI_ATTR_DIMMED, &dimmed);
@@ -137,10 +148,10 @@ TEST_F(ToolbarTest, DimmedItemsDoNothingAndEndOfListMeansTheLastItem) {
 }
 
 TEST_F(ToolbarTest, AHiddenItemTakesNoRoom) {
-    button("Zoom in", ITEM_ZOOM, "zoom-in.png");
+    button("Zoom in", ITEM_ZOOM, zoomIn.c_str());
     const int undo =
         uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, UI_TB_BUTTON, 0, "Undo", UI_TB_BIND_CALLBACK, 0,
-                            Recorder::callback, &ringRec, "zoom-out.png");
+                            Recorder::callback, &ringRec, zoomOut.c_str());
     ASSERT_EQ(2, undo);
     uiToolbarDisplay(tb);
     auto* bar = static_cast<QToolBar*>(itemWidget(1)->parentWidget());
@@ -182,6 +193,7 @@ TEST_F(ToolbarTest, TheRingIsAControlOfThePanel) {
 }
 
 int g_rebuilt = 0;
+std::string g_icon;
 int rebuildToolbar(int panel, int, int event, void* data, int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
     // A sheet's toolbar is discarded and built anew from one of its own buttons.
@@ -189,7 +201,7 @@ int rebuildToolbar(int panel, int, int event, void* data, int, int) {
     uiToolbarDiscard(*tb);
     *tb = uiToolbarNew(panel, 0, 0, 0);
     uiToolbarInsertItem(*tb, UI_TB_END_OF_LIST, UI_TB_BUTTON, 1, "Again", UI_TB_BIND_CALLBACK, 0,
-                        rebuildToolbar, data, "zoom-in.png");
+                        rebuildToolbar, data, g_icon.c_str());
     uiToolbarDisplay(*tb);
     ++g_rebuilt;
     return 0;
@@ -197,8 +209,9 @@ int rebuildToolbar(int panel, int, int event, void* data, int, int) {
 
 TEST_F(ToolbarTest, AToolbarMayBeRebuiltFromItsOwnButton) {
     g_rebuilt = 0;
+    g_icon = zoomIn;
     uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, UI_TB_BUTTON, 1, "Again", UI_TB_BIND_CALLBACK, 0,
-                        rebuildToolbar, &tb, "zoom-in.png");
+                        rebuildToolbar, &tb, zoomIn.c_str());
     for (int i = 0; i < 3; ++i) QTest::mouseClick(itemWidget(1), Qt::LeftButton);
     EXPECT_EQ(3, g_rebuilt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
