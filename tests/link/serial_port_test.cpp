@@ -177,10 +177,28 @@ TEST_F(SerialLineTest, WriteDelayPausesAfterEveryByte) {
 
 TEST_F(SerialLineTest, LineCannotBeOpenedTwice) {
     ComWinNTSerialItf itf(kPort, 57600, true);
-    if (geteuid() == 0) GTEST_SKIP() << "the exclusive flag does not bind root";
-    std::string msg = MessageOf<ComSerialItf::EX_ItfInitFailed>(
-        [&] { ComWinNTSerialItf second(kPort, 57600, true); });
-    EXPECT_NE(msg.find("COM9: cannot open serial interface: "), std::string::npos) << msg;
+    auto secondOpen = [] {
+        return MessageOf<ComSerialItf::EX_ItfInitFailed>(
+            [&] { ComWinNTSerialItf second(kPort, 57600, true); });
+    };
+    const std::string expected = "COM9: cannot open serial interface: Device or resource busy";
+    if (geteuid() != 0) {
+        std::string msg = secondOpen();
+        EXPECT_NE(msg.find(expected), std::string::npos) << msg;
+        return;
+    }
+    // The exclusive flag does not bind root: try as an ordinary user in a child process.
+    ASSERT_EQ(::chmod(emu_->SlavePath().c_str(), 0666), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(secondOpen().find(expected) != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SerialLineTest, FailedReopenKeepsTheOldLineOpenAndReading) {
