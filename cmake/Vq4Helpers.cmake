@@ -24,13 +24,14 @@ function(vq4_add_gtest name)
   if(T_GUI)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
   endif()
-  # gtest_discover_tests flattens lists: escape the separators so every variable survives.
-  string(REPLACE ";" "\\;" _env "${_env}")
+  # gtest_discover_tests loses all but the first ENVIRONMENT entry; running the program through
+  # "cmake -E env" hands every variable to discovery and to each test.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${_env}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${_wd}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # vq4_add_fuzz(<name> SOURCES ... LIBS ... CORPUS <dir>)
