@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,30 @@ TEST_F(EngineTest, FailedWriteReleasesTheSendAndAcknowledgeLocks) {
         << "a lock was left held";
     EXPECT_EQ(next.get(), 1000 + 254);
     EXPECT_FALSE(itf_->GetVQ4Protocol()->IsWaitingForAck());
+}
+
+TEST_F(EngineTest, DiagnosticLogsFollowTheirSwitches) {
+    PtkVQ4::GetSettings().byteLog = true;
+    PtkVQ4::GetSettings().frameLog = true;
+    serial_.Feed({0, 0, 0x21, 0x05, 0x10, 0, 0, 0x07, 0x11, 0, 0, 0});
+    serial_.Feed(Frame(0x31, {5}), 3);
+    PtkVQ4OutputMessage m(0x40, {1}, {}, 0);
+    itf_->SendMessage(&m, 0);
+    PtkVQ4::GetSettings().byteLog = false;
+    PtkVQ4::GetSettings().frameLog = false;
+    auto slurp = [](const char* name) {
+        std::ifstream in(name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    std::string bytes = slurp("protocol.txt");
+    EXPECT_NE(bytes.find("---- bug determined ---- "), std::string::npos);
+    EXPECT_NE(bytes.find("---- end ---- "), std::string::npos);
+    EXPECT_NE(bytes.find("0x31  2  3"), std::string::npos);  // byte, state before, state after
+    std::string frames = slurp("ptk_inout.log");
+    EXPECT_NE(frames.find("in: 0x31"), std::string::npos);
+    EXPECT_NE(frames.find("out: 0x40"), std::string::npos);
 }
 
 TEST_F(EngineTest, LinkIsLostOnceAfterARoundWithoutValidFramesAndUpAtTheNext) {

@@ -47,7 +47,10 @@ void ptkWriteByteLog(const std::string& text) {
     std::lock_guard<std::mutex> lk(LogMutex());
     // Created (emptied) at the first line of the process.
     static std::ofstream log("protocol.txt", std::ios::trunc);
-    if (log) log << text;
+    if (log) {
+        log << text;
+        log.flush();
+    }
 }
 
 void ptkWriteFrameLog(const std::string& text) {
@@ -119,7 +122,6 @@ void PtkVQ4::ReceiveBytes(const uint8_t* bytes, uint32_t count) {
             receiver_.Feed(bytes, count,
                            [this](const uint8_t* frame, size_t size) { DecodeFrame(frame, size); });
         }
-        GetSettings().receiveFault = receiver_.IsFaultMarked();
     } catch (...) {
         if (GetSettings().byteLog) ptkWriteByteLog("---- exception ---- \n");
         ResetReceiver();

@@ -35,10 +35,11 @@ class PtkVQ4 : public PtkBase {
         uint32_t defaultWait_;
     };
 
+    // Settings of the VQ4 protocol. Whether the frame being received is a faulty tolerant
+    // frame is the receiver's own state (PtkVQ4Receiver::IsFaultMarked).
     struct Settings {
         int32_t defaultWriteDelay = 40;  // ms after each written byte outside configuration mode
         bool byteLog = false;            // every received byte to "protocol.txt"
-        bool receiveFault = false;       // the frame being received is a faulty tolerant frame
         bool frameLog = false;           // ids in and out to "ptk_inout.log"
     };
     static Settings& GetSettings();
