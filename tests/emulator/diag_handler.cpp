@@ -1,0 +1,301 @@
+#include "emulator/diag_handler.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vq4emu {
+namespace {
+
+constexpr uint8_t kLevel = 0x15;
+constexpr uint8_t kRead = 0x40;
+constexpr uint8_t kAnswerId = 'A';
+constexpr uint8_t kWrite = 0x42;
+constexpr uint8_t kReadList = 0x50;
+constexpr uint8_t kReadListTimestamped = 0x55;
+constexpr uint8_t kList = 'Q';
+constexpr uint8_t kListTimestamped = 'V';
+constexpr uint8_t kClearList = 0x52;
+constexpr uint8_t kEnterConfig = 0x11;
+constexpr uint8_t kLeaveConfig = 0x12;
+constexpr uint8_t kStandardConfig = 0x38;
+constexpr uint8_t kTableStart = 0x65;
+constexpr uint8_t kTableStop = 0x66;
+constexpr uint8_t kOutputParameter = 0x1A;
+constexpr uint8_t kBaudrate = 0x19;
+constexpr uint8_t kForeign = 0x5A;
+constexpr size_t kWindowCalibrationSize = 98;
+
+uint16_t Word(const Bytes& d, size_t at) {
+    return at + 1 < d.size() ? static_cast<uint16_t>((d[at] << 8) | d[at + 1]) : 0;
+}
+
+void Put(Bytes& out, uint16_t w) {
+    out.push_back(static_cast<uint8_t>(w >> 8));
+    out.push_back(static_cast<uint8_t>(w));
+}
+
+std::string Password(const Bytes& extra) {
+    std::string text(extra.begin(), extra.end());
+    while (!text.empty() && static_cast<uint8_t>(text.back()) == 0xFE) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+DiagScanner::DiagScanner(ScannerEmulator& emu) : emu_(emu) {
+    emu_.SetHandler(kLevel, [this](const Request& r, Responder& o) { OnLevel(r, o); });
+    emu_.SetHandler(kRead, [this](const Request& r, Responder& o) { OnRead(r, o); });
+    emu_.SetHandler(kWrite, [this](const Request& r, Responder& o) { OnWrite(r, o); });
+    emu_.SetHandler(kReadList, [this](const Request& r, Responder& o) { OnErrorList(r, o); });
+    emu_.SetHandler(kReadListTimestamped,
+                    [this](const Request& r, Responder& o) { OnErrorList(r, o); });
+    emu_.SetHandler(kClearList, [this](const Request& r, Responder& o) { OnClearErrorList(r, o); });
+    emu_.SetHandler(kEnterConfig, [this](const Request& r, Responder& o) { OnEnterConfig(r, o); });
+    emu_.SetHandler(kLeaveConfig, [this](const Request& r, Responder& o) { OnLeaveConfig(r, o); });
+    emu_.SetHandler(kStandardConfig, [this](const Request& r, Responder&) {
+        NoteProtected(r);
+        ++standardConfigs_;
+    });
+    emu_.SetHandler(kTableStart, [this](const Request& r, Responder&) {
+        NoteProtected(r);
+        ++lookUpTableStarts_;
+    });
+    emu_.SetHandler(kTableStop, [this](const Request& r, Responder& o) {
+        NoteProtected(r);
+        Bytes data = {0x00, 0x07};
+        Put(data, lookUpTableResult_.load());
+        Answer(o, kTableStop, data);
+    });
+    emu_.SetHandler(kOutputParameter, [this](const Request& r, Responder&) {
+        std::lock_guard<std::mutex> lk(mutex_);
+        outputParameters_.push_back(r.frame.data);
+    });
+    emu_.SetHandler(kBaudrate, [this](const Request& r, Responder&) {
+        std::lock_guard<std::mutex> lk(mutex_);
+        baudrates_.push_back(r.frame.data);
+    });
+}
+
+DiagScanner::~DiagScanner() {
+    for (uint8_t id :
+         {kLevel, kRead, kWrite, kReadList, kReadListTimestamped, kClearList, kEnterConfig,
+          kLeaveConfig, kStandardConfig, kTableStart, kTableStop, kOutputParameter, kBaudrate})
+        emu_.SetHandler(id, nullptr);
+}
+
+void DiagScanner::SetItem(uint16_t item, const Bytes& datum) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    items_[{item, 0}] = datum;
+}
+
+void DiagScanner::SetItemText(uint16_t item, const std::string& text) {
+    SetItem(item, Bytes(text.begin(), text.end()));
+}
+
+void DiagScanner::SetLevelPassword(uint16_t slot, const std::string& password) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    if (slot == 1 || slot == 2) passwords_[slot - 1] = password;
+}
+
+void DiagScanner::SetErrorList(const std::vector<ErrorRecord>& records, uint16_t total) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    errors_ = records;
+    errorTotal_ = total;
+}
+
+void DiagScanner::SetNoAnswer(uint8_t id, bool on) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    noAnswer_[id] = on;
+}
+
+uint16_t DiagScanner::Level() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return level_;
+}
+
+std::string DiagScanner::LevelPassword() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return levelPassword_;
+}
+
+std::vector<DiagScanner::Write> DiagScanner::Writes() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return writes_;
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> DiagScanner::Reads() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return reads_;
+}
+
+std::vector<Bytes> DiagScanner::OutputParameters() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return outputParameters_;
+}
+
+std::vector<Bytes> DiagScanner::Baudrates() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return baudrates_;
+}
+
+std::vector<std::pair<uint8_t, std::string>> DiagScanner::ProtectedPasswords() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return protected_;
+}
+
+bool DiagScanner::Silent(uint8_t id) const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    auto it = noAnswer_.find(id);
+    return it != noAnswer_.end() && it->second;
+}
+
+void DiagScanner::NoteProtected(const Request& r) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    protected_.emplace_back(r.frame.id, Password(r.frame.extra));
+}
+
+void DiagScanner::Answer(Responder& out, uint8_t id, const Bytes& data) {
+    if (Silent(id)) return;
+    for (int i = 0; i < foreign_.load(); ++i) out.Reply(kForeign, {0x01, 0x02});
+    out.Reply(id, data);
+}
+
+void DiagScanner::OnLevel(const Request& r, Responder&) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    level_ = Word(r.frame.data, 0);
+    levelPassword_ = Password(r.frame.extra);
+    ++levelMessages_;
+}
+
+void DiagScanner::OnRead(const Request& r, Responder& out) {
+    NoteProtected(r);
+    const uint16_t item = Word(r.frame.data, 0);
+    const uint16_t element = Word(r.frame.data, 2);
+    Bytes datum;
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        reads_.emplace_back(item, element);
+        if (item == 9) {
+            if (element < 2) {
+                const std::string& pw = passwords_[element];
+                datum.assign(pw.begin(), pw.end());
+                if (padPasswords_) datum.resize(8, 0);
+            }
+        } else {
+            auto it = items_.find({item, element});
+            if (it != items_.end()) datum = it->second;
+        }
+    }
+    if (Silent(kRead)) return;
+    Bytes data(r.frame.data.begin(),
+               r.frame.data.begin() + std::min<size_t>(4, r.frame.data.size()));
+    data.insert(data.end(), datum.begin(), datum.end());
+    for (int i = 0; i < foreign_.load(); ++i) out.Reply(kForeign, {0x01, 0x02});
+    out.Reply(kAnswerId, data);
+}
+
+void DiagScanner::OnWrite(const Request& r, Responder& out) {
+    NoteProtected(r);
+    const Bytes& d = r.frame.data;
+    Write w;
+    w.code = Word(d, 0);
+    w.element = Word(d, 2);
+    if (d.size() > 4) w.payload.assign(d.begin() + 4, d.end());
+    w.password = Bytes(r.frame.extra.begin(), r.frame.extra.end());
+    Bytes result;
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        writes_.push_back(w);
+        const Bytes& p = w.payload;
+        switch (w.code) {
+            case 101:
+                result.resize(kWindowCalibrationSize, 0x11);
+                break;
+            case 102:
+                items_[{3, 0}] = p;
+                break;
+            case 103:
+                items_[{4, 0}] = p;
+                break;
+            case 104:
+                items_[{6, 0}] = {0, 0, 0, 0};
+                break;
+            case 105:
+                if (w.element < 2) {
+                    std::string pw(p.begin(), p.end());
+                    while (!pw.empty() && pw.back() == '\0') pw.pop_back();
+                    passwords_[w.element] = pw;
+                }
+                break;
+            case 107:
+                items_[{30, 0}] = Bytes(p.end() - std::min<size_t>(4, p.size()), p.end());
+                break;
+            case 108:
+                items_[{31, 0}] = Bytes(p.end() - std::min<size_t>(2, p.size()), p.end());
+                break;
+            case 109:
+                items_[{36, 0}] = Bytes(p.end() - std::min<size_t>(4, p.size()), p.end());
+                break;
+            default:
+                break;
+        }
+    }
+    if (Silent(kWrite)) return;
+    Bytes data(d.begin(), d.begin() + std::min<size_t>(4, d.size()));
+    data.insert(data.end(), result.begin(), result.end());
+    for (int i = 0; i < foreign_.load(); ++i) out.Reply(kForeign, {0x01, 0x02});
+    out.Reply(kAnswerId, data);
+}
+
+void DiagScanner::OnErrorList(const Request& r, Responder& out) {
+    NoteProtected(r);
+    bool timestamped = r.frame.id == kReadListTimestamped;
+    if (swapErrorList_) timestamped = !timestamped;
+    Bytes data;
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        Put(data, errorTotal_);
+        for (const auto& e : errors_) {
+            Put(data, e.number);
+            Put(data, e.parameter);
+            Put(data, e.function);
+            if (timestamped) {
+                Put(data, static_cast<uint16_t>(e.time >> 16));
+                Put(data, static_cast<uint16_t>(e.time));
+            }
+        }
+    }
+    if (Silent(r.frame.id)) return;
+    for (int i = 0; i < foreign_.load(); ++i) out.Reply(kForeign, {0x01, 0x02});
+    out.Reply(timestamped ? kListTimestamped : kList, data);
+}
+
+void DiagScanner::OnClearErrorList(const Request& r, Responder&) {
+    NoteProtected(r);
+    std::lock_guard<std::mutex> lk(mutex_);
+    errors_.clear();
+    errorTotal_ = 0;
+    ++clears_;
+}
+
+void DiagScanner::OnEnterConfig(const Request& r, Responder& out) {
+    NoteProtected(r);
+    if (!confirmConfigMode_ || Silent(kEnterConfig)) return;
+    configMode_ = true;
+    for (int i = 0; i < foreign_.load(); ++i) out.Reply(kForeign, {0x01, 0x02});
+    out.Reply(kEnterConfig, {});
+}
+
+void DiagScanner::OnLeaveConfig(const Request& r, Responder& out) {
+    NoteProtected(r);
+    configMode_ = false;
+    ++restarts_;
+    const int silence = restartSilenceMs_.load();
+    if (silence <= 0) return;
+    // The scanner restarts: nothing on the line for a while, then it is back.
+    out.Emulator().SetSilent(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(silence));
+    out.Emulator().SetSilent(false);
+}
+
+}  // namespace vq4emu

@@ -1,0 +1,210 @@
+#include "authority/ath_vq4_control.h"
+
+#include <cstdio>
+
+#include "authority/ath_key_media.h"
+#include "authority/ath_secret.h"
+#include "diagnosis/dgn_link.h"
+#include "diagnosis/dgn_manager.h"
+#include "diagnosis/dgn_status.h"
+#include "diagnosis/dgn_timing.h"
+#include "foundation/lang_reader.h"
+#include "foundation/misc_info_file.h"
+#include "foundation/msc_string.h"
+#include "platform/system_dialogs.h"
+
+namespace {
+
+constexpr uint8_t kAccessLevelMessage = 0x15;
+constexpr size_t kPasswordField = 8;
+
+// Wipes a local secret on every way out.
+class WipeOnExit {
+  public:
+    explicit WipeOnExit(std::string& secret) : secret_(secret) {}
+    ~WipeOnExit() { AthSecret::Wipe(secret_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+  private:
+    std::string& secret_;
+};
+
+std::string Hex(uint8_t value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
+
+}  // namespace
+
+AthVQ4Control::EX_CannotSendCommand::EX_CannotSendCommand(uint8_t command)
+    : EX_Base("AthVQ4Control::EX_CannotSendCommand"), command_(command) {
+    GetStream() << "cannot send command 0x" << Hex(command);
+}
+
+AthVQ4Control::AthVQ4Control(AthPasswordCallback passwordCallback,
+                             const std::string& deviceInfoFilePath, bool defaultPasswordWarning,
+                             const std::string& makerSecretsPath)
+    : AthControl(5),
+      passwordCallback_(passwordCallback),
+      deviceInfoFilePath_(deviceInfoFilePath),
+      defaultPasswordWarning_(defaultPasswordWarning),
+      maker_(AthMakerSecrets::Read(makerSecretsPath)) {
+    Levels()[0].Set(1, "user");
+    Levels()[1].Set(2, "maintenance");
+    Levels()[2].Set(3, "customer");
+    Levels()[3].Set(5, "tarvo-production");
+    Levels()[4].Set(6, "tarvo-development");
+    if (!deviceInfoFilePath_.empty()) {
+        const std::vector<std::string> lines = MscInfoFile::ReadLines(deviceInfoFilePath_);
+        if (lines.size() >= 8) {
+            defaultHash_[0] = mscGetQuotedText(lines[6]);
+            defaultHash_[1] = mscGetQuotedText(lines[7]);
+        }
+    }
+}
+
+AthVQ4Control::~AthVQ4Control() = default;
+
+const std::string& AthVQ4Control::DefaultHash(uint16_t level) const {
+    static const std::string none;
+    if (level == 2) return defaultHash_[0];
+    if (level == 3) return defaultHash_[1];
+    return none;
+}
+
+bool AthVQ4Control::HasDefaultPassword(uint16_t level) const {
+    return AthSecret::IsHash(DefaultHash(level));
+}
+
+int AthVQ4Control::SetLevel(uint16_t level, const std::string& password, bool push) {
+    if (level >= 2 && password.size() < 6) return 0;
+    std::string typed = mscToUpperCopy(password);
+    WipeOnExit wipeTyped(typed);
+
+    bool accepted = false;
+    bool warn = false;
+    uint16_t newLevel = level;
+    switch (level) {
+        case 0:
+        case 1:
+            accepted = true;
+            break;
+        case 2:
+        case 3: {
+            std::string scanner;
+            WipeOnExit wipeScanner(scanner);
+            if (passwordCallback_ && passwordCallback_(level, scanner)) {
+                // The scanner keeps its passwords in fields of eight bytes filled with zeros.
+                const size_t end = scanner.find('\0');
+                if (end != std::string::npos) scanner.resize(end);
+                accepted = AthSecret::Equal(typed, scanner);
+                warn = defaultPasswordWarning_;
+            } else {
+                accepted = AthSecret::Verify(typed, DefaultHash(level));
+                push = false;
+            }
+            break;
+        }
+        case 5:
+        case 6:
+            accepted = AthSecret::Verify(typed, maker_.PasswordHash(level)) && CheckKeyFile(level);
+            break;
+        case 133:
+            accepted = AthSecret::Verify(typed, maker_.PasswordHash(5));
+            newLevel = 5;
+            break;
+        default:
+            break;
+    }
+    if (!accepted) return 0;
+
+    SetCurrentLevel(newLevel);
+    SetPassword(typed);
+    if (push) SendAccessLevel(newLevel);
+    if (warn && AthSecret::Verify(typed, DefaultHash(newLevel)))
+        ShowDefaultPasswordWarning(newLevel);
+    return 1;
+}
+
+bool AthVQ4Control::CheckKeyFile(uint16_t level) {
+    try {
+        const std::string& hash = maker_.KeyCodeHash(level);
+        if (!AthSecret::IsHash(hash)) return false;
+        const std::string number = std::to_string(level);
+        for (const auto& root : AthKeyMedia::SearchRoots()) {
+            // Media written on other systems may carry the name in capitals.
+            for (const std::string& name : {"vq4su" + number + ".dat", "VQ4SU" + number + ".DAT"}) {
+                std::string word = AthKeyMedia::ReadKeyWord(root / name);
+                WipeOnExit wipeWord(word);
+                if (!word.empty() && AthSecret::Verify(word, hash)) return true;
+            }
+        }
+    } catch (...) {
+        // A drive or file that cannot be read counts as no key file.
+    }
+    return false;
+}
+
+void AthVQ4Control::SetPassword(const std::string& password) {
+    AthControl::SetPassword(password);
+}
+
+void AthVQ4Control::SendAccessLevel(uint16_t level) {
+    auto link = DgnLink::Acquire();
+    std::string password = GetPassword();
+    WipeOnExit wipePassword(password);
+    if (password.size() > kPasswordField) password.resize(kPasswordField);
+    const std::vector<uint8_t> data = {static_cast<uint8_t>(level >> 8),
+                                       static_cast<uint8_t>(level & 0xFF)};
+    link->LockSystem();
+    try {
+        PtkVQ4OutputMessage message(kAccessLevelMessage, data,
+                                    std::vector<uint8_t>(password.begin(), password.end()), 1);
+        if (link->SendMessage(message, 0) != 1) throw EX_CannotSendCommand(kAccessLevelMessage);
+        dgnPause(dgnTiming().levelPauseMs);
+    } catch (...) {
+        link->UnlockSystem();
+        throw;
+    }
+    link->UnlockSystem();
+}
+
+void AthVQ4Control::SendCurrentAccessLevel() {
+    SendAccessLevel(GetCurrentLevel());
+}
+
+std::string AthVQ4Control::GetLevelDisplayName(uint16_t level,
+                                               const std::vector<LevelItem>& levels) {
+    for (const auto& item : levels)
+        if (item.GetLevel() == level) return item.GetDisplayName();
+    return {};
+}
+
+void AthVQ4Control::ShowDefaultPasswordWarning(uint16_t level) {
+    SystemDialogs::MessageRequest request;
+    request.text = mscSubstituteFirst(LangReader::GetText("AUTHORITY", "msg_default_pw"),
+                                      GetLevelDisplayName(level, GetLevels()));
+    request.caption = LangReader::GetDescription("AUTHORITY", "msg_default_pw");
+    request.buttons = SystemDialogs::Buttons::Ok;
+    request.icon = SystemDialogs::Icon::Information;
+    request.modality = SystemDialogs::Modality::System;
+    SystemDialogs::ShowMessage(request);
+}
+
+bool readScannerLevelPassword(uint16_t level, std::string& password) {
+    if (!dgnIsConnected()) return false;
+    uint16_t element;
+    if (level == 2)
+        element = 1;
+    else if (level == 3)
+        element = 2;
+    else
+        return false;
+    auto manager = MscSingleInstance<DgnManager>::GetUser();
+    std::vector<uint8_t> bytes = manager->ReadValue(9, element);
+    password.assign(bytes.begin(), bytes.end());
+    AthSecret::Wipe(bytes);
+    return true;
+}
