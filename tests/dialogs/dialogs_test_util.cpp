@@ -1,0 +1,60 @@
+#include "dialogs_test_util.h"
+
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "foundation/msc_save_stream.h"
+
+namespace dialogs_test {
+
+std::filesystem::path FreshDir(const std::string& name) {
+    auto dir = std::filesystem::current_path() / "scratch" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+ScopedLanguage::ScopedLanguage(const std::string& panels) {
+    auto path = FreshDir("language") / "vq4language_test.cfg";
+    {
+        MscSaveOFStream out(path, std::ios::binary | std::ios::trunc, true);
+        if (!out.IsOpen()) throw std::runtime_error("cannot write " + path.string());
+        std::string data = "\"test\" 1\n" + panels;
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.Close();
+    }
+    reader_ = std::make_unique<LangReader>(path.string());
+}
+
+ScopedLanguage::~ScopedLanguage() = default;
+
+const char* StandardPanels() {
+    return R"({ "BUTTONS" "Buttons"
+    "ok" "OK" "" 0
+    "cancel" "Cancel" "" 0
+}
+{ "OK_CANCEL_DIALOG" "Question"
+    "msg_overwrite" "The configuration will be overwritten." "" 0
+    "ask_continue" "Do you want to continue?" "" 0
+}
+{ "ACTION_STATUS" "Actions"
+    "STORE_CONFIG_TO_VQ" "Storing the configuration in the scanner" "" 0
+    "LOAD_CONFIG_FROM_VQ" "Loading the configuration from the scanner" "" 0
+    "WAIT_FOR_CONNECTION" "Waiting for the connection" "" 0
+}
+{ "MESSAGE_DIALOG" "Messages"
+    "clear_msg_action_" "Clear messages" "" 0
+}
+)";
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+void WhenIdle(std::function<void()> action) {
+    QTimer::singleShot(0, std::move(action));
+}
+
+}  // namespace dialogs_test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/lang_reader.h"
+
+namespace dialogs_test {
+
+// A fresh, empty directory below the test's working directory.
+std::filesystem::path FreshDir(const std::string& name);
+
+// Registers a language reader over a file with the given data (the panels of a language
+// file, without its header) for the lifetime of the object.
+class ScopedLanguage {
+  public:
+    explicit ScopedLanguage(const std::string& panels);
+    ~ScopedLanguage();
+
+  private:
+    std::unique_ptr<LangReader> reader_;
+};
+
+// The language texts the tests of the windows look up.
+const char* StandardPanels();
+
+// The visible top-level widgets of type T.
+template <class T>
+std::vector<T*> TopLevels() {
+    std::vector<T*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w)) found.push_back(t);
+    return found;
+}
+
+// Serves the GUI thread's events until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
+
+// Runs action once the GUI thread's event loop turns (inside a modal loop, for example).
+void WhenIdle(std::function<void()> action);
+
+}  // namespace dialogs_test

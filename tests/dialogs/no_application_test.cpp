@@ -1,0 +1,60 @@
+// The library's windows in a process without a QApplication (a console host): nothing may
+// crash or hang; windows are simply not shown.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "dialogs/vclguiservices.h"
+#include "dialogs/vclguithread.h"
+#include "dialogs/vclmessageviewer.h"
+#include "dialogs/vclprogressviewer.h"
+#include "dialogs/vclsystemdialogs.h"
+#include "dialogs_test_util.h"
+#include "platform/system_dialogs.h"
+#include "vq4/vclokcancel_itf.h"
+#include "vq4/vclprogress_itf.h"
+#include "vq4/vclstatus_itf.h"
+
+TEST(NoApplicationTest, WindowOperationsAreRefused) {
+    EXPECT_FALSE(VclGuiThread::HasApplication());
+    EXPECT_FALSE(VclGuiThread::IsGuiThread());
+    EXPECT_THROW(VclGuiThread::Call([] {}), VclGuiThread::EX_NoApplication);
+    bool ran = false;
+    VclGuiThread::Post([&] { ran = true; });
+    EXPECT_FALSE(ran);
+}
+
+TEST(NoApplicationTest, QuestionCannotBeCreated) {
+    EXPECT_EQ(initOkCancelDialogDLL(), -1);
+    EXPECT_EQ(callOkCancelDialog("a", "b"), -2);
+}
+
+TEST(NoApplicationTest, ProgressAndStatusRunWithoutWindows) {
+    VclProgressItf::openPauseMs = 0;
+    ASSERT_EQ(initStatusViewerDLL(nullptr), 0);
+    ASSERT_EQ(initProgressDialogDLL("STORE_CONFIG_TO_VQ"), 0);
+    EXPECT_EQ(setProgressStatus(50), 0);
+    EXPECT_EQ(setProgressAction("WAIT_FOR_CONNECTION"), 0);
+    EXPECT_EQ(doneProgressDialogDLL(), 0);
+    EXPECT_EQ(doneStatusViewerDLL(), 0);
+}
+
+TEST(NoApplicationTest, MessageLogKeepsLinesAndOpensNoWindow) {
+    VclMessageViewer log;
+    log.AddMessage("line");
+    log.OpenWindow();
+    // Two turns of the viewer thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(log.IsWindowOpen());
+    EXPECT_EQ(log.GetLines().size(), 1u);
+}
+
+TEST(NoApplicationTest, SystemDialogsAnswerOnTheConsole) {
+    VclGuiServices::Install();
+    SystemDialogs::MessageRequest r;
+    r.buttons = SystemDialogs::Buttons::YesNo;
+    r.defaultButton = 1;
+    EXPECT_EQ(SystemDialogs::ShowMessage(r), SystemDialogs::Answer::No);
+    EXPECT_FALSE(SystemDialogs::AskFile({}).has_value());
+}

@@ -1,0 +1,47 @@
+#include "dialogs/vclguiservices.h"
+
+#include <memory>
+#include <mutex>
+
+#include "dialogs/vclsystemdialogs.h"
+#include "dialogs/vclwindowhooks.h"
+#include "vq4/vclmessage_itf.h"
+#include "vq4/vclprogress_itf.h"
+#include "vq4/vclstatus_itf.h"
+
+namespace {
+
+const VclWindowHooks kHooks = {
+    initProgressDialogDLL,
+    doneProgressDialogDLL,
+    setProgressStatus,
+    setProgressAction,
+    setProgressVisible,
+    setProgressInvisible,
+    statusViewerBeginAction,
+    statusViewerEndAction,
+    initMessageViewerDLL,
+    doneMessageViewerDLL,
+    messageViewerSetWindowCallback,
+    messageViewerOpenWindow,
+    messageViewerCloseWindow,
+    messageViewerIsWindowOpen,
+    messageViewerAddMessage,
+};
+
+}  // namespace
+
+void VclGuiServices::Install() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Only the console default is replaced.
+        if (dynamic_cast<SystemDialogs::ConsoleProvider*>(SystemDialogs::Current().get()))
+            SystemDialogs::Install(std::make_shared<VclSystemDialogs>());
+        VclWindows::Install(&kHooks);
+    });
+}
+
+namespace {
+// Runs when the library is loaded.
+const bool g_installedAtLoad = (VclGuiServices::Install(), true);
+}  // namespace

@@ -1,0 +1,77 @@
+#include "vq4/vclstatus_itf.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "dialogs/vclguiservices.h"
+#include "dialogs/vclstatusviewer.h"
+#include "exports/export_frame.h"
+
+namespace {
+const char* const kSource = "src\\vclstatus_itf.cpp";
+std::atomic<bool> g_initialised{false};
+StatusViewer* g_viewer = nullptr;
+std::atomic<StatusViewerCallback> g_hostCallback{nullptr};
+
+// The text handed out by statusViewerGetCurrentAction; replaced only when it changed.
+std::mutex g_currentMutex;
+std::string g_currentText;
+
+// Gives the viewer's texts to the operator program; nothing it raises reaches the library.
+void forwardText(std::string text) {
+    vq4::Guard<int>(kSource, 0, [&text] {
+        if (StatusViewerCallback host = g_hostCallback.load()) host(text.c_str());
+        return 0;
+    });
+}
+}  // namespace
+
+int initStatusViewerDLL(StatusViewerCallback callback) {
+    return vq4::Guard<int>(kSource, vq4::kException, [callback] {
+        if (g_initialised) return 0;
+        VclGuiServices::Install();
+        g_hostCallback = callback;
+        g_viewer = new StatusViewer(forwardText);
+        g_initialised = true;
+        return 0;
+    });
+}
+
+int doneStatusViewerDLL(void) {
+    if (!g_initialised) return 0;
+    StatusViewer* viewer = g_viewer;
+    g_viewer = nullptr;
+    g_initialised = false;
+    return vq4::Guard<int>(kSource, vq4::kException, [viewer] {
+        delete viewer;
+        std::lock_guard<std::mutex> lock(g_currentMutex);
+        g_currentText.clear();
+        return 0;
+    });
+}
+
+int statusViewerBeginAction(const char* actionId) {
+    return vq4::Export(kSource, g_initialised, [actionId] {
+        if (!actionId) return vq4::kNotInitialised;
+        MscSingleInstance<StatusViewer>::GetUser()->BeginAction(actionId);
+        return 0;
+    });
+}
+
+int statusViewerEndAction(void) {
+    return vq4::Export(kSource, g_initialised, [] {
+        MscSingleInstance<StatusViewer>::GetUser()->EndAction();
+        return 0;
+    });
+}
+
+const char* statusViewerGetCurrentAction(void) {
+    if (!g_initialised) return nullptr;
+    return vq4::Guard<const char*>(kSource, nullptr, []() -> const char* {
+        std::string text = MscSingleInstance<StatusViewer>::GetUser()->GetCurrentAction();
+        std::lock_guard<std::mutex> lock(g_currentMutex);
+        if (text != g_currentText) g_currentText = std::move(text);
+        return g_currentText.c_str();
+    });
+}
