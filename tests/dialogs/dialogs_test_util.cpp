@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "foundation/msc_save_stream.h"
@@ -28,6 +29,15 @@ ScopedLanguage::ScopedLanguage(const std::string& panels) {
 }
 
 ScopedLanguage::~ScopedLanguage() = default;
+
+std::unique_ptr<ScopedLanguage> ScopedLanguage::Shipped(const std::string& fileName) {
+    const char* dir = std::getenv("VQ4_CONFIG_FILES");
+    if (!dir) throw std::runtime_error("VQ4_CONFIG_FILES is not set");
+    std::unique_ptr<ScopedLanguage> language(new ScopedLanguage());
+    language->reader_ =
+        std::make_unique<LangReader>((std::filesystem::path(dir) / fileName).string());
+    return language;
+}
 
 const char* StandardPanels() {
     return R"({ "BUTTONS" "Buttons"

@@ -20,9 +20,12 @@ std::filesystem::path FreshDir(const std::string& name);
 class ScopedLanguage {
   public:
     explicit ScopedLanguage(const std::string& panels);
+    // A shipped language file of the build ("vq4language_german.cfg").
+    static std::unique_ptr<ScopedLanguage> Shipped(const std::string& fileName);
     ~ScopedLanguage();
 
   private:
+    ScopedLanguage() = default;
     std::unique_ptr<LangReader> reader_;
 };
 

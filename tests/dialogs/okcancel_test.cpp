@@ -125,3 +125,24 @@ TEST(OkCancelLanguageTest, WithoutTheSectionKeysShow) {
     EXPECT_EQ(form->cancel_button_->text(), "cancel");
     EXPECT_EQ(doneOkCancelDialogDLL(), 0);
 }
+
+// The shipped German texts arrive with their umlauts (code page 1252 in the file).
+TEST(OkCancelLanguageTest, ShippedGermanTexts) {
+    auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    ASSERT_EQ(initOkCancelDialogDLL(), 0);
+    QString question;
+    QString cancel;
+    WhenIdle([&] {
+        TOkCancelDialog* form = TopLevels<TOkCancelDialog>().at(0);
+        question = form->question_label_->text();
+        cancel = form->cancel_button_->text();
+        form->reject();
+    });
+    EXPECT_EQ(callOkCancelDialog("message_transfer_config", "question_transfer_config"), 0);
+    EXPECT_EQ(question, QString::fromUtf8("M\xC3\xB6"
+                                          "chten Sie die Konfiguration jetzt "
+                                          "\xC3\xBC"
+                                          "bertragen?"));
+    EXPECT_EQ(cancel, "Abbrechen");
+    EXPECT_EQ(doneOkCancelDialogDLL(), 0);
+}
