@@ -72,6 +72,8 @@ class FakeScanner {
         return m;
     }
 
+    void DropQueue() { queue_.clear(); }
+
     // --- what was done ----------------------------------------------------------------------
     const std::vector<Sent>& SentMessages() const { return sent_; }
     std::vector<uint8_t> SentIds() const {
@@ -106,7 +108,11 @@ class FakeLink : public DgnLink {
     void LockSystem() override { ++s_.locks; }
     void UnlockSystem() override { ++s_.unlocks; }
     void StartQueueing() override { ++s_.startQueueing; }
-    void StopQueueing() override { ++s_.stopQueueing; }
+    // Like the protocol interface: what is still queued goes to the normal message callback.
+    void StopQueueing() override {
+        ++s_.stopQueueing;
+        s_.DropQueue();
+    }
     void SetWaitTime(uint32_t ms) override { s_.waitTimes.push_back(ms); }
     uint8_t SendMessage(const PtkVQ4OutputMessage& m, uint32_t ackWaitMs) override {
         return s_.OnSend(m, ackWaitMs);
