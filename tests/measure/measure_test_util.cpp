@@ -1,19 +1,24 @@
 #include "measure_test_util.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "foundation/msc_save_stream.h"
 
 namespace measuretest {
 
 TestLanguage::TestLanguage() {
-    const std::filesystem::path path = "measure_language.cfg";
+    // Tests of this program run in parallel in one directory: each process writes its own.
+    const std::filesystem::path path = "measure_language_" + std::to_string(getpid()) + ".cfg";
     {
         MscSaveOFStream out(path, std::ios::binary | std::ios::trunc, true);
         out << kLanguageData;
         out.Close();
     }
     reader_ = std::make_unique<LangReader>(path.string());
+    std::filesystem::remove(path);
 }
 
 TestLanguage::~TestLanguage() = default;

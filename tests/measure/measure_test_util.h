@@ -14,7 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "emulator/emu_frame.h"
+#include "foundation/err_handling.h"
 #include "foundation/lang_reader.h"
+#include "link/com_serial_itf.h"
+#include "link/ptk_base.h"
+#include "link/ptk_message.h"
+#include "link/ptk_vq4_interface.h"
+#include "link/ptk_vq4_status.h"
 #include "vq4/coninterface.h"
 
 namespace measuretest {
@@ -146,6 +153,61 @@ class Mailbox {
     Frame frame_;
     std::atomic<int> calls_{0};
     std::atomic<int> dropped_{0};
+};
+
+// A serial interface without a line: the test hands the protocol the bytes a scanner would
+// send, on its own thread, as the read thread would.
+class LoopSerial : public ComSerialItf {
+  public:
+    LoopSerial() : ComSerialItf(1024, true, 10) {}
+    ~LoopSerial() override { DeleteReadThread(); }
+    uint32_t Write(const uint8_t*, uint32_t count) override { return count; }
+    void Feed(const Bytes& bytes) {
+        GetProtocol()->ReceiveBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+};
+
+// The wire bytes of a frame from the scanner (one flags byte), as the emulator writes them.
+inline Bytes Frame(uint8_t id, const Bytes& data) {
+    vq4emu::Frame f;
+    f.id = id;
+    f.data = data;
+    return vq4emu::Encode(f);
+}
+
+// The link as the library's exports find it: an error handler and a protocol interface on a
+// LoopSerial, registered for the life of the object. Messages and statuses that reach the
+// interface's own callbacks are counted.
+class LinkRig {
+  public:
+    LinkRig()
+        : errors_("measure_errors.log", nullptr),
+          link_(&serial_, &OwnMessage, nullptr, &OwnStatus, nullptr, nullptr) {
+        ownMessages = 0;
+        ownStatuses = 0;
+    }
+    PtkVQ4Interface& Link() { return link_; }
+    ErrHandling& Errors() { return errors_; }
+    void Feed(const Bytes& bytes) { serial_.Feed(bytes); }
+    void Deliver(uint8_t id, const Bytes& data) {
+        link_.DeliverMessage(new PtkVQ4Message(id, data, {}));
+    }
+
+    static void OwnMessage(const PtkMessage* m) {
+        delete m;
+        ++ownMessages;
+    }
+    static void OwnStatus(PtkVQ4Status* s) {
+        delete s;
+        ++ownStatuses;
+    }
+    static inline std::atomic<int> ownMessages{0};
+    static inline std::atomic<int> ownStatuses{0};
+
+  private:
+    ErrHandling errors_;
+    LoopSerial serial_;
+    PtkVQ4Interface link_;
 };
 
 // Polls cond every few milliseconds until it holds or the time is up.
