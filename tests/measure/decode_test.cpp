@@ -114,6 +114,10 @@ struct Refused {
     enum Kind { NotValid, SizeNotValid, InvalidIndex } kind;
 };
 
+void PrintTo(const Refused& r, std::ostream* os) {
+    *os << r.name;
+}
+
 class RefusedPayloadTest : public DecodeTest, public testing::WithParamInterface<Refused> {};
 
 TEST_P(RefusedPayloadTest, ResetsTheArea) {
