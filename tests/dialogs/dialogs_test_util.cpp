@@ -1,9 +1,12 @@
 #include "dialogs_test_util.h"
 
+#include <unistd.h>
+
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "foundation/msc_save_stream.h"
 
@@ -17,7 +20,9 @@ std::filesystem::path FreshDir(const std::string& name) {
 }
 
 ScopedLanguage::ScopedLanguage(const std::string& panels) {
-    auto path = FreshDir("language") / "vq4language_test.cfg";
+    // One folder per process: ctest runs the tests of this program side by side.
+    dir_ = FreshDir("language-" + std::to_string(::getpid()));
+    auto path = dir_ / "vq4language_test.cfg";
     {
         MscSaveOFStream out(path, std::ios::binary | std::ios::trunc, true);
         if (!out.IsOpen()) throw std::runtime_error("cannot write " + path.string());
@@ -28,7 +33,11 @@ ScopedLanguage::ScopedLanguage(const std::string& panels) {
     reader_ = std::make_unique<LangReader>(path.string());
 }
 
-ScopedLanguage::~ScopedLanguage() = default;
+ScopedLanguage::~ScopedLanguage() {
+    reader_.reset();
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+}
 
 std::unique_ptr<ScopedLanguage> ScopedLanguage::Shipped(const std::string& fileName) {
     const char* dir = std::getenv("VQ4_CONFIG_FILES");

@@ -27,6 +27,7 @@ class ScopedLanguage {
   private:
     ScopedLanguage() = default;
     std::unique_ptr<LangReader> reader_;
+    std::filesystem::path dir_;  // removed with the reader, when the language was written here
 };
 
 // The language texts the tests of the windows look up.

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dialogs/vclguiservices.h"
 #include "dialogs/vclguithread.h"
@@ -25,9 +30,19 @@ TEST(NoApplicationTest, WindowOperationsAreRefused) {
     EXPECT_FALSE(ran);
 }
 
+// A form that cannot be built: -1, one log entry naming the module, and a module that
+// tries again at the next init.
 TEST(NoApplicationTest, QuestionCannotBeCreated) {
+    std::filesystem::remove("exception.log");
     EXPECT_EQ(initOkCancelDialogDLL(), -1);
     EXPECT_EQ(callOkCancelDialog("a", "b"), -2);
+    EXPECT_EQ(initOkCancelDialogDLL(), -1);
+    std::ifstream in("exception.log");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t first = log.find("<VclGuiThread::EX_NoApplication>");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("<VclGuiThread::EX_NoApplication>", first + 1), std::string::npos);
+    EXPECT_NE(log.find("   file: src\\vclokcancel_itf.cpp   line: "), std::string::npos);
 }
 
 TEST(NoApplicationTest, ProgressAndStatusRunWithoutWindows) {
