@@ -139,10 +139,14 @@ std::string TProgressDialog::GetAction() const {
     return actionId_;
 }
 
-void TProgressDialog::close_timer_Timer() {
+void TProgressDialog::ShowValues() {
     progress_action_->setValue(percentage_);
     std::string id = GetAction();
     label_message_->setText(id.empty() ? QString() : vclLangText("ACTION_STATUS", id));
+}
+
+void TProgressDialog::close_timer_Timer() {
+    ShowValues();
     if (closeFlag_) {
         done(QDialog::Rejected);
         return;
@@ -153,11 +157,7 @@ void TProgressDialog::close_timer_Timer() {
 void TProgressDialog::showEvent(QShowEvent* event) {
     VclDialogBase::showEvent(event);
     // The first values show at once, not a tick later.
-    Handle([this] {
-        progress_action_->setValue(percentage_);
-        std::string id = GetAction();
-        label_message_->setText(id.empty() ? QString() : vclLangText("ACTION_STATUS", id));
-    });
+    Handle([this] { ShowValues(); });
 }
 
 void TProgressDialog::closeEvent(QCloseEvent* event) {
@@ -173,5 +173,4 @@ void TProgressDialog::done(int result) {
     if (!closeFlag_) return;
     VclDialogBase::done(result);
     closed_ = true;
-    if (closedHandler_) Handle([this] { closedHandler_(); });
 }

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,9 +47,6 @@ class TProgressDialog : public VclDialogBase {
     std::string GetAction() const;
     bool IsClosed() const { return closed_; }
 
-    // Told on the GUI thread once the window has closed.
-    void SetClosedHandler(std::function<void()> handler) { closedHandler_ = std::move(handler); }
-
     QFrame* PanelLabel;
     QLabel* label_message_;
     QProgressBar* progress_action_;
@@ -72,6 +68,8 @@ class TProgressDialog : public VclDialogBase {
     void done(int result) override;
 
   private:
+    void ShowValues();
+
     std::atomic<uint8_t> closeFlag_{0};
     std::unique_ptr<SingleWrapper> singleWrapper_;
     std::atomic<uint16_t> percentage_{0};
@@ -79,5 +77,4 @@ class TProgressDialog : public VclDialogBase {
     std::string actionId_;
     std::atomic<uint8_t> visibleFlag_{1};
     std::atomic<bool> closed_{false};
-    std::function<void()> closedHandler_;
 };
