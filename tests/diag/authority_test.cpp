@@ -92,11 +92,16 @@ TEST_F(AuthorityTest, WithoutScannerTheDefaultPasswordsOfTheDeviceInfoFileDecide
         uint16_t levelAfter;
     };
     const Case cases[] = {
-        {1, "", 1, 1},       {0, "", 1, 0},        {2, "maint1", 1, 2},  // typed in lower case:
-                                                                         // compared upper-cased
+        {1, "", 1, 1},
+        {0, "", 1, 0},
+        {2, "maint1", 1, 2},  // typed in lower case:
+                              // compared upper-cased
         {2, "MAINT", 0, 0},   // five characters: refused before anything else
         {2, "CUST01", 0, 0},  // the other level's password
-        {3, "Cust01", 1, 3}, {3, "CUST011", 0, 0}, {4, "MAINT1", 0, 0}, {7, "MAINT1", 0, 0},
+        {3, "Cust01", 1, 3},
+        {3, "CUST011", 0, 0},
+        {4, "MAINT1", 0, 0},
+        {7, "MAINT1", 0, 0},
         {5, "PROD55", 0, 0},  // no key file
     };
     for (const Case& c : cases) {

@@ -1,0 +1,31 @@
+#pragma once
+
+// The windows that the status and diagnosis interfaces show without linking the dialog layer:
+// the dialog layer registers them here. Without a registration the function concerned does
+// without (see each entry).
+
+#include <memory>
+#include <string>
+
+namespace DgnWindowHooks {
+
+// The status-info dialog: reads what it lists while it is created, then is shown modally.
+class StatusInfoDialog {
+  public:
+    virtual ~StatusInfoDialog() = default;
+    // withButtons: normal window with the print and save buttons; else stays on top without.
+    virtual void ShowModal(bool withButtons) = 0;
+};
+// Creates the dialog for the configuration section ("sk-data"); may throw. Without a factory
+// stsShowStatusInfoDialog reads the scanner's values and shows nothing.
+using StatusInfoDialogFactory = std::unique_ptr<StatusInfoDialog> (*)(const std::string& section);
+void SetStatusInfoDialogFactory(StatusInfoDialogFactory factory);
+StatusInfoDialogFactory GetStatusInfoDialogFactory();
+
+// Shows the front-window supervision dialog modally: 0, or negative when it could not be
+// created. Without it vqDgnWindowCheckAdjustment answers -4.
+using WindowSupervisionDialogFn = int (*)();
+void SetWindowSupervisionDialog(WindowSupervisionDialogFn fn);
+WindowSupervisionDialogFn GetWindowSupervisionDialog();
+
+}  // namespace DgnWindowHooks
