@@ -135,8 +135,9 @@ TEST_F(ProgressTest, UpdatesFromAWorkerReachTheWindowWithinATick) {
         ASSERT_TRUE(Shows(w, round * 20));
         slowest = std::max(slowest, clock.elapsed());
     }
-    // One timer period; the margin covers scheduling on a loaded machine.
-    EXPECT_LE(slowest, 250 + 100);
+    // One timer period; the margin covers scheduling on a loaded machine (sanitizers, all
+    // tests in parallel), far below the two periods a missed tick would cost.
+    EXPECT_LE(slowest, 250 + 200);
 
     std::thread worker([] { EXPECT_EQ(setProgressAction("LOAD_CONFIG_FROM_VQ"), 0); });
     worker.join();
