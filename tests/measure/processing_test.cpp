@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "diagnosis/err_vq4_error_list_manager.h"
 #include "foundation/err_handling.h"
 #include "foundation/msc_progress.h"
 #include "link/ptk_interface.h"
@@ -52,16 +53,12 @@ class ProcessingTest : public testing::Test {
     ProcessingTest() {
         g_forwarded.clear();
         CmdVQ4Processing::ResetSharedState();
-        CmdVQ4Processing::SetErrorTextLookup(nullptr);
         MscProgress::SetStatusCallback([this](uint16_t percent) {
             std::lock_guard<std::mutex> lk(mutex_);
             percents_.push_back(percent);
         });
     }
-    ~ProcessingTest() override {
-        MscProgress::SetStatusCallback(nullptr);
-        CmdVQ4Processing::SetErrorTextLookup(nullptr);
-    }
+    ~ProcessingTest() override { MscProgress::SetStatusCallback(nullptr); }
 
     // A processing object with recording callbacks; endCallback false leaves the teach-in end
     // callback empty.
@@ -181,47 +178,39 @@ Bytes DeviceMessage(uint16_t number, uint16_t parameter, uint16_t function) {
     return b;
 }
 
-bool KnownLookup(uint16_t function, uint16_t number, std::string& id) {
-    if (function == 2 && number == 7) {
-        id = "err_window_dirty";
-        return true;
-    }
-    return false;
-}
-
-bool MissingManager(uint16_t, uint16_t, std::string&) {
-    throw std::runtime_error("no manager");
-}
-
 TEST_F(ProcessingTest, DeviceMessagesBecomeErrorReportsAndTexts) {
     Create();
     proc_->StartReading();
+    auto manager = std::make_unique<ErrVQ4ErrorListManager>("");
+    manager->AddText(2, 7, "err_window_dirty");
+    manager->AddText(2, 9, "no_such_text");
     const std::string numbers = "function 2, number 7, parameter 0] ";
     struct Case {
-        CmdVQ4Processing::ErrorTextLookup lookup;
         uint8_t id;
         Bytes data;
         std::string text;
     } cases[] = {
-        {&KnownLookup, 0x53, DeviceMessage(7, 0, 2),
-         "Scanner error: Front window dirty [" + numbers},
-        {&KnownLookup, 0x54, DeviceMessage(8, 5, 2),
+        {0x53, DeviceMessage(7, 0, 2), "Scanner error: Front window dirty [" + numbers},
+        {0x54, DeviceMessage(8, 5, 2),
          "Scanner warning: Unknown message [function 2, number 8, parameter 5] "},
-        // Without a manager the scanner's message and the bracket are left out.
-        {&MissingManager, 0x53, DeviceMessage(7, 0, 2), "Scanner error: " + numbers},
-        {nullptr, 0x53, DeviceMessage(7, 0, 2), "Scanner error: " + numbers},
+        // A text the language file lacks shows its identifier.
+        {0x53, DeviceMessage(9, 1, 2),
+         "Scanner error: no_such_text [function 2, number 9, parameter 1] "},
         // Bytes after the sixth are ignored.
-        {nullptr,
-         0x54,
+        {0x54,
          {0, 1, 0, 2, 0, 3, 9, 9},
-         "Scanner warning: function 3, number 1, parameter 2] "},
+         "Scanner warning: Unknown message [function 3, number 1, parameter 2] "},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {
-        CmdVQ4Processing::SetErrorTextLookup(c.lookup);
         Deliver(c.id, c.data);
         expected.push_back(c.text);
     }
+    // Without the manager the scanner's message and the bracket are left out.
+    manager.reset();
+    Deliver(0x53, DeviceMessage(7, 0, 2));
+    expected.push_back("Scanner error: " + numbers);
+
     EXPECT_EQ(Texts(), expected);
     auto errors = Errors();
     ASSERT_EQ(errors.size(), expected.size());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "diagnosis/err_vq4_error_list_manager.h"
 #include "foundation/err_handling.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
@@ -17,7 +18,6 @@ constexpr uint32_t kNoMotionState = 999;
 uint16_t g_scanCounter = 0;
 uint32_t g_lastMotionState = kNoMotionState;
 
-std::atomic<CmdVQ4Processing::ErrorTextLookup> g_errorTextLookup{nullptr};
 std::atomic<uint32_t> g_requestWaitMs{CmdVQ4Processing::kRequestWaitMs};
 
 }  // namespace
@@ -25,10 +25,6 @@ std::atomic<uint32_t> g_requestWaitMs{CmdVQ4Processing::kRequestWaitMs};
 MscLockable& CmdVQ4Processing::GetLock() {
     static MscLockable lock("CmdVQ4Processing");
     return lock;
-}
-
-void CmdVQ4Processing::SetErrorTextLookup(ErrorTextLookup lookup) {
-    g_errorTextLookup.store(lookup);
 }
 
 void CmdVQ4Processing::SetRequestWaitTime(uint32_t ms) {
@@ -224,12 +220,11 @@ void CmdVQ4Processing::ProcessDeviceMessage(const PtkVQ4Message& message) {
         "ERROR_HANDLER_DIALOG", message.GetId() == kIdDeviceError ? "vq-error" : "vq-warning");
     text += ": ";
     try {
-        ErrorTextLookup lookup = g_errorTextLookup.load();
-        if (!lookup) throw std::runtime_error("no scanner error-text manager");
-        std::string id;
-        if (!lookup(function, number, id)) id = "vq4_error_default";
-        std::string scannerMessage = LangReader::GetText("VQ4_ERROR_MESSAGES", id);
-        text += scannerMessage + " [";
+        auto manager = MscSingleInstance<ErrVQ4ErrorListManager>::GetUser();
+        const std::string id = manager->IsKnown(function, number)
+                                   ? manager->GetText(function, number)
+                                   : std::string("vq4_error_default");
+        text += LangReader::GetText("VQ4_ERROR_MESSAGES", id) + " [";
     } catch (...) {
         // Without the scanner's own text the numbers still tell what happened.
     }

@@ -32,12 +32,6 @@ class CmdVQ4Processing : public MscBase {
     using TeachInEndCallback = std::function<void()>;
     using TextCallback = std::function<void(std::string text)>;
 
-    // The scanner error-text manager's answer for (function, number): true with the language
-    // identifier of section "VQ4_ERROR_MESSAGES" when the pair is known, false when it is not.
-    // Throws when no manager exists. Registered by the module that owns the manager.
-    using ErrorTextLookup = bool (*)(uint16_t function, uint16_t number, std::string& textId);
-    static void SetErrorTextLookup(ErrorTextLookup lookup);
-
     static constexpr uint8_t kIdMeasurementByte = 0x20;
     static constexpr uint8_t kIdMeasurementWord = 0x21;
     static constexpr uint8_t kIdMeasurementEnd = 0x22;

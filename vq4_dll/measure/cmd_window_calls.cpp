@@ -1,19 +1,20 @@
 #include "measure/cmd_window_calls.h"
 
+#include "dialogs/vclwindowhooks.h"
 #include "foundation/msc_thread.h"
 
 namespace CmdWindowCalls {
 
-int OpenProgress(const char*) {
-    return 0;
+int OpenProgress(const char* actionId) {
+    return VclWindows::InitProgressDialog(actionId);
 }
 
 int CloseProgress() {
-    return 0;
+    return VclWindows::DoneProgressDialog();
 }
 
-int AddMessage(const char*) {
-    return 0;
+int AddMessage(const char* text) {
+    return VclWindows::MessageViewerAddMessage(text);
 }
 
 void StopThread(MscThread& thread) {
