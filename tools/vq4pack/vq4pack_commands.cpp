@@ -1,14 +1,20 @@
 #include "vq4pack_commands.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <system_error>
 
+#include "authority/ath_secret.h"
 #include "foundation/msc_save_stream.h"
+#include "foundation/msc_string.h"
 
 namespace vq4pack {
 namespace {
@@ -109,6 +115,67 @@ int Unpack(const std::string& in, const std::string& out, std::ostream& err) {
     return target.Commit(err);
 }
 
+int Hash(const std::string& kind, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (kind != "password" && kind != "keycode") {
+        err << "vq4pack: hash takes \"password\" or \"keycode\", not '" << kind << "'\n";
+        return 2;
+    }
+    std::string secret;
+    std::getline(in, secret);
+    if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+    bool valid;
+    if (kind == "password") {
+        mscToUpper(secret);
+        valid = secret.size() >= 6 && secret.size() <= 8 &&
+                std::all_of(secret.begin(), secret.end(), [](char c) {
+                    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == ' ';
+                });
+    } else {
+        valid =
+            secret.size() >= 4 && secret.size() <= 64 &&
+            std::all_of(secret.begin(), secret.end(), [](char c) { return c > ' ' && c < 127; });
+    }
+    if (!valid) {
+        AthSecret::Wipe(secret);
+        err << "vq4pack: "
+            << (kind == "password" ? "a password has 6 to 8 characters of 0-9, A-Z and blank"
+                                   : "a key code is one word of 4 to 64 visible characters")
+            << "\n";
+        return 1;
+    }
+    try {
+        out << AthSecret::Hash(secret) << "\n";
+    } catch (const std::exception& e) {
+        AthSecret::Wipe(secret);
+        err << "vq4pack: " << e.what() << "\n";
+        return 1;
+    }
+    AthSecret::Wipe(secret);
+    return out ? 0 : 1;
+}
+
+namespace {
+
+// The secret is typed, not echoed, when the input is a terminal.
+int HashFromStdin(const std::string& kind, std::ostream& err) {
+    const bool tty = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (tty && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        err << (kind == "password" ? "Password: " : "Key code: ") << std::flush;
+    }
+    const int result = Hash(kind, std::cin, std::cout, err);
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err << "\n";
+    }
+    return result;
+}
+
+}  // namespace
+
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"pack", "<in.txt> <out>", 2, "packs a plain file into a checksummed data file",
@@ -118,6 +185,11 @@ const std::vector<Command>& Commands() {
         {"unpack", "<in> <out.txt>", 2, "checks a packed data file and writes its plain content",
          [](const std::vector<std::string>& a, std::ostream& err) {
              return Unpack(a[0], a[1], err);
+         }},
+        {"hash", "password|keycode", 1,
+         "reads a secret from standard input and prints its salted hash",
+         [](const std::vector<std::string>& a, std::ostream& err) {
+             return HashFromStdin(a[0], err);
          }},
     };
     return commands;

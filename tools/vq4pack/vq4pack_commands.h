@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ int Pack(const std::string& in, const std::string& out, std::ostream& err);
 
 // Checks a container and writes its payload to a plain file.
 int Unpack(const std::string& in, const std::string& out, std::ostream& err);
+
+// Reads one secret (the first line of in) and writes its salted hash and a line end to out, for
+// the hash lines of the device info and authority settings files. kind "password": upper-cased,
+// 6 to 8 characters of 0-9, A-Z and blank, as the program compares typed passwords; kind
+// "keycode": one word of 4 to 64 visible characters, taken as it is. The secret is never
+// written anywhere.
+int Hash(const std::string& kind, std::istream& in, std::ostream& out, std::ostream& err);
 
 // Dispatches argv (element 0 is the program) to a sub-command; prints the usage on misuse.
 int Main(int argc, const char* const* argv, std::ostream& err);
