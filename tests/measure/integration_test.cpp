@@ -14,7 +14,7 @@
 #include "link/ptk_timing.h"
 #include "link/sim_vq4_serial_itf.h"
 #include "measure_test_util.h"
-#include "platform/registry.h"
+#include "platform/serial_port.h"
 #include "vq4/cmdprocessinterface.h"
 #include "vq4/mscinterface.h"
 #include "vq4/ptkvqinterface.h"
@@ -65,13 +65,14 @@ class PtyStreamTest : public testing::Test {
         o.keepAliveIntervalMs = 100;
         emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
         ASSERT_TRUE(emu_->Start()) << emu_->Error();
-        ASSERT_TRUE(SetSerialPortDevice(kPort, emu_->SlavePath()));
+        // For this process only: the tests of this program run in parallel on one settings store.
+        serialPortSetDeviceOverride(kPort, emu_->SlavePath());
         ASSERT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, 5), 0);
     }
     void TearDown() override {
         EXPECT_EQ(doneCmdProcessDLL(), 0);
         EXPECT_EQ(donePtkVQInterfaceDLL(), 0);
-        SetSerialPortDevice(kPort, "");
+        serialPortSetDeviceOverride(kPort, "");
         emu_.reset();
     }
 
