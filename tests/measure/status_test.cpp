@@ -156,6 +156,16 @@ TEST_F(StatusExportTest, WithoutLinkTheCallbacksAreKeptUntilALaterInitialisation
     EXPECT_EQ(cmdStatusStopReading(), -2);
 }
 
+TEST_F(StatusExportTest, ReadingCannotStartOnceTheLinkIsGone) {
+    {
+        measuretest::LinkRig rig;
+        ASSERT_EQ(initCmdStatusDLL(&RecordSnapshot, &RecordCode), 0);
+        ASSERT_EQ(cmdStatusStartReading(), 0);
+    }
+    EXPECT_EQ(cmdStatusStopReading(), 0);
+    EXPECT_EQ(cmdStatusStartReading(), -2);
+}
+
 TEST_F(StatusExportTest, StatusOverTheWholeReceivePath) {
     measuretest::LinkRig rig;
     ASSERT_EQ(initCmdStatusDLL(&RecordSnapshot, &RecordCode), 0);

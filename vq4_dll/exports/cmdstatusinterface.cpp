@@ -76,7 +76,9 @@ int doneCmdStatusDLL(void) {
 
 int cmdStatusStartReading(void) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return vq4::Export(kModule, g_initialised == 1, [] {
+    // Without a link there is no status to read.
+    const bool ready = g_initialised == 1 && MscSingleInstance<PtkInterface>::Exists();
+    return vq4::Export(kModule, ready, [] {
         g_status->StartReading();
         return 0;
     });

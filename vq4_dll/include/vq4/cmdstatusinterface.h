@@ -21,7 +21,7 @@ typedef void (*CmdStatusCallback)(const unsigned char* value);
 VQ4_API int initCmdStatusDLL(CmdStatusCallback statusCallback, CmdStatusCallback codeCallback);
 /* Switches reading off and deletes the status reading. 0, -1. */
 VQ4_API int doneCmdStatusDLL(void);
-/* Reading on and off. 0, -2 not initialised, -1. */
+/* Reading on and off. 0, -2 not initialised (or, to switch on, no link), -1. */
 VQ4_API int cmdStatusStartReading(void);
 VQ4_API int cmdStatusStopReading(void);
 /* Switches reading off and replaces both callbacks; the caller switches reading on again.
