@@ -111,6 +111,8 @@ bool DeleteTeachIn() {
     if (!g_teachIn) return false;
     try {
         CmdWindowCalls::StopThread(*g_teachIn);
+        // Stopped before it could close its progress window: closed here, on the owner's thread.
+        if (g_teachIn->TakeOpenProgress()) CmdWindowCalls::CloseProgress();
         // Waits until no measurement is being processed: the completion, which uses the thread
         // and its target, cannot run any more once the teach-in is off.
         if (g_processing) g_processing->StopTeachIn();

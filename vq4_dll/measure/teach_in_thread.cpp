@@ -32,8 +32,14 @@ TeachInThread::~TeachInThread() {
 }
 
 void TeachInThread::Stop() {
+    ownerStop_ = true;
     RequestEnd();
     MscThread::Stop();
+}
+
+void TeachInThread::CloseProgress() {
+    if (ownerStop_) return;
+    if (progressOpen_.exchange(false)) CmdWindowCalls::CloseProgress();
 }
 
 void TeachInThread::RequestEnd() {
@@ -57,8 +63,17 @@ bool TeachInThread::ForgetTarget(const ConArea* area) {
 
 void TeachInThread::Run() {
     const Timing timing = GetTiming();
+    if (IsEndRequested()) {
+        // Stopped before it began: no window, no teach-in.
+        decided_ = true;
+        failed_ = true;
+        running_ = false;
+        Exit();
+        return;
+    }
     running_ = true;
     try {
+        progressOpen_ = true;
         CmdWindowCalls::OpenProgress("TEACH-IN");
         {
             // The contour module may delete the target meanwhile: it forgets it here first.
@@ -87,7 +102,7 @@ void TeachInThread::Run() {
         decided_ = true;
         failed_ = true;
     }
-    CmdWindowCalls::CloseProgress();
+    CloseProgress();
     running_ = false;
     while (!IsEndRequested()) wake_.Wait(timing.idleStepMs);
     Exit();

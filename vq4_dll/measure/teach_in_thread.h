@@ -5,8 +5,10 @@
 // protocol's receiving thread, which then only marks this thread completed and asks it to end;
 // joining and deleting are left to the owner (cmdTeachInStop).
 //
-// The running flag falls only after the thread has closed its progress window, so that an owner
-// that waits for it and then stops the thread never joins a thread that still needs a window.
+// Window operations go to the GUI thread and wait for it, and the owner usually runs there: a
+// thread that the owner joins must not be in one. So the running flag falls only after the
+// thread has closed its progress window, and a thread stopped by its owner leaves the window
+// open for the owner to close after the join (TakeOpenProgress).
 
 #include <atomic>
 #include <cstdint>
@@ -36,6 +38,9 @@ class TeachInThread : public MscThread {
 
     // Ends the wait at once and waits for the thread's end.
     void Stop() override;
+    // True once when the thread ended with its progress window still open (stopped by its
+    // owner); the caller closes it then.
+    bool TakeOpenProgress() { return progressOpen_.exchange(false); }
 
     // Called by the teach-in's end on the receiving thread: marks the teach-in completed and
     // asks the thread to end, without waiting for it. False when the thread had already given
@@ -55,6 +60,8 @@ class TeachInThread : public MscThread {
 
   private:
     void RequestEnd();
+    // Closes the progress window unless the owner is joining this thread.
+    void CloseProgress();
     bool IsEndRequested() const { return endRequested_.load() || IsStopRequested(); }
 
     std::unique_ptr<MscSingleInstance<TeachInThread>> registration_;
@@ -68,5 +75,7 @@ class TeachInThread : public MscThread {
     std::atomic<bool> running_{true};
     std::atomic<bool> decided_{false};  // set by whoever decides completed or failed first
     std::atomic<bool> endRequested_{false};
+    std::atomic<bool> ownerStop_{false};
+    std::atomic<bool> progressOpen_{false};
     MscTimeout wake_{"teach-in-wake"};
 };
