@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "dialogs/vclguithread.h"
 #include "dialogs/vclsystemdialogs.h"
 #include "dialogs/vclwindowhooks.h"
 #include "vq4/vclmessage_itf.h"
@@ -27,6 +28,7 @@ const VclWindowHooks kHooks = {
     messageViewerCloseWindow,
     messageViewerIsWindowOpen,
     messageViewerAddMessage,
+    VclGuiThread::StopThread,
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+#include "foundation/msc_thread.h"
+
 struct VclWindowHooks {
     // Progress window (vq4/vclprogress_itf.h).
     int (*initProgressDialog)(const char* actionId);
@@ -29,6 +31,9 @@ struct VclWindowHooks {
     int (*messageViewerCloseWindow)();
     int (*messageViewerIsWindowOpen)();
     int (*messageViewerAddMessage)(const char* text);
+    // Stops a worker thread; on the GUI thread it keeps serving window operations the worker
+    // hands over while it ends.
+    void (*stopThread)(MscThread& thread);
 };
 
 namespace VclWindows {
@@ -98,6 +103,14 @@ inline int MessageViewerIsWindowOpen() {
 // text of the argument; nothing without a message log.
 inline int MessageViewerAddMessage(const char* text) {
     return CallHook(&VclWindowHooks::messageViewerAddMessage, text);
+}
+// Without windows a plain stop.
+inline void StopThread(MscThread& thread) {
+    const VclWindowHooks* hooks = installedHooks.load();
+    if (hooks && hooks->stopThread)
+        hooks->stopThread(thread);
+    else
+        thread.Stop();
 }
 
 }  // namespace VclWindows

@@ -18,7 +18,7 @@ int AddMessage(const char* text) {
 }
 
 void StopThread(MscThread& thread) {
-    thread.Stop();
+    VclWindows::StopThread(thread);
 }
 
 }  // namespace CmdWindowCalls
