@@ -1,7 +1,30 @@
 #include "config/vq_cfg_services.h"
 
+#include "authority/ath_interface.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
+#include "foundation/msc_single_instance.h"
+#include "status/sts_vq4_info.h"
+
+namespace {
+// The registered status model as a StsVQ4Info; throws EX_InstanceNotExists without one.
+class Status {
+  public:
+    Status() : base_(MscSingleInstance<StsInfoBase>::GetUser()), vq4_(Cast(base_.Get())) {}
+    StsVQ4Info& Get() { return *vq4_.Get(); }
+
+  private:
+    static StsVQ4Info* Cast(StsInfoBase* base) {
+        auto* model = dynamic_cast<StsVQ4Info*>(base);
+        if (!model) {
+            throw MscSingleInstanceExceptions::EX_InstanceNotExists(mscTypeName<StsVQ4Info>());
+        }
+        return model;
+    }
+    MscSingleInstance<StsInfoBase>::User base_;
+    MscSingleInstance<StsVQ4Info>::User vq4_;
+};
+}  // namespace
 
 namespace VqCfgServices {
 
@@ -33,34 +56,39 @@ std::string GetLangDescription(const std::string& panel, const std::string& id) 
     return LangReader::GetDescription(panel, id);
 }
 
-// Authority and status model are modules of their own; while a build holds neither, the
-// image answers as those modules would with nothing registered that matters here: level 0
-// without password, no distance limit of the scanner, range type 1 and no known mode.
 uint32_t GetCurrentAuthorityLevel() {
-    return 0;
+    return AthInterface::GetCurrentLevel();
 }
 
 std::vector<uint8_t> GetPasswordBytes() {
-    return {};
+    return AthInterface::GetPasswordBytes();
 }
 
-void UpdateAccessLevel() {}
+void UpdateAccessLevel() {
+    AthVQ4Interface::UpdateAccessLevel();
+}
 
 bool GetEffectiveMaxPSFDistance(uint16_t& value) {
-    (void)value;
-    return false;
+    if (!MscSingleInstance<StsInfoBase>::Exists()) return false;
+    value = Status().Get().GetEffectiveMaxPSFDistance();
+    return true;
 }
 
 void MarkFieldChanged(uint16_t fieldNumber) {
-    (void)fieldNumber;
+    try {
+        Status().Get().SetSFAreaChanged(fieldNumber);
+    } catch (...) {
+        // the status model only mirrors the change; the image holds it already
+    }
 }
 
 int GetRangeType() {
-    return 1;
+    if (!MscSingleInstance<StsInfoBase>::Exists()) return 1;
+    return Status().Get().GetRangeType();
 }
 
 int GetOperationMode() {
-    return 255;
+    return Status().Get().GetOperationMode();
 }
 
 }  // namespace VqCfgServices

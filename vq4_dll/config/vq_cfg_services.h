@@ -17,12 +17,11 @@ void ProgressAdvance(uint32_t step);
 void ProgressFinish();
 void ProgressSetAction(const std::string& key);
 
-// The authority level in force; throws the registry's EX_InstanceNotExists without an
-// authority interface.
+// The authority level in force, the password of that level as the extra bytes of protected
+// commands, and the message that tells the scanner both (0x15 and its pause). Without an
+// authority control the registry's EX_InstanceNotExists passes.
 uint32_t GetCurrentAuthorityLevel();
-// The password of the level in force as the extra bytes of protected commands.
 std::vector<uint8_t> GetPasswordBytes();
-// Sends the current level and password to the scanner (message 0x15 and its pause).
 void UpdateAccessLevel();
 
 // Effective maximum PSF distance of the status model; false (value untouched) when the

@@ -211,15 +211,24 @@ class VqCfgVQ4ConfigData : public VqCfgConfigData {
     bool WaitForAnswer(const uint8_t* ids, uint16_t idCount, uint16_t limit,
                        const PtkMessage*& answer);
 
-    // Clock of the time stamps and sleep of the protocol's pauses; tests replace them.
+    // Clock of the time stamps; tests replace it (null restores the system clock).
     using ClockFn = MscSystemInfo::Time (*)();
-    using SleepFn = void (*)(uint32_t ms);
     static void SetClock(ClockFn clock);
-    static void SetSleep(SleepFn sleep);
+
+    // Waits and pauses of the transfer. The defaults are what the scanner needs; tests shorten
+    // them so that a missing answer does not cost half a minute.
+    struct Timing {
+        uint32_t answerWaitMs = 5000;        // answers to 0x11, 0x30 and an accepted echo
+        uint32_t longWaitMs = 30000;         // end of a write, its echo, acknowledged 0x33 and 0x34
+        uint32_t standardAckWaitMs = 10000;  // acknowledgement of 0x38
+        uint32_t modePauseMs = 500;          // after entering and after leaving configuration mode
+        uint32_t acceptPauseMs = 200;        // before a read image is accepted
+        uint32_t standardPauseMs = 300;      // after 0x38
+    };
+    static Timing& GetTiming();
 
   private:
     void WriteWord(uint32_t address, uint16_t value);
-    void Sleep(uint32_t ms) const;
     void CheckTransferAddress(uint32_t address) const;
 
     MemoryLayout layout_;
