@@ -6,14 +6,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/vq_cfg_config_layout.h"
 #include "config/vq_cfg_vq4_config_data.h"
+#include "foundation/lang_reader.h"
+#include "foundation/msc_save_stream.h"
 
 namespace {
 
@@ -238,5 +242,71 @@ TEST_F(ShippedLayoutTest, PackedFileBesideTheProgramReadsTheSame) {
     EXPECT_EQ(fromFile.GetParameters().size(), layout_->GetParameters().size());
     EXPECT_NE(fromFile.FindParameter("sf#6.osf.switch_definition"), nullptr);
 }
+
+std::string ReadSource(const std::string& name) {
+    const char* src = std::getenv("VQ4_SOURCE_DIR");
+    std::ifstream in(std::string(src ? src : ".") + "/config_files/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The reader takes containers only: the plain source goes into one in the test's directory.
+std::string ReadSourceIntoTemporary(const std::string& data) {
+    const std::string path = "language_under_test.cfg";
+    {
+        MscSaveOFStream out(path, std::ios::out | std::ios::binary, true);
+        out << data;
+    }
+    return path;
+}
+
+class ShippedLanguageTest : public ShippedLayoutTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+// Every parameter has a label and every selection item a text in both languages; scaled
+// values carry a marker, a factor and a unit in their description.
+TEST_P(ShippedLanguageTest, EveryParameterHasItsTexts) {
+    const std::string data = ReadSource(GetParam());
+    ASSERT_FALSE(data.empty()) << GetParam();
+    LangReader reader(ReadSourceIntoTemporary(data));
+    std::set<std::string> missing;
+    for (const Parameter* p : All()) {
+        const std::string id =
+            p->GetType() == Layout::SELECTION_ITEM ? p->GetFullName() : p->GetPathName();
+        const std::string text = LangReader::GetText("CONFIGURATION", id);
+        if (text == id || text.empty()) missing.insert(id);
+    }
+    for (const char* extra :
+         {"sf.psf_short", "sk-data.m.speed", "sk-data.m.brakedist", "sk-data.m.speed_psfdist",
+          "sk-data.m.speed_brakedelay", "sk-data.m.speed_grid"}) {
+        if (LangReader::GetText("CONFIGURATION", extra) == extra) missing.insert(extra);
+    }
+    EXPECT_TRUE(missing.empty()) << *missing.begin() << " and " << missing.size() - 1
+                                 << " more have no text in " << GetParam();
+
+    for (const char* scaled :
+         {"SK-DATA.PSF_WA_TIME", "SK-DATA.PSF_MIN_VIOLATIONS", "SK-DATA.OSF_MIN_VIOLATIONS",
+          "NSK-DATA.OUTPUT_RESOLUTION", "SK-DATA.MEASURE_START", "SK-DATA.MEASURE_STOP",
+          "NSK-DATA.OUTPUT_START", "NSK-DATA.OUTPUT_STOP", "NSK-DATA.OUTPUT_MOTION_2",
+          "NSK-DATA.OUTPUT_MOTION_3"}) {
+        std::istringstream d(LangReader::GetDescription("CONFIGURATION", scaled));
+        char marker = 0;
+        double factor = 0;
+        std::string unit;
+        d >> marker >> factor >> unit;
+        EXPECT_GT(factor, 0.0) << scaled;
+        EXPECT_FALSE(unit.empty()) << scaled;
+    }
+    // Labels of array elements and of the fields inside them count from 1.
+    const std::string couple = LangReader::GetText("CONFIGURATION", "SF");
+    EXPECT_EQ(Find("SF#2")->GetLabel(), couple + " 3");
+    EXPECT_EQ(Find("SF#2.OSF")->GetLabel(), LangReader::GetText("CONFIGURATION", "SF.OSF") + " 3");
+    EXPECT_EQ(Find("SF#2.OSF.NAME")->GetLabel(),
+              LangReader::GetText("CONFIGURATION", "SF.OSF.NAME"));
+    EXPECT_EQ(Find("SK-DATA.APPLICATION.HAND")->GetDescription(), "30 mm");
+    EXPECT_EQ(Find("SK-DATA.APPLICATION")->GetDescription(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, ShippedLanguageTest,
+                         ::testing::Values("vq4language_english.cfg", "vq4language_german.cfg"));
 
 }  // namespace
