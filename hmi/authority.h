@@ -1,0 +1,33 @@
+#pragma once
+// Which menu items and toolbar buttons are offered: per tab page, by the authority level
+// (the actions of the library's action table) and, until the program has finished starting,
+// only the basic menus. Also the login and the password change.
+
+void funcSetStartFlag();
+void funcResetStartFlag();
+int funcGetStartFlag();
+
+// tabPanel: a tab page (panel handle) or -1 for the page last set.
+void funcSetMenu(int tabPanel);
+void funcBacicSettingMenu();
+void funcMeasureSettingMenu();
+void funcConfigSettingMenu();
+void funcProtectSettingMenu();
+void funcDiagnosisSettingMenu();
+void funcDisableMenuWhileDefineArea();
+
+// Applied to the item just appended to the toolbar.
+void funcSetToolbarAuthority(int toolbar, const char* action);
+void funcSetToolbarAuthorityAndRefcontAllowed(int toolbar, const char* action);
+
+void funcChangeAuthority(int tabPanel);
+void funcChangePassword();
+
+// 1 when the command of the menu item may run now: the same rule that dims or enables the item
+// for the page last set, asked again at the moment the command runs (a dimmed item is not the
+// only guard). Items the rules leave alone count as allowed.
+int funcMenuItemAllowed(int menuItem);
+// The tab page for which the menu bar was last set (0 before the first).
+int funcGetMenuTabPanel();
+// Forgets the state of a pass (start flag set again, no page set).
+void hmiResetAuthorityState();

@@ -1,0 +1,497 @@
+// Callbacks of the main panel, bound by name from the panel file.
+
+#include "callback.h"
+
+#include "authority.h"
+#include "cyclic.h"
+#include "dll_exports.h"
+#include "hmi_main.h"
+#include "hmi_main_uir.h"
+#include "hmi_message.h"
+#include "language.h"
+#include "load_toolbar.h"
+#include "measure_display.h"
+#include "misc.h"
+#include "pc_config.h"
+#include "ui/ui.h"
+
+int panelPaSelect = 0;
+
+namespace {
+
+int quit_key_state = 0;
+
+// A command runs only when its item is allowed now; a refused one beeps.
+bool commandAllowed(int menuItem) {
+    if (funcMenuItemAllowed(menuItem) == 1) return true;
+    uiBeep();
+    return false;
+}
+
+int showPage(int menuItem, int page) {
+    if (!commandAllowed(menuItem) || page == 0) return 0;
+    // The tab control reports the change; switchTabPage decides whether it stands.
+    uiTabSetActivePage(panelMain, mainTabCtrl, page, 1);
+    return 0;
+}
+
+// Q U I T in capitals ends the program at once; any other key starts the count again.
+void followQuitSequence(int key) {
+    static const int kSequence[] = {'Q', 'U', 'I', 'T'};
+    if (key == kSequence[quit_key_state]) {
+        if (++quit_key_state == 4) {
+            quit_key_state = 0;
+            uiQuitUserInterface(0);
+        }
+    } else {
+        quit_key_state = 0;
+    }
+}
+
+}  // namespace
+
+void hmiResetCallbackState() {
+    quit_key_state = 0;
+    panelPaSelect = 0;
+}
+
+int ExitCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_FILE_EXIT)) funcExitProgram();
+    return 0;
+}
+
+int ModeMeasureCallback(int, int, int event, void*, int, int) {
+    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_MEASURE, handleMeasure) : 0;
+}
+
+int ModeConfigCallback(int, int, int event, void*, int, int) {
+    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_CONFIGURA, handleConfig) : 0;
+}
+
+int ModeProtectedCallback(int, int, int event, void*, int, int) {
+    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_PROTECTED, handleProtect) : 0;
+}
+
+int ModeDiagnosisCallback(int, int, int event, void*, int, int) {
+    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_DIAGNOSIS, handleDiagnosis)
+                                    : 0;
+}
+
+int IntefaceCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_OPTIONS_PC_CONFIG_INTE))
+        funcCallPcConfigDialog(0);
+    return 0;
+}
+
+int LanguageCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_OPTIONS_PC_CONFIG_LANG))
+        funcCallLanguageDialog();
+    return 0;
+}
+
+int ChangeAuthorityCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_SECURITY_CHANGE_AUTHOR))
+        funcChangeAuthority(hmiActiveTabPage());
+    return 0;
+}
+
+int TabCtrlCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_TAB_CHANGED) switchTabPage();
+    return 0;
+}
+
+int RingCallback(int panel, int control, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (!commandAllowed(MENU_MAIN_PROTECT_SELECT_AREA)) {
+        funcSetRingItem();
+        return 0;
+    }
+    int value = 0;
+    if (uiGetCtrlVal(panel, control, &value) != UI_OK || value < 0 || value >= kProtectedAreaCount)
+        return 0;
+    funcSetAndShowActualAreaCouple(value);
+    vq4_old_active_sf_pair = value / 2;
+    return 0;
+}
+
+int PanelMainCallback(int panel, int, int event, void*, int eventData1, int eventData2) {
+    switch (event) {
+        case UI_EVENT_KEYPRESS:
+            // The keys of drag-pan, diagnosis, service file, Esc and background: not built yet.
+            followQuitSequence(eventData1);
+            break;
+        case UI_EVENT_CLOSE:
+            funcExitProgram();
+            break;
+        case UI_EVENT_PANEL_SIZE:
+            if (eventData1 < 800 || eventData2 < 500)
+                uiSetPanelSize(panel, eventData2 < 500 ? 500 : eventData2,
+                               eventData1 < 800 ? 800 : eventData1);
+            layoutMainPanel(0, 0);
+            uiSetCtrlAttribute(panel, PANEL_MAIN_TIMER_GRAPH, UI_ATTR_ENABLED, 1);
+            break;
+        default:
+            break;
+    }
+    // Keys belong to the page that is shown.
+    if (panelMain != 0 && uiGetActivePanel() == panelMain) {
+        const int page = hmiActiveTabPage();
+        if (page != 0) uiSetActivePanel(page);
+    }
+    doneStartupDLL();
+    return 0;
+}
+
+void hmiRegisterCallbacks() {
+    static const UiCallbackEntry kEntries[] = {
+        {"OpenPaCallback", OpenPaCallback},
+        {"SavePaCallback", SavePaCallback},
+        {"LoadConfigCallback", LoadConfigCallback},
+        {"SaveConfigCallback", SaveConfigCallback},
+        {"ExitCallback", ExitCallback},
+        {"ZoomCallback", ZoomCallback},
+        {"UnzoomCallback", UnzoomCallback},
+        {"DefaultZoomCallback", DefaultZoomCallback},
+        {"GraphSaveCallback", GraphSaveCallback},
+        {"ModeMeasureCallback", ModeMeasureCallback},
+        {"ModeConfigCallback", ModeConfigCallback},
+        {"ModeProtectedCallback", ModeProtectedCallback},
+        {"ModeDiagnosisCallback", ModeDiagnosisCallback},
+        {"IntefaceCallback", IntefaceCallback},
+        {"LanguageCallback", LanguageCallback},
+        {"GraphColorCallback", GraphColorCallback},
+        {"GraphRotateCallback", GraphRotateCallback},
+        {"ShowProtectedAreaCallback", ShowProtectedAreaCallback},
+        {"AssistConfigCallback", AssistConfigCallback},
+        {"ChangeConfigCallback", ChangeConfigCallback},
+        {"PrintConfigCallback", PrintConfigCallback},
+        {"LoadStdConfigCallback", LoadStdConfigCallback},
+        {"OpenTransConfigCallback", OpenTransConfigCallback},
+        {"FetchConfigCallback", FetchConfigCallback},
+        {"TransferConfigCallback", TransferConfigCallback},
+        {"SelectProtectedAreaCallback", SelectProtectedAreaCallback},
+        {"ChangedAreaCallback", ChangedAreaCallback},
+        {"PointsDefPaCallback", PointsDefPaCallback},
+        {"CircleDefPaCallback", CircleDefPaCallback},
+        {"RectangleDefPaCallback", RectangleDefPaCallback},
+        {"PolygonDefPaCallback", PolygonDefPaCallback},
+        {"UndoPolylineCallback", UndoPolylineCallback},
+        {"TeachDefPaCallback", TeachDefPaCallback},
+        {"ChangePaCallback", ChangePaCallback},
+        {"ChangeMultiPaCallback", ChangeMultiPaCallback},
+        {"CutPaCallback", CutPaCallback},
+        {"CutSegPaCallback", CutSegPaCallback},
+        {"RefcontSegPaCallback", RefcontSegPaCallback},
+        {"NoRefcontSegPaCallback", NoRefcontSegPaCallback},
+        {"DeletePaCallback", DeletePaCallback},
+        {"PrintPaCallback", PrintPaCallback},
+        {"TransferPaCallback", TransferPaCallback},
+        {"DiagnosisLoadCallback", DiagnosisLoadCallback},
+        {"ErrorListLoadCallback", ErrorListLoadCallback},
+        {"StatusInfoLoadCallback", StatusInfoLoadCallback},
+        {"ServiceFileCreateCallback", ServiceFileCreateCallback},
+        {"WindowEqualizeCallback", WindowEqualizeCallback},
+        {"ResetVQ", ResetVQ},
+        {"ChangeAuthorityCallback", ChangeAuthorityCallback},
+        {"ChangePwCallback", ChangePwCallback},
+        {"DeterminePWCallback", DeterminePWCallback},
+        {"InfoCallback", InfoCallback},
+        {"ShowMinAreaCallback", ShowMinAreaCallback},
+        {"TabCtrlCallback", TabCtrlCallback},
+        {"GraphCallback", GraphCallback},
+        {"ButtonUpCallback", ButtonUpCallback},
+        {"ButtonDownCallback", ButtonDownCallback},
+        {"ButtonLeftCallback", ButtonLeftCallback},
+        {"ButtonRightCallback", ButtonRightCallback},
+        {"ButtonRoseCallback", ButtonRoseCallback},
+        {"RingCallback", RingCallback},
+        {"SelectPaCallback", SelectPaCallback},
+        {"CmdPaOkCallback", CmdPaOkCallback},
+        {"CmdPaCancelCallback", CmdPaCancelCallback},
+        {"PanelMainCallback", PanelMainCallback},
+        {"SF190Callback", SF190Callback},
+        {"ShowShortManualCallback", ShowShortManualCallback},
+        {"ShowSoftwareManualCallback", ShowSoftwareManualCallback},
+        {"ShowHardwareManualCallback", ShowHardwareManualCallback},
+        {"ShowErrorManualCallback", ShowErrorManualCallback},
+        {"MessageDisplayCallback", MessageDisplayCallback},
+        {"TimerStatusCallback", TimerStatusCallback},
+        {"TimerCallback", TimerCallback},
+        {"MeasureTimerCallback", MeasureTimerCallback},
+        {"GraphTimerCallback", GraphTimerCallback},
+        {"MessageCallback", MessageCallback},
+        {"OkMessageCallback", OkMessageCallback},
+        {"EventFunctionMainCallback", EventFunctionMainCallback},
+    };
+    uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
+}
+
+int OpenPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int SavePaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int LoadConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int SaveConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ZoomCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int UnzoomCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int DefaultZoomCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int GraphSaveCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int GraphColorCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int GraphRotateCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ShowProtectedAreaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int AssistConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ChangeConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int PrintConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int LoadStdConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int OpenTransConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int FetchConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int TransferConfigCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int SelectProtectedAreaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ChangedAreaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int PointsDefPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int CircleDefPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int RectangleDefPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int PolygonDefPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int UndoPolylineCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int TeachDefPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ChangePaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ChangeMultiPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int CutPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int CutSegPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int RefcontSegPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int NoRefcontSegPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int DeletePaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int PrintPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int TransferPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int DiagnosisLoadCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ErrorListLoadCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int StatusInfoLoadCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ServiceFileCreateCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int WindowEqualizeCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ResetVQ(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ChangePwCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int DeterminePWCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int InfoCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ShowMinAreaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int GraphCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ButtonUpCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ButtonDownCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ButtonLeftCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ButtonRightCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int ButtonRoseCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int SelectPaCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int CmdPaOkCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}
+
+int CmdPaCancelCallback(int, int, int, void*, int, int) {
+    // not built yet
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The exported interface of vq4_dll that the operator program calls. Modules of the library
+// still being built are switched on here by the arrival of their header; every call site of a
+// switched-off module sits in an "#if HMI_HAVE_..." block and behaves as a failed call.
+
+#include "vq4/coninterface.h"
+#include "vq4/errinterface.h"
+#include "vq4/langinterface.h"
+#include "vq4/mscinterface.h"
+#include "vq4/pccfginterface.h"
+#include "vq4/ptkvqinterface.h"
+#include "vq4/startupinterface.h"
+
+#if __has_include("vq4/stsinterface.h")
+#include "vq4/stsinterface.h"
+#define HMI_HAVE_STS 1
+#else
+#define HMI_HAVE_STS 0
+#endif
+
+#if __has_include("vq4/athdllinterface.h")
+#include "vq4/athdllinterface.h"
+#define HMI_HAVE_AUTHORITY 1
+#else
+#define HMI_HAVE_AUTHORITY 0
+#endif
+
+#if __has_include("vq4/dgninterface.h")
+#include "vq4/dgninterface.h"
+#define HMI_HAVE_DIAGNOSIS 1
+#else
+#define HMI_HAVE_DIAGNOSIS 0
+#endif
+
+#if __has_include("vq4/cmdprocessinterface.h")
+#include "vq4/cmdprocessinterface.h"
+#define HMI_HAVE_CMD_PROCESS 1
+#else
+#define HMI_HAVE_CMD_PROCESS 0
+#endif
+
+#if __has_include("vq4/vclstatus_itf.h")
+#include "vq4/vclstatus_itf.h"
+#define HMI_HAVE_STATUS_VIEWER 1
+#else
+#define HMI_HAVE_STATUS_VIEWER 0
+#endif
+
+#if __has_include("vq4/vqcfginterface.h")
+#include "vq4/vqcfginterface.h"
+#define HMI_HAVE_VQCFG 1
+#else
+#define HMI_HAVE_VQCFG 0
+#endif
+
+// Dialog modules whose headers have not arrived yet; each block names the functions it calls.
+// PC communication settings: initPcConfigDialogDLL, callPcConfigDialog, donePcConfigDialogDLL.
+#define HMI_HAVE_PCCONFIG_DIALOG 0
+// Language choice: initLanguageDialogDLL, callLanguageDialog, doneLanguageDialogDLL.
+#define HMI_HAVE_LANGUAGE_DIALOG 0
+// Login and password change: initAuthorityDialogDLL, doneAuthorityDialogDLL,
+// initPasswordDialogDLL, donePasswordDialogDLL.
+#define HMI_HAVE_AUTHORITY_DIALOG 0

@@ -1,0 +1,265 @@
+// The initialisation chain of the library modules, its undo and the done chain; measurement
+// reading on and off.
+
+#include <algorithm>
+#include <string>
+
+#include "authority.h"
+#include "cyclic.h"
+#include "diagnosis.h"
+#include "dll_exports.h"
+#include "graph_view.h"
+#include "hmi_main.h"
+#include "hmi_main_uir.h"
+#include "language.h"
+#include "measure_display.h"
+#include "misc.h"
+#include "pc_config.h"
+#include "ui/ui.h"
+#include "vq_config.h"
+
+namespace {
+
+int start_cmd_proc = 0;
+
+int initLibraryBasics(int, char**) {
+    return initMiscDLL();
+}
+
+int initCommandLine(int argc, char** argv) {
+    const int r = mscAnalyzeCommandline(argc, argv);
+    if (r < 0) return r;
+    if (mscGetLockLogging()) mscEnableLockLogging();
+    return 0;
+}
+
+int initPcSettings(int, char**) {
+    char path[260];
+    if (funcGetConfigurationFilesPath(path, sizeof path) != 0) return -1;
+    const std::string layout = std::string(path) + "/vq4_pccfglayout.cfg";
+    if (layout.size() >= sizeof path) return -1;
+    return initPcCfgManagerDLL("VQ4-configprogram", layout.c_str());
+}
+
+int initErrorHandler(int, char**) {
+    const std::string errorTexts = hmiResolvePath("config_files/vq4error_list.cfg");
+    return initErrHandlerDLL("error.log", errorTexts.c_str(), nullptr);
+}
+
+int initLanguageTexts(int, char**) {
+    char path[260];
+    char pattern[260];
+    if (funcGetConfigurationFilesPath(path, sizeof path) != 0 ||
+        funcGetLanguageFilesWildcard(pattern, sizeof pattern) != 0)
+        return -1;
+    return initLanguageDLL(path, pattern);
+}
+
+int initContourModule(int, char**) {
+    return initContourDLL(4);
+}
+
+int initStatusModule(int, char**) {
+#if HMI_HAVE_STS
+    const int r = initStsInterfaceDLL(nullptr);
+    if (r < 0) return r;
+    int use190 = 0;
+    if (pcCfgReadIntParameter("use-190-sf", &use190) == 0) stsSet190SF(use190 != 0 ? 1 : 0);
+    const int bar = uiGetPanelMenuBar(panelMain);
+    uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED,
+                          stsGet190SF() == 1 ? 1 : 0);
+    int displayMsg = 0;
+    display_msg_request = pcCfgReadIntParameter("display-msg", &displayMsg) == 0 ? displayMsg : 0;
+    uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_ATTR_CHECKED, 0);
+#endif
+    return 0;
+}
+
+int initSerialLink(int, char**) {
+    return initPtkVQInterfaceDLL(static_cast<unsigned char>(funcGetCom() & 0xFF), funcGetBaudrate(),
+                                 funcGetComtype(), 100);
+}
+
+int initMeasurement(int, char**) {
+    measure.store(0, std::memory_order_release);
+    measure_number = 0;
+#if HMI_HAVE_CMD_PROCESS
+    const int r = initCmdProcessMotionDLL(measure_func);
+    if (r < 0) return r;
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
+#endif
+    return 0;
+}
+
+int initDiagnosis(int, char**) {
+    return initDiagnosisDll();
+}
+
+int initConfigurationManager(int, char**) {
+    return initVqConfigDll();
+}
+
+int initAuthority(int, char**) {
+#if HMI_HAVE_AUTHORITY
+    return initAuthorityDLL();
+#else
+    return 0;
+#endif
+}
+
+int initStatusViewer(int, char**) {
+#if HMI_HAVE_STATUS_VIEWER
+    return initStatusViewerDLL(funcStatusMsg);
+#else
+    return 0;
+#endif
+}
+
+int doneStatusViewer() {
+#if HMI_HAVE_STATUS_VIEWER
+    return doneStatusViewerDLL();
+#else
+    return 0;
+#endif
+}
+
+int doneAuthority() {
+#if HMI_HAVE_AUTHORITY
+    return doneAuthorityDLL();
+#else
+    return 0;
+#endif
+}
+
+int doneMeasurement() {
+    const int stopped = stopReading();
+#if HMI_HAVE_CMD_PROCESS
+    const int done = doneCmdProcessDLL();
+#else
+    const int done = 0;
+#endif
+    return std::min(stopped, done);
+}
+
+int doneStatusModule() {
+#if HMI_HAVE_STS
+    return doneStsInterfaceDLL();
+#else
+    return 0;
+#endif
+}
+
+int donePcSettings() {
+    for (int i = 0; i < kProtectedAreaCount; ++i) {
+        const std::string name = "traceVisible" + std::to_string(i);
+        pcCfgWriteIntParameter(name.c_str(), ProtectedAreaStruct[i].visible);
+    }
+    return donePcCfgManagerDLL();
+}
+
+std::vector<HmiInitStep> defaultInitSteps() {
+    return {
+        {"library basics", -1, initLibraryBasics},
+        {"command line", -1, initCommandLine},
+        {"PC settings", -3, initPcSettings},
+        {"error handler", -4, initErrorHandler},
+        {"language texts", -5, initLanguageTexts},
+        {"contour module", -6, initContourModule},
+        {"status module", -13, initStatusModule},
+        {"serial link", -7, initSerialLink},
+        {"measurement", -8, initMeasurement},
+        {"diagnosis", -9, initDiagnosis},
+        {"configuration manager", -10, initConfigurationManager},
+        {"authority", -11, initAuthority},
+        {"status viewer", -12, initStatusViewer},
+    };
+}
+
+// Last initialised first.
+std::vector<HmiDoneStep> defaultDoneSteps() {
+    return {
+        {"status viewer", -12, doneStatusViewer},
+        {"authority", -11, doneAuthority},
+        {"configuration manager", -10, doneVqConfigDll},
+        {"diagnosis", -9, doneDiagnosisDll},
+        {"measurement", -8, doneMeasurement},
+        {"serial link", -7, donePtkVQInterfaceDLL},
+        {"status module", -13, doneStatusModule},
+        {"contour module", -6, doneContourDLL},
+        {"language texts", -5, doneLanguageDLL},
+        {"error handler", -4, doneErrHandlerDLL},
+        {"PC settings", -3, donePcSettings},
+        {"library basics", -1, doneMiscDLL},
+    };
+}
+
+}  // namespace
+
+std::vector<HmiInitStep>& hmiInitSteps() {
+    static std::vector<HmiInitStep> steps = defaultInitSteps();
+    return steps;
+}
+
+std::vector<HmiDoneStep>& hmiDoneSteps() {
+    static std::vector<HmiDoneStep> steps = defaultDoneSteps();
+    return steps;
+}
+
+void hmiRestoreChainSteps() {
+    hmiInitSteps() = defaultInitSteps();
+    hmiDoneSteps() = defaultDoneSteps();
+}
+
+int initDllFunctions(int argc, char** argv) {
+    for (const HmiInitStep& step : hmiInitSteps())
+        if (step.run(argc, argv) < 0) return step.code;
+    return 0;
+}
+
+void undoDllFunctions(int code) {
+    // The library basics also undo the command line (-1) and the unused -2.
+    if (code == -2) code = -1;
+    auto& rows = hmiDoneSteps();
+    auto first = std::find_if(rows.begin(), rows.end(),
+                              [code](const HmiDoneStep& row) { return row.code == code; });
+    for (auto it = first; it != rows.end(); ++it) it->run();
+}
+
+int doneDllFunctions() {
+    // Every done step runs even after one failed, so that the PC settings are always stored;
+    // the first failing step gives the result.
+    int result = 0;
+    for (const HmiDoneStep& row : hmiDoneSteps())
+        if (row.run() < 0 && result == 0) result = row.code;
+    uiBeep();
+    return result;
+}
+
+int startReading() {
+    if (start_cmd_proc != 0) return 0;
+    measure.store(0, std::memory_order_release);
+    measure_number = 0;
+#if HMI_HAVE_CMD_PROCESS
+    if (cmdStartReading() < 0) return -1;
+#endif
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+    start_cmd_proc = 1;
+    return 0;
+}
+
+int stopReading() {
+    if (start_cmd_proc == 0) return 0;
+    measure.store(0, std::memory_order_release);
+    measure_number = 0;
+#if HMI_HAVE_CMD_PROCESS
+    if (cmdStopReading() < 0) return -1;
+#endif
+    deleteMeasureDisplay();
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
+    start_cmd_proc = 0;
+    return 0;
+}
+
+void hmiResetReadingState() {
+    start_cmd_proc = 0;
+}

@@ -1,0 +1,264 @@
+// Start-up, user-interface loop and shut-down of the operator program.
+
+#include "hmi_main.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "authority.h"
+#include "callback.h"
+#include "cyclic.h"
+#include "dll_exports.h"
+#include "hmi_main_uir.h"
+#include "hmi_seams.h"
+#include "language.h"
+#include "load_toolbar.h"
+#include "misc.h"
+#include "pc_config.h"
+#include "ui/ui.h"
+#include "vq_config.h"
+
+namespace fs = std::filesystem;
+
+char application_path[4096] = "";
+int panelMain = 0;
+
+namespace {
+
+// Set while funcExitProgram holds the timer callbacks for the shut-down.
+bool exit_suspended_timers = false;
+
+std::string programDirectory() {
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error || exe.empty()) return std::string();
+    return exe.parent_path().string();
+}
+
+bool readApplicationPath() {
+    const std::string dir = programDirectory();
+    if (dir.empty() || dir.size() >= sizeof application_path) return false;
+    dir.copy(application_path, dir.size());
+    application_path[dir.size()] = 0;
+    return true;
+}
+
+// The configuration files beside the program, else the relative directory.
+std::string startupDirectory() {
+    const std::string dir = programDirectory();
+    std::error_code error;
+    if (!dir.empty() && fs::is_directory(fs::path(dir) / "config_files", error))
+        return (fs::path(dir) / "config_files").string();
+    return "./config_files";
+}
+
+int readSetting(const char* name, int fallback) {
+    int value = fallback;
+    return pcCfgReadIntParameter(name, &value) == 0 ? value : fallback;
+}
+
+void restoreWindow() {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    uiGetPanelAttribute(panelMain, UI_ATTR_LEFT, &left);
+    uiGetPanelAttribute(panelMain, UI_ATTR_TOP, &top);
+    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+    left = readSetting("Window-Left", left);
+    top = readSetting("Window-Top", top);
+    width = readSetting("Window-Width", width);
+    height = readSetting("Window-Height", height);
+    if (readSetting("Window-Max", 0) == 1) {
+        uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
+    } else {
+        uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
+        uiSetPanelPos(panelMain, top, left);
+        uiSetPanelSize(panelMain, height, width);
+    }
+    // A hidden panel reports no resize: lay it out for the size it starts with.
+    layoutMainPanel(0, 0);
+}
+
+void storeWindow() {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int zoom = UI_WINDOW_NORMAL;
+    uiGetPanelAttribute(panelMain, UI_ATTR_LEFT, &left);
+    uiGetPanelAttribute(panelMain, UI_ATTR_TOP, &top);
+    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+    uiGetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, &zoom);
+    pcCfgWriteIntParameter("Window-Left", left < 0 ? 0 : left);
+    pcCfgWriteIntParameter("Window-Top", top < 0 ? 0 : top);
+    pcCfgWriteIntParameter("Window-Width", width);
+    pcCfgWriteIntParameter("Window-Height", height);
+    pcCfgWriteIntParameter("Window-Max", zoom != UI_WINDOW_NORMAL ? 1 : 0);
+}
+
+// Tells the operator why the chain failed; returns 1 when the start-up is to run again.
+int reportChainFailure(int code) {
+    if (code == -7) {
+        funcCallMessagePopup("MSG_ERROR_INIT_COM");
+        return funcCallPcConfigDialog(1) == 1 ? 1 : 0;
+    }
+    if (code == -6 || (code <= -8 && code >= -13)) {
+        funcCallMessagePopup("MSG_ERROR_INIT_DLLS");
+        return 0;
+    }
+    // Without language texts only the fixed English words are left.
+    const std::string title = "Initialize dll-functions (" + std::to_string(code) + ")";
+    uiMessagePopup(title.c_str(), "Error while initialize dll-functions. Programm terminates.");
+    return 0;
+}
+
+void ensureRegistered() {
+    static bool registered = false;
+    if (registered) return;
+    hmiRegisterCallbacks();
+    hmiRegisterPanelBuilders();
+    registered = true;
+}
+
+}  // namespace
+
+int hmiActiveTabPage() {
+    int page = 0;
+    if (panelMain == 0 || mainTabCtrl <= 0) return 0;
+    return uiTabGetActivePage(panelMain, mainTabCtrl, &page) == UI_OK ? page : 0;
+}
+
+std::string hmiResolvePath(const std::string& relative) {
+    std::error_code error;
+    if (application_path[0] != 0) {
+        const fs::path beside = fs::path(application_path) / relative;
+        if (fs::exists(beside, error)) return beside.string();
+    }
+    return (fs::path(".") / relative).string();
+}
+
+void hmiResetProgramState() {
+    panelMain = 0;
+    mainTabCtrl = 0;
+    handleMeasure = handleProtect = handleConfig = handleDiagnosis = 0;
+    ActualProtectedAreaStruct = nullptr;
+    index_actual_protected_area = 0;
+    language_initialize = 0;
+    vq4_old_active_sf_pair = 0;
+    start_or_panel_change = 0;
+    hmiResetPanelState();
+    hmiResetAuthorityState();
+    hmiResetToolbarState();
+    hmiResetCyclicState();
+    hmiResetCallbackState();
+    hmiResetReadingState();
+}
+
+int EventFunctionMainCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_END_TASK) return 0;
+    funcExitProgram();
+    // The session may not end the program behind the operator's back.
+    return -1;
+}
+
+void funcExitProgram() {
+    uiSuspendTimerCallbacks();
+    const int page = hmiActiveTabPage();
+    if (funcCheckIfCfgDataChanged(page, page, 1) == 0) {
+        uiResumeTimerCallbacks();
+        return;
+    }
+    char headline[100] = "MSG_QUESTION_END_PROGRAMM";
+    char text[500] = "MSG_QUESTION_END_PROGRAMM";
+    funcGetLanguageMainPanelMessage("MSG_QUESTION_END_PROGRAMM", headline, sizeof headline, text,
+                                    sizeof text);
+    if (hmiLibrary().confirmDialog(headline, text) == 1) {
+#if HMI_HAVE_DIAGNOSIS
+        // Ends the measurement output the protected-area page asked the scanner for.
+        if (hmiLibrary().isConnect() == 1 && page != 0 && page == handleProtect)
+            vqDgnSetOutputParameter(0xFFFF, 0xFFFF, 0xFFFF);
+#endif
+        exit_suspended_timers = true;
+        uiQuitUserInterface(0);
+        return;
+    }
+    uiResumeTimerCallbacks();
+}
+
+int hmiMain(int argc, char** argv) {
+    bool ownRunTime = false;
+    int result = 0;
+    int restart = 0;
+    do {
+        restart = 1;
+        const std::string startDir = startupDirectory();
+        initStartupDLL("VQ4-configprogram", "vq4_pccfglayout.cfg", startDir.c_str(), "LANGUAGE");
+
+        if (uiApplication() == nullptr) {
+            if (uiInitRunTime(argc, argv) != UI_OK) {
+                result = -1;
+                break;
+            }
+            ownRunTime = true;
+        }
+        ensureRegistered();
+
+        HmiHooks& hooks = hmiHooks();
+        if (hooks.duplicateInstance && hooks.duplicateInstance(hooks.instanceName.c_str()) == 1) {
+            result = 0;
+            break;
+        }
+        if (!readApplicationPath()) {
+            result = -1;
+            break;
+        }
+        hmiResetProgramState();
+        panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
+        if (panelMain < 0) {
+            panelMain = 0;
+            result = -1;
+            break;
+        }
+        funcSetStartFlag();
+
+        const int chain = initDllFunctions(argc, argv);
+        if (chain != 0) {
+            doneStartupDLL();
+            if (reportChainFailure(chain) == 1) restart = 0;
+            undoDllFunctions(chain);
+        } else {
+            if (initMainPanel() >= 0) {
+                restoreWindow();
+                uiInstallMainCallback(EventFunctionMainCallback, nullptr);
+#if HMI_HAVE_STATUS_VIEWER
+                statusViewerBeginAction("WAIT_FOR_CONNECTION");
+#endif
+                uiDisplayPanel(panelMain);
+                if (hooks.mainPanelShown) {
+                    // Runs once the loop has painted the panel.
+                    uiPostToGui([] {
+                        uiProcessDrawEvents();
+                        if (hmiHooks().mainPanelShown) hmiHooks().mainPanelShown();
+                    });
+                }
+                uiRunUserInterface();
+                storeWindow();
+                uiInstallMainCallback(nullptr, nullptr);
+            }
+            doneDllFunctions();
+        }
+        doneStartupDLL();
+        if (exit_suspended_timers) {
+            exit_suspended_timers = false;
+            uiResumeTimerCallbacks();
+        }
+        uiDiscardPanel(panelMain);
+        panelMain = 0;
+    } while (restart == 0);
+    if (ownRunTime) uiCloseRunTime();
+    return result;
+}

@@ -1,0 +1,78 @@
+// The message panel.
+
+#include "hmi_message.h"
+
+#include <cstring>
+
+#include "dll_exports.h"
+#include "hmi_main.h"
+#include "hmi_seams.h"
+#include "language.h"
+#include "ui/ui.h"
+
+unsigned char confirm_exit_message_dialog = 0;
+int panelMessage = 0;
+
+int hmiBuildMessagePanel(int panel) {
+    uiSetPanelSize(panel, 150, 420);
+    if (uiNewCtrl(panel, UI_CTRL_TEXT_BOX, PANEL_MESSAGE_TEXT, "", 12, 12, 396, 84) < 0) return -1;
+    uiSetCtrlAttribute(panel, PANEL_MESSAGE_TEXT, UI_ATTR_LABEL_VISIBLE, 0);
+    if (uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, PANEL_MESSAGE_OK, "OK", 108, 170, 80, 28) < 0)
+        return -1;
+    uiInstallPanelCallbackByName(panel, "MessageCallback", nullptr);
+    uiInstallCtrlCallbackByName(panel, PANEL_MESSAGE_OK, "OkMessageCallback", nullptr);
+    return 0;
+}
+
+int MessageCallback(int panel, int, int event, void*, int, int) {
+    if (event == UI_EVENT_CLOSE) {
+        confirm_exit_message_dialog = 1;
+        // Each panel waits in a modal loop of its own: closing it ends its own wait only, so
+        // a message opened over another one cannot take the other one down unread.
+        uiEndPopup(panel, 0);
+    }
+    return 0;
+}
+
+int OkMessageCallback(int panel, int control, int event, void* callbackData, int, int) {
+    if (event == UI_EVENT_COMMIT)
+        MessageCallback(panel, control, UI_EVENT_CLOSE, callbackData, 0, 0);
+    return 0;
+}
+
+int funcShowMessagePanel(const char* headline, const char* text) {
+    const int panel = uiLoadPanel(panelMain, kHmiMessageUir, PANEL_MESSAGE);
+    if (panel < 0) return panel;
+    if (text != nullptr && std::strlen(text) > static_cast<size_t>(kMessageLongText)) {
+        int panelHeight = 0;
+        int textHeight = 0;
+        int buttonTop = 0;
+        uiGetPanelAttribute(panel, UI_ATTR_HEIGHT, &panelHeight);
+        uiGetCtrlAttribute(panel, PANEL_MESSAGE_TEXT, UI_ATTR_HEIGHT, &textHeight);
+        uiGetCtrlAttribute(panel, PANEL_MESSAGE_OK, UI_ATTR_TOP, &buttonTop);
+        uiSetPanelAttribute(panel, UI_ATTR_HEIGHT, panelHeight + textHeight);
+        uiSetCtrlAttribute(panel, PANEL_MESSAGE_TEXT, UI_ATTR_HEIGHT, 2 * textHeight);
+        uiSetCtrlAttribute(panel, PANEL_MESSAGE_OK, UI_ATTR_TOP, buttonTop + textHeight);
+    }
+    uiSetPanelAttribute(panel, UI_ATTR_TITLE, headline != nullptr ? headline : "");
+    uiSetCtrlVal(panel, PANEL_MESSAGE_TEXT, text != nullptr ? text : "");
+    uiSetCtrlAttribute(panel, PANEL_MESSAGE_TEXT, UI_ATTR_CTRL_MODE, UI_MODE_INDICATOR);
+    uiSetCtrlAttribute(panel, PANEL_MESSAGE_OK, UI_ATTR_LABEL_TEXT,
+                       funcGetButtonCaption("ok").c_str());
+    if (panelMain != 0) centerPanel(panel);
+
+    const int outer = panelMessage;
+    panelMessage = panel;
+    confirm_exit_message_dialog = 0;
+    if (hmiHooks().messagePanelShown) {
+        const int shown = panel;
+        // Posted, so that the hook runs inside the panel's modal loop.
+        uiPostToGui([shown] {
+            if (panelMessage == shown && hmiHooks().messagePanelShown)
+                hmiHooks().messagePanelShown(shown);
+        });
+    }
+    uiRunPopup(panel);
+    panelMessage = outer;
+    return uiDiscardPanel(panel);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The message panel ("hmi_message.uir", panel 1): one message with a headline, a text and an
+// OK button, shown modally over the main panel.
+
+inline constexpr const char* kHmiMessageUir = "hmi_message.uir";
+
+enum HmiMessagePanel { PANEL_MESSAGE = 1 };
+enum HmiMessageCtrl {
+    PANEL_MESSAGE_TEXT = 2,
+    PANEL_MESSAGE_OK = 3,
+};
+
+// Texts longer than this get the enlarged panel.
+inline constexpr int kMessageLongText = 200;
+
+// 1 once the open message panel has been closed.
+extern unsigned char confirm_exit_message_dialog;
+// Handle of the message panel while one is shown, else 0.
+extern int panelMessage;
+
+// Shows the message and waits until the operator closes it (OK or the close box); the rest of
+// the program keeps running meanwhile. Returns the result of discarding the panel (0).
+int funcShowMessagePanel(const char* headline, const char* text);
+
+int MessageCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                    int eventData2);
+int OkMessageCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+
+// Fills a panel with the controls of the message panel.
+int hmiBuildMessagePanel(int panel);

@@ -1,0 +1,425 @@
+// The main panel: display records of the protective fields, set-up, active couple, layout and
+// the change of the active tab page.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "authority.h"
+#include "cyclic.h"
+#include "def_pa.h"
+#include "dll_exports.h"
+#include "graph_view.h"
+#include "hmi_main.h"
+#include "hmi_main_uir.h"
+#include "hmi_panel_util.h"
+#include "hmi_seams.h"
+#include "language.h"
+#include "load_toolbar.h"
+#include "measure_display.h"
+#include "misc.h"
+#include "plot/plot_widget.h"
+#include "ui/ui.h"
+#include "vq_config.h"
+
+int mainTabCtrl = 0;
+int handleMeasure = 0;
+int handleProtect = 0;
+int handleConfig = 0;
+int handleDiagnosis = 0;
+
+ProtectedAreaRecord ProtectedAreaStruct[kProtectedAreaCount] = {};
+ProtectedAreaRecord* ActualProtectedAreaStruct = nullptr;
+int index_actual_protected_area = 0;
+
+int graph_backround_color = 0x000000;
+int graph_grid_color = 0xA0A0A0;
+int graph_backround_color_inv = 0xFFFFFF;
+int graph_grid_color_inv = 0xA0A0A0;
+int echo_graph_backround_color = 0x000000;
+
+namespace {
+
+int last_tab_panel = -1;
+
+constexpr int kTabTop = 25;
+constexpr int kTabLeft = 15;
+constexpr int kTabHeight = 70;
+constexpr int kMargin = 15;
+constexpr int kReadOutWidth = 50;
+constexpr int kReadOutLabelMax = 80;
+
+constexpr int kStatusFields[] = {PANEL_MAIN_STATUS_CONNECT, PANEL_MAIN_STATUS_OPMODE,
+                                 PANEL_MAIN_STATUS_PCMODE, PANEL_MAIN_STATUS_SFSTATUS,
+                                 PANEL_MAIN_STATUS_LEVEL};
+
+// Controls that stay in place while the tab-sheet area scrolls sideways.
+constexpr int kShiftedCtrls[] = {
+    PANEL_MAIN_GRAPH,           PANEL_MAIN_GRAPH_UNIT,    PANEL_MAIN_HINT,
+    PANEL_MAIN_MOTION_TABLE,    PANEL_MAIN_MOTION_STATE,  PANEL_MAIN_BUTTON_UP,
+    PANEL_MAIN_BUTTON_DOWN,     PANEL_MAIN_BUTTON_LEFT,   PANEL_MAIN_BUTTON_RIGHT,
+    PANEL_MAIN_BUTTON_ROSE,     PANEL_MAIN_TXT_POINTPOS,  PANEL_MAIN_TXT_START,
+    PANEL_MAIN_TXT_END,         PANEL_MAIN_X_START,       PANEL_MAIN_Y_START,
+    PANEL_MAIN_ANG_START,       PANEL_MAIN_RAD_START,     PANEL_MAIN_X_END,
+    PANEL_MAIN_Y_END,           PANEL_MAIN_ANG_END,       PANEL_MAIN_RAD_END,
+    PANEL_MAIN_STATUS_CONNECT,  PANEL_MAIN_STATUS_OPMODE, PANEL_MAIN_STATUS_PCMODE,
+    PANEL_MAIN_STATUS_SFSTATUS, PANEL_MAIN_STATUS_LEVEL,  PANEL_MAIN_STATUS_LINE,
+    PANEL_MAIN_SOURCE_LABEL,    PANEL_MAIN_SOURCE_VQ,     PANEL_MAIN_SOURCE_FILE,
+    PANEL_MAIN_COUPLES_LABEL,   PANEL_MAIN_COUPLES,       PANEL_MAIN_ACTIVE_SF_LABEL,
+    PANEL_MAIN_ACTIVE_SF};
+
+int attr(int ctrl, int attribute) {
+    int value = 0;
+    uiGetCtrlAttribute(panelMain, ctrl, attribute, &value);
+    return value;
+}
+
+void place(int ctrl, int top, int left) {
+    uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_TOP, top);
+    uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_LEFT, left);
+}
+
+void placeSized(int ctrl, int top, int left, int width, int height) {
+    place(ctrl, top, left);
+    uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_WIDTH, std::max(width, 0));
+    uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_HEIGHT, std::max(height, 0));
+}
+
+// One row of cursor read-outs, right-aligned so that its last field ends at `right`;
+// returns the left edge of the row.
+int layoutReadOutRow(const int (&ctrls)[4], int top, int right) {
+    int x = right;
+    for (int i = 3; i >= 0; --i) {
+        const int fieldLeft = x - kReadOutWidth;
+        placeSized(ctrls[i], top, fieldLeft, kReadOutWidth, 20);
+        const int labelWidth = std::min(attr(ctrls[i], UI_ATTR_LABEL_WIDTH), kReadOutLabelMax);
+        uiSetCtrlAttribute(panelMain, ctrls[i], UI_ATTR_LABEL_WIDTH, labelWidth);
+        uiSetCtrlAttribute(panelMain, ctrls[i], UI_ATTR_LABEL_TOP, top + 2);
+        uiSetCtrlAttribute(panelMain, ctrls[i], UI_ATTR_LABEL_LEFT, fieldLeft - 4 - labelWidth);
+        x = fieldLeft - 4 - labelWidth - 10;
+    }
+    return x;
+}
+
+void applyGraphColors(bool inverted) {
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return;
+    const int background = inverted ? graph_backround_color_inv : graph_backround_color;
+    const int grid = inverted ? graph_grid_color_inv : graph_grid_color;
+    graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(background));
+    graph->setGridColor(static_cast<vq4::plot::Rgb>(grid));
+}
+
+int readSettingOrZero(const char* name) {
+    int value = 0;
+    return pcCfgReadIntParameter(name, &value) == 0 ? value : 0;
+}
+
+}  // namespace
+
+void hmiResetPanelState() {
+    last_tab_panel = -1;
+    for (ProtectedAreaRecord& r : ProtectedAreaStruct) r = ProtectedAreaRecord{};
+}
+
+int initMainPanel() {
+    funcHideMenueItemsVQ4();
+    std::fill(std::begin(measure_plot_handles), std::end(measure_plot_handles), 0);
+    funcInitRefcontContour();
+
+    // Two look-ups of the same kind: keep the first text before the second.
+    const std::string psf = langGetTextFromID("MAIN_PANEL", "PSF");
+    const std::string osf = langGetTextFromID("MAIN_PANEL", "OSF");
+    for (int i = 0; i < kProtectedAreaCount; ++i) {
+        ProtectedAreaRecord& r = ProtectedAreaStruct[i];
+        r = ProtectedAreaRecord{};
+        const bool isPsf = i % 2 == 0;
+#if HMI_HAVE_VQCFG
+        const int couple = vqCalcSFNumber(static_cast<unsigned short>(i)) + 1;
+#else
+        const int couple = i / 2 + 1;
+#endif
+        std::snprintf(r.name, sizeof r.name, "%s %d", (isPsf ? psf : osf).c_str(), couple);
+        r.kind = isPsf ? 1 : 0;
+        r.color = isPsf ? 0xFF0000 : 0x00FF00;
+        r.inactiveColor = isPsf ? 0xC0C0C0 : 0x808080;
+        std::uint32_t handle = 0;
+        int result = createConConfigArea(&handle, isPsf ? 1 : 0);
+        if (result < 0) return result;
+        r.area = static_cast<std::int32_t>(handle);
+        if ((result = conGetStartAngle(handle, &r.startAngle)) < 0) return result;
+        if ((result = conGetStopAngle(handle, &r.stopAngle)) < 0) return result;
+        if ((result = conGetSegmentSize(handle, &r.segmentSize)) < 0) return result;
+    }
+
+    initPcConfig();
+    funcSetActiveProtectedArea();
+    funcSetSFCoupleString();
+    if (createEasyTab(&mainTabCtrl) < 0) return -1;
+
+    funcSetMenu(handleMeasure);
+    enableTabPanel(handleMeasure);
+    fitMainPanel(handleMeasure);
+    // The measure page is the first page shown; a change in the start phase goes back to it.
+    last_tab_panel = handleMeasure;
+    uiSetActivePanel(handleMeasure);
+
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 1);
+    drawVq();
+    funcSetToDefineMode(0);
+    uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
+
+    funcInitLanguageMenu();
+    funcInitLanguageMainPanel(mainTabCtrl);
+    return 0;
+}
+
+void initPcConfig() {
+    for (ProtectedAreaRecord& r : ProtectedAreaStruct) r.visible = 0;
+    const int bar = uiGetPanelMenuBar(panelMain);
+
+    const bool inverted = readSettingOrZero("graphcolor") == 1;
+    applyGraphColors(inverted);
+    uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_GRAP, UI_ATTR_CHECKED, inverted ? 1 : 0);
+
+    const bool rotated = readSettingOrZero("graphrotate") == 1;
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+        graph->setAxisReversed(vq4::plot::Axis::X, rotated);
+        graph->setAxisReversed(vq4::plot::Axis::Y, rotated);
+    }
+    uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_ROTA, UI_ATTR_CHECKED, rotated ? 1 : 0);
+}
+
+void funcSetAndShowActualAreaCouple(int index) {
+    if (index < 0 || index >= kProtectedAreaCount) return;
+    const int old = index_actual_protected_area;
+    ActualProtectedAreaStruct = &ProtectedAreaStruct[index];
+    index_actual_protected_area = index;
+    // The old couple goes back to its inactive colour, unless it is the new one.
+    if (old != index && old >= 0 && old < kProtectedAreaCount &&
+        ProtectedAreaStruct[old].visible != 0 && (old ^ 1) != index) {
+        funcShowProtectedArea(old);
+        funcShowProtectedArea(old ^ 1);
+    }
+    const int partner = index ^ 1;
+    ProtectedAreaStruct[index].visible = 1;
+    ProtectedAreaStruct[partner].visible = 1;
+    funcShowProtectedArea(partner);
+    funcShowProtectedArea(index);
+    funcSetSFCoupleString();
+    funcSetMenu(-1);
+    enableTabPanel(-1);
+}
+
+int fitMainPanel(int tabPanel) {
+    funcSetToDefineMode(0);
+    const char* mode = nullptr;
+    if (tabPanel != 0) {
+        if (tabPanel == handleMeasure)
+            mode = "STATUS_PC_MODE_MEASURE";
+        else if (tabPanel == handleProtect)
+            mode = "STATUS_PC_MODE_PROTECT";
+        else if (tabPanel == handleDiagnosis)
+            mode = "STATUS_PC_MODE_DIAGNOSIS";
+        else if (tabPanel == handleConfig)
+            mode = "STATUS_PC_MODE_CONFIG";
+    }
+    if (mode != nullptr) {
+        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_CONNECT,
+                     langGetTextFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
+        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_PCMODE, langGetTextFromID("MAIN_PANEL", mode));
+        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_OPMODE, "");
+        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_SFSTATUS, "");
+    }
+    uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_LINE, "");
+    return 0;
+}
+
+int centerPanel(int panel) {
+    int zoom = UI_WINDOW_NORMAL;
+    uiGetPanelAttribute(panel, UI_ATTR_WINDOW_ZOOM, &zoom);
+    if (zoom == UI_WINDOW_MINIMIZE) return 0;
+    int mainWidth = 0;
+    int mainHeight = 0;
+    int width = 0;
+    int height = 0;
+    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &mainWidth);
+    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &mainHeight);
+    uiGetPanelAttribute(panel, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(panel, UI_ATTR_HEIGHT, &height);
+    uiSetPanelPos(panel, std::abs((mainHeight - height) / 2), std::abs((mainWidth - width) / 2));
+    return 0;
+}
+
+int layoutMainPanel(int offset, int shiftOnly) {
+    if (panelMain == 0) return 0;
+    if (language_initialize == 0) funcInitLanguageMainPanel(mainTabCtrl);
+
+    if (shiftOnly != 0) {
+        for (int ctrl : kShiftedCtrls)
+            uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_LEFT, attr(ctrl, UI_ATTR_LEFT) + offset);
+        for (int ctrl :
+             {PANEL_MAIN_X_START, PANEL_MAIN_Y_START, PANEL_MAIN_ANG_START, PANEL_MAIN_RAD_START,
+              PANEL_MAIN_X_END, PANEL_MAIN_Y_END, PANEL_MAIN_ANG_END, PANEL_MAIN_RAD_END})
+            uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_LABEL_LEFT,
+                               attr(ctrl, UI_ATTR_LABEL_LEFT) + offset);
+        return 0;
+    }
+
+    int width = 0;
+    int height = 0;
+    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+
+    int scrollBars = UI_SCROLL_NONE;
+    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, &scrollBars);
+    if (scrollBars == UI_SCROLL_HORIZONTAL) {
+        main_hscroll_offset = 0;
+        uiSetPanelAttribute(panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
+    }
+    // The toolbar lies on the page inside the tab control: a few pixels of frame around it.
+    int tabWidth = width - 2 * kMargin;
+    const int toolbarRight = toolbar_icon_left + toolbar_icon_width + 8;
+    if (toolbarRight > tabWidth) {
+        uiSetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, UI_SCROLL_HORIZONTAL);
+        tabWidth = toolbarRight;
+    } else {
+        uiSetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, UI_SCROLL_NONE);
+        main_hscroll_offset = 0;
+        uiSetPanelAttribute(panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
+    }
+    if (mainTabCtrl > 0) placeSized(mainTabCtrl, kTabTop, kTabLeft, tabWidth, kTabHeight);
+    int scrollBarHeight = 0;
+    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BAR_SIZE, &scrollBarHeight);
+
+    const int graphTop = kTabTop + kTabHeight + 25;
+    const int graphHeight = height - graphTop - scrollBarHeight - 100;
+    const int graphWidth = width - 2 * kMargin;
+    placeSized(PANEL_MAIN_GRAPH, graphTop, kMargin, graphWidth, graphHeight);
+    place(PANEL_MAIN_GRAPH_UNIT, graphTop + 2, kMargin + 4);
+
+    const int hintWidth = attr(PANEL_MAIN_HINT, UI_ATTR_WIDTH);
+    place(PANEL_MAIN_HINT, graphTop + 12, width / 2 - hintWidth / 2);
+    place(PANEL_MAIN_MOTION_TABLE, graphTop + 9, 62);
+    place(PANEL_MAIN_MOTION_STATE, graphTop + 90, 150);
+
+    // Pan buttons: a cross of three rows in the lower right corner of the graph.
+    const int button = std::max(attr(PANEL_MAIN_BUTTON_UP, UI_ATTR_WIDTH), 1);
+    const int crossRight = width - kMargin - kMargin;
+    const int crossBottom = graphTop + graphHeight - kMargin;
+    const int col1 = crossRight - 3 * button;
+    const int row1 = crossBottom - 3 * button;
+    place(PANEL_MAIN_BUTTON_UP, row1, col1 + button);
+    place(PANEL_MAIN_BUTTON_LEFT, row1 + button, col1);
+    place(PANEL_MAIN_BUTTON_ROSE, row1 + button, col1 + button);
+    place(PANEL_MAIN_BUTTON_RIGHT, row1 + button, col1 + 2 * button);
+    place(PANEL_MAIN_BUTTON_DOWN, row1 + 2 * button, col1 + button);
+
+    // Cursor read-outs: start and stop point in two rows under the graph.
+    const int startTop = graphTop + graphHeight + 8;
+    const int endTop = startTop + 24;
+    const int startRow[4] = {PANEL_MAIN_X_START, PANEL_MAIN_Y_START, PANEL_MAIN_ANG_START,
+                             PANEL_MAIN_RAD_START};
+    const int endRow[4] = {PANEL_MAIN_X_END, PANEL_MAIN_Y_END, PANEL_MAIN_ANG_END,
+                           PANEL_MAIN_RAD_END};
+    const int startLeft = layoutReadOutRow(startRow, startTop, width - kMargin);
+    const int endLeft = layoutReadOutRow(endRow, endTop, width - kMargin);
+    const int captionRight = std::min(startLeft, endLeft);
+    const int startCaption = attr(PANEL_MAIN_TXT_START, UI_ATTR_WIDTH);
+    const int endCaption = attr(PANEL_MAIN_TXT_END, UI_ATTR_WIDTH);
+    const int captionLeft = captionRight - std::max(startCaption, endCaption);
+    place(PANEL_MAIN_TXT_START, startTop + 2, captionLeft);
+    place(PANEL_MAIN_TXT_END, endTop + 2, captionLeft);
+    place(PANEL_MAIN_TXT_POINTPOS, startTop + 2,
+          captionLeft - 10 - attr(PANEL_MAIN_TXT_POINTPOS, UI_ATTR_WIDTH));
+
+    layoutStatusBar(scrollBarHeight);
+    return 0;
+}
+
+int layoutStatusBar(int scrollBarHeight) {
+    int width = 0;
+    int height = 0;
+    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+    const int statusTop = height - scrollBarHeight - 20;
+    int x = 0;
+    for (int ctrl : kStatusFields) {
+        place(ctrl, statusTop, x);
+        uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
+        x += attr(ctrl, UI_ATTR_WIDTH);
+    }
+    placeSized(PANEL_MAIN_STATUS_LINE, statusTop, x, std::max(width - x, 0), 20);
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
+
+    // The three rows above: configuration source, couple list, active field.
+    const int sourceTop = statusTop - 29;
+    const int couplesTop = statusTop - 51;
+    const int activeTop = statusTop - 73;
+    const int captionWidth = std::max({hmiTextWidth(panelMain, PANEL_MAIN_SOURCE_LABEL),
+                                       hmiTextWidth(panelMain, PANEL_MAIN_COUPLES_LABEL),
+                                       hmiTextWidth(panelMain, PANEL_MAIN_ACTIVE_SF_LABEL)});
+    const int valueLeft = kMargin + captionWidth + 2;
+    placeSized(PANEL_MAIN_SOURCE_LABEL, sourceTop, kMargin, captionWidth, 20);
+    placeSized(PANEL_MAIN_COUPLES_LABEL, couplesTop, kMargin, captionWidth, 18);
+    placeSized(PANEL_MAIN_ACTIVE_SF_LABEL, activeTop, kMargin, captionWidth, 18);
+    const int vqWidth = std::max(hmiTextWidth(panelMain, PANEL_MAIN_SOURCE_VQ) + 12, 60);
+    const int fileWidth = std::max(hmiTextWidth(panelMain, PANEL_MAIN_SOURCE_FILE) + 12, 60);
+    placeSized(PANEL_MAIN_SOURCE_VQ, sourceTop + 1, valueLeft, vqWidth, 18);
+    placeSized(PANEL_MAIN_SOURCE_FILE, sourceTop + 1, valueLeft + vqWidth + 2, fileWidth, 18);
+    place(PANEL_MAIN_COUPLES, couplesTop, valueLeft);
+    place(PANEL_MAIN_ACTIVE_SF, activeTop, valueLeft);
+    return 0;
+}
+
+void switchTabPage() {
+    if (panelMain == 0 || mainTabCtrl <= 0) return;
+    int page = 0;
+    uiTabGetActivePage(panelMain, mainTabCtrl, &page);
+    start_or_panel_change = 0;
+
+    const auto goBack = [] {
+        if (last_tab_panel > 0) uiTabSetActivePage(panelMain, mainTabCtrl, last_tab_panel, 0);
+    };
+    if (funcGetStartFlag() != 0 && last_tab_panel != -1) {
+        uiBeep();
+        goBack();
+        return;
+    }
+    if (funcGetDefineMode() != 0) {
+        uiBeep();
+        goBack();
+        funcDisableWhileDefine();
+        return;
+    }
+    bool checked = false;
+    if (last_tab_panel != -1 && page != last_tab_panel) {
+#if HMI_HAVE_DIAGNOSIS
+        if (hmiLibrary().isConnect() == 1 && last_tab_panel == handleProtect)
+            vqDgnSetOutputParameter(0xFFFF, 0xFFFF, 0xFFFF);
+#endif
+        if (funcCheckIfCfgDataChanged(last_tab_panel, page, 0) == 0) {
+            goBack();
+            return;
+        }
+        checked = true;
+    }
+
+    funcSetMenu(page);
+    enableTabPanel(page);
+    uiSetActivePanel(page);
+    fitMainPanel(page);
+    uiSetActivePanel(page);
+    int scrollBars = UI_SCROLL_NONE;
+    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, &scrollBars);
+    layoutMainPanel(0, 0);
+    if (scrollBars == UI_SCROLL_HORIZONTAL) {
+        main_hscroll_offset = 0;
+        uiSetPanelAttribute(panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
+    }
+    last_tab_panel = page;
+    // No protective field is shown on the measure page.
+    if (checked && page == handleMeasure)
+        for (ProtectedAreaRecord& r : ProtectedAreaStruct) r.visible = 0;
+}

@@ -1,0 +1,59 @@
+// Serial-port settings and the PC communication settings dialog.
+
+#include "pc_config.h"
+
+#include "dll_exports.h"
+#include "hmi_seams.h"
+#include "misc.h"
+
+namespace {
+
+int readInt(const char* name, int fallback, int low, int high, bool checkRange) {
+    int value = 0;
+    if (pcCfgReadIntParameter(name, &value) != 0) return fallback;
+    if (checkRange && (value < low || value > high)) return fallback;
+    return value;
+}
+
+}  // namespace
+
+int funcGetCom() {
+    return readInt("COM", kDefaultCom, 1, 64, true);
+}
+
+int funcGetBaudrate() {
+    return readInt("BAUDRATE", kDefaultBaudrate, 4800, 768000, true);
+}
+
+int funcGetComtype() {
+    return readInt("COMTYPE", kDefaultComtype, 0, 0, false);
+}
+
+int funcCallPcConfigDialog(int atStart) {
+    HmiLibrary& lib = hmiLibrary();
+    int port = funcGetCom();
+    int baudRate = funcGetBaudrate();
+    int lineType = funcGetComtype();
+    if (lib.initPcConfigDialog(port, baudRate, lineType) < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
+        return 0;
+    }
+    int result = 0;
+    const int answer = lib.callPcConfigDialog(&port, &baudRate, &lineType);
+    if (answer < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
+    } else if (answer == 1) {
+        const int applied =
+            lib.setCommParameter(static_cast<unsigned char>(port & 0xFF), baudRate, lineType);
+        if (atStart == 0 && applied < 0) {
+            funcCallMessagePopup("MSG_ERROR_INIT_SERIAL_ITF");
+        } else {
+            pcCfgWriteIntParameter("COM", port);
+            pcCfgWriteIntParameter("BAUDRATE", baudRate);
+            pcCfgWriteIntParameter("COMTYPE", lineType);
+        }
+        result = 1;
+    }
+    lib.donePcConfigDialog();
+    return result;
+}
