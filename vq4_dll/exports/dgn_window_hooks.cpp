@@ -6,6 +6,7 @@ namespace DgnWindowHooks {
 namespace {
 std::atomic<StatusInfoDialogFactory> g_statusInfo{nullptr};
 std::atomic<WindowSupervisionDialogFn> g_windowSupervision{nullptr};
+std::atomic<TeachInRunningFn> g_teachIn{nullptr};
 }  // namespace
 
 void SetStatusInfoDialogFactory(StatusInfoDialogFactory factory) {
@@ -20,6 +21,19 @@ void SetWindowSupervisionDialog(WindowSupervisionDialogFn fn) {
 }
 WindowSupervisionDialogFn GetWindowSupervisionDialog() {
     return g_windowSupervision.load();
+}
+
+void SetTeachInRunning(TeachInRunningFn fn) {
+    g_teachIn = fn;
+}
+bool IsTeachInRunning() {
+    TeachInRunningFn fn = g_teachIn.load();
+    if (!fn) return false;
+    try {
+        return fn() != 0;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace DgnWindowHooks

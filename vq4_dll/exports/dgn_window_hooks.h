@@ -1,8 +1,8 @@
 #pragma once
 
-// The windows that the status and diagnosis interfaces show without linking the dialog layer:
-// the dialog layer registers them here. Without a registration the function concerned does
-// without (see each entry).
+// The windows and neighbours that the status and diagnosis interfaces use without linking
+// them: the dialog layer and the configuration module register themselves here. Without a
+// registration the function concerned does without (see each entry).
 
 #include <memory>
 #include <string>
@@ -27,5 +27,11 @@ StatusInfoDialogFactory GetStatusInfoDialogFactory();
 using WindowSupervisionDialogFn = int (*)();
 void SetWindowSupervisionDialog(WindowSupervisionDialogFn fn);
 WindowSupervisionDialogFn GetWindowSupervisionDialog();
+
+// True while the configuration module's teach-in runs (its vqCfgTeachInRunning). Without it
+// stsGetOperationMode never reports the teach-in.
+using TeachInRunningFn = int (*)();
+void SetTeachInRunning(TeachInRunningFn fn);
+bool IsTeachInRunning();
 
 }  // namespace DgnWindowHooks

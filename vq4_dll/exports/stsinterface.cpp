@@ -14,7 +14,6 @@
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "status/sts_vq4_info.h"
-#include "vq4/cmdprocessinterface.h"
 #include "vq4/dgninterface.h"
 
 namespace {
@@ -135,7 +134,7 @@ int stsGetOperationMode(char* text, unsigned short length) {
         int result = 0;
         if (status->GetStatusBit2()) result = 1;
         if (status->GetStatusBit3()) result = 2;
-        if (cmdTeachInRunning() != 0) {
+        if (DgnWindowHooks::IsTeachInRunning()) {
             result = 4;
             key = "teach-in";
         }
