@@ -383,7 +383,8 @@ TEST_F(EmulatorTest, NakSilenceAndForeignMessages) {
     ASSERT_EQ(vqDgnLoadErrorList(), 0);
     scanner_->SetNoAnswer(0x50, true);
     scanner_->SetErrorList({}, 0);
-    EXPECT_EQ(vqDgnLoadErrorList(), 0);
+    dgnTiming().errorListWaitMs = 300;
+    EXPECT_EQ(vqDgnLoadErrorList(), -3);
     const char* const* list = nullptr;
     unsigned short count = 0;
     ASSERT_EQ(vqDgnGetErrorList(&list, &count), 0);

@@ -513,7 +513,12 @@ TEST_F(ExportsTest, ErrorListExports) {
     EXPECT_EQ(vqDgnDeleteErrorList(), 0);
     EXPECT_EQ(vqDgnGetErrorList(&list, &count), 0);
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(vqDgnLoadErrorListWithTimestamp(), 0);
+
+    // No answer, or no configuration mode for the clearing: said so.
+    scanner_.React([](const Sent&, FakeScanner&) {});
+    EXPECT_EQ(vqDgnLoadErrorListWithTimestamp(), -3);
+    Status().DecodeStatus(2 << 2, 0, 0);
+    EXPECT_EQ(vqDgnDeleteErrorList(), -3);
 }
 
 TEST_F(ExportsTest, ResetReportsWhenTheScannerCannotBeAsked) {

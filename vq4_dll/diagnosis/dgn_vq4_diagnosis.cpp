@@ -27,6 +27,8 @@ constexpr uint8_t kBaudrate = 0x19;
 constexpr int kMaxForeignMessages = 100;
 constexpr int kMaxForeignLookUpTable = 10;
 constexpr size_t kPasswordField = 8;
+constexpr uint16_t kPasswordItem = 9;
+constexpr uint16_t kSinglePasswordItem = 11;
 
 std::string Hex(uint8_t value) {
     char text[4];
@@ -149,6 +151,9 @@ void DgnVQ4Diagnosis::ReadDiagnosisData(uint16_t item, uint16_t element, Bytes& 
             if (data.size() <= 4 || !EchoMatches(data, request))
                 throw EX_ErrorWhileReceiving(kInvalidData);
             bytes.assign(data.begin() + 4, data.end());
+            // The scanner's passwords live no longer than the caller's copy.
+            if (item == kPasswordItem || item == kSinglePasswordItem)
+                AthSecret::Wipe(const_cast<Bytes&>(data));
             return;
         }
         link->HandBackMessage(std::move(answer));

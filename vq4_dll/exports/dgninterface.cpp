@@ -209,26 +209,22 @@ int vqDgnStoreErrorListToFile(const char* fileName) {
     });
 }
 
+// A scanner that did not answer is no success: the list stayed as it was.
 int vqDgnLoadErrorList() {
-    return vq4::Export(kModule, g_initialised, [] {
-        g_errorList->ReadFromDevice();
-        return 0;
-    });
+    return vq4::Export(kModule, g_initialised,
+                       [] { return g_errorList->ReadFromDevice() < 0 ? kNotConnected : 0; });
 }
 
 int vqDgnLoadErrorListWithTimestamp() {
     return vq4::Export(kModule, g_initialised, [] {
         g_errorList->SetWithTimestamp(1);
-        g_errorList->ReadFromDevice();
-        return 0;
+        return g_errorList->ReadFromDevice() < 0 ? kNotConnected : 0;
     });
 }
 
 int vqDgnDeleteErrorList() {
-    return vq4::Export(kModule, g_initialised, [] {
-        g_errorList->ClearOnDevice();
-        return 0;
-    });
+    return vq4::Export(kModule, g_initialised,
+                       [] { return g_errorList->ClearOnDevice() < 0 ? kNotConnected : 0; });
 }
 
 int vqDgnGetErrorList(const char* const** list, unsigned short* count) {

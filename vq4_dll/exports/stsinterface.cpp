@@ -279,20 +279,25 @@ int stsShowStatusInfoDialog(unsigned short* minSFDistance, unsigned short* maxPS
             progressOpen = true;
             if (auto factory = DgnWindowHooks::GetStatusInfoDialogFactory())
                 dialog = factory("sk-data");
-            vqDgnStoreVQID();
-            vqReadSFDistanceValues(minSFDistance, maxPSFDistance);
-            {
-                std::lock_guard<std::mutex> lock(g_zonesMutex);
-                g_zones.clear();
-            }
-            DgnVQ4Diagnosis::DustToleranceZones zones;
-            {
-                auto diagnosis = MscSingleInstance<DgnVQ4Diagnosis>::GetUser();
-                diagnosis->ReadDustToleranceZones(zones);
-            }
-            {
+            try {
+                vqDgnStoreVQID();
+                vqReadSFDistanceValues(minSFDistance, maxPSFDistance);
+                {
+                    std::lock_guard<std::mutex> lock(g_zonesMutex);
+                    g_zones.clear();
+                }
+                DgnVQ4Diagnosis::DustToleranceZones zones;
+                {
+                    auto diagnosis = MscSingleInstance<DgnVQ4Diagnosis>::GetUser();
+                    diagnosis->ReadDustToleranceZones(zones);
+                }
                 std::lock_guard<std::mutex> lock(g_zonesMutex);
                 g_zones = zones;
+            } catch (...) {
+                // The progress window goes before the failure is reported.
+                progressOpen = false;
+                VclWindows::DoneProgressDialog();
+                throw;
             }
             progressOpen = false;
             VclWindows::DoneProgressDialog();

@@ -37,10 +37,12 @@ VQ4_API int vqDgnGetDiagnosisValue(const char* name, unsigned short element, cha
 VQ4_API int vqDgnStoreDiagnosisValuesToFile(const char* fileName);
 /* The error list text into a new (or emptied) file; an empty list leaves the file empty. */
 VQ4_API int vqDgnStoreErrorListToFile(const char* fileName);
-/* Reads the scanner's error list (with time stamps where the firmware has them). */
+/* Reads the scanner's error list (with time stamps where the firmware has them). -3 no answer
+   came: the list stays as it was. */
 VQ4_API int vqDgnLoadErrorList(void);
 VQ4_API int vqDgnLoadErrorListWithTimestamp(void);
-/* Clears the error list on the scanner. */
+/* Clears the error list on the scanner. -3 the scanner refused configuration mode: nothing was
+   cleared. */
 VQ4_API int vqDgnDeleteErrorList(void);
 /* Points *list at an array of *count texts, one per entry of the list. The array and its
    texts belong to the library and stay valid until the next call or doneVqDiagnosisDLL; the
