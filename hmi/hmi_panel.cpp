@@ -111,6 +111,18 @@ void applyGraphColors(bool inverted) {
     graph->setGridColor(static_cast<vq4::plot::Rgb>(grid));
 }
 
+// The number of the couple a field belongs to, as the operator reads it (from 1).
+int coupleNumberOf(int field) {
+#if HMI_HAVE_VQCFG
+    // The configuration layout numbers the fields; without a configuration manager the library
+    // answers 0 for every field, so the couple then follows from the field's position.
+    unsigned char changed = 0;
+    if (vqCfgHasConfigChangedVsDevice(&changed) != -2)
+        return vqCalcSFNumber(static_cast<unsigned short>(field)) + 1;
+#endif
+    return field / 2 + 1;
+}
+
 int readSettingOrZero(const char* name) {
     int value = 0;
     return pcCfgReadIntParameter(name, &value) == 0 ? value : 0;
@@ -135,11 +147,7 @@ int initMainPanel() {
         ProtectedAreaRecord& r = ProtectedAreaStruct[i];
         r = ProtectedAreaRecord{};
         const bool isPsf = i % 2 == 0;
-#if HMI_HAVE_VQCFG
-        const int couple = vqCalcSFNumber(static_cast<unsigned short>(i)) + 1;
-#else
-        const int couple = i / 2 + 1;
-#endif
+        const int couple = coupleNumberOf(i);
         std::snprintf(r.name, sizeof r.name, "%s %d", (isPsf ? psf : osf).c_str(), couple);
         r.kind = isPsf ? 1 : 0;
         r.color = isPsf ? 0xFF0000 : 0x00FF00;

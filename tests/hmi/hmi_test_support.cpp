@@ -1,0 +1,278 @@
+#include "hmi_test_support.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "authority.h"
+#include "callback.h"
+#include "cyclic.h"
+#include "dll_exports.h"
+#include "hmi_main_uir.h"
+#include "hmi_message.h"
+#include "language.h"
+#include "load_toolbar.h"
+
+namespace hmitest {
+
+namespace {
+
+class UiEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        char name[] = "hmi_tests";
+        char* argv[] = {name, nullptr};
+        ASSERT_EQ(UI_OK, uiInitRunTime(1, argv));
+        hmiRegisterCallbacks();
+        hmiRegisterPanelBuilders();
+    }
+    void TearDown() override { uiCloseRunTime(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new UiEnvironment);
+
+std::string text(int panel, int ctrl) {
+    std::string value;
+    uiGetCtrlVal(panel, ctrl, &value);
+    return value;
+}
+
+}  // namespace
+
+bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired()) return pred();
+        QTest::qWait(2);
+    }
+    return true;
+}
+
+std::string programDirectory() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+std::string hintOf(const char* menuId) {
+    const char* d = langGetDescriptionFromID("MENU_MAIN", menuId);
+    return d != nullptr ? d : menuId;
+}
+
+// ---- HmiTest -----------------------------------------------------------------------------------
+
+void HmiTest::SetUp() {
+    // Settings of their own: tests run side by side in one working directory, and the settings
+    // store takes its file at its first use in the process.
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        const std::filesystem::path dir = std::filesystem::current_path() / "xdg" / name;
+        std::filesystem::create_directories(dir);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    hmiRestoreLibrary();
+    hmiRestoreHooks();
+    hmiRestoreChainSteps();
+    // Every test process holds a name of its own, so that tests may run side by side.
+    hmiHooks().instanceName = "vq4_hmi_test_" + std::to_string(QCoreApplication::applicationPid());
+
+    HmiLibrary& lib = hmiLibrary();
+    lib.checkAction = [this](const char* action) {
+        return rights.all || rights.allowed.count(action) != 0 ? 1 : 0;
+    };
+    lib.isConnect = [this] { return connected; };
+    lib.vqType = [this] { return vqType; };
+    lib.refcontAvailable = [this] { return refcont; };
+    lib.nrOfProtectedAreas = [this] { return areas; };
+    lib.confirmDialog = [this](const char* headline, const char*) {
+        asked.push_back(headline != nullptr ? headline : "");
+        return confirmAnswer;
+    };
+    lib.initPcConfigDialog = [](int, int, int) { return -1; };
+    lib.initLanguageDialog = [](int) { return -1; };
+    lib.initAuthorityDialog = [] { return -1; };
+    lib.initPasswordDialog = [] { return -1; };
+
+    // Message panels are read and closed as soon as they are shown; plain boxes answered.
+    hmiHooks().messagePanelShown = [this](int panel) {
+        Shown s;
+        s.panel = true;
+        uiGetPanelAttribute(panel, UI_ATTR_TITLE, &s.title);
+        s.text = text(panel, PANEL_MESSAGE_TEXT);
+        shown.push_back(s);
+        OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
+    };
+    uiSetPopupHook([this](const UiPopupRequest& request, std::string*) {
+        shown.push_back({false, request.title, request.message});
+        return 1;
+    });
+}
+
+void HmiTest::TearDown() {
+    uiSetPopupHook(nullptr);
+    uiSetMouseCursor(UI_CURSOR_DEFAULT);
+    while (uiGetTimerSuspendCount() > 0) uiResumeTimerCallbacks();
+    if (panelMain != 0) uiDiscardPanel(panelMain);
+    uiDiscardAllPanels();
+    hmiResetProgramState();
+    hmiRestoreChainSteps();
+    hmiRestoreHooks();
+    hmiRestoreLibrary();
+}
+
+int HmiTest::runProgram(const std::function<void()>& onShown) {
+    hmiHooks().mainPanelShown = [onShown] {
+        if (onShown) onShown();
+        // Whatever the test did, the loop ends here unless it ended already.
+        uiPostToGui([] { uiQuitUserInterface(0); });
+    };
+    char name[] = "hmi_tests";
+    char source[] = "-source";
+    char simulate[] = "simulate";
+    char* argv[] = {name, source, simulate, nullptr};
+    return hmiMain(3, argv);
+}
+
+void HmiTest::grant(std::initializer_list<const char*> actions) {
+    for (const char* a : actions) rights.allowed.insert(a);
+}
+
+void HmiTest::grantAll() {
+    rights.all = true;
+}
+
+// ---- ChainRecorder -----------------------------------------------------------------------------
+
+ChainRecorder::ChainRecorder(std::set<std::string> real) {
+    hmiRestoreChainSteps();
+    for (HmiInitStep& step : hmiInitSteps()) {
+        const std::string name = step.name;
+        auto original = step.run;
+        const bool keep = real.count(name) != 0;
+        step.run = [this, name, original, keep](int argc, char** argv) {
+            inits.push_back(name);
+            if (auto it = onInit.find(name); it != onInit.end()) it->second();
+            if (auto it = initAnswers_.find(name); it != initAnswers_.end()) return it->second;
+            return keep ? original(argc, argv) : 0;
+        };
+    }
+    for (HmiDoneStep& row : hmiDoneSteps()) {
+        const std::string name = row.name;
+        auto original = row.run;
+        const bool keep = real.count(name) != 0;
+        row.run = [this, name, original, keep] {
+            dones.push_back(name);
+            if (auto it = doneAnswers_.find(name); it != doneAnswers_.end()) return it->second;
+            return keep ? original() : 0;
+        };
+    }
+}
+
+ChainRecorder::~ChainRecorder() {
+    hmiRestoreChainSteps();
+}
+
+void ChainRecorder::answer(const std::string& step, int result) {
+    initAnswers_[step] = result;
+}
+
+void ChainRecorder::answerDone(const std::string& row, int result) {
+    doneAnswers_[row] = result;
+}
+
+// ---- MainPanelTest -----------------------------------------------------------------------------
+
+void MainPanelTest::SetUp() {
+    HmiTest::SetUp();
+    hmiResetProgramState();
+    const std::string dir = programDirectory();
+    ASSERT_LT(dir.size(), sizeof application_path);
+    dir.copy(application_path, dir.size());
+    application_path[dir.size()] = 0;
+    const std::string config = dir + "/config_files";
+    ASSERT_EQ(0,
+              initPcCfgManagerDLL("VQ4-configprogram", (config + "/vq4_pccfglayout.cfg").c_str()));
+    ASSERT_EQ(0, initLanguageDLL(config.c_str(), "vq4language_*.cfg"));
+    ASSERT_EQ(0, langReadFromFile((config + "/vq4language_english.cfg").c_str()));
+    ASSERT_EQ(0, initContourDLL(4));
+    panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
+    ASSERT_GT(panelMain, 0);
+    funcSetStartFlag();
+    ASSERT_EQ(0, initMainPanel());
+    uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
+    uiSetPanelSize(panelMain, 768, 1024);
+    uiDisplayPanel(panelMain);
+    layoutMainPanel(0, 0);
+}
+
+void MainPanelTest::TearDown() {
+    if (panelMain != 0) uiDiscardPanel(panelMain);
+    panelMain = 0;
+    doneContourDLL();
+    doneLanguageDLL();
+    donePcCfgManagerDLL();
+    HmiTest::TearDown();
+}
+
+bool MainPanelTest::dimmed(int menuItem) const {
+    int value = -1;
+    EXPECT_EQ(UI_OK, uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), menuItem, UI_ATTR_DIMMED,
+                                           &value));
+    return value == 1;
+}
+
+bool MainPanelTest::checked(int menuItem) const {
+    int value = -1;
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), menuItem, UI_ATTR_CHECKED, &value);
+    return value == 1;
+}
+
+int MainPanelTest::toolItem(const char* menuId) const {
+    int position = -1;
+    if (toolbar <= 0) return -1;
+    uiToolbarGetIndexFromDescription(toolbar, hintOf(menuId).c_str(), &position);
+    return position;
+}
+
+bool MainPanelTest::toolDimmed(const char* menuId) const {
+    const int position = toolItem(menuId);
+    EXPECT_GT(position, 0) << menuId;
+    int value = -1;
+    uiToolbarGetItemAttribute(toolbar, position, UI_ATTR_DIMMED, &value);
+    return value == 1;
+}
+
+bool MainPanelTest::toolShown(const char* menuId) const {
+    const int position = toolItem(menuId);
+    if (position <= 0) return false;
+    int value = -1;
+    uiToolbarGetItemAttribute(toolbar, position, UI_ATTR_VISIBLE, &value);
+    return value == 1;
+}
+
+std::vector<std::string> MainPanelTest::toolHints() const {
+    std::vector<std::string> hints;
+    int count = 0;
+    uiToolbarGetNumItems(toolbar, &count);
+    for (int i = 1; i <= count; ++i) {
+        std::string hint;
+        uiToolbarGetItemHint(toolbar, i, &hint);
+        hints.push_back(hint);
+    }
+    return hints;
+}
+
+void MainPanelTest::endStartPhase() {
+    funcResetStartFlag();
+    funcSetMenu(-1);
+    enableTabPanel(-1);
+}
+
+int MainPanelTest::page() const {
+    return hmiActiveTabPage();
+}
+
+}  // namespace hmitest

@@ -1,0 +1,98 @@
+#pragma once
+// Shared helpers of the operator program's tests: the run time for the whole test program, a
+// fixture that scripts every window the program would show, a recorder of the initialisation
+// chain and a main panel set up on the real library modules it needs.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hmi_main.h"
+#include "hmi_seams.h"
+#include "ui/ui.h"
+
+namespace hmitest {
+
+// Handles events until pred() holds or the time is up; returns pred().
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// One message the program showed: in the message panel or as a plain box.
+struct Shown {
+    bool panel = false;  // message panel (else a plain message box)
+    std::string title;
+    std::string text;
+};
+
+// Rights of a fake authority level: the actions it allows.
+struct Rights {
+    std::set<std::string> allowed;
+    bool all = false;
+};
+
+class HmiTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the program (hmiMain) with "-source simulate"; `onShown` runs inside its loop once
+    // the main panel is shown.
+    int runProgram(const std::function<void()>& onShown = nullptr);
+
+    void grant(std::initializer_list<const char*> actions);
+    void grantAll();
+
+    std::vector<Shown> shown;        // every message, in order
+    std::vector<std::string> asked;  // every yes/no question (headline)
+    int confirmAnswer = 1;           // answer to yes/no questions
+    Rights rights;
+    int vqType = 2;
+    int refcont = 0;
+    int connected = 0;
+    int areas = 14;
+};
+
+// Replaces the chain steps with recorders that answer 0, except the steps named in `real`,
+// which still call the library. fail(code) makes the init step of that code fail.
+class ChainRecorder {
+  public:
+    explicit ChainRecorder(std::set<std::string> real = {});
+    ~ChainRecorder();
+    // The init step with this name answers `result` (a negative value fails it).
+    void answer(const std::string& step, int result);
+    void answerDone(const std::string& row, int result);
+    std::vector<std::string> inits;
+    std::vector<std::string> dones;
+    std::map<std::string, std::function<int()>> onInit;  // runs before the step answers
+
+  private:
+    std::map<std::string, int> initAnswers_;
+    std::map<std::string, int> doneAnswers_;
+};
+
+// The main panel set up on the real contour, language and PC-settings modules, without the
+// rest of the chain and without the user-interface loop.
+class MainPanelTest : public HmiTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    bool dimmed(int menuItem) const;
+    bool checked(int menuItem) const;
+    // Toolbar item of the active sheet whose hint stands for the menu identifier (-1: none).
+    int toolItem(const char* menuId) const;
+    bool toolDimmed(const char* menuId) const;
+    bool toolShown(const char* menuId) const;
+    std::vector<std::string> toolHints() const;
+    void endStartPhase();
+    int page() const;
+};
+
+// The description of a menu identifier: the hint text of its toolbar item.
+std::string hintOf(const char* menuId);
+// The test program's directory (where the packed data files and icons lie).
+std::string programDirectory();
+
+}  // namespace hmitest

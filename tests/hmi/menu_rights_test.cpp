@@ -1,0 +1,261 @@
+// Menus per tab page and authority level, the start phase, the definition phase and the
+// command handlers that ask their right again.
+
+#include "authority.h"
+#include "callback.h"
+#include "cyclic.h"
+#include "hmi_main_uir.h"
+#include "hmi_test_support.h"
+#include "load_toolbar.h"
+
+using namespace hmitest;
+
+namespace {
+
+constexpr int kTopMenus[] = {MENU_MAIN_FILE,     MENU_MAIN_VIEW,    MENU_MAIN_OPTIONS,
+                             MENU_MAIN_CONFIG,   MENU_MAIN_PROTECT, MENU_MAIN_DIAGNOSIS,
+                             MENU_MAIN_SECURITY, MENU_MAIN_HELP};
+
+}  // namespace
+
+TEST_F(MainPanelTest, TheStartPhaseDimsEveryTopMenuAndRefusesTabChangesWithABeep) {
+    grantAll();
+    funcSetMenu(-1);
+    for (int menu : kTopMenus) EXPECT_TRUE(dimmed(menu)) << hmiMenuName(menu);
+    EXPECT_EQ(handleMeasure, page());
+    const int beeps = uiGetBeepCount();
+    uiTabSetActivePage(panelMain, mainTabCtrl, handleConfig, 1);
+    EXPECT_EQ(beeps + 1, uiGetBeepCount());
+    EXPECT_EQ(handleMeasure, page());
+    // Refused as well: the menu command that shows a page.
+    ModeConfigCallback(panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(handleMeasure, page());
+}
+
+TEST_F(MainPanelTest, SetMenuBeforeAnyPageUsesTheBasicMenu) {
+    hmiResetAuthorityState();
+    funcResetStartFlag();
+    funcSetMenu(-1);
+    EXPECT_EQ(0, funcGetMenuTabPanel());
+    // Basic menu: exit needs no right, every configuration command is dimmed.
+    EXPECT_FALSE(dimmed(MENU_MAIN_FILE_EXIT));
+    EXPECT_TRUE(dimmed(MENU_MAIN_CONFIG_FETCH));
+    EXPECT_FALSE(dimmed(MENU_MAIN_FILE));
+}
+
+namespace {
+
+enum Page { Measure, Config, Protect, Diagnosis };
+
+struct MenuCase {
+    Page page;
+    int item;
+    std::vector<const char*> rights;  // the level's allowed actions
+    bool enabled;
+};
+
+class MenuPerPageTest : public MainPanelTest, public ::testing::WithParamInterface<MenuCase> {};
+
+int handleOf(Page p) {
+    switch (p) {
+        case Measure:
+            return handleMeasure;
+        case Config:
+            return handleConfig;
+        case Protect:
+            return handleProtect;
+        case Diagnosis:
+            return handleDiagnosis;
+    }
+    return 0;
+}
+
+std::string menuCaseName(const ::testing::TestParamInfo<MenuCase>& info) {
+    static const char* const kPages[] = {"measure", "config", "protect", "diagnosis"};
+    return std::to_string(info.index) + "_" + kPages[info.param.page] + "_" +
+           hmiMenuName(info.param.item);
+}
+
+}  // namespace
+
+TEST_P(MenuPerPageTest, ItemFollowsPageAndRight) {
+    const MenuCase& c = GetParam();
+    for (const char* a : c.rights) rights.allowed.insert(a);
+    funcResetStartFlag();
+    funcSetMenu(handleOf(c.page));
+    EXPECT_EQ(!c.enabled, dimmed(c.item)) << hmiMenuName(c.item);
+    // The command asks the same rule again when it runs.
+    EXPECT_EQ(c.enabled ? 1 : 0, funcMenuItemAllowed(c.item)) << hmiMenuName(c.item);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MenuPerPageTest,
+    ::testing::Values(
+        // exit: free in the basic menu, a right on every page
+        MenuCase{Measure, MENU_MAIN_FILE_EXIT, {}, false},
+        MenuCase{Measure, MENU_MAIN_FILE_EXIT, {"EXIT_PROGRAM"}, true},
+        MenuCase{Diagnosis, MENU_MAIN_FILE_EXIT, {"EXIT_PROGRAM"}, true},
+        // configuration commands only on the configuration page
+        MenuCase{Measure, MENU_MAIN_CONFIG_FETCH, {"LOAD_CONFIG_FROM_VQ"}, false},
+        MenuCase{Config, MENU_MAIN_CONFIG_FETCH, {"LOAD_CONFIG_FROM_VQ"}, true},
+        MenuCase{Config, MENU_MAIN_CONFIG_FETCH, {"STORE_CONFIG_TO_VQ"}, false},
+        MenuCase{Config, MENU_MAIN_FILE_LOAD_CONFIG, {"LOAD_CONFIG_FROM_FILE"}, true},
+        MenuCase{Config, MENU_MAIN_FILE_OPEN_PA, {"LOAD_SF_FROM_FILE"}, false},
+        // protective fields: files and definitions on their page
+        MenuCase{Protect, MENU_MAIN_FILE_OPEN_PA, {"LOAD_SF_FROM_FILE"}, true},
+        MenuCase{Protect, MENU_MAIN_FILE_LOAD_CONFIG, {"LOAD_CONFIG_FROM_FILE"}, true},
+        MenuCase{Protect, MENU_MAIN_PROTECT_DEFINE_CIRCLE, {"CHANGE_PSF"}, true},
+        MenuCase{Protect, MENU_MAIN_PROTECT_DEFINE_CIRCLE, {}, false},
+        MenuCase{Measure, MENU_MAIN_PROTECT_DEFINE_CIRCLE, {"CHANGE_PSF"}, false},
+        MenuCase{Protect, MENU_MAIN_PROTECT_PRINTPA, {"PRINT_CONFIG"}, true},
+        MenuCase{Protect, MENU_MAIN_PROTECT_TRANSFER, {"STORE_SF_TO_VQ"}, true},
+        MenuCase{Protect, MENU_MAIN_PROTECT_SELECT_AREA, {"SELECT_SF"}, true},
+        // diagnosis commands on their page
+        MenuCase{Diagnosis, MENU_MAIN_DIAGNOSIS_RESET_VQ, {"RESET_VAQUOLEX"}, true},
+        MenuCase{Diagnosis, MENU_MAIN_DIAGNOSIS_RESET_VQ, {}, false},
+        MenuCase{Protect, MENU_MAIN_DIAGNOSIS_RESET_VQ, {"RESET_VAQUOLEX"}, false},
+        MenuCase{Diagnosis, MENU_MAIN_DIAGNOSIS_STSINFO, {"GET_VQ_STATUS_INFO"}, true},
+        // on every page by their actions
+        MenuCase{Measure, MENU_MAIN_VIEW_ZOOM, {"ZOOM"}, true},
+        MenuCase{Config, MENU_MAIN_VIEW_ZOOM, {}, false},
+        MenuCase{Config, MENU_MAIN_SECURITY_CHANGE_AUTHOR, {"CHANGE_AUTHORITY"}, true},
+        MenuCase{Measure, MENU_MAIN_HELP_PDFSOFT, {"VIEW_HELP"}, true},
+        MenuCase{Measure, MENU_MAIN_OPTIONS_PC_CONFIG_LANG, {}, true},
+        MenuCase{Diagnosis, MENU_MAIN_OPTIONS_MODE_PROTECTED, {}, true}),
+    menuCaseName);
+
+TEST_F(MainPanelTest, TeachInFollowsTheScannerTypeAndOnTheProtectPageItsRight) {
+    funcResetStartFlag();
+    vqType = 4;
+    // The measure page does not ask for the teach-in right, only for the long-range scanner.
+    funcSetMenu(handleMeasure);
+    EXPECT_FALSE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
+    funcSetMenu(handleProtect);
+    EXPECT_TRUE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
+    grant({"TEACH-IN"});
+    funcSetMenu(handleProtect);
+    EXPECT_FALSE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
+    vqType = 2;
+    funcSetMenu(handleProtect);
+    EXPECT_TRUE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
+}
+
+TEST_F(MainPanelTest, ReferenceContourItemsNeedAPsfAShortRangeAndTheScannersOffer) {
+    funcResetStartFlag();
+    grant({"CHANGE_PSF"});
+    refcont = 1;
+    const auto both = [&](bool enabled) {
+        funcSetMenu(handleProtect);
+        EXPECT_EQ(!enabled, dimmed(MENU_MAIN_PROTECT_REFCONT_SET));
+        EXPECT_EQ(!enabled, dimmed(MENU_MAIN_PROTECT_REFCONT_RESET));
+    };
+    index_actual_protected_area = 2;
+    both(true);
+    index_actual_protected_area = 3;  // an OSF
+    both(false);
+    index_actual_protected_area = 2;
+    diag_max_psf_distance = 32500;
+    both(false);
+    diag_max_psf_distance = 32499;
+    both(true);
+    refcont = 0;
+    both(false);
+    refcont = 1;
+    rights.allowed.clear();
+    both(false);
+}
+
+TEST_F(MainPanelTest, ADefinitionDimsTheCommandsButLeavesViewAndHelp) {
+    grantAll();
+    funcResetStartFlag();
+    funcSetMenu(handleProtect);
+    EXPECT_FALSE(dimmed(MENU_MAIN_VIEW_ZOOM));
+    funcDisableMenuWhileDefineArea();
+    for (int item :
+         {MENU_MAIN_FILE_EXIT, MENU_MAIN_FILE_OPEN_PA, MENU_MAIN_OPTIONS_MODE_MEASURE,
+          MENU_MAIN_OPTIONS_PC_CONFIG_LANG, MENU_MAIN_CONFIG_FETCH, MENU_MAIN_PROTECT_DEFINE_CIRCLE,
+          MENU_MAIN_DIAGNOSIS_RESET_VQ, MENU_MAIN_SECURITY_CHANGE_AUTHOR})
+        EXPECT_TRUE(dimmed(item)) << hmiMenuName(item);
+    for (int menu :
+         {MENU_MAIN_FILE, MENU_MAIN_OPTIONS, MENU_MAIN_OPTIONS_MODE, MENU_MAIN_PROTECT_DEFINE})
+        EXPECT_FALSE(dimmed(menu)) << hmiMenuName(menu);
+    EXPECT_FALSE(dimmed(MENU_MAIN_VIEW_ZOOM));
+    EXPECT_FALSE(dimmed(MENU_MAIN_HELP_INFO));
+    // The next menu setting gives everything back.
+    funcSetMenu(-1);
+    EXPECT_FALSE(dimmed(MENU_MAIN_FILE_EXIT));
+}
+
+TEST_F(MainPanelTest, ACommandWhoseRightIsGoneIsRefusedAlthoughItsItemWasEnabled) {
+    grant({"EXIT_PROGRAM", "CHANGE_AUTHORITY"});
+    funcResetStartFlag();
+    funcSetMenu(handleMeasure);
+    ASSERT_FALSE(dimmed(MENU_MAIN_FILE_EXIT));
+    // The level drops (the scanner was exchanged, a login failed) before the menu is renewed.
+    rights.allowed.clear();
+    const int beeps = uiGetBeepCount();
+    ExitCallback(panelMain, MENU_MAIN_FILE_EXIT, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(beeps + 1, uiGetBeepCount());
+    int logins = 0;
+    hmiLibrary().initAuthorityDialog = [&] { return ++logins, 0; };
+    ChangeAuthorityCallback(panelMain, MENU_MAIN_SECURITY_CHANGE_AUTHOR, UI_EVENT_COMMIT, nullptr,
+                            0, 0);
+    EXPECT_EQ(0, logins);
+}
+
+TEST_F(MainPanelTest, LoginRenewsMenusAndToolbarForTheNewLevel) {
+    funcResetStartFlag();
+    funcSetMenu(handleMeasure);
+    enableTabPanel(handleMeasure);
+    EXPECT_TRUE(dimmed(MENU_MAIN_FILE_EXIT));
+    EXPECT_TRUE(toolDimmed("MENU_MAIN_FILE_EXIT"));
+    int closed = 0;
+    hmiLibrary().initAuthorityDialog = [&] {
+        grant({"EXIT_PROGRAM"});
+        return 0;
+    };
+    hmiLibrary().doneAuthorityDialog = [&] { return ++closed, 0; };
+    funcChangeAuthority(-1);
+    EXPECT_EQ(1, closed);
+    EXPECT_FALSE(dimmed(MENU_MAIN_FILE_EXIT));
+    EXPECT_FALSE(toolDimmed("MENU_MAIN_FILE_EXIT"));
+    // A login dialog that could not be opened is not closed; the menus are renewed anyway.
+    hmiLibrary().initAuthorityDialog = [] { return -3; };
+    funcChangeAuthority(-1);
+    EXPECT_EQ(1, closed);
+}
+
+TEST_F(MainPanelTest, AFailedPasswordChangeIsReported) {
+    int closed = 0;
+    hmiLibrary().initPasswordDialog = [] { return -7; };
+    hmiLibrary().donePasswordDialog = [&] { return ++closed, 0; };
+    funcChangePassword();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("The password cannot be set.", shown[0].text);
+    EXPECT_EQ(1, closed);
+}
+
+TEST_F(MainPanelTest, TabChangesAreAcceptedOnceTheProgramHasStarted) {
+    grantAll();
+    endStartPhase();
+    ModeConfigCallback(panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(handleConfig, page());
+    EXPECT_EQ(handleConfig, funcGetMenuTabPanel());
+    EXPECT_EQ(handleConfig, enabled_tab_panel);
+    std::string mode;
+    uiGetCtrlVal(panelMain, PANEL_MAIN_STATUS_PCMODE, &mode);
+    EXPECT_EQ("Configuration", mode);
+    EXPECT_FALSE(dimmed(MENU_MAIN_CONFIG_FETCH));
+}
+
+TEST_F(MainPanelTest, LeavingTheProtectPageForTheMeasurePageHidesEveryField) {
+    grantAll();
+    endStartPhase();
+    uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
+    funcSetAndShowActualAreaCouple(4);
+    EXPECT_EQ(1, ProtectedAreaStruct[4].visible);
+    EXPECT_EQ(1, ProtectedAreaStruct[5].visible);
+    uiTabSetActivePage(panelMain, mainTabCtrl, handleMeasure, 1);
+    for (const ProtectedAreaRecord& r : ProtectedAreaStruct) EXPECT_EQ(0, r.visible) << r.name;
+}

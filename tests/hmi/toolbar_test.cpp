@@ -1,0 +1,251 @@
+// Tab sheets and their toolbars: order and grouping of the items, dimming by rights, the area
+// ring, the teach-in and undo buttons, the definition phase and missing icon files.
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+
+#include "authority.h"
+#include "callback.h"
+#include "hmi_main_uir.h"
+#include "hmi_test_support.h"
+#include "load_toolbar.h"
+
+using namespace hmitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The hints of a sheet's toolbar in order; "" stands for a separator.
+std::vector<std::string> expectedHints(std::initializer_list<const char*> own) {
+    std::vector<std::string> hints = {hintOf("MENU_MAIN_VIEW_UNZOOM"),
+                                      hintOf("MENU_MAIN_VIEW_ZOOM"),
+                                      hintOf("MENU_MAIN_VIEW_ALL"),
+                                      "",
+                                      hintOf("MENU_MAIN_SECURITY_CHANGE_AUTHOR"),
+                                      hintOf("MENU_MAIN_FILE_EXIT"),
+                                      "",
+                                      "",
+                                      ""};
+    for (const char* id : own) hints.push_back(*id ? hintOf(id) : "");
+    return hints;
+}
+
+}  // namespace
+
+TEST_F(MainPanelTest, EachSheetBuildsItsToolbarInOrder) {
+    endStartPhase();
+    enableTabPanel(handleMeasure);
+    EXPECT_EQ(expectedHints({"MENU_MAIN_OPTIONS_SHOW_PA"}), toolHints());
+    enableTabPanel(handleDiagnosis);
+    EXPECT_EQ(expectedHints({"MENU_MAIN_DIAGNOSIS_STSINFO", "MENU_MAIN_DIAGNOSIS_ERROR_LIST",
+                             "MENU_MAIN_DIAGNOSIS_SERVICE_CREA", "MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL",
+                             "MENU_MAIN_DIAGNOSIS_RESET_VQ"}),
+              toolHints());
+    enableTabPanel(handleConfig);
+    EXPECT_EQ(expectedHints({"MENU_MAIN_FILE_LOAD_CONFIG", "MENU_MAIN_FILE_SAVE_CONFIG",
+                             "MENU_MAIN_CONFIG_PRINT", "", "MENU_MAIN_CONFIG_OPENTRANS",
+                             "MENU_MAIN_CONFIG_FETCH", "MENU_MAIN_CONFIG_TRANSFER",
+                             "MENU_MAIN_CONFIG_ASSIST", "MENU_MAIN_CONFIG_CHANGE",
+                             "MENU_MAIN_CONFIG_LOAD_STD"}),
+              toolHints());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainPanelTest, ProtectToolbarHasTheTeachInButtonOnlyForTheLongRangeScanner) {
+    endStartPhase();
+    const auto protect = [](bool teachIn) {
+        std::vector<const char*> own = {
+            "MENU_MAIN_OPTIONS_SHOW_PA",        "",
+            "MENU_MAIN_FILE_OPEN_PA",           "MENU_MAIN_FILE_SAVE_PA",
+            "MENU_MAIN_PROTECT_PRINTPA",        "",
+            "MENU_MAIN_PROTECT_SELECT_AREA",    "",
+            "MENU_MAIN_PROTECT_DEFINE_POINTS",  "MENU_MAIN_PROTECT_DEFINE_CIRCLE",
+            "MENU_MAIN_PROTECT_DEFINE_RECTANG", "MENU_MAIN_PROTECT_DEFINE_POLYGON"};
+        if (teachIn) own.push_back("MENU_MAIN_PROTECT_DEFINE_TEACHIN");
+        for (const char* id :
+             {"", "MENU_MAIN_PROTECT_CHANGE_CHANGE", "MENU_MAIN_PROTECT_CHANGE_MULTICH",
+              "MENU_MAIN_PROTECT_CHANGE_CUT", "MENU_MAIN_PROTECT_CHANGE_CUT_SEG", "",
+              "MENU_MAIN_PROTECT_REFCONT_SET", "MENU_MAIN_PROTECT_REFCONT_RESET", "",
+              "MENU_MAIN_PROTECT_DELETE", "", "MENU_MAIN_PROTECT_TRANSFER", "",
+              "MENU_MAIN_PROTECT_UNDO_POLYLINE"})
+            own.push_back(id);
+        std::vector<std::string> hints = expectedHints({});
+        for (const char* id : own) hints.push_back(*id ? hintOf(id) : "");
+        return hints;
+    };
+    vqType = 2;
+    enableTabPanel(handleProtect);
+    EXPECT_EQ(protect(false), toolHints());
+    vqType = 4;
+    enableTabPanel(handleProtect);
+    EXPECT_EQ(protect(true), toolHints());
+    // The undo button is there but hidden until a polygon is defined.
+    EXPECT_FALSE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
+    funcActivateUndoPolygonLine(1);
+    EXPECT_TRUE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
+    funcActivateUndoPolygonLine(0);
+    EXPECT_FALSE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
+}
+
+TEST_F(MainPanelTest, ToolbarItemsFollowTheRightsAndARightGainedShowsOnTheNextActivation) {
+    endStartPhase();
+    grant({"ZOOM", "CHANGE_PSF"});
+    enableTabPanel(handleProtect);
+    EXPECT_FALSE(toolDimmed("MENU_MAIN_VIEW_ZOOM"));
+    EXPECT_TRUE(toolDimmed("MENU_MAIN_VIEW_UNZOOM"));
+    EXPECT_FALSE(toolDimmed("MENU_MAIN_PROTECT_DEFINE_CIRCLE"));
+    EXPECT_TRUE(toolDimmed("MENU_MAIN_PROTECT_TRANSFER"));
+    EXPECT_TRUE(toolDimmed("MENU_MAIN_FILE_EXIT"));
+    // Without the reference contour offered by the scanner both of its buttons stay dimmed.
+    EXPECT_TRUE(toolDimmed("MENU_MAIN_PROTECT_REFCONT_SET"));
+    EXPECT_TRUE(toolDimmed("MENU_MAIN_PROTECT_REFCONT_RESET"));
+
+    grant({"STORE_SF_TO_VQ"});
+    refcont = 1;
+    EXPECT_TRUE(toolDimmed("MENU_MAIN_PROTECT_TRANSFER"));
+    enableTabPanel(handleProtect);
+    EXPECT_FALSE(toolDimmed("MENU_MAIN_PROTECT_TRANSFER"));
+    EXPECT_FALSE(toolDimmed("MENU_MAIN_PROTECT_REFCONT_SET"));
+    // An OSF as active field: the reference-contour buttons go dim again.
+    funcSetAndShowActualAreaCouple(1);
+    EXPECT_TRUE(toolDimmed("MENU_MAIN_PROTECT_REFCONT_SET"));
+}
+
+TEST_F(MainPanelTest, DuringTheStartPhaseEveryItemWithARightIsDimmed) {
+    grantAll();
+    enableTabPanel(handleMeasure);
+    for (const char* id :
+         {"MENU_MAIN_VIEW_ZOOM", "MENU_MAIN_FILE_EXIT", "MENU_MAIN_OPTIONS_SHOW_PA"})
+        EXPECT_TRUE(toolDimmed(id)) << id;
+    endStartPhase();
+    EXPECT_FALSE(toolDimmed("MENU_MAIN_FILE_EXIT"));
+}
+
+TEST_F(MainPanelTest, AToolbarButtonRunsItsMenuCommand) {
+    grantAll();
+    endStartPhase();
+    confirmAnswer = 0;
+    enableTabPanel(handleMeasure);
+    int ctrl = -1;
+    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(toolbar, hintOf("MENU_MAIN_FILE_EXIT").c_str(),
+                                                     &ctrl));
+    auto* button = uiGetCtrlWidget(handleMeasure, ctrl);
+    ASSERT_NE(nullptr, button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    // The exit question was asked (and answered no).
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ("Exit", asked[0]);
+}
+
+TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
+    grantAll();
+    endStartPhase();
+    uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
+    int ring = -1;
+    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(
+                         toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
+    ASSERT_GT(ring, 0);
+    int count = 0;
+    uiGetNumListItems(handleProtect, ring, &count);
+    ASSERT_EQ(14, count);
+    for (int i = 0; i < 14; ++i) {
+        std::string label;
+        uiGetLabelFromIndex(handleProtect, ring, i, &label);
+        EXPECT_EQ(std::string(i % 2 == 0 ? "PSF " : "OSF ") + std::to_string(i / 2 + 1), label);
+    }
+    EXPECT_EQ(1, load_ring_control);
+
+    // Choosing a couple rebuilds the toolbar with the new field selected.
+    funcSetAndShowActualAreaCouple(5);
+    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(
+                         toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
+    int index = -1;
+    uiGetCtrlIndex(handleProtect, ring, &index);
+    EXPECT_EQ(5, index);
+
+    // The operator's choice in the ring makes that field active.
+    uiSetCtrlIndex(handleProtect, ring, 8);
+    RingCallback(handleProtect, ring, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(8, index_actual_protected_area);
+    EXPECT_EQ(&ProtectedAreaStruct[8], ActualProtectedAreaStruct);
+}
+
+TEST_F(MainPanelTest, AScannerWithFourCouplesListsEightFields) {
+    areas = 8;
+    endStartPhase();
+    enableTabPanel(handleProtect);
+    int ring = -1;
+    uiToolbarGetCtrlFromDescription(toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
+                                    &ring);
+    int count = 0;
+    uiGetNumListItems(handleProtect, ring, &count);
+    EXPECT_EQ(8, count);
+}
+
+TEST_F(MainPanelTest, ADefinitionDimsItsButtonsButNotTheZoom) {
+    grantAll();
+    endStartPhase();
+    enableTabPanel(handleProtect);
+    funcDisableToolbarWhileDefineArea();
+    for (const char* id :
+         {"MENU_MAIN_FILE_OPEN_PA", "MENU_MAIN_PROTECT_SELECT_AREA",
+          "MENU_MAIN_PROTECT_DEFINE_CIRCLE", "MENU_MAIN_PROTECT_TRANSFER",
+          "MENU_MAIN_SECURITY_CHANGE_AUTHOR", "MENU_MAIN_FILE_EXIT", "MENU_MAIN_OPTIONS_SHOW_PA"})
+        EXPECT_TRUE(toolDimmed(id)) << id;
+    for (const char* id : {"MENU_MAIN_VIEW_ZOOM", "MENU_MAIN_VIEW_UNZOOM", "MENU_MAIN_VIEW_ALL"})
+        EXPECT_FALSE(toolDimmed(id)) << id;
+}
+
+TEST_F(MainPanelTest, EnableTabPanelWithoutASheetDoesNothing) {
+    hmiResetToolbarState();
+    EXPECT_EQ(0, enableTabPanel(-1));
+    EXPECT_EQ(0, toolbar);
+    EXPECT_EQ(0, enableTabPanel(0));
+    EXPECT_EQ(0, toolbar);
+}
+
+TEST_F(MainPanelTest, TheActiveSheetIsYellowAndTheOthersGreen) {
+    endStartPhase();
+    enableTabPanel(handleDiagnosis);
+    const std::pair<int, int> colours[] = {{handleDiagnosis, 0xFFFF00},
+                                           {handleMeasure, 0x00FF00},
+                                           {handleConfig, 0x00FF00},
+                                           {handleProtect, 0x00FF00}};
+    for (const auto& [sheet, colour] : colours) {
+        int value = -1;
+        uiTabGetPageColor(panelMain, mainTabCtrl, sheet, &value);
+        EXPECT_EQ(colour, value);
+    }
+}
+
+TEST_F(MainPanelTest, AMissingIconLeavesTheOtherButtonsAndNamesTheMissingOne) {
+    // A program directory whose icon folder lacks one file.
+    const fs::path dir =
+        fs::current_path() / ("missing-icon-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "icons");
+    for (const auto& f : fs::directory_iterator(fs::path(programDirectory()) / "icons"))
+        if (f.path().filename() != "reset-vq.ico")
+            fs::copy_file(f.path(), dir / "icons" / f.path().filename());
+    const std::string saved = application_path;
+    dir.string().copy(application_path, dir.string().size());
+    application_path[dir.string().size()] = 0;
+
+    endStartPhase();
+    // The icon of the missing file must not be found in the working directory either.
+    ASSERT_FALSE(fs::exists("icons/reset-vq.ico"));
+    enableTabPanel(handleDiagnosis);
+    saved.copy(application_path, saved.size());
+    application_path[saved.size()] = 0;
+    fs::remove_all(dir);
+
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_FALSE(shown[0].panel);
+    EXPECT_EQ("A button of the toolbar cannot be loaded: IMAGE_RESET_VQ.", shown[0].text);
+    EXPECT_EQ(
+        expectedHints({"MENU_MAIN_DIAGNOSIS_STSINFO", "MENU_MAIN_DIAGNOSIS_ERROR_LIST",
+                       "MENU_MAIN_DIAGNOSIS_SERVICE_CREA", "MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL"}),
+        toolHints());
+}
