@@ -279,6 +279,22 @@ TEST_F(EngineTest, DiagnosticLogsFollowTheirSwitches) {
     EXPECT_NE(frames.find("out: 0x40"), std::string::npos);
 }
 
+TEST_F(EngineTest, ByteLogMasksFramesThatMayCarryPasswords) {
+    PtkVQ4::GetSettings().byteLog = true;
+    // A diagnosis answer of the password item (9) with the password "SECRET12".
+    serial_.Feed(Frame(0x41, {0, 9, 0, 8, 'S', 'E', 'C', 'R', 'E', 'T', '1', '2'}));
+    serial_.Feed(Frame(0x31, {5}));
+    PtkVQ4::GetSettings().byteLog = false;
+    std::ifstream in("protocol.txt");
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string log = all.str();
+    EXPECT_EQ(log.find("0x53"), std::string::npos) << "'S' of the password in the byte log";
+    EXPECT_EQ(log.find("0x45"), std::string::npos) << "'E' of the password in the byte log";
+    EXPECT_NE(log.find("0x**"), std::string::npos);
+    EXPECT_NE(log.find("0x31  "), std::string::npos);  // other frames stay readable
+}
+
 TEST_F(EngineTest, LinkIsLostOnceAfterARoundWithoutValidFramesAndUpAtTheNext) {
     itf_->Start();
     auto& check = itf_->GetVQ4Protocol()->GetCheckConnection();

@@ -17,6 +17,9 @@
 #include "status/sts_vq4_info.h"
 
 namespace {
+
+// Answers of diagnosis reads; some carry the scanner's passwords.
+constexpr uint8_t kIdDiagnosisAnswer = 0x41;
 std::mutex& LogMutex() {
     static std::mutex m;
     return m;
@@ -123,7 +126,11 @@ void PtkVQ4::ReceiveBytes(const uint8_t* bytes, uint32_t count) {
                            [this](const uint8_t* frame, size_t size) { DecodeFrame(frame, size); });
         }
     } catch (...) {
-        if (GetSettings().byteLog) ptkWriteByteLog("---- exception ---- \n");
+        if (GetSettings().byteLog) {
+            pendingSensitive_ = true;
+            FlushByteLog();
+            ptkWriteByteLog("---- exception ---- \n");
+        }
         ResetReceiver();
         throw;
     }
@@ -134,28 +141,52 @@ void PtkVQ4::ReceiveLogged(const uint8_t* bytes, uint32_t count) {
     using Event = PtkVQ4Receiver::Event;
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t before = receiver_.GetState();
-        std::string line = "0x" + Hex2(bytes[i]) + "  " + std::to_string(before) + "  ";
+        std::string rest = "  " + std::to_string(before) + "  ";
         Event e = receiver_.Step(bytes[i]);
         switch (e) {
             case Event::FrameComplete:
             case Event::FaultyDropped:
-                line += "---- end ---- ";
+                rest += "---- end ---- ";
                 break;
             case Event::StuffingInTolerant:
-                line += "---- 00 correct ---- \n";
+                rest += "---- 00 correct ---- \n";
                 break;
             case Event::FaultInTolerant:
-                line += "---- bug determined ---- ";
+                rest += "---- bug determined ---- ";
                 break;
             default:
                 break;
         }
-        ptkWriteByteLog(line + std::to_string(receiver_.GetState()) + "\n");
+        rest += std::to_string(receiver_.GetState()) + "\n";
+        pendingByteLog_.push_back({bytes[i], std::move(rest)});
+        // The id is known from the third byte of a frame on; before it the last frame's id stands.
+        if (receiver_.GetState() >= 3 && receiver_.GetCurrentId() == kIdDiagnosisAnswer)
+            pendingSensitive_ = true;
         if (e == Event::FrameComplete) {
             const auto& f = receiver_.GetFrame();
-            DecodeFrame(f.data(), f.size());
+            try {
+                DecodeFrame(f.data(), f.size());
+            } catch (...) {
+                pendingSensitive_ = true;
+                FlushByteLog();
+                throw;
+            }
+            if (decoded_.id == kIdDiagnosisAnswer || !decoded_.extra.empty())
+                pendingSensitive_ = true;
         }
+        bool frameOver = e == Event::FrameComplete || e == Event::FaultyDropped ||
+                         e == Event::Abandoned || e == Event::Overflow;
+        if (frameOver || receiver_.GetState() == 0) FlushByteLog();
     }
+}
+
+void PtkVQ4::FlushByteLog() {
+    std::string text;
+    for (const auto& line : pendingByteLog_)
+        text += (pendingSensitive_ ? std::string("0x**") : "0x" + Hex2(line.byte)) + line.rest;
+    pendingByteLog_.clear();
+    pendingSensitive_ = false;
+    if (!text.empty()) ptkWriteByteLog(text);
 }
 
 void PtkVQ4::DecodeFrame(const uint8_t* frame, size_t size) {
@@ -168,18 +199,14 @@ void PtkVQ4::DecodeFrame(const uint8_t* frame, size_t size) {
         case Outcome::Ignored:
             return;
         case Outcome::TooShort:
-            if (waitingForAck_ && isAckFrame) {
-                AckArrived(false);
-                waitingForAck_ = false;
-            }
+            // Cleared before the sender wakes: it may send its next frame at once.
+            if (isAckFrame && waitingForAck_.exchange(false)) AckArrived(false);
             return;
         case Outcome::ChecksumError:
             if (decoded_.ackRequested) SendAcknowledge(false);
             ReportError(MscBase::Error(1001, "checksum error"));
-            if (waitingForAck_ && isAckFrame) {
-                AckArrived(false);
-                waitingForAck_ = false;
-            }
+            // Cleared before the sender wakes: it may send its next frame at once.
+            if (isAckFrame && waitingForAck_.exchange(false)) AckArrived(false);
             return;
         case Outcome::Valid:
             break;
@@ -193,9 +220,8 @@ void PtkVQ4::DecodeFrame(const uint8_t* frame, size_t size) {
     } else if (isAckFrame) {
         ptkWriteFrameLog("in: 0x" + Hex2(id) + "\n");
         if (owner) owner->NoteFrame();
-        if (waitingForAck_) {
+        if (waitingForAck_.exchange(false)) {
             AckArrived(id == PtkVQ4Frame::kIdAck);
-            waitingForAck_ = false;
         } else {
             ReportError(MscBase::Error(1004, "no wait for ack - but ack received"));
         }

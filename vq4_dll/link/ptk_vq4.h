@@ -69,6 +69,16 @@ class PtkVQ4 : public PtkBase {
   private:
     void DecodeFrame(const uint8_t* frame, size_t size);
     void ReceiveLogged(const uint8_t* bytes, uint32_t count);
+    void FlushByteLog();
+
+    // Byte-log lines of the frame being received: written when the frame ends, with the byte
+    // values masked when the frame may carry a password (diagnosis answers, protected frames).
+    struct PendingByteLine {
+        uint8_t byte;
+        std::string rest;
+    };
+    std::vector<PendingByteLine> pendingByteLog_;
+    bool pendingSensitive_ = false;
 
     PtkVQ4Interface* vq4Itf_;  // the owner when it is a PtkVQ4Interface
     uint8_t receiveChecksum_ = 0;
