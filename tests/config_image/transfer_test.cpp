@@ -183,6 +183,60 @@ TEST_F(TransferTest, SingleFieldWriteStampsOnlyThatField) {
               cfgtest::WordAt(scannerImage_.data(), 1024 + 1058));
 }
 
+TEST_F(TransferTest, RangesAcrossThePartsGetTheirCommandFieldAndStamps) {
+    struct Case {
+        uint16_t first, last;
+        uint8_t command;
+        size_t messages;
+        bool configStamped, field0Stamped;
+    };
+    const Case cases[] = {
+        {1000, 1100, 0x32, 1, false, true},  // one message with field byte 0, stamps field 0
+        {512, 1023, 0x32, 1, true, false},   // the protected part: the configuration time
+        {0, 1023, 0x32, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        Data data;
+        ReadScanner(data);
+        data.EnterConfigMode();
+        rig_.Scanner().ClearWrittenBlocks();
+        data.WriteToDevice(c.first, c.last, false);
+        const auto blocks = rig_.Scanner().WrittenBlocks();
+        ASSERT_EQ(blocks.size(), c.messages) << c.first;
+        EXPECT_EQ(blocks[0].id, c.command);
+        EXPECT_EQ(blocks[0].field, 0);
+        EXPECT_EQ(blocks[0].address, c.first);
+        const uint8_t* image = data.GetBuffer();
+        EXPECT_EQ(cfgtest::WordAt(image, 542) == 0xd040, c.configStamped) << c.first;
+        EXPECT_EQ(cfgtest::WordAt(image, 1024 + 1058) == 0xd040, c.field0Stamped) << c.first;
+        data.LeaveConfigMode();
+    }
+}
+
+// Each call moves the clock on by a minute.
+MscSystemInfo::Time TickingClock() {
+    static int minute = 0;
+    minute = (minute + 1) % 60;
+    return MscSystemInfo::Time(5, 3, 2004, 14, static_cast<uint8_t>(minute), 0, 64);
+}
+
+TEST_F(TransferTest, ConfigurationTimeIsStampedOncePerWrite) {
+    Data data;
+    ReadScanner(data);
+    Data::SetClock(&TickingClock);
+    data.EnterConfigMode();
+    rig_.Scanner().ClearWrittenBlocks();
+    // Two messages carry the configuration part; the stamp must not change after the first.
+    ASSERT_TRUE(data.WriteAllToDevice());
+    const auto blocks = rig_.Scanner().WrittenBlocks();
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].data[544], data.GetBuffer()[544]);
+    data.ConfirmEcho(true);
+    data.LeaveConfigMode();
+    EXPECT_EQ(rig_.Scanner().StoreCount(), 1);
+    EXPECT_TRUE(SameAsScanner(data));
+}
+
 TEST_F(TransferTest, UnprotectedRangeIsOneMessageWithoutEcho) {
     Data data;
     ReadScanner(data);
@@ -276,6 +330,17 @@ TEST_F(TransferFaultTest, NakInTheMiddleOfAStore) {
     data_.LeaveConfigMode();
     ExpectNothingStored();
     EXPECT_EQ(rig_.Scanner().DiscardCount(), 1);
+}
+
+TEST_F(TransferFaultTest, LeavingRefusedByNak) {
+    data_.EnterConfigMode();
+    rig_.Emulator().NakNext(1);  // leaving sends no level message: the NAK meets 0x12
+    EXPECT_EQ(MessageOf<Data::EX_CannotEndVQ4Config>([&] { data_.LeaveConfigMode(); }),
+              "<VqCfgVQ4ConfigData::EX_CannotEndVQ4Config> cannot end VQ4 operation mode "
+              "'config': cannot send message");
+    EXPECT_TRUE(data_.IsInConfigMode());
+    data_.LeaveConfigMode();
+    EXPECT_FALSE(data_.IsInConfigMode());
 }
 
 TEST_F(TransferFaultTest, WriteRefusedByTheScanner) {
