@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +38,27 @@ Outcome Vq4pack(std::vector<std::string> args) {
     int code = vq4pack::Main(static_cast<int>(argv.size()), argv.data(), err);
     return {code, err.str()};
 }
+
+// Every test works in a directory of its own: ctest runs the cases of this program in parallel
+// in one working directory, and they use the same file names.
+class OwnDirectory : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string name = "vq4pack-" + std::to_string(::getpid());
+        dir_ = fs::current_path() / name;
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(dir_.parent_path());
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+private:
+    fs::path dir_;
+};
+const auto* const g_ownDirectory = ::testing::AddGlobalTestEnvironment(new OwnDirectory);
 
 }  // namespace
 
