@@ -250,8 +250,9 @@ std::string ReadSource(const std::string& name) {
 }
 
 // The reader takes containers only: the plain source goes into one in the test's directory.
-std::string ReadSourceIntoTemporary(const std::string& data) {
-    const std::string path = "language_under_test.cfg";
+// Tests run side by side in one directory: each language gets its own file.
+std::string ReadSourceIntoTemporary(const std::string& data, const std::string& name) {
+    const std::string path = "packed_" + name;
     {
         MscSaveOFStream out(path, std::ios::out | std::ios::binary, true);
         out << data;
@@ -267,7 +268,7 @@ class ShippedLanguageTest : public ShippedLayoutTest,
 TEST_P(ShippedLanguageTest, EveryParameterHasItsTexts) {
     const std::string data = ReadSource(GetParam());
     ASSERT_FALSE(data.empty()) << GetParam();
-    LangReader reader(ReadSourceIntoTemporary(data));
+    LangReader reader(ReadSourceIntoTemporary(data, GetParam()));
     std::set<std::string> missing;
     for (const Parameter* p : All()) {
         const std::string id =
