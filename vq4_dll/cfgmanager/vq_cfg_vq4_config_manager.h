@@ -1,0 +1,95 @@
+#pragma once
+
+// The configuration manager of the VQ4 scanner: its four VQ4 images (actual, temporary,
+// store-temporary, old; no standard set), the scanner's configuration mode and echo
+// confirmation, the protective fields as contours, the address ranges a store must write, the
+// stores of changed and of selected protective fields, the scanner's standard configuration,
+// and the texts built from the image's words (field names, dates, switch definitions, scaled
+// values).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cfgmanager/vq_cfg_config_manager.h"
+#include "config/vq_cfg_vq4_config_data.h"
+
+class VqCfgVq4ConfigManager : public VqCfgConfigManager {
+  public:
+    // The scanner's echo of the last written data; for reading only.
+    static uint8_t EchoDataId() { return kEchoId; }
+
+    // Reads the layout and creates the data sets.
+    VqCfgVq4ConfigManager(const std::string& layoutPath, ConfirmHook hook, uint32_t rangeLimit);
+    ~VqCfgVq4ConfigManager() override;
+
+    // --- overrides ---
+    void CreateDataSets() override;
+    bool AllowsWholeImageRange() override { return false; }
+    void EnterConfigMode() override;
+    bool ConfirmTransfer() override;
+    void LeaveConfigMode(bool wholeImage, bool stored) override;
+    bool GetParameter(const std::string& name, std::string& out, uint8_t dataId) override;
+    bool SetContour(const std::string& fieldName, uint16_t field, ConArea& contour,
+                    uint8_t dataId) override;
+    bool GetContour(uint16_t field, ConArea& contour, uint8_t dataId) override;
+    void WriteFieldName(uint16_t field, std::ostream& os, uint8_t dataId) override;
+    RangeList GetChangedRanges() override;
+
+    // --- data sets ---
+    void ReleaseDataSets();
+
+    // --- stores of protective fields and the standard configuration ---
+    // Writes field n (0..13) inside configuration mode, which the caller has entered; with
+    // last set the write ends with the image CRC and the echo is confirmed. True when stored
+    // or accepted.
+    bool StoreSF(uint16_t field, bool last);
+    // Writes every field whose outline changed against the scanner in one stay in
+    // configuration mode; true also when nothing changed.
+    bool StoreChangedSFs();
+    // Stores the selected fields (one flag per field) on top of the old configuration.
+    bool StoreCheckedSFs(const std::vector<bool>& selection);
+    bool SetStandardConfiguration();
+
+    // Whether changed safety (SK) or non-safety (NSK) data wait to be stored.
+    bool IsSKDataNotStored();
+    bool IsNSKDataNotStored();
+
+    // --- field texts ---
+    std::string CalcSFName(uint16_t field, bool withIndex) const {
+        return FormatSFName(field, withIndex);
+    }
+    // The couple of field n; std::runtime_error "invalid sf number given" above 13.
+    uint16_t CalcSFNumber(uint16_t field) const;
+    static std::string CreateDateString(const std::string& dateWord, const std::string& timeWord);
+    static std::string CreateSwitchDefString(const std::string& switchWord);
+    static std::string CreateSwitchString(const Parameter* parameter,
+                                          const std::string& switchWord);
+    static std::string CreateSwitchStartString(const std::string& switchWord, uint16_t bit);
+    static std::string CreateSwitchToString(const std::string& switchWord, uint16_t bit);
+    static std::string FormatWaTimeValue(const std::string& value);
+    static std::string FormatScaledValue(const std::string& pathName, const std::string& value);
+    static std::string FormatScaledOffsetValue(const std::string& pathName,
+                                               const std::string& value);
+
+    const int16_t* GetFieldConfirmFlags() const { return fieldConfirm_; }
+
+  private:
+    static constexpr uint8_t kEchoId = 4;
+
+    enum class Part { None, NonSafety, Safety, Field };
+    struct ChangedParts {
+        bool nonSafety = false;
+        bool safety = false;
+        bool field = false;
+    };
+    // The parts of the image that hold parameters changed against the scanner.
+    ChangedParts FindChangedParts() const;
+    VqCfgVQ4ConfigData& Image(const std::unique_ptr<VqCfgConfigData>& set) const;
+    // Writes field n and runs its confirmation exchange; no bookkeeping.
+    bool WriteSF(uint16_t field, bool last);
+    // What a stored field store leaves: the scanner's image taken as the device's.
+    void BookFieldsStored();
+
+    int16_t fieldConfirm_[kConfirmFlagCount] = {};
+};
