@@ -156,7 +156,7 @@ class LinkRig {
         vq4emu::ScannerEmulator::Options o;
         // Keep-alives every second: with one every 50 ms the link now and then misses the
         // acknowledgement of a data frame (reported to the link's owners).
-        o.keepAliveIntervalMs = 1000;
+        o.keepAliveIntervalMs = 50;
         return o;
     }
 
