@@ -22,7 +22,9 @@ function(vq4_add_gtest name)
   file(MAKE_DIRECTORY ${_wd})
   set(_env "XDG_CONFIG_HOME=${_wd}/xdg;VQ4_SOURCE_DIR=${PROJECT_SOURCE_DIR};VQ4_BINARY_DIR=${CMAKE_BINARY_DIR};VQ4_CONFIG_FILES=${CMAKE_BINARY_DIR}/bin/config_files")
   if(T_GUI)
-    list(APPEND _env "QT_QPA_PLATFORM=offscreen")
+    # Qt and fontconfig keep process-lifetime caches that LeakSanitizer would report.
+    list(APPEND _env "QT_QPA_PLATFORM=offscreen"
+         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
   # gtest_discover_tests loses all but the first ENVIRONMENT entry; running the program through
   # "cmake -E env" hands every variable to discovery and to each test.

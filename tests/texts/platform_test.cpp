@@ -118,6 +118,26 @@ TEST(RegistryStoreTest, ChangesOfAnotherWriterAreSeen) {
     EXPECT_TRUE(mine.QueryValue(kApp, "extra"));
 }
 
+TEST(RegistryStoreTest, WritingTheSameValueAgainLeavesTheFileAlone) {
+    auto file = FreshDir("reg-same-value") / "settings.reg";
+    RegistryStore store(file);
+    ASSERT_TRUE(store.CreateKey(kApp));
+    ASSERT_TRUE(store.SetDword(kApp, "COM", 1));
+    ASSERT_TRUE(store.SetString(kApp, "LANGUAGE", "2"));
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    EXPECT_TRUE(store.SetDword(kApp, "com", 1));
+    EXPECT_TRUE(store.SetString(kApp, "Language", "2"));
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);  // every save renames a new file into place
+    // A different value, or the same text as another type, is written.
+    EXPECT_TRUE(store.SetString(kApp, "COM", "1"));
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(RegistryStore(file).QueryValue(kApp, "COM")->type, RegistryStore::ValueType::String);
+}
+
 TEST(RegistryStoreTest, AFileThatCannotBeWrittenKeepsTheOldState) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     auto dir = FreshDir("reg-readonly");

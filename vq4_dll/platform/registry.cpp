@@ -448,6 +448,11 @@ bool RegistryStore::SetLocked(const std::string& key, const std::string& name, c
     Value old;
     for (auto& nv : k->values) {
         if (Fold(nv.name) == folded) {
+            // Writing what the file already holds changes nothing: the settings are written
+            // back value by value at every start and end, and each save rewrites the file.
+            if (nv.value.type == value.type && nv.value.text == value.text &&
+                nv.value.dword == value.dword)
+                return true;
             old = nv.value;
             nv.value = value;
             found = true;
