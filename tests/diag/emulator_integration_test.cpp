@@ -396,9 +396,9 @@ TEST_F(EmulatorTest, NakSilenceAndForeignMessages) {
 // them may hold a password, neither as text nor as a dump of its bytes.
 TEST_F(EmulatorTest, NoLogFileHoldsAPassword) {
     const auto start = fs::file_time_type::clock::now() - std::chrono::seconds(2);
-    // Every log switched on, except the link's receive log of single bytes: that one records
-    // the raw line, the scanner's answers included (left to the link to mask).
+    // Every log switched on, the link's receive log of single bytes included.
     PtkVQ4::GetSettings().frameLog = true;
+    PtkVQ4::GetSettings().byteLog = true;
     MscLockTrace::Enable();
     mscSetExceptionLogPath("");
 
@@ -416,6 +416,7 @@ TEST_F(EmulatorTest, NoLogFileHoldsAPassword) {
     EXPECT_EQ(athUpdateAccessLevel(), -1);
     doneErrHandlerDLL();  // flushes the error log
     PtkVQ4::GetSettings().frameLog = false;
+    PtkVQ4::GetSettings().byteLog = false;
 
     int scanned = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::current_path())) {
