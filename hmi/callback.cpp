@@ -2,9 +2,13 @@
 
 #include "callback.h"
 
+#include <algorithm>
+
 #include "authority.h"
 #include "cyclic.h"
+#include "def_pa.h"
 #include "dll_exports.h"
+#include "graph_view.h"
 #include "hmi_main.h"
 #include "hmi_main_uir.h"
 #include "hmi_message.h"
@@ -13,9 +17,47 @@
 #include "measure_display.h"
 #include "misc.h"
 #include "pc_config.h"
+#include "plot/plot_widget.h"
 #include "ui/ui.h"
+#include "vq_config.h"
 
 int panelPaSelect = 0;
+
+std::atomic<std::uint8_t> measure{0};
+ConPointRecord measure_area_array[kMeasureSlots] = {};
+std::uint32_t measure_number = 0;
+std::int32_t measure_start_index = 0;
+std::int32_t measure_stop_index = 0;
+std::int32_t measure_resolution = 0;
+std::uint32_t motion_value_array[15] = {};
+std::uint32_t motion_value_available = 0;
+
+void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
+                  std::int32_t stopIndex, std::int32_t resolution,
+                  const std::uint32_t* motionValues, std::uint32_t motionCount) {
+    // The timer side still reads the last frame: this one is dropped.
+    if (measure.load(std::memory_order_acquire) != 0) return;
+    const std::uint32_t copied =
+        points == nullptr ? 0 : std::min<std::uint32_t>(count, kMeasureSlots);
+    measure_number = copied;
+    // The drawing walks from start to stop: both must name a slot.
+    measure_start_index = std::clamp<std::int32_t>(startIndex, 0, kMeasureSlots - 1);
+    measure_stop_index = std::clamp<std::int32_t>(stopIndex, 0, kMeasureSlots - 1);
+    measure_resolution = resolution;
+    for (std::uint32_t i = copied; i < kMeasureSlots; ++i) measure_area_array[i] = ConPointRecord{};
+    for (std::uint32_t i = 0; i < copied; ++i) {
+        measure_area_array[i].radius = points[i].radius;
+        measure_area_array[i].angle = points[i].angle;
+        measure_area_array[i].flags = points[i].flags;
+    }
+    if (motionCount != 0 && motionValues != nullptr) {
+        motion_value_available = motionCount;
+        std::copy_n(motionValues, std::min<std::uint32_t>(motionCount, 15), motion_value_array);
+    } else {
+        motion_value_available = 0;
+    }
+    measure.store(1, std::memory_order_release);
+}
 
 namespace {
 
@@ -215,6 +257,7 @@ void hmiRegisterCallbacks() {
         {"ShowHardwareManualCallback", ShowHardwareManualCallback},
         {"ShowErrorManualCallback", ShowErrorManualCallback},
         {"MessageDisplayCallback", MessageDisplayCallback},
+        {"ErrorHandlerListCallback", ErrorHandlerListCallback},
         {"TimerStatusCallback", TimerStatusCallback},
         {"TimerCallback", TimerCallback},
         {"MeasureTimerCallback", MeasureTimerCallback},
@@ -246,18 +289,18 @@ int SaveConfigCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int ZoomCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ZoomCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_VIEW_ZOOM)) funcZoom();
     return 0;
 }
 
-int UnzoomCallback(int, int, int, void*, int, int) {
-    // not built yet
+int UnzoomCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_VIEW_UNZOOM)) funcUnzoom();
     return 0;
 }
 
-int DefaultZoomCallback(int, int, int, void*, int, int) {
-    // not built yet
+int DefaultZoomCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_VIEW_ALL)) funcDefaultZoom();
     return 0;
 }
 
@@ -451,33 +494,90 @@ int ShowMinAreaCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int GraphCallback(int, int, int, void*, int, int) {
-    // not built yet
+int GraphCallback(int, int, int event, void*, int, int) {
+    const int mode = funcGetDefineMode();
+    // Modes 2 to 11 but the drag-pan belong to the definition of protective fields.
+    const bool zoomOrSlide = mode == 6 || mode < 2 || mode > 11;
+    switch (event) {
+        case UI_EVENT_COMMIT:  // cursor released
+            slide_graph_active = 0;
+            if (mode == 6) {
+                funcSlideProcess();
+                funcSetToDefineMode(0);
+            } else if (zoomOrSlide) {
+                funcZoomProcessed();
+                if (vq4::plot::PlotWidget* graph = hmiMainGraph())
+                    graph->setCursorCrossHair(1, vq4::plot::CrossHair::None);
+            }
+            break;
+        case UI_EVENT_VAL_CHANGED:  // cursor moved
+            if (mode == 6)
+                funcSlideDefine();
+            else if (zoomOrSlide)
+                funcZoomDefine();
+            break;
+        case UI_EVENT_LEFT_CLICK:
+            if (zoomOrSlide) {
+                funcResetZoomDefine();
+                funcResetSlideDefine();
+                if (slide_graph_active != 0) funcSetToDefineMode(6);
+                slide_graph_active = 0;
+            }
+            break;
+        default:
+            break;
+    }
     return 0;
 }
 
-int ButtonUpCallback(int, int, int, void*, int, int) {
-    // not built yet
+namespace {
+
+bool axisReversed(vq4::plot::Axis axis) {
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    return graph != nullptr && graph->isAxisReversed(axis);
+}
+
+}  // namespace
+
+// While the graph is shown rotated the buttons keep their direction on the screen.
+int ButtonUpCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (axisReversed(vq4::plot::Axis::Y))
+        funcButtonDown();
+    else
+        funcButtonUp();
     return 0;
 }
 
-int ButtonDownCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ButtonDownCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (axisReversed(vq4::plot::Axis::Y))
+        funcButtonUp();
+    else
+        funcButtonDown();
     return 0;
 }
 
-int ButtonLeftCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ButtonLeftCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (axisReversed(vq4::plot::Axis::X))
+        funcButtonRight();
+    else
+        funcButtonLeft();
     return 0;
 }
 
-int ButtonRightCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ButtonRightCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (axisReversed(vq4::plot::Axis::X))
+        funcButtonLeft();
+    else
+        funcButtonRight();
     return 0;
 }
 
-int ButtonRoseCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ButtonRoseCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) funcOptimalZoom();
     return 0;
 }
 
@@ -494,4 +594,8 @@ int CmdPaOkCallback(int, int, int, void*, int, int) {
 int CmdPaCancelCallback(int, int, int, void*, int, int) {
     // not built yet
     return 0;
+}
+
+void funcStopTeachIn() {
+    // not built yet
 }

@@ -2,6 +2,33 @@
 // Callbacks of the main panel, its menu bar, toolbars and tab control, and of the area-selection
 // popup, bound by name from the panel file. All share the one callback type of the panel layer;
 // menu items (and the toolbar buttons bound to them) are called with the commit event.
+// Also the measurement callback of the library and the one-slot mailbox it fills.
+
+#include <atomic>
+#include <cstdint>
+
+#include "dll_exports.h"
+
+// ---- measurement mailbox ------------------------------------------------------------------
+// Filled by measure_func on the library's receiving thread, drained by the status timer on the
+// user-interface thread. `measure` is the hand-over: the callback writes the data first and
+// stores 1 last (release); the timer side loads it first (acquire), reads, and stores 0 last
+// (release). While it is 1 the callback touches nothing and further frames are dropped.
+inline constexpr int kMeasureSlots = 530;
+extern std::atomic<std::uint8_t> measure;
+extern ConPointRecord measure_area_array[kMeasureSlots];
+extern std::uint32_t measure_number;
+extern std::int32_t measure_start_index;
+extern std::int32_t measure_stop_index;
+extern std::int32_t measure_resolution;
+extern std::uint32_t motion_value_array[15];
+extern std::uint32_t motion_value_available;
+
+// The motion callback handed to the library: copies the frame into the mailbox when it is free.
+// Counts and indices are held within the 530 slots; a null array counts as empty.
+void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
+                  std::int32_t stopIndex, std::int32_t resolution,
+                  const std::uint32_t* motionValues, std::uint32_t motionCount);
 
 // Handle of the area-selection popup while it is loaded, else 0.
 extern int panelPaSelect;
@@ -26,13 +53,10 @@ int SaveConfigCallback(int panel, int control, int event, void* callbackData, in
                        int eventData2);
 int ExitCallback(int panel, int control, int event, void* callbackData, int eventData1,
                  int eventData2);
-// Not built yet.
 int ZoomCallback(int panel, int control, int event, void* callbackData, int eventData1,
                  int eventData2);
-// Not built yet.
 int UnzoomCallback(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);
-// Not built yet.
 int DefaultZoomCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
 // Not built yet.
@@ -166,22 +190,18 @@ int ShowMinAreaCallback(int panel, int control, int event, void* callbackData, i
 // Control and panel callbacks.
 int TabCtrlCallback(int panel, int control, int event, void* callbackData, int eventData1,
                     int eventData2);
-// Not built yet.
+// The main graph: rubber-band zoom and drag-pan; the dispatch of the define modes is not built
+// yet.
 int GraphCallback(int panel, int control, int event, void* callbackData, int eventData1,
                   int eventData2);
-// Not built yet.
 int ButtonUpCallback(int panel, int control, int event, void* callbackData, int eventData1,
                      int eventData2);
-// Not built yet.
 int ButtonDownCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
-// Not built yet.
 int ButtonLeftCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
-// Not built yet.
 int ButtonRightCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int ButtonRoseCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
 int RingCallback(int panel, int control, int event, void* callbackData, int eventData1,
@@ -197,3 +217,6 @@ int CmdPaCancelCallback(int panel, int control, int event, void* callbackData, i
                         int eventData2);
 int PanelMainCallback(int panel, int control, int event, void* callbackData, int eventData1,
                       int eventData2);
+
+// Not built yet: ends a teach-in the scanner finished and stores the taught field.
+void funcStopTeachIn();

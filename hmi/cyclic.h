@@ -1,6 +1,8 @@
 #pragma once
 // The cyclic status processing that the status timer of the main panel drives, and the program
-// state it keeps.
+// state it keeps: the link and the start-up, reconnections to the same or another scanner, the
+// distance limits, operation mode and field status, the end of a teach-in, the message window,
+// the configuration source, the authority level and the drawing of measurement frames.
 
 #include <cstdint>
 
@@ -13,10 +15,21 @@ extern std::uint16_t diag_min_sf_distance;
 extern std::uint16_t diag_max_psf_distance;
 extern std::uint16_t diag_max_osf_distance;
 
-// Timer callback of the status timer.
+// Timer callback of the status timer: one pass with every timer callback suspended.
 int TimerStatusCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet: one pass of the status state machine.
+// One pass of the status state machine. A pass that starts while another runs (from a window
+// opened inside it) does nothing.
 void funcCyclicalProcessing();
 
+// The state of the machine, for tests and the restart after a port change.
+struct HmiCyclicState {
+    int startupDelayCount;  // ticks still skipped after start
+    int waitConnectCount;   // ticks the start-up still waits for a first connection; 0 = done
+    int wasConnected;
+    int teachInSeen;
+    int displayMsgShown;
+    int shownConfigSource;
+};
+HmiCyclicState hmiCyclicState();
 void hmiResetCyclicState();

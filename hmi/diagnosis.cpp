@@ -2,12 +2,20 @@
 
 #include "diagnosis.h"
 
+#include "dll_exports.h"
+
 int initDiagnosisDll() {
-    // not built yet
+#if HMI_HAVE_DIAGNOSIS
+    return initVqDiagnosisDLL();
+#else
     return 0;
+#endif
 }
 
 int doneDiagnosisDll() {
-    // not built yet
+#if HMI_HAVE_DIAGNOSIS
+    return doneVqDiagnosisDLL();
+#else
     return 0;
+#endif
 }

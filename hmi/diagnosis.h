@@ -2,7 +2,7 @@
 // Diagnosis side of the library: its module at start-up and shut-down, and the diagnosis
 // commands of the diagnosis page.
 
-// Not built yet: opens the library's diagnosis module; 0 or negative.
+// Opens the library's diagnosis module; its result.
 int initDiagnosisDll();
-// Not built yet: closes it; 0 or negative.
+// Closes it; its result.
 int doneDiagnosisDll();

@@ -53,6 +53,20 @@
 #define HMI_HAVE_VQCFG 0
 #endif
 
+#if __has_include("vq4/vclokcancel_itf.h")
+#include "vq4/vclokcancel_itf.h"
+#define HMI_HAVE_OKCANCEL_DIALOG 1
+#else
+#define HMI_HAVE_OKCANCEL_DIALOG 0
+#endif
+
+#if __has_include("vq4/vclprogress_itf.h")
+#include "vq4/vclprogress_itf.h"
+#define HMI_HAVE_PROGRESS_DIALOG 1
+#else
+#define HMI_HAVE_PROGRESS_DIALOG 0
+#endif
+
 // Dialog modules whose headers have not arrived yet; each block names the functions it calls.
 // PC communication settings: initPcConfigDialogDLL, callPcConfigDialog, donePcConfigDialogDLL.
 #define HMI_HAVE_PCCONFIG_DIALOG 0
@@ -61,3 +75,5 @@
 // Login and password change: initAuthorityDialogDLL, doneAuthorityDialogDLL,
 // initPasswordDialogDLL, donePasswordDialogDLL.
 #define HMI_HAVE_AUTHORITY_DIALOG 0
+// Couple selection: initVq4SfSelectDialogDLL, doneVq4SfSelectDialogDLL.
+#define HMI_HAVE_SF_SELECT_DIALOG 0

@@ -1,9 +1,7 @@
 #pragma once
-// The main graph: scanner symbol, contours of the protective fields and live measurements.
-
-#include <cstdint>
-
-#include "dll_exports.h"
+// The main graph: the plot widget behind it, the scanner symbol, zoom by steps, automatic fit,
+// default section, rubber-band zoom, pan buttons and drag-pan. Positions are metres, X across
+// and Y forward, the scanner at the origin.
 
 namespace vq4::plot {
 class PlotWidget;
@@ -12,14 +10,33 @@ class PlotWidget;
 // The plot widget of the main graph, nullptr while no main panel is loaded.
 vq4::plot::PlotWidget* hmiMainGraph();
 
-// Not built yet: draws the scanner symbol at the origin of the main graph.
-void drawVq();
-// Not built yet: clears the plot handles of the reference-contour stretches.
-void funcInitRefcontContour();
+// The largest section: the default section and the bound of zoom out and every pan.
+inline constexpr double kGraphXMin = -70.0;
+inline constexpr double kGraphXMax = 70.0;
+inline constexpr double kGraphYMin = -10.0;
+inline constexpr double kGraphYMax = 70.0;
 
-#if HMI_HAVE_CMD_PROCESS
-// Not built yet: the measurement callback handed to the library; fills the mailbox.
-void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
-                  std::int32_t stopIndex, std::int32_t resolution,
-                  const std::uint32_t* motionValues, std::uint32_t motionCount);
-#endif
+// Redraws the scanner symbol for the current section (it keeps its size on the screen).
+void drawVq();
+void funcZoom();
+void funcUnzoom();
+void funcOptimalZoom();
+void funcDefaultZoom();
+// Rubber band: started and followed by cursor moves, carried out by the release, dropped by a
+// left click.
+void funcZoomDefine();
+void funcZoomProcessed();
+void funcResetZoomDefine();
+// One pan step.
+void funcButtonUp();
+void funcButtonRight();
+void funcButtonDown();
+void funcButtonLeft();
+// Drag-pan: grab point by the first cursor move, guide line by the others, moved section at the
+// release, dropped by a left click.
+void funcSlideDefine();
+void funcSlideProcess();
+void funcResetSlideDefine();
+
+// Forgets the symbol, rubber band and drag-pan of a pass (a new main panel).
+void hmiResetGraphViewState();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "authority.h"
+#include "callback.h"
 #include "cyclic.h"
 #include "diagnosis.h"
 #include "dll_exports.h"

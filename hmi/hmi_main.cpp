@@ -10,10 +10,12 @@
 #include "callback.h"
 #include "cyclic.h"
 #include "dll_exports.h"
+#include "graph_view.h"
 #include "hmi_main_uir.h"
 #include "hmi_seams.h"
 #include "language.h"
 #include "load_toolbar.h"
+#include "measure_display.h"
 #include "misc.h"
 #include "pc_config.h"
 #include "ui/ui.h"
@@ -132,6 +134,11 @@ int hmiActiveTabPage() {
     return uiTabGetActivePage(panelMain, mainTabCtrl, &page) == UI_OK ? page : 0;
 }
 
+int hmiActivePanel() {
+    const int active = uiGetActivePanel();
+    return active != 0 && active == panelMain ? hmiActiveTabPage() : active;
+}
+
 std::string hmiResolvePath(const std::string& relative) {
     std::error_code error;
     if (application_path[0] != 0) {
@@ -156,6 +163,9 @@ void hmiResetProgramState() {
     hmiResetCyclicState();
     hmiResetCallbackState();
     hmiResetReadingState();
+    hmiResetGraphViewState();
+    min_sf_arc_plot = 0;
+    slide_graph_active = 0;
 }
 
 int EventFunctionMainCallback(int, int, int event, void*, int, int) {

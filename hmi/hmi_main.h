@@ -102,5 +102,8 @@ void hmiResetPanelState();
 void hmiResetReadingState();
 // The active tab page of the main panel, 0 when none.
 int hmiActiveTabPage();
+// The panel that receives the keys; the main panel itself hands them to its shown tab page, so
+// it stands for that page.
+int hmiActivePanel();
 // A data file beside the program when it is there, else the same relative path.
 std::string hmiResolvePath(const std::string& relative);

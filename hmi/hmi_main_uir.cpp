@@ -205,6 +205,36 @@ int timer(int panel, int id, double interval, int enabled, const char* callback)
     return 0;
 }
 
+// The main graph reports its cursor like the graph control of the panel file: a left or right
+// press, every move of cursor 1 while it is dragged (value changed) and its release (commit).
+void connectGraphEvents(int panel, vq4::plot::PlotWidget* graph) {
+    vq4::plot::CursorStyle cursor;
+    cursor.color = 0x0000FF;
+    cursor.crossHair = vq4::plot::CrossHair::None;
+    cursor.pointStyle = vq4::plot::PointStyle::EmptySquare;
+    graph->addCursor(cursor);
+    graph->setInteraction(vq4::plot::Interaction::DragCursor);
+    uiSetCtrlAttribute(panel, PANEL_MAIN_GRAPH, UI_ATTR_REPORT_MOUSE, 0);
+    auto report = [panel](int event, const QPointF& pixel) {
+        uiCallCtrlCallback(panel, PANEL_MAIN_GRAPH, event, static_cast<int>(pixel.x()),
+                           static_cast<int>(pixel.y()));
+    };
+    QObject::connect(graph, &vq4::plot::PlotWidget::mousePressed, graph,
+                     [report](const vq4::plot::PlotMouseEvent& e) {
+                         if (e.button == Qt::LeftButton) report(UI_EVENT_LEFT_CLICK, e.pixel);
+                         if (e.button == Qt::RightButton) report(UI_EVENT_RIGHT_CLICK, e.pixel);
+                     });
+    QObject::connect(graph, &vq4::plot::PlotWidget::cursorMoved, graph,
+                     [report, graph](int index, QPointF position) {
+                         if (index == 1)
+                             report(UI_EVENT_VAL_CHANGED, graph->graphToPixel(position));
+                     });
+    QObject::connect(graph, &vq4::plot::PlotWidget::cursorReleased, graph,
+                     [report, graph](int index, QPointF position) {
+                         if (index == 1) report(UI_EVENT_COMMIT, graph->graphToPixel(position));
+                     });
+}
+
 int buildMainPanel(int panel) {
     uiSetPanelAttribute(panel, UI_ATTR_TITLE, "VQ4");
     uiSetPanelSize(panel, 768, 1024);
@@ -221,6 +251,7 @@ int buildMainPanel(int panel) {
     graph->setTickLabelDecimals(1);
     if (uiRegisterCtrl(panel, PANEL_MAIN_GRAPH, graph, 120, 15, 994, 548) < 0) return -1;
     uiInstallCtrlCallbackByName(panel, PANEL_MAIN_GRAPH, "GraphCallback", nullptr);
+    connectGraphEvents(panel, graph);
     int r = textField(panel, PANEL_MAIN_GRAPH_UNIT, "[m]", 124, 20, 40);
     uiSetCtrlAttribute(panel, PANEL_MAIN_GRAPH_UNIT, UI_ATTR_TEXT_COLOR, 0xA0A0A0);
 

@@ -6,6 +6,7 @@
 // while its module is not available); tests replace entries and put them back with
 // hmiRestoreLibrary().
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,51 @@ struct HmiLibrary {
     std::function<int()> doneAuthorityDialog;
     std::function<int()> initPasswordDialog;
     std::function<int()> donePasswordDialog;
+
+    // ---- what the cyclic status processing asks on every tick and on the transitions ----
+    // status model (texts into the caller's buffer, results as the sts* functions)
+    std::function<int(char* text, unsigned short length)> operationMode;
+    std::function<int(char* text, unsigned short length)> sfStatus;
+    std::function<int(unsigned short* field1, unsigned short* field2)> selectedSF;
+    std::function<int()> action;  // 1 while a long action of the library runs
+    std::function<int()> displaySFArea;
+    std::function<int()> resetDisplaySFArea;
+    std::function<int()> configSource;
+    std::function<int(int on)> setDisplayMsg;
+    std::function<int()> existMessageDialog;
+    std::function<int()> nrOfCouples;
+    std::function<int()> teachInRunning;
+    // authority
+    std::function<int()> currentLevel;
+    std::function<std::string()> currentLevelName;
+    std::function<int(unsigned short level, const char* password)> setAuthorityLevel;
+    // the scanner (long calls)
+    std::function<int()> loadConfig;
+    std::function<int(unsigned short* minSF, unsigned short* maxPSF, int withButtons)>
+        showStatusInfo;
+    std::function<int()> compareVQID;
+    std::function<int(unsigned short* minSF, unsigned short* maxPSF)> readSFDistances;
+    std::function<int()> refreshAdditionalFeature;
+    std::function<int(char* buffer, unsigned int length)> applicationTitle;
+    std::function<int(int start, int stop, int resolution)> setOutputParameter;
+    // distance limits passed on to the status model, and those of the device info file
+    std::function<int(int distance)> setMaxPSFDistance;
+    std::function<int(int distance)> setMaxOSFDistance;
+    std::function<int()> maxPsfFromInfoFile;
+    std::function<int()> maxOsfFromInfoFile;
+    // library windows
+    std::function<int()> endStatusAction;
+    std::function<int()> initOkCancelDialog;
+    std::function<int(const char* messageId, const char* questionId)> callOkCancelDialog;
+    std::function<int()> doneOkCancelDialog;
+    // couple selection: the 7 choices in and out; 1 accepted, 0 not, negative failure
+    std::function<int(unsigned char* couples, int count)> sfSelectDialog;
+
+    // ---- protective fields in the configuration (actual data set) ----
+    std::function<int(int field, std::uint32_t area)> getContour;
+    std::function<int(const char* name, int field, std::uint32_t area)> setContour;
+    std::function<std::string(int field)> sfName;  // name with array index, no suffix
+    std::function<int()> cfgDataValid;
 };
 
 HmiLibrary& hmiLibrary();
@@ -48,6 +94,8 @@ struct HmiHooks {
     std::function<void()> mainPanelShown;
     // Runs when a message panel has been shown (its handle), before the program waits for it.
     std::function<void(int panel)> messagePanelShown;
+    // Pause after the message window was opened or closed by the status processing (seconds).
+    double messageWindowDelay = 1.0;
 };
 
 HmiHooks& hmiHooks();

@@ -2,20 +2,204 @@
 
 #include "measure_display.h"
 
-std::atomic<std::uint8_t> measure{0};
-std::uint32_t measure_number = 0;
-int measure_plot_handles[530] = {};
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "authority.h"
+#include "graph_view.h"
+#include "hmi_main.h"
+#include "hmi_main_uir.h"
+#include "plot/plot_widget.h"
+#include "ui/ui.h"
+
+int measure_plot_handles[kMeasureSlots] = {};
+int slide_graph_active = 0;
+
+namespace {
+
+constexpr int kRunColour = 0xFFFF00;
+constexpr int kRunColourInverted = 0xFFDD00;
+constexpr int kMarkedColour = 0xFF0000;
+constexpr int kRunLineWidth = 4;
+
+bool menuChecked(int item) {
+    int checked = 0;
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), item, UI_ATTR_CHECKED, &checked);
+    return checked == 1;
+}
+
+std::string description(const char* id) {
+    const char* text = langGetDescriptionFromID("MAIN_PANEL", id);
+    return text != nullptr ? text : "";
+}
+
+struct ReadOut {
+    int ctrl;
+    const char* id;
+};
+
+void setPointValues(const ReadOut (&fields)[4], double x, double y, int blankPolar, int blankAll) {
+    std::string units[4];
+    for (int i = 0; i < 4; ++i) units[i] = description(fields[i].id);
+    double angle = 0.0;
+    double radius = 0.0;
+    if (x != 0.0 || y != 0.0) {
+        ConPointRecord record{};
+        if (conConvertToAngleRadius(x, y, &record) == 0) {
+            angle = record.angle;
+            radius = record.radius;
+        }
+    }
+    char texts[4][64];
+    std::snprintf(texts[0], sizeof texts[0], "%.3f%s", x, units[0].c_str());
+    std::snprintf(texts[1], sizeof texts[1], "%.3f%s", y, units[1].c_str());
+    std::snprintf(texts[2], sizeof texts[2], "%.2f%s", angle, units[2].c_str());
+    std::snprintf(texts[3], sizeof texts[3], "%.3f%s", radius / 1000.0, units[3].c_str());
+    if (blankPolar != 0) texts[2][0] = texts[3][0] = 0;
+    if (blankAll != 0)
+        for (char* t : texts) t[0] = 0;
+    for (int i = 0; i < 4; ++i) uiSetCtrlVal(panelMain, fields[i].ctrl, texts[i]);
+}
+
+void setVisible(int ctrl, int visible) {
+    int shown = 0;
+    uiGetCtrlAttribute(panelMain, ctrl, UI_ATTR_VISIBLE, &shown);
+    if (shown != visible) uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_VISIBLE, visible);
+}
+
+}  // namespace
 
 void updateMeasureDisplay() {
-    // not built yet
+    const int runColour =
+        menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
+    if (ActualProtectedAreaStruct == nullptr) return;
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return;
+    // Only a full mailbox is ours to read: while it is free the callback may be writing it.
+    if (measure.load(std::memory_order_acquire) != 1) return;
+
+    std::array<double, kMeasureSlots> x{};
+    std::array<double, kMeasureSlots> y{};
+    std::array<std::uint8_t, kMeasureSlots> flags{};
+    // A point that does not convert keeps what the conversion left; the drawing goes on.
+    conConvertArrayToXY(measure_area_array, x.data(), y.data(), flags.data(), kMeasureSlots,
+                        ActualProtectedAreaStruct->startAngle,
+                        ActualProtectedAreaStruct->stopAngle);
+    deleteMeasureDisplay();
+
+    const int start = std::clamp(measure_start_index, 0, kMeasureSlots - 1);
+    const int stop = std::clamp(measure_stop_index, 0, kMeasureSlots - 1);
+    if (start > stop) return;
+    vq4::plot::PlotWidget::Batch batch(*graph);
+    auto plotRun = [&](int first, int last, std::uint8_t flag) {
+        vq4::plot::PlotStyle style;
+        style.color =
+            static_cast<vq4::plot::Rgb>(flag == CON_POINT_MARKED ? kMarkedColour : runColour);
+        style.lineWidth = kRunLineWidth;
+        const int count = last - first + 1;
+        return graph->addXY(std::span<const double>(x.data() + first, count),
+                            std::span<const double>(y.data() + first, count), style);
+    };
+    // Adjacent runs share their boundary point, so the line has no gap.
+    int first = start;
+    std::uint8_t flag = flags[start];
+    for (int i = start; i <= stop; ++i) {
+        if (flags[i] == flag) continue;
+        measure_plot_handles[i] = plotRun(first, i, flag);
+        first = i;
+        flag = flags[i];
+    }
+    measure_plot_handles[0] = plotRun(first, stop, flag);
 }
 
 void deleteMeasureDisplay() {
-    // not built yet
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    for (int& handle : measure_plot_handles) {
+        if (handle == 0) continue;
+        if (graph != nullptr) graph->deletePlot(handle);
+        handle = 0;
+    }
 }
 
 void updateMotionData() {
-    // not built yet
+    const auto hide = [] {
+        setVisible(PANEL_MAIN_MOTION_TABLE, 0);
+        setVisible(PANEL_MAIN_MOTION_STATE, 0);
+    };
+    if (handleMeasure == 0 || hmiActiveTabPage() != handleMeasure) {
+        hide();
+        return;
+    }
+    // Only a full mailbox is ours to read: while it is free the callback may be writing it.
+    if (measure.load(std::memory_order_acquire) != 1) return;
+    if (motion_value_available == 0) {
+        hide();
+        return;
+    }
+    const std::string unit = langGetTextFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
+    for (int row = 0; row < 3; ++row) {
+        std::uint32_t index = motion_value_array[5 * row];
+        if (index >= 1) --index;
+        const int k = static_cast<int>(index);
+        const double angle = conGetAngleFromIndexForDisplay(k);
+        // The blanks keep the bracketed index in one column.
+        const char* format = k >= 100  ? "%.2f%s  [%d] "
+                             : k >= 10 ? "%.2f%s    [%d] "
+                                       : "%.2f%s      [%d] ";
+        char label[64];
+        std::snprintf(label, sizeof label, format, angle, unit.c_str(), k);
+        uiSetTableRowLabel(panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label);
+        for (int column = 1; column <= 4; ++column)
+            uiSetTableCellVal(panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
+                              static_cast<unsigned int>(motion_value_array[5 * row + column]));
+    }
+    setVisible(PANEL_MAIN_MOTION_TABLE, 1);
+
+    char id[16];
+    std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(motion_value_array[4]));
+    uiSetCtrlVal(panelMain, PANEL_MAIN_MOTION_STATE, langGetTextFromID("MOTION_STATE", id));
+    setVisible(PANEL_MAIN_MOTION_STATE, 1);
+}
+
+void setStartValues(double x, double y, int blankPolar, int blankAll) {
+    static const ReadOut kFields[4] = {{PANEL_MAIN_X_START, "PANEL_MAIN_X_START"},
+                                       {PANEL_MAIN_Y_START, "PANEL_MAIN_Y_START"},
+                                       {PANEL_MAIN_ANG_START, "PANEL_MAIN_ANG_START"},
+                                       {PANEL_MAIN_RAD_START, "PANEL_MAIN_RAD_START"}};
+    setPointValues(kFields, x, y, blankPolar, blankAll);
+}
+
+void setStopValues(double x, double y, int blankPolar, int blankAll) {
+    static const ReadOut kFields[4] = {{PANEL_MAIN_X_END, "PANEL_MAIN_X_END"},
+                                       {PANEL_MAIN_Y_END, "PANEL_MAIN_Y_END"},
+                                       {PANEL_MAIN_ANG_END, "PANEL_MAIN_ANG_END"},
+                                       {PANEL_MAIN_RAD_END, "PANEL_MAIN_RAD_END"}};
+    setPointValues(kFields, x, y, blankPolar, blankAll);
+}
+
+void funcSetSlideGraph() {
+    slide_graph_active = 1;
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0xFF0000);
+}
+
+void funcResetSlideGraph() {
+    slide_graph_active = 0;
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0x0000FF);
+}
+
+int setGraphBackground(const char* path) {
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr || path == nullptr) return 0;
+    // Names may come with either separator.
+    QString name = QString::fromLocal8Bit(path);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QImage image(name);
+    if (!image.isNull()) graph->setBackgroundImage(image);
+    return 0;
 }
 
 int TimerCallback(int, int, int, void*, int, int) {
@@ -30,7 +214,21 @@ int GraphTimerCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int SF190Callback(int, int, int, void*, int, int) {
-    // not built yet
+int SF190Callback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (funcMenuItemAllowed(MENU_MAIN_OPTIONS_PC_CONFIG_190) != 1) {
+        uiBeep();
+        return 0;
+    }
+#if HMI_HAVE_STS
+    const int bar = uiGetPanelMenuBar(panelMain);
+    int checked = 0;
+    uiGetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, &checked);
+    stsSet190SF(checked != 0 ? 0 : 1);
+    const int option = stsGet190SF();
+    if (option == 0 || option == 1)
+        uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, option);
+    pcCfgWriteIntParameter("use-190-sf", option);
+#endif
     return 0;
 }

@@ -1,23 +1,33 @@
 #pragma once
-// The live measurement on the main graph and the motion table, with the mailbox that the
-// measurement callback fills on the library's thread.
+// The live measurement on the main graph and the motion table, drawn from the mailbox that the
+// measurement callback fills (callback.h); the cursor read-outs, the drag-pan request, the
+// graph background and the timer callbacks of the panel file.
 
-#include <atomic>
-#include <cstdint>
+#include "callback.h"
 
-// 1 while a frame waits in the mailbox; written last by each side (release), read first
-// (acquire).
-extern std::atomic<std::uint8_t> measure;
-extern std::uint32_t measure_number;
 // Plot handles of the drawn runs, one per distance index; 0 = none.
-extern int measure_plot_handles[530];
+extern int measure_plot_handles[kMeasureSlots];
+// 1 from funcSetSlideGraph until funcResetSlideGraph or until the graph callback takes it up.
+extern int slide_graph_active;
 
-// Not built yet: draws the frame of the mailbox.
+// Draws the frame of the mailbox: one plot per run of equal flags, marked runs red.
 void updateMeasureDisplay();
-// Not built yet: removes the drawn frame.
+// Removes the drawn frame.
 void deleteMeasureDisplay();
-// Not built yet: fills or hides the motion table and the motion state.
+// Fills or hides the motion table and the motion state.
 void updateMotionData();
+
+// The four start or stop read-outs of the main panel for a point of the graph (metres).
+// blankPolar empties angle and radius, blankAll all four.
+void setStartValues(double x, double y, int blankPolar, int blankAll);
+void setStopValues(double x, double y, int blankPolar, int blankAll);
+
+// The drag-pan request: cursor 1 red while it stands, blue otherwise.
+void funcSetSlideGraph();
+void funcResetSlideGraph();
+
+// Draws the bitmap file stretched over the main graph; 0.
+int setGraphBackground(const char* path);
 
 // Timer callbacks of the panel file: they do nothing.
 int TimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
@@ -27,6 +37,7 @@ int MeasureTimerCallback(int panel, int control, int event, void* callbackData, 
 int GraphTimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
 
-// Not built yet: menu callback of the 190-degree field option.
+// Menu callback of the 190-degree field option: toggles it, shows and stores what the library
+// took.
 int SF190Callback(int panel, int control, int event, void* callbackData, int eventData1,
                   int eventData2);

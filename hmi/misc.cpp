@@ -3,18 +3,53 @@
 #include "misc.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "authority.h"
+#include "cyclic.h"
+#include "def_pa.h"
 #include "dll_exports.h"
+#include "graph_view.h"
 #include "hmi_main.h"
 #include "hmi_main_uir.h"
 #include "hmi_message.h"
+#include "hmi_seams.h"
 #include "language.h"
 #include "load_toolbar.h"
+#include "plot/plot_widget.h"
 #include "ui/ui.h"
+#include "vq_config.h"
 
 int vq4_old_active_sf_pair = 0;
 int start_or_panel_change = 0;
+int min_sf_arc_plot = 0;
+
+namespace {
+
+constexpr int kCouples = kProtectedAreaCount / 2;
+
+bool commandAllowed(int menuItem) {
+    if (funcMenuItemAllowed(menuItem) == 1) return true;
+    uiBeep();
+    return false;
+}
+
+void showOrHide(int field) {
+    if (ProtectedAreaStruct[field].visible != 0)
+        funcShowProtectedArea(field);
+    else
+        funcHideGivenContour(field);
+}
+
+void openManual(int menuItem, const char* id) {
+    if (!commandAllowed(menuItem)) return;
+    // The manual follows the chosen language; the library reports its own failures.
+    const std::string file = langGetTextFromID("MANUAL", id);
+    mscLaunchFile(file.c_str(), "", "");
+}
+
+}  // namespace
 
 void funcCallMessagePopup(const char* messageId) {
     char headline[100];
@@ -67,27 +102,147 @@ void funcSetActiveProtectedArea() {
 
 void funcHideMenueItemsVQ4() {}
 
-int ShowShortManualCallback(int, int, int, void*, int, int) {
-    // not built yet
+void funcFormatFilePath(char* path) {
+    if (path == nullptr) return;
+    char* last = std::strrchr(path, '/');
+    char* back = std::strrchr(path, '\\');
+    if (back != nullptr && (last == nullptr || back > last)) last = back;
+    if (last != nullptr) last[1] = 0;
+}
+
+void funcSetActiveSFString() {
+    unsigned short a = 0;
+    unsigned short b = 0;
+    if (hmiLibrary().selectedSF(&a, &b) >= 0) {
+        char text[32] = "";
+        if (a != 0) std::snprintf(text, sizeof text, "%d", a);
+        if (b != 0)
+            std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), ", %d", b);
+        if (panelMain != 0) uiSetCtrlVal(panelMain, PANEL_MAIN_ACTIVE_SF, text);
+    } else {
+        a = b = 0;
+    }
+    if (handleMeasure == 0 || hmiActivePanel() != handleMeasure) return;
+    const int k = a != 0 ? a - 1 : 0;
+    // A selection beyond the seven couples shows its number but selects no display record.
+    if (k >= kCouples) return;
+    if (k == vq4_old_active_sf_pair && start_or_panel_change == 1) return;
+    start_or_panel_change = 1;
+    for (int c = 0; c < kCouples; ++c) {
+        ProtectedAreaRecord& psf = ProtectedAreaStruct[2 * c];
+        ProtectedAreaRecord& osf = ProtectedAreaStruct[2 * c + 1];
+        if (c == k) {
+            psf.visible = osf.visible = 1;
+            funcShowProtectedArea(2 * c);
+            funcShowProtectedArea(2 * c + 1);
+        } else {
+            psf.visible = osf.visible = 0;
+            funcHideGivenContour(2 * c);
+            funcHideGivenContour(2 * c + 1);
+        }
+    }
+    index_actual_protected_area = 2 * k;
+    vq4_old_active_sf_pair = k;
+    funcSetAndShowActualAreaCouple(2 * k);
+}
+
+void funcSelectSF() {
+    HmiLibrary& lib = hmiLibrary();
+    unsigned char couples[kCouples];
+    for (int c = 0; c < kCouples; ++c) couples[c] = ProtectedAreaStruct[2 * c].visible != 0;
+    const int answer = lib.sfSelectDialog(couples, kCouples);
+    if (answer < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_SF_SELECT_DIALOG");
+        return;
+    }
+    if (answer != 1) return;
+    const int available = lib.nrOfCouples();
+    for (int c = 0; c < kCouples; ++c) {
+        const std::uint8_t shown = c < available && couples[c] != 0 ? 1 : 0;
+        ProtectedAreaStruct[2 * c].visible = ProtectedAreaStruct[2 * c + 1].visible = shown;
+    }
+    // On the measure sheet the active couple stays in view.
+    if (ActualProtectedAreaStruct != nullptr && ActualProtectedAreaStruct->visible == 0 &&
+        handleMeasure != 0 && hmiActivePanel() == handleMeasure) {
+        ProtectedAreaStruct[index_actual_protected_area].visible = 1;
+        ProtectedAreaStruct[index_actual_protected_area ^ 1].visible = 1;
+    }
+    funcDrawAllProtectedAreas();
+    funcSetSFCoupleString();
+    vq4_old_active_sf_pair = index_actual_protected_area / 2;
+}
+
+void funcDrawAllProtectedAreas() {
+    for (int c = 0; c < kCouples; ++c) {
+        showOrHide(2 * c + 1);
+        showOrHide(2 * c);
+    }
+    // Drawn last, the active couple lies on top of the others.
+    const int active = index_actual_protected_area / 2;
+    if (active < 0 || active >= kCouples) return;
+    showOrHide(2 * active + 1);
+    showOrHide(2 * active);
+}
+
+void hmiMinSFArcAngles(bool rotated, int* begin, int* span) {
+    double start = conStartAngle() * 10.0;
+    if (rotated) start += 1800.0;
+    if (begin != nullptr) *begin = static_cast<int>(start);
+    if (span != nullptr) *span = static_cast<int>((conStopAngle() - conStartAngle()) * 10.0);
+}
+
+void funcDrawMiniumSFArea() {
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return;
+    int begin = 0;
+    int span = 0;
+    hmiMinSFArcAngles(graph->isAxisReversed(vq4::plot::Axis::Y), &begin, &span);
+    if (min_sf_arc_plot != 0) graph->deletePlot(min_sf_arc_plot);
+    const double r = diag_min_sf_distance / 1000.0;
+    min_sf_arc_plot = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0, span / 10.0,
+                                    0xC0C0C0, 0xC0C0C0);
+}
+
+int funcVqDgnCompareVQID() {
+#if HMI_HAVE_PROGRESS_DIALOG
+    initProgressDialogDLL("CHECK_IF_VQ_CHANGED");
+    setProgressStatus(50);
+#endif
+    const int result = uiRunLongCall([] { return hmiLibrary().compareVQID(); });
+#if HMI_HAVE_PROGRESS_DIALOG
+    doneProgressDialogDLL();
+#endif
+    return result;
+}
+
+int ShowShortManualCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) openManual(MENU_MAIN_HELP_PDFSHORT, "PDF_SHORT");
     return 0;
 }
 
-int ShowSoftwareManualCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ShowSoftwareManualCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) openManual(MENU_MAIN_HELP_PDFSOFT, "PDF_SOFTWARE");
     return 0;
 }
 
-int ShowHardwareManualCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ShowHardwareManualCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) openManual(MENU_MAIN_HELP_PDFHARD, "PDF_HARDWARE");
     return 0;
 }
 
-int ShowErrorManualCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ShowErrorManualCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) openManual(MENU_MAIN_HELP_PDFERR, "PDF_ERRORCODE");
     return 0;
 }
 
-int MessageDisplayCallback(int, int, int, void*, int, int) {
-    // not built yet
+int MessageDisplayCallback(int, int, int event, void*, int, int) {
+    // The status processing opens or closes the window on its next tick.
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_OPTIONS_PC_CONFIG_MSG))
+        display_msg_request = display_msg_request == 0 ? 1 : 0;
+    return 0;
+}
+
+int ErrorHandlerListCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) errShowErrorHandlerDialog();
     return 0;
 }

@@ -1,11 +1,16 @@
 #pragma once
 // Small services of the operator program: messages from the language file, the status line,
-// the couple texts and the active protective field after set-up.
+// the couple texts, the scanner's selected fields, the couple selection, the drawing of all
+// protective fields and of the minimum-distance sector, the identity check, the manuals and
+// the message-window option.
 
 // The couple last made active (by the scanner's selection, the couple selection or the ring).
 extern int vq4_old_active_sf_pair;
 // 0: the active couple must be rebuilt by the next funcSetActiveSFString.
 extern int start_or_panel_change;
+
+// Plot handle of the minimum-distance sector on the main graph; 0 = none.
+extern int min_sf_arc_plot;
 
 // Shows the message of the identifier (section "MESSAGE_MAINPANEL") in the message panel; a
 // plain message box names the identifier when its texts cannot be read.
@@ -19,20 +24,32 @@ void funcSetSFCoupleString();
 void funcSetActiveProtectedArea();
 // Our menu bar is built without the item that does not apply to the VQ4: nothing to remove.
 void funcHideMenueItemsVQ4();
+// Cuts the path after its last separator in place (the directory stays with its separator).
+void funcFormatFilePath(char* path);
+// The scanner's selected fields into the active-field text; on the measure sheet the selected
+// couple becomes the one shown and active.
+void funcSetActiveSFString();
+// The couple-selection dialog: the chosen couples are shown.
+void funcSelectSF();
+// Every field by its visibility, each couple OSF first, the active couple last (on top).
+void funcDrawAllProtectedAreas();
+// The grey sector of the scanner's minimum field distance around the scanner.
+void funcDrawMiniumSFArea();
+// Begin and span of that sector in whole tenths of a degree on the screen.
+void hmiMinSFArcAngles(bool rotated, int* begin, int* span);
+// Identity check with a progress window: 1 same scanner, 0 another one, -1 failure.
+int funcVqDgnCompareVQID();
 
 // Menu callbacks of the help menu and the message-window option.
-// Not built yet.
 int ShowShortManualCallback(int panel, int control, int event, void* callbackData, int eventData1,
                             int eventData2);
-// Not built yet.
 int ShowSoftwareManualCallback(int panel, int control, int event, void* callbackData,
                                int eventData1, int eventData2);
-// Not built yet.
 int ShowHardwareManualCallback(int panel, int control, int event, void* callbackData,
                                int eventData1, int eventData2);
-// Not built yet.
 int ShowErrorManualCallback(int panel, int control, int event, void* callbackData, int eventData1,
                             int eventData2);
-// Not built yet.
 int MessageDisplayCallback(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
+int ErrorHandlerListCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                             int eventData2);
