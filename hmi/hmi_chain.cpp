@@ -12,6 +12,7 @@
 #include "graph_view.h"
 #include "hmi_main.h"
 #include "hmi_main_uir.h"
+#include "hmi_seams.h"
 #include "language.h"
 #include "measure_display.h"
 #include "misc.h"
@@ -240,9 +241,7 @@ int startReading() {
     if (start_cmd_proc != 0) return 0;
     measure.store(0, std::memory_order_release);
     measure_number = 0;
-#if HMI_HAVE_CMD_PROCESS
-    if (cmdStartReading() < 0) return -1;
-#endif
+    if (hmiLibrary().startMeasurement() < 0) return -1;
     uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     start_cmd_proc = 1;
     return 0;
@@ -252,9 +251,7 @@ int stopReading() {
     if (start_cmd_proc == 0) return 0;
     measure.store(0, std::memory_order_release);
     measure_number = 0;
-#if HMI_HAVE_CMD_PROCESS
-    if (cmdStopReading() < 0) return -1;
-#endif
+    if (hmiLibrary().stopMeasurement() < 0) return -1;
     deleteMeasureDisplay();
     uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
     start_cmd_proc = 0;

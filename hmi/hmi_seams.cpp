@@ -45,8 +45,12 @@ void addStatusLayer(HmiLibrary& lib) {
 #endif
 #if HMI_HAVE_CMD_PROCESS
     lib.teachInRunning = [] { return static_cast<int>(cmdTeachInRunning()); };
+    lib.startMeasurement = [] { return cmdStartReading(); };
+    lib.stopMeasurement = [] { return cmdStopReading(); };
 #else
     lib.teachInRunning = [] { return 0; };
+    lib.startMeasurement = [] { return 0; };
+    lib.stopMeasurement = [] { return 0; };
 #endif
 #if HMI_HAVE_AUTHORITY
     lib.currentLevel = [] { return athGetCurrentLevel(); };

@@ -48,6 +48,9 @@ struct HmiLibrary {
     std::function<int()> existMessageDialog;
     std::function<int()> nrOfCouples;
     std::function<int()> teachInRunning;
+    // the measurement stream on and off
+    std::function<int()> startMeasurement;
+    std::function<int()> stopMeasurement;
     // authority
     std::function<int()> currentLevel;
     std::function<std::string()> currentLevelName;

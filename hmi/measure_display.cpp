@@ -225,9 +225,10 @@ int SF190Callback(int, int, int event, void*, int, int) {
     int checked = 0;
     uiGetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, &checked);
     stsSet190SF(checked != 0 ? 0 : 1);
+    // A failed read-back is no state of the option: the mark and the setting stay.
     const int option = stsGet190SF();
-    if (option == 0 || option == 1)
-        uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, option);
+    if (option != 0 && option != 1) return 0;
+    uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, option);
     pcCfgWriteIntParameter("use-190-sf", option);
 #endif
     return 0;

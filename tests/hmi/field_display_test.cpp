@@ -1,0 +1,427 @@
+// The protective fields on the main graph: a field's plot and its reference-contour stretches,
+// the stretches remembered across a rebuilt contour, the fields read from and stored into the
+// configuration, the redraw after a new configuration, the couple texts and selections, the
+// scanner's selected fields and the minimum-distance sector.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cyclic.h"
+#include "def_pa.h"
+#include "dll_exports.h"
+#include "graph_view.h"
+#include "hmi_main_uir.h"
+#include "hmi_test_support.h"
+#include "misc.h"
+#include "plot/plot_widget.h"
+#include "status_fake.h"
+#include "ui/ui.h"
+#include "vq_config.h"
+
+using namespace hmitest;
+
+namespace {
+
+double angleAt(int index) {
+    return conGetAngleFromIndexForDisplay(index);
+}
+
+class FieldDisplayTest : public MainPanelTest {
+  protected:
+    void SetUp() override {
+        MainPanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        fake.install();
+        std::memset(refcont_memory, 0, sizeof refcont_memory);
+    }
+    vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
+    std::uint32_t area(int field) const {
+        return static_cast<std::uint32_t>(ProtectedAreaStruct[field].area);
+    }
+    // A circle of radius r (m) with the reference contour over the index ranges given.
+    void makeField(int field, double r, const std::vector<std::pair<int, int>>& refcont = {}) {
+        ASSERT_EQ(0, conMakeCircleContour(area(field), r, r));
+        for (auto [first, last] : refcont)
+            ASSERT_EQ(0, conRefcontSegment(area(field), angleAt(first), angleAt(last)));
+    }
+    std::vector<int> stretchesAt() const {
+        std::vector<int> at;
+        for (int i = 0; i < kFieldRecords; ++i)
+            if (refcont_plot_handles[i] != 0) at.push_back(i);
+        return at;
+    }
+    std::size_t pointsOf(int plot) const { return graph().plotData(plot).size(); }
+    unsigned colourOf(int plot) const { return graph().plotStyle(plot)->color; }
+    int zOrder(int plot) const {
+        const auto handles = graph().plotHandles();
+        return static_cast<int>(std::find(handles.begin(), handles.end(), plot) - handles.begin());
+    }
+    std::string text(int ctrl) const {
+        std::string value;
+        uiGetCtrlVal(panelMain, ctrl, &value);
+        return value;
+    }
+    std::vector<int> visibleFields() const {
+        std::vector<int> v;
+        for (int i = 0; i < kProtectedAreaCount; ++i)
+            if (ProtectedAreaStruct[i].visible) v.push_back(i);
+        return v;
+    }
+    // A field whose configuration read gives what the test prepared in its area.
+    void keepPreparedContours() {
+        fake.contour = [](int, std::uint32_t) { return 1; };
+    }
+
+    FakeStatusLayer fake;
+};
+
+// ---- a field's plot and its reference contour ----------------------------------------------
+
+TEST_F(FieldDisplayTest, AFieldIsOneClosedPlotFromTheScannerAlongTheContourAndBack) {
+    makeField(0, 2.0);
+    ProtectedAreaRecord& r = ProtectedAreaStruct[0];
+    ASSERT_EQ(0, funcDrawGivenContour(r.area, &r.plot, 0x123456, r.startAngle, r.stopAngle, 0));
+    ASSERT_NE(0, r.plot);
+    const auto points = graph().plotData(r.plot);
+    ASSERT_EQ(531u, points.size());
+    EXPECT_EQ(QPointF(0, 0), points.front());
+    EXPECT_EQ(QPointF(0, 0), points.back());
+    EXPECT_NEAR(2.0, std::hypot(points[265].x(), points[265].y()), 1e-3);
+    EXPECT_EQ(0x123456u, colourOf(r.plot));
+    EXPECT_EQ(2, graph().plotStyle(r.plot)->lineWidth);
+    EXPECT_EQ(vq4::plot::PointStyle::None, graph().plotStyle(r.plot)->pointStyle);
+
+    // Drawn again in point style, the old plot is replaced.
+    const int old = r.plot;
+    ASSERT_EQ(0, funcDrawGivenContour(r.area, &r.plot, 0x123456, r.startAngle, r.stopAngle, 1));
+    EXPECT_FALSE(graph().hasPlot(old));
+    EXPECT_EQ(vq4::plot::PointStyle::SolidSquare, graph().plotStyle(r.plot)->pointStyle);
+
+    // A field that cannot be read keeps no plot.
+    int plot = r.plot;
+    EXPECT_LT(funcDrawGivenContour(99999, &plot, 0, r.startAngle, r.stopAngle, 0), 0);
+    EXPECT_EQ(0, plot);
+    EXPECT_FALSE(graph().hasPlot(r.plot));
+}
+
+TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> marked;
+        std::vector<int> at;
+        std::vector<std::size_t> points;
+    } cases[] = {
+        {"none", {}, {}, {}},
+        {"single point", {{50, 50}}, {50}, {1}},
+        {"to the last point", {{500, 528}}, {500}, {29}},
+        {"two separated by one point", {{100, 110}, {112, 120}}, {100, 112}, {11, 9}},
+        {"whole field", {{0, 528}}, {0}, {529}},
+    };
+    ProtectedAreaRecord& r = ProtectedAreaStruct[0];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, conResetConArea(area(0)));
+        makeField(0, 2.0, c.marked);
+        ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
+        ASSERT_EQ(c.at, stretchesAt());
+        for (std::size_t i = 0; i < c.at.size(); ++i) {
+            const int plot = refcont_plot_handles[c.at[i]];
+            EXPECT_EQ(c.points[i], pointsOf(plot));
+            EXPECT_EQ(0x0000FFu, colourOf(plot));
+            EXPECT_EQ(vq4::plot::PointStyle::SolidCircle, graph().plotStyle(plot)->pointStyle);
+            EXPECT_EQ(2, graph().plotStyle(plot)->lineWidth);
+        }
+    }
+}
+
+TEST_F(FieldDisplayTest, OneFieldsReferenceContourAtATimeAndHidingLeavesIt) {
+    makeField(0, 2.0, {{10, 20}});
+    makeField(2, 3.0, {{300, 310}});
+    ProtectedAreaRecord& a = ProtectedAreaStruct[0];
+    ProtectedAreaRecord& b = ProtectedAreaStruct[2];
+    ASSERT_EQ(0, funcDrawRefcontContour(a.area, a.startAngle, a.stopAngle, 0));
+    const int first = refcont_plot_handles[10];
+    ASSERT_EQ(0, funcDrawRefcontContour(b.area, b.startAngle, b.stopAngle, 1));
+    EXPECT_EQ((std::vector<int>{300}), stretchesAt());
+    EXPECT_FALSE(graph().hasPlot(first));
+    EXPECT_EQ(vq4::plot::PointStyle::SolidSquare,
+              graph().plotStyle(refcont_plot_handles[300])->pointStyle);
+
+    // A failed read leaves the stretches drawn before.
+    EXPECT_LT(funcDrawRefcontContour(99999, 0.0, 0.0, 0), 0);
+    EXPECT_EQ((std::vector<int>{300}), stretchesAt());
+
+    funcDrawGivenContour(b.area, &b.plot, 1, b.startAngle, b.stopAngle, 0);
+    funcHideGivenContour(2);
+    EXPECT_EQ(0, b.plot);
+    EXPECT_EQ((std::vector<int>{300}), stretchesAt());
+    deleteRefcontContour();
+    EXPECT_TRUE(stretchesAt().empty());
+}
+
+TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltContour) {
+    makeField(0, 2.0, {{40, 60}, {200, 200}});
+    ProtectedAreaRecord& r = ProtectedAreaStruct[0];
+    ASSERT_EQ(0, funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, 0));
+    EXPECT_EQ(64, refcont_memory[0][40].flag);
+    EXPECT_NEAR(angleAt(40), double(refcont_memory[0][40].first.angle), 1e-9);
+    EXPECT_NEAR(angleAt(60), double(refcont_memory[0][40].last.angle), 1e-9);
+    EXPECT_NEAR(angleAt(200), double(refcont_memory[0][200].first.angle), 1e-9);
+    EXPECT_NEAR(angleAt(200), double(refcont_memory[0][200].last.angle), 1e-9);
+    const int remembered =
+        static_cast<int>(std::count_if(std::begin(refcont_memory[0]), std::end(refcont_memory[0]),
+                                       [](const RefcontRun& run) { return run.flag == 64; }));
+    EXPECT_EQ(2, remembered);
+
+    // A new contour has lost the marks; supplying the memory sets them again.
+    ASSERT_EQ(0, conResetConArea(area(0)));
+    makeField(0, 3.5);
+    ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
+    EXPECT_TRUE(stretchesAt().empty());
+    EXPECT_EQ(0, funcSupplyRefcontFlags(r.area, 0));
+    ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
+    EXPECT_EQ((std::vector<int>{40, 200}), stretchesAt());
+    EXPECT_EQ(21u, pointsOf(refcont_plot_handles[40]));
+
+    // Remembering another field leaves this memory alone; an empty memory marks nothing.
+    makeField(2, 2.0);
+    ASSERT_EQ(0, funcMemorizeRefcontFlags(ProtectedAreaStruct[2].area, 0, 0, 2));
+    EXPECT_EQ(64, refcont_memory[0][40].flag);
+    ASSERT_EQ(0, conResetConArea(area(4)));
+    makeField(4, 2.0);
+    EXPECT_EQ(0, funcSupplyRefcontFlags(ProtectedAreaStruct[4].area, 4));
+    ProtectedAreaRecord& other = ProtectedAreaStruct[4];
+    ASSERT_EQ(0, funcDrawRefcontContour(other.area, other.startAngle, other.stopAngle, 0));
+    EXPECT_TRUE(stretchesAt().empty());
+    // A failed read keeps the memory.
+    EXPECT_LT(funcMemorizeRefcontFlags(99999, 0, 0, 0), 0);
+    EXPECT_EQ(64, refcont_memory[0][40].flag);
+}
+
+// ---- fields from and into the configuration ---------------------------------------------
+
+TEST_F(FieldDisplayTest, ShowingAFieldDrawsItInTheColourOfItsCoupleAndAPsfWithItsReference) {
+    funcSetAndShowActualAreaCouple(5);
+    keepPreparedContours();
+    makeField(4, 2.0, {{100, 120}});
+    makeField(6, 2.5, {{300, 320}});
+    makeField(5, 3.0);
+    EXPECT_EQ(1, funcShowProtectedArea(4));
+    EXPECT_EQ(static_cast<unsigned>(ProtectedAreaStruct[4].color),
+              colourOf(ProtectedAreaStruct[4].plot));
+    EXPECT_EQ((std::vector<int>{100}), stretchesAt());
+    EXPECT_EQ(1, funcShowProtectedArea(6));
+    EXPECT_EQ(static_cast<unsigned>(ProtectedAreaStruct[6].inactiveColor),
+              colourOf(ProtectedAreaStruct[6].plot));
+    EXPECT_EQ((std::vector<int>{300}), stretchesAt());
+    // An OSF draws no reference contour.
+    EXPECT_EQ(1, funcShowProtectedArea(5));
+    EXPECT_EQ((std::vector<int>{300}), stretchesAt());
+
+    // A field the configuration does not give keeps its old plot.
+    const int old = ProtectedAreaStruct[6].plot;
+    fake.contour = [](int, std::uint32_t) { return 0; };
+    EXPECT_EQ(0, funcShowProtectedArea(6));
+    EXPECT_EQ(old, ProtectedAreaStruct[6].plot);
+    EXPECT_TRUE(graph().hasPlot(old));
+    fake.contour = [](int, std::uint32_t) { return -4; };
+    EXPECT_EQ(-4, funcShowProtectedArea(6));
+}
+
+TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour) {
+    funcSetAndShowActualAreaCouple(0);
+    makeField(8, 2.0);
+    EXPECT_EQ(0, funcStoreDefinedProtectedArea(8));
+    EXPECT_EQ((std::vector<int>{8}), fake.contourWrites);
+    EXPECT_EQ(static_cast<unsigned>(ProtectedAreaStruct[8].color),
+              colourOf(ProtectedAreaStruct[8].plot));
+    // What is drawn is what the configuration holds (the fake gives a circle of 3 m).
+    const auto points = graph().plotData(ProtectedAreaStruct[8].plot);
+    EXPECT_NEAR(1.0 + 0.25 * 8, std::hypot(points[265].x(), points[265].y()), 1e-3);
+
+    hmiLibrary().setContour = [](const char*, int, std::uint32_t) { return -1; };
+    EXPECT_EQ(-1, funcStoreDefinedProtectedArea(8));
+    hmiLibrary().setContour = [](const char*, int, std::uint32_t) { return 0; };
+    fake.contour = [](int, std::uint32_t) { return -3; };
+    EXPECT_EQ(-2, funcStoreDefinedProtectedArea(8));
+}
+
+TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRequestCleared) {
+    for (int i : {0, 1, 4, 5, 10, 11}) ProtectedAreaStruct[i].visible = 1;
+    index_actual_protected_area = 5;
+    ActualProtectedAreaStruct = &ProtectedAreaStruct[5];
+    diag_min_sf_distance = 300;
+    funcLoadAndDisplaySFArea();
+    EXPECT_EQ(1, fake.resetDisplaySF);
+    std::vector<int> drawn;
+    for (int i = 0; i < kProtectedAreaCount; ++i)
+        if (ProtectedAreaStruct[i].plot != 0) drawn.push_back(i);
+    EXPECT_EQ((std::vector<int>{0, 1, 4, 5, 10, 11}), drawn);
+    const int top = zOrder(ProtectedAreaStruct[5].plot);
+    for (int i : {0, 1, 4, 10, 11}) EXPECT_LT(zOrder(ProtectedAreaStruct[i].plot), top) << i;
+    EXPECT_LT(zOrder(ProtectedAreaStruct[4].plot), top);
+    EXPECT_GT(zOrder(ProtectedAreaStruct[4].plot), zOrder(ProtectedAreaStruct[11].plot));
+    EXPECT_NE(0, min_sf_arc_plot);
+
+    // Invalid data: nothing is drawn and the request stays.
+    for (int i = 0; i < kProtectedAreaCount; ++i) funcHideGivenContour(i);
+    fake.cfgValid = 0;
+    funcLoadAndDisplaySFArea();
+    EXPECT_EQ(1, fake.resetDisplaySF);
+    for (int i = 0; i < kProtectedAreaCount; ++i) EXPECT_EQ(0, ProtectedAreaStruct[i].plot);
+}
+
+TEST_F(FieldDisplayTest, DrawingAllFieldsPutsTheActiveCoupleOnTopAndRemovesHiddenOnes) {
+    for (int i = 0; i < kProtectedAreaCount; ++i) ProtectedAreaStruct[i].visible = 1;
+    funcSetAndShowActualAreaCouple(2);
+    funcDrawAllProtectedAreas();
+    const int psf = zOrder(ProtectedAreaStruct[2].plot);
+    const int osf = zOrder(ProtectedAreaStruct[3].plot);
+    EXPECT_GT(psf, osf);
+    for (int i = 0; i < kProtectedAreaCount; ++i)
+        if (i != 2 && i != 3) EXPECT_LT(zOrder(ProtectedAreaStruct[i].plot), osf) << i;
+    ProtectedAreaStruct[12].visible = ProtectedAreaStruct[13].visible = 0;
+    funcDrawAllProtectedAreas();
+    EXPECT_EQ(0, ProtectedAreaStruct[12].plot);
+    EXPECT_EQ(0, ProtectedAreaStruct[13].plot);
+}
+
+TEST_F(FieldDisplayTest, DateStringsOfTheStoredWords) {
+    const struct {
+        const char *time, *date, *year, *expected;
+    } cases[] = {{"2310", "1036", "2003", "09:06 12.04.2003"},
+                 {"0", "0", "2000", "00:00 00.00.2000"},
+                 {"x", "", "y", "00:00 00.00.0"},
+                 {"5898", "3103", "1999", "23:10 31.12.1999"}};
+    for (const auto& c : cases) {
+        char out[28];
+        funcCreateDateString(c.time, c.date, c.year, out);
+        EXPECT_STREQ(c.expected, out);
+    }
+}
+
+// ---- couples, selections and the minimum-distance sector ----------------------------------
+
+TEST_F(FieldDisplayTest, TheCoupleListNamesTheShownCouples) {
+    for (ProtectedAreaRecord& r : ProtectedAreaStruct) r.visible = 0;
+    funcSetSFCoupleString();
+    EXPECT_EQ("", text(PANEL_MAIN_COUPLES));
+    for (int c : {0, 2, 6}) ProtectedAreaStruct[2 * c].visible = 1;
+    funcSetSFCoupleString();
+    EXPECT_EQ("1, 3, 7", text(PANEL_MAIN_COUPLES));
+}
+
+TEST_F(FieldDisplayTest, TheScannersSelectionDecidesTheCoupleShownOnTheMeasureSheet) {
+    const struct {
+        unsigned short a, b;
+        const char* text;
+        std::vector<int> visible;
+        int active;
+    } cases[] = {{2, 0, "2", {2, 3}, 2},
+                 {0, 0, "", {0, 1}, 0},
+                 {7, 3, "7, 3", {12, 13}, 12},
+                 {8, 0, "8", {12, 13}, 12}};  // beyond the couples: no record selected
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        fake.selectedA = c.a;
+        fake.selectedB = c.b;
+        funcSetActiveSFString();
+        EXPECT_EQ(c.text, text(PANEL_MAIN_ACTIVE_SF));
+        EXPECT_EQ(c.visible, visibleFields());
+        EXPECT_EQ(c.active, index_actual_protected_area);
+        EXPECT_EQ(&ProtectedAreaStruct[c.active], ActualProtectedAreaStruct);
+    }
+    // The same selection again draws nothing more, until the couple must be rebuilt.
+    fake.selectedA = 2;
+    funcSetActiveSFString();
+    const auto reads = fake.contourReads;
+    funcSetActiveSFString();
+    EXPECT_EQ(reads, fake.contourReads);
+    start_or_panel_change = 0;
+    funcSetActiveSFString();
+    EXPECT_NE(reads, fake.contourReads);
+
+    // On another sheet the operator's choice stays.
+    uiSetActivePanel(handleConfig);
+    fake.selectedA = 5;
+    funcSetActiveSFString();
+    EXPECT_EQ("5", text(PANEL_MAIN_ACTIVE_SF));
+    EXPECT_EQ((std::vector<int>{2, 3}), visibleFields());
+}
+
+TEST_F(FieldDisplayTest, TheCoupleSelectionShowsTheChosenCouplesOfTheScanner) {
+    funcSetAndShowActualAreaCouple(0);
+    // A scanner with four couples: couples 5 to 7 cannot be chosen.
+    fake.couples = 4;
+    fake.sfSelectChoice = {1, 0, 1, 0, 1, 1, 1};
+    funcSelectSF();
+    EXPECT_EQ(1, fake.count("sfSelect"));
+    EXPECT_EQ((std::vector<int>{0, 1, 4, 5}), visibleFields());
+    EXPECT_EQ("1, 3", text(PANEL_MAIN_COUPLES));
+
+    // Hiding the active couple on the measure sheet keeps it shown.
+    fake.couples = 7;
+    fake.sfSelectChoice = {0, 1, 0, 0, 0, 0, 0};
+    funcSelectSF();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), visibleFields());
+    EXPECT_EQ(0, vq4_old_active_sf_pair);
+
+    // Cancelled, or the dialog cannot open: nothing changes (the latter is reported).
+    fake.sfSelectChoice = {0, 0, 0, 0, 0, 0, 1};
+    fake.sfSelectAnswer = 0;
+    funcSelectSF();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), visibleFields());
+    fake.sfSelectAnswer = -1;
+    shown.clear();
+    funcSelectSF();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), visibleFields());
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("The selection of the field couples cannot be opened.", shown[0].text);
+}
+
+TEST_F(FieldDisplayTest, TheMinimumDistanceIsAGreySectorAroundTheScanner) {
+    int begin = 0;
+    int span = 0;
+    hmiMinSFArcAngles(false, &begin, &span);
+    EXPECT_EQ(-50, begin);
+    EXPECT_EQ(1900, span);
+    hmiMinSFArcAngles(true, &begin, &span);
+    EXPECT_EQ(1749, begin);
+
+    diag_min_sf_distance = 200;
+    funcDrawMiniumSFArea();
+    const int first = min_sf_arc_plot;
+    ASSERT_NE(0, first);
+    EXPECT_EQ(vq4::plot::PlotKind::Arc, graph().plotKind(first));
+    const auto corners = graph().plotData(first);
+    ASSERT_EQ(2u, corners.size());
+    EXPECT_EQ(QPointF(0.2, 0.2), corners[0]);
+    EXPECT_EQ(QPointF(-0.2, -0.2), corners[1]);
+    EXPECT_EQ(0xC0C0C0u, colourOf(first));
+    EXPECT_EQ(0xC0C0C0u, graph().plotStyle(first)->fillColor);
+    // Replaced on every call.
+    funcDrawMiniumSFArea();
+    EXPECT_FALSE(graph().hasPlot(first));
+    EXPECT_TRUE(graph().hasPlot(min_sf_arc_plot));
+}
+
+TEST(FilePathTest, TheDirectoryStaysWithItsSeparator) {
+    const struct {
+        const char *in, *out;
+    } cases[] = {{"/home/op/fields/a.vqa", "/home/op/fields/"},
+                 {"C:\\data\\cfg\\x.vq4", "C:\\data\\cfg\\"},
+                 {"a.vqa", "a.vqa"},
+                 {"", ""},
+                 {"/", "/"}};
+    for (const auto& c : cases) {
+        char buffer[64];
+        std::strcpy(buffer, c.in);
+        funcFormatFilePath(buffer);
+        EXPECT_STREQ(c.out, buffer) << c.in;
+    }
+}
+
+}  // namespace
