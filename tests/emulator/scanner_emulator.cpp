@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "emulator/config_handler.h"
+#include "emulator/diag_handler.h"
 
 namespace vq4emu {
 
@@ -33,14 +37,17 @@ Bytes DefaultMeasurement() {
 // ---------------------------------------------------------------------------------------------
 
 void Responder::Reply(uint8_t id, const Bytes& data, const Bytes& extra, bool ackRequested) {
+    if (muted_) return;
     emu_.Send(emu_.MakeFrame(id, data, extra, ackRequested));
 }
 
 void Responder::Send(const Frame& frame) {
+    if (muted_) return;
     emu_.Send(frame);
 }
 
 std::optional<bool> Responder::WaitForPcAck(int timeoutMs) {
+    if (muted_) return std::nullopt;
     return emu_.WaitForPcAck(timeoutMs);
 }
 
@@ -56,10 +63,14 @@ ScannerEmulator::~ScannerEmulator() {
 }
 
 Bytes ScannerEmulator::MeasurementData(const std::vector<uint16_t>& distances, uint16_t step) {
+    if (distances.empty()) return {};
+    return MeasurementData(distances, step, 0, static_cast<uint16_t>(distances.size() - 1));
+}
+
+Bytes ScannerEmulator::MeasurementData(const std::vector<uint16_t>& distances, uint16_t step,
+                                       uint16_t first, uint16_t last) {
     Bytes out;
-    if (distances.empty() || step == 0) return out;
-    uint16_t first = 0;
-    uint16_t last = static_cast<uint16_t>(distances.size() - 1);
+    if (distances.empty() || step == 0 || first > last || last >= distances.size()) return out;
     size_t n = (static_cast<size_t>(last - first) + 1 + step - 1) / step;
     out.push_back(static_cast<uint8_t>(step));
     auto put16 = [&out](unsigned v) {
@@ -126,10 +137,23 @@ void ScannerEmulator::Stop() {
 
 void ScannerEmulator::SetHandler(uint8_t id, Handler handler) {
     std::lock_guard<std::mutex> lk(mutex_);
+    listeners_.erase(id);
     if (handler)
         handlers_[id] = std::move(handler);
     else
         handlers_.erase(id);
+}
+
+Handler ScannerEmulator::GetHandler(uint8_t id) const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    auto it = handlers_.find(id);
+    return it != handlers_.end() ? it->second : Handler();
+}
+
+void ScannerEmulator::AddListener(uint8_t id, Handler handler) {
+    if (!handler) return;
+    std::lock_guard<std::mutex> lk(mutex_);
+    listeners_[id].push_back(std::move(handler));
 }
 
 void ScannerEmulator::SetKeepAliveInterval(int ms) {
@@ -377,7 +401,7 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
     if (reply != Reply::None) SendAck(reply == Reply::Ack);
     if (!handle) return;
     std::lock_guard<std::mutex> lk(mutex_);
-    if (handlers_.count(f.id)) {
+    if (handlers_.count(f.id) || listeners_.count(f.id)) {
         work_.push_back(Request{f, true, Clock::now()});
         cv_.notify_all();
     }
@@ -387,21 +411,32 @@ void ScannerEmulator::WorkerLoop() {
     for (;;) {
         Request req;
         Handler handler;
+        std::vector<Handler> listeners;
         {
             std::unique_lock<std::mutex> lk(mutex_);
             cv_.wait(lk, [this] { return !running_ || !work_.empty(); });
             if (!running_) return;
             req = work_.front();
             work_.pop_front();
-            auto it = handlers_.find(req.frame.id);
-            if (it == handlers_.end()) continue;
-            handler = it->second;
+            if (auto it = handlers_.find(req.frame.id); it != handlers_.end()) handler = it->second;
+            if (auto it = listeners_.find(req.frame.id); it != listeners_.end())
+                listeners = it->second;
         }
-        Responder out(*this);
-        try {
-            handler(req, out);
-        } catch (...) {
-            // A failing handler is a fault of the test that installed it, not of the line.
+        // The registered handler answers; listeners only look. A failing handler is a fault
+        // of the test that installed it, not of the line.
+        if (handler) {
+            Responder out(*this);
+            try {
+                handler(req, out);
+            } catch (...) {
+            }
+        }
+        for (const Handler& listener : listeners) {
+            Responder muted(*this, true);
+            try {
+                listener(req, muted);
+            } catch (...) {
+            }
         }
     }
 }
@@ -467,6 +502,286 @@ void ScannerEmulator::IoLoop() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// DemoScanner
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kStartAngle = -5.04;  // external degrees of index 0
+constexpr double kAngleStep = 0.36;
+constexpr uint8_t kOutputParameterId = 0x1A;
+constexpr uint32_t kFieldStart = 1024;
+constexpr uint32_t kFieldBlock = 1096;
+constexpr uint16_t kRefcontBit = 0x8000;
+
+// Direction of distance index i: external 0 degrees on the negative x axis, 90 straight ahead.
+void Direction(int i, double& dx, double& dy) {
+    const double a = (kStartAngle + kAngleStep * i) * kPi / 180.0;
+    dx = -std::cos(a);
+    dy = std::sin(a);
+}
+
+// One field: a rectangle in front of the scanner (front, left, right in m) or a circle.
+struct Shape {
+    bool circle;
+    double front, left, right;  // circle: front = radius
+};
+
+// The PSF of each couple; the OSF is the same shape grown.
+const Shape kPsf[DemoScanner::kCouples] = {
+    {false, 1.5, 0.8, 0.8}, {true, 1.8, 0, 0},      {false, 2.2, 1.2, 1.2}, {false, 2.0, 1.8, 0.7},
+    {true, 2.0, 0, 0},      {false, 3.2, 0.6, 0.6}, {false, 1.0, 2.0, 2.0},
+};
+constexpr double kOsfGrowFront = 1.2;
+constexpr double kOsfGrowSide = 0.8;
+constexpr double kRear = 0.15;  // how far a rectangle reaches behind the scanner
+
+double ShapeDistance(const Shape& s, double dx, double dy) {
+    if (s.circle) return s.front;
+    double t = 1e9;
+    if (dy > 1e-9) t = std::min(t, s.front / dy);
+    if (dy < -1e-9) t = std::min(t, kRear / -dy);
+    if (dx > 1e-9) t = std::min(t, s.right / dx);
+    if (dx < -1e-9) t = std::min(t, s.left / -dx);
+    return t;
+}
+
+// First hit of a ray from the scanner with a circle, or a huge value.
+double RayCircle(double dx, double dy, double cx, double cy, double r) {
+    const double b = dx * cx + dy * cy;
+    const double disc = b * b - (cx * cx + cy * cy - r * r);
+    if (disc < 0) return 1e9;
+    const double t = b - std::sqrt(disc);
+    return t > 0 ? t : 1e9;
+}
+
+uint16_t Millimetres(double metres) {
+    return static_cast<uint16_t>(std::clamp(std::lround(metres * 1000.0), 0L, 32000L));
+}
+
+void PutLittleWord(Bytes& image, uint32_t address, uint16_t value) {
+    image[address] = static_cast<uint8_t>(value & 0xFF);
+    image[address + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutBigWord(Bytes& data, uint32_t value) {
+    data.push_back(static_cast<uint8_t>(value >> 8));
+    data.push_back(static_cast<uint8_t>(value));
+}
+
+}  // namespace
+
+std::vector<uint16_t> DemoScanner::FieldDistances(int field) {
+    std::vector<uint16_t> d(kPoints, 0);
+    if (field < 0 || field >= 2 * kCouples) return d;
+    Shape s = kPsf[field / 2];
+    if (field % 2 == 1) {
+        s.front += kOsfGrowFront;
+        s.left += kOsfGrowSide;
+        s.right += kOsfGrowSide;
+    }
+    for (int i = 0; i < kPoints; ++i) {
+        double dx = 0;
+        double dy = 0;
+        Direction(i, dx, dy);
+        d[i] = Millimetres(ShapeDistance(s, dx, dy));
+    }
+    return d;
+}
+
+Bytes DemoScanner::Image() {
+    Bytes image(ConfigHandler::kImageSize, 0);
+    const std::string name = "VQ4 DEMO";
+    std::copy(name.begin(), name.end(), image.begin());
+    PutLittleWord(image, 0x066, 4);  // baud rate
+    PutLittleWord(image, 0x200, 1);  // application
+    PutLittleWord(image, 0x204, 70);
+    PutLittleWord(image, 0x21E, (104u << 9) | 59u);  // date
+    PutLittleWord(image, 0x220, (10u << 8) | 5u);    // time
+    for (int n = 0; n < 2 * kCouples; ++n) {
+        const uint32_t block = kFieldStart + kFieldBlock * static_cast<uint32_t>(n);
+        const auto distances = FieldDistances(n);
+        for (int i = 0; i < kPoints; ++i) {
+            uint16_t w = distances[i];
+            // The third couple's PSF watches its middle stretch as reference contour.
+            if (n == 4 && i >= 230 && i <= 300) w |= kRefcontBit;
+            PutLittleWord(image, block + 2 * static_cast<uint32_t>(i), w);
+        }
+        // Each couple may start and may switch to its neighbours.
+        const int c = n / 2;
+        uint16_t switching = static_cast<uint16_t>(1u << (2 * c));
+        if (c > 0) switching |= static_cast<uint16_t>(1u << (2 * (c - 1)));
+        if (c + 1 < kCouples) switching |= static_cast<uint16_t>(1u << (2 * (c + 1)));
+        PutLittleWord(image, block + 0x426, switching);
+        const std::string field = (n % 2 == 0 ? "PSF " : "OSF ") + std::to_string(c + 1);
+        std::copy(field.begin(), field.end(), image.begin() + block + 0x438);
+    }
+    ConfigHandler::MakeConsistent(image);
+    return image;
+}
+
+std::vector<uint16_t> DemoScanner::SceneDistances(double seconds) {
+    // A room 7.5 m wide and 6 m deep, a pillar, and a person walking to and fro in front of
+    // the scanner.
+    const double px = -2.2 + 5.0 * (0.5 - 0.5 * std::cos(2 * kPi * seconds / 14.0));
+    const double py = 1.4 + 0.9 * std::sin(2 * kPi * seconds / 9.0);
+    std::vector<uint16_t> d(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        double dx = 0;
+        double dy = 0;
+        Direction(i, dx, dy);
+        double t = 1e9;
+        if (dy > 1e-9) t = std::min(t, 6.0 / dy);
+        if (dy < -1e-9) t = std::min(t, 0.4 / -dy);
+        if (dx > 1e-9) t = std::min(t, 4.0 / dx);
+        if (dx < -1e-9) t = std::min(t, 3.5 / -dx);
+        t = std::min(t, RayCircle(dx, dy, 2.2, 3.5, 0.2));
+        t = std::min(t, RayCircle(dx, dy, px, py, 0.25));
+        d[i] = Millimetres(t);
+    }
+    return d;
+}
+
+DemoScanner::DemoScanner(ScannerEmulator& emu, const Options& options)
+    : emu_(emu), options_(options) {
+    diag_ = std::make_unique<DiagScanner>(emu_);
+    // Both sides hear configuration mode and the standard configuration; the configuration
+    // side answers.
+    const uint8_t shared[] = {0x11, 0x12, 0x38};
+    std::vector<std::pair<uint8_t, Handler>> diagSide;
+    for (uint8_t id : shared) diagSide.emplace_back(id, emu_.GetHandler(id));
+    config_ = std::make_unique<ConfigHandler>(emu_);
+    for (auto& [id, handler] : diagSide) emu_.AddListener(id, handler);
+    emu_.AddListener(kOutputParameterId, [this](const Request& r, Responder&) {
+        const Bytes& d = r.frame.data;
+        if (d.size() < 6) return;
+        const uint16_t first = static_cast<uint16_t>(d[0] << 8 | d[1]);
+        const uint16_t last = static_cast<uint16_t>(d[2] << 8 | d[3]);
+        const uint16_t step = static_cast<uint16_t>(d[4] << 8 | d[5]);
+        std::lock_guard<std::mutex> lk(rangeMutex_);
+        if (first == 0xFFFF || step == 0 || first > last || last >= kPoints) {
+            // Back to what the scanner sends by itself.
+            first_ = 0;
+            last_ = kPoints - 1;
+            step_ = 4;
+        } else {
+            first_ = first;
+            last_ = last;
+            step_ = step;
+        }
+    });
+
+    config_->SetImage(Image());
+    diag_->SetRestartSilenceMs(options_.restartMs);
+    diag_->SetLevelPassword(1, kLevel2Password);
+    diag_->SetLevelPassword(2, kLevel3Password);
+    diag_->SetItemText(1, "VQ4 demo");
+    diag_->SetItemText(2, "emulated scanner");
+    diag_->SetItemText(7, "V7.2");
+    diag_->SetItem(12, {0x12, 0x34, 'D', 'E', 'M', 'O'});
+    diag_->SetItem(23, {0x00, 0xC8});  // minimum field distance 200 mm
+    diag_->SetItem(24, {0x0D, 0xAC});  // maximum PSF distance 3500 mm
+    diag_->SetItem(29, {0x00, 0x01, 0x03, 0xE8, 0x00, 0x32, 0x00, 0x64});
+    diag_->SetItem(30, {0x00, 0xA3, 0x42, 0x05});
+    diag_->SetItem(36, {0xFF, 0xFF, 0xFF, 0xF7});
+
+    emu_.SetMeasurementInterval(options_.measureIntervalMs);
+    Measure(0.0);
+    running_ = true;
+    thread_ = std::thread(&DemoScanner::Run, this);
+}
+
+DemoScanner::~DemoScanner() {
+    {
+        std::lock_guard<std::mutex> lk(wakeMutex_);
+        running_ = false;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    config_.reset();
+    diag_.reset();
+}
+
+void DemoScanner::SelectCouple(int couple) {
+    autoSwitch_ = false;
+    selected_ = std::clamp(couple, 0, kCouples - 1);
+}
+
+void DemoScanner::OutputRange(uint16_t* first, uint16_t* last, uint16_t* step) const {
+    std::lock_guard<std::mutex> lk(rangeMutex_);
+    if (first) *first = first_;
+    if (last) *last = last_;
+    if (step) *step = step_;
+}
+
+void DemoScanner::Run() {
+    const auto start = std::chrono::steady_clock::now();
+    const int period = options_.measureIntervalMs > 0 ? options_.measureIntervalMs : 200;
+    std::unique_lock<std::mutex> lk(wakeMutex_);
+    while (running_) {
+        wake_.wait_for(lk, std::chrono::milliseconds(period));
+        if (!running_) break;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
+            options_.timeScale;
+        if (autoSwitch_ && options_.switchSeconds > 0)
+            selected_ = static_cast<int>(seconds / options_.switchSeconds) % kCouples;
+        Measure(seconds);
+    }
+}
+
+void DemoScanner::Measure(double seconds) {
+    std::vector<uint16_t> scene = SceneDistances(seconds);
+    const int couple = selected_.load();
+    const auto psf = FieldDistances(2 * couple);
+    const auto osf = FieldDistances(2 * couple + 1);
+    bool psfViolated = false;
+    bool osfViolated = false;
+    for (int i = 0; i < kPoints; ++i) {
+        // Bit 0 of a distance marks it: here, inside the PSF in use.
+        const bool inPsf = scene[i] < psf[i];
+        psfViolated = psfViolated || inPsf;
+        osfViolated = osfViolated || scene[i] < osf[i];
+        scene[i] = static_cast<uint16_t>((scene[i] & ~1u) | (inPsf ? 1u : 0u));
+    }
+    const uint8_t status =
+        static_cast<uint8_t>((psfViolated ? 0x01 : 0) | (osfViolated ? 0x02 : 0));
+    // Configuration mode is reported while the PC holds the scanner in it.
+    const uint8_t mode = config_->InConfigMode() ? 3 : options_.operationMode;
+    emu_.SetStatus(mode, status, static_cast<uint8_t>(couple + 1));
+    if (options_.measureIntervalMs <= 0) return;
+
+    uint16_t first = 0;
+    uint16_t last = kPoints - 1;
+    uint16_t step = 4;
+    OutputRange(&first, &last, &step);
+    Bytes values = ScannerEmulator::MeasurementData(scene, step, first, last);
+    if (!options_.motion) {
+        emu_.SetMeasurementPayload(values, 0x21);
+        return;
+    }
+    // Motion values: a counter, the distance indices of rows 2 and 3 in the header, and three
+    // rows of speed, distance, two bytes after the distances (the last one of row 1 the state).
+    const uint32_t counter = ++counter_;
+    const uint32_t row2 = 120;
+    const uint32_t row3 = 400;
+    Bytes data = {static_cast<uint8_t>(counter >> 24), static_cast<uint8_t>((row2 >> 4) & 0x3F),
+                  static_cast<uint8_t>(counter >> 16), static_cast<uint8_t>(row2 & 0x0F),
+                  static_cast<uint8_t>(counter >> 8),  static_cast<uint8_t>((row3 >> 4) & 0x3F),
+                  static_cast<uint8_t>(counter),       static_cast<uint8_t>(row3 & 0x0F)};
+    data.insert(data.end(), values.begin(), values.end());
+    const uint8_t state = static_cast<uint8_t>(1 + static_cast<int>(seconds / 5.0) % 3);
+    const uint32_t rows[3] = {264, row2, row3};
+    for (int r = 0; r < 3; ++r) {
+        PutBigWord(data, 300u + 150u * state + 10u * static_cast<uint32_t>(r));
+        PutBigWord(data, scene[rows[r]] & ~1u);
+        data.push_back(static_cast<uint8_t>(r));
+        data.push_back(r == 0 ? state : 0);
+    }
+    emu_.SetMeasurementPayload(data, 0x23);
 }
 
 }  // namespace vq4emu

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,17 +43,21 @@ class ScannerEmulator;
 // What a handler may do while it answers a request.
 class Responder {
   public:
-    explicit Responder(ScannerEmulator& emu) : emu_(emu) {}
+    // A muted responder sends nothing: the handler sees the request, another one answers it.
+    explicit Responder(ScannerEmulator& emu, bool muted = false) : emu_(emu), muted_(muted) {}
     // Sends a frame with the emulator's current status bytes.
     void Reply(uint8_t id, const Bytes& data = {}, const Bytes& extra = {},
                bool ackRequested = false);
     void Send(const Frame& frame);
-    // Waits for the PC's ACK (true) or NAK (false); nullopt after the time-out.
+    // Waits for the PC's ACK (true) or NAK (false); nullopt after the time-out (at once when
+    // muted: nothing was sent to be acknowledged).
     std::optional<bool> WaitForPcAck(int timeoutMs);
     ScannerEmulator& Emulator() { return emu_; }
+    bool Muted() const { return muted_; }
 
   private:
     ScannerEmulator& emu_;
+    bool muted_ = false;
 };
 
 using Handler = std::function<void(const Request& request, Responder& out)>;
@@ -82,8 +87,20 @@ class ScannerEmulator {
     const std::string& Error() const { return error_; }
 
     // --- behaviour ---------------------------------------------------------------------------
-    // Registers the handler of a message id (replacing an earlier one); null removes it.
+    // Registers the handler of a message id (replacing an earlier one and every listener of
+    // the id); null removes them.
     void SetHandler(uint8_t id, Handler handler);
+    // The handler registered for the id (empty when none).
+    Handler GetHandler(uint8_t id) const;
+    // Lets a further handler see every request of the id after the registered one has answered
+    // it; whatever the listener sends is dropped, so the request is answered once. This is how
+    // two sides of the scanner (configuration and diagnosis) share a message id, e.g.
+    //
+    //   DiagScanner diag(emu);
+    //   Handler enter = emu.GetHandler(0x11);
+    //   ConfigHandler config(emu);           // answers 0x11 from now on
+    //   emu.AddListener(0x11, enter);        // diag still follows configuration mode
+    void AddListener(uint8_t id, Handler handler);
     void SetKeepAliveInterval(int ms);
     void SetMeasurementInterval(int ms);
     // The data of the measurement frames (id 0x21 unless given otherwise).
@@ -118,8 +135,11 @@ class ScannerEmulator {
     int FramesSent() const { return framesSent_.load(); }
 
     // Builds the 0x21 measurement data of a contour: step, first + 1, last + 1, then the
-    // distances (every step-th index and the last), each big-endian 16-bit.
+    // distances (every step-th index and the last), each big-endian 16-bit. Without a range,
+    // the whole contour.
     static Bytes MeasurementData(const std::vector<uint16_t>& distances, uint16_t step);
+    static Bytes MeasurementData(const std::vector<uint16_t>& distances, uint16_t step,
+                                 uint16_t first, uint16_t last);
 
   private:
     friend class Responder;
@@ -148,6 +168,7 @@ class ScannerEmulator {
     mutable std::mutex mutex_;  // options, handlers, faults, received requests
     std::condition_variable cv_;
     std::map<uint8_t, Handler> handlers_;
+    std::map<uint8_t, std::vector<Handler>> listeners_;
     std::deque<Request> work_;
     std::vector<Request> received_;
     Bytes measurement_;
@@ -166,6 +187,75 @@ class ScannerEmulator {
     std::atomic<int> acksFromPc_{0};
     std::atomic<int> naksFromPc_{0};
     std::atomic<int> framesSent_{0};
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class ConfigHandler;
+class DiagScanner;
+
+// A whole scanner on one emulator, for trying the operator program by hand and for its
+// integration tests: the configuration side (answering configuration mode and the standard
+// configuration) and the diagnosis side (following them), an image with seven field couples,
+// identity, distances and passwords, and a scene (room walls, a pillar, a person walking
+// through) measured every period. The scanner marks the distances inside the PSF of its
+// selected couple and raises its PSF and OSF flags while the person is inside them; the selected
+// couple changes every switch period. Stop the emulator before this object goes.
+class DemoScanner {
+  public:
+    struct Options {
+        int measureIntervalMs = 200;  // 0: no measurement frames
+        int switchSeconds = 8;        // 0: the selected couple stays
+        bool motion = false;          // measurement frames with motion values (0x23)
+        int restartMs = 0;            // silence after leaving configuration mode
+        uint8_t operationMode = 2;    // protective operation
+        double timeScale = 1.0;       // scene time per wall-clock time
+    };
+    static constexpr int kCouples = 7;
+    static constexpr int kPoints = 529;
+    // Passwords of levels 2 and 3 on this scanner.
+    static constexpr const char* kLevel2Password = "MAINT2";
+    static constexpr const char* kLevel3Password = "CUST03";
+
+    DemoScanner(ScannerEmulator& emu, const Options& options);
+    ~DemoScanner();
+    DemoScanner(const DemoScanner&) = delete;
+    DemoScanner& operator=(const DemoScanner&) = delete;
+
+    // The configuration image and the distances (mm, index order) of field n in it.
+    static Bytes Image();
+    static std::vector<uint16_t> FieldDistances(int field);
+    // The scene's distances at a time (seconds), unmarked.
+    static std::vector<uint16_t> SceneDistances(double seconds);
+
+    // The selected couple (0..6); setting it ends the automatic switching.
+    void SelectCouple(int couple);
+    int SelectedCouple() const { return selected_.load(); }
+    // The range the PC asked for with the output parameter (0x1A).
+    void OutputRange(uint16_t* first, uint16_t* last, uint16_t* step) const;
+
+    ConfigHandler& Config() { return *config_; }
+    DiagScanner& Diagnosis() { return *diag_; }
+
+  private:
+    void Run();
+    void Measure(double seconds);
+
+    ScannerEmulator& emu_;
+    Options options_;
+    std::unique_ptr<DiagScanner> diag_;
+    std::unique_ptr<ConfigHandler> config_;
+    std::atomic<int> selected_{0};
+    std::atomic<bool> autoSwitch_{true};
+    mutable std::mutex rangeMutex_;
+    uint16_t first_ = 0;
+    uint16_t last_ = kPoints - 1;
+    uint16_t step_ = 4;
+    uint32_t counter_ = 0;
+    std::atomic<bool> running_{false};
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
 };
 
 }  // namespace vq4emu

@@ -1,7 +1,10 @@
-// Runs the scanner emulator on a pseudo terminal until Ctrl-C, so that the operator program
-// can be tried against it by hand.
+// Runs a whole emulated scanner on a pseudo terminal until Ctrl-C, so that the operator program
+// can be tried against it by hand: keep-alives, measurement frames of a room with a person
+// walking through it, a configuration with seven field couples, identity, distances, diagnosis
+// and passwords.
 //
-//   vq4_emulator [--port N] [--keepalive MS] [--measure MS] [--mode N]
+//   vq4_emulator [--port N] [--keepalive MS] [--measure MS] [--mode N] [--switch S]
+//                [--couple N] [--motion] [--restart MS]
 //
 // --port N enters the pty as serial port N in the settings store's port map of the current user
 // (and removes the entry again at exit), so that the operator program's port N reaches the
@@ -18,12 +21,22 @@
 
 namespace {
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: vq4_emulator [--port N] [--keepalive MS] [--measure MS] [--mode N]\n"
-                 "  --port N       map serial port N of the settings store to the emulator\n"
-                 "  --keepalive MS keep-alive period (default 200, 0 = none)\n"
-                 "  --measure MS   measurement frame period (default 200, 0 = none)\n"
-                 "  --mode N       operation mode reported in the status bits (default 1)\n");
+    std::fprintf(
+        stderr,
+        "usage: vq4_emulator [--port N] [--keepalive MS] [--measure MS] [--mode N] [--switch S]\n"
+        "                    [--couple N] [--motion] [--restart MS]\n"
+        "  --port N       map serial port N of the settings store to the emulator\n"
+        "  --keepalive MS keep-alive period (default 200, 0 = none)\n"
+        "  --measure MS   measurement frame period (default 200, 0 = none)\n"
+        "  --mode N       operation mode reported in the status bits (default 2)\n"
+        "  --switch S     the scanner selects the next field couple every S seconds\n"
+        "                 (default 8, 0 = never)\n"
+        "  --couple N     field couple 1..7 selected for good\n"
+        "  --motion       measurement frames with motion values\n"
+        "  --restart MS   the line stays silent this long after configuration mode ends\n"
+        "                 (default 0: no restart)\n"
+        "Passwords: level 2 %s, level 3 %s\n",
+        vq4emu::DemoScanner::kLevel2Password, vq4emu::DemoScanner::kLevel3Password);
 }
 
 bool ParseInt(const char* text, int low, int high, int& out) {
@@ -38,13 +51,18 @@ bool ParseInt(const char* text, int low, int high, int& out) {
 int main(int argc, char** argv) {
     vq4emu::ScannerEmulator::Options options;
     options.keepAliveIntervalMs = 200;
-    options.measurementIntervalMs = 200;
+    vq4emu::DemoScanner::Options scene;
     int port = 0;
+    int mode = scene.operationMode;
+    int couple = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         int* target = nullptr;
         int low = 0, high = 60000;
-        int mode = options.operationMode;
+        if (a == "--motion") {
+            scene.motion = true;
+            continue;
+        }
         if (a == "--port") {
             target = &port;
             low = 1;
@@ -52,10 +70,19 @@ int main(int argc, char** argv) {
         } else if (a == "--keepalive") {
             target = &options.keepAliveIntervalMs;
         } else if (a == "--measure") {
-            target = &options.measurementIntervalMs;
+            target = &scene.measureIntervalMs;
         } else if (a == "--mode") {
             target = &mode;
             high = 7;
+        } else if (a == "--switch") {
+            target = &scene.switchSeconds;
+            high = 3600;
+        } else if (a == "--couple") {
+            target = &couple;
+            low = 1;
+            high = vq4emu::DemoScanner::kCouples;
+        } else if (a == "--restart") {
+            target = &scene.restartMs;
         } else {
             Usage();
             return a == "--help" || a == "-h" ? 0 : 1;
@@ -64,8 +91,9 @@ int main(int argc, char** argv) {
             Usage();
             return 1;
         }
-        options.operationMode = static_cast<uint8_t>(mode);
     }
+    options.operationMode = static_cast<uint8_t>(mode);
+    scene.operationMode = static_cast<uint8_t>(mode);
 
     // Signals are taken by sigwait below, never by a handler.
     sigset_t signals;
@@ -75,6 +103,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     vq4emu::ScannerEmulator emu(options);
+    vq4emu::DemoScanner scanner(emu, scene);
+    if (couple > 0) scanner.SelectCouple(couple - 1);
     if (!emu.Start()) {
         std::fprintf(stderr, "vq4_emulator: %s\n", emu.Error().c_str());
         return 1;
@@ -90,6 +120,7 @@ int main(int argc, char** argv) {
 
     int sig = 0;
     sigwait(&signals, &sig);
+    // The handlers go with the scanner object: the line stops first.
     emu.Stop();
     if (port > 0) SetSerialPortDevice(port, "");
     return 0;
