@@ -259,13 +259,15 @@ int buildMainPanel(int panel) {
     uiSetCtrlAttribute(panel, PANEL_MAIN_HINT, UI_ATTR_TEXT_BGCOLOR, 0xFFFFE0);
     uiSetCtrlAttribute(panel, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 0);
 
-    if (uiNewCtrl(panel, UI_CTRL_TABLE, PANEL_MAIN_MOTION_TABLE, "", 129, 62, 384, 84) < 0)
+    if (uiNewCtrl(panel, UI_CTRL_TABLE, PANEL_MAIN_MOTION_TABLE, "", 129, 62,
+                  4 * kMotionColumnWidth + kMotionLabelWidth + 4, kMotionTableHeight) < 0)
         return -1;
     uiSetTableSize(panel, PANEL_MAIN_MOTION_TABLE, 3, 4);
     uiSetCtrlAttribute(panel, PANEL_MAIN_MOTION_TABLE, UI_ATTR_LABEL_VISIBLE, 0);
     uiSetCtrlAttribute(panel, PANEL_MAIN_MOTION_TABLE, UI_ATTR_CTRL_MODE, UI_MODE_INDICATOR);
     uiSetCtrlAttribute(panel, PANEL_MAIN_MOTION_TABLE, UI_ATTR_VISIBLE, 0);
     r |= textField(panel, PANEL_MAIN_MOTION_STATE, "", 210, 150, 300);
+    uiSetCtrlAttribute(panel, PANEL_MAIN_MOTION_STATE, UI_ATTR_TEXT_BGCOLOR, 0xFFFFFF);
     uiSetCtrlAttribute(panel, PANEL_MAIN_MOTION_STATE, UI_ATTR_VISIBLE, 0);
 
     r |= panButton(panel, PANEL_MAIN_BUTTON_UP, "\x5E", "ButtonUpCallback");

@@ -63,6 +63,11 @@ enum HmiMainPanelCtrl {
     PANEL_MAIN_TIMER = 63,
 };
 
+// Size of the motion table: three rows under a title row, four columns and the row labels.
+inline constexpr int kMotionColumnWidth = 80;
+inline constexpr int kMotionLabelWidth = 120;
+inline constexpr int kMotionTableHeight = 124;
+
 // Controls of the protected-area selection popup.
 enum HmiPaSelectCtrl {
     PANEL_PA_RING = 2,

@@ -310,7 +310,7 @@ int layoutMainPanel(int offset, int shiftOnly) {
     const int hintWidth = attr(PANEL_MAIN_HINT, UI_ATTR_WIDTH);
     place(PANEL_MAIN_HINT, graphTop + 12, width / 2 - hintWidth / 2);
     place(PANEL_MAIN_MOTION_TABLE, graphTop + 9, 62);
-    place(PANEL_MAIN_MOTION_STATE, graphTop + 90, 150);
+    place(PANEL_MAIN_MOTION_STATE, graphTop + 9 + kMotionTableHeight + 4, 62);
 
     // Pan buttons: a cross of three rows in the lower right corner of the graph.
     const int button = std::max(attr(PANEL_MAIN_BUTTON_UP, UI_ATTR_WIDTH), 1);

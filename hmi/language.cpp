@@ -168,11 +168,13 @@ void funcInitLanguageMainPanel(int tabCtrl) {
     for (int c = 0; c < 4; ++c) {
         if (const char* text = langGetTextFromID(kMainPanel, columns[c]))
             uiSetTableColumnLabel(panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, text);
-        uiSetTableColumnWidth(panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, 100);
+        uiSetTableColumnWidth(panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, kMotionColumnWidth);
     }
-    uiSetTableRowLabelWidth(panelMain, PANEL_MAIN_MOTION_TABLE, 80);
-    // Three column widths and the row labels, as the table has always been laid out.
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_WIDTH, 3 * 100 + 80 + 4);
+    // The row labels hold an angle with its unit and the distance index in brackets.
+    uiSetTableRowLabelWidth(panelMain, PANEL_MAIN_MOTION_TABLE, kMotionLabelWidth);
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_WIDTH,
+                       4 * kMotionColumnWidth + kMotionLabelWidth + 4);
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_HEIGHT, kMotionTableHeight);
 }
 
 int funcGetLanguageMainPanelMessage(const char* messageId, char* headline, int headlineSize,

@@ -35,6 +35,8 @@ class EmulatorProgramTest : public HmiTest {
         ASSERT_TRUE(std::filesystem::exists(emulator)) << emulator;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        // The port map goes where this process's library reads it.
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(settingsHome()));
         emulator_.setProcessEnvironment(env);
         emulator_.start(QString::fromStdString(emulator),
                         {"--port", QString::number(kPort), "--switch", "2", "--measure", "100",
@@ -56,6 +58,8 @@ class EmulatorProgramTest : public HmiTest {
 
         // The real scanner behind the status layer; the status information is read without
         // its window.
+        // This process's instance name stays free for the test of a second instance.
+        hmiHooks().duplicateInstance = [](const char*) { return 0; };
         HmiLibrary& lib = hmiLibrary();
         lib.isConnect = [] { return stsIsConnect(); };
         lib.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
@@ -139,6 +143,7 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
             90000);
     });
     EXPECT_EQ(0, rc);
+    for (const Shown& s : shown) ADD_FAILURE() << "message: " << s.title << ": " << s.text;
     EXPECT_TRUE(connected);
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(measured);

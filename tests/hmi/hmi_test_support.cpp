@@ -35,6 +35,11 @@ class UiEnvironment : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new UiEnvironment);
 
+std::string& firstSettingsHome() {
+    static std::string home;
+    return home;
+}
+
 std::string text(int panel, int ctrl) {
     std::string value;
     uiGetCtrlVal(panel, ctrl, &value);
@@ -50,6 +55,12 @@ bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
         QTest::qWait(2);
     }
     return true;
+}
+
+std::string settingsHome() {
+    if (!firstSettingsHome().empty()) return firstSettingsHome();
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    return xdg != nullptr ? xdg : "";
 }
 
 std::string programDirectory() {
@@ -72,6 +83,7 @@ void HmiTest::SetUp() {
         const std::filesystem::path dir = std::filesystem::current_path() / "xdg" / name;
         std::filesystem::create_directories(dir);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        if (firstSettingsHome().empty()) firstSettingsHome() = dir.string();
     }
     hmiRestoreLibrary();
     hmiRestoreHooks();

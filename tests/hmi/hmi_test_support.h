@@ -90,6 +90,11 @@ class MainPanelTest : public HmiTest {
     int page() const;
 };
 
+// The settings directory of the library in this process: the settings store takes the
+// XDG_CONFIG_HOME of its first use, which is the first test's of this fixture family (each test
+// runs in a process of its own under ctest, where this is simply the test's own).
+std::string settingsHome();
+
 // The description of a menu identifier: the hint text of its toolbar item.
 std::string hintOf(const char* menuId);
 // The test program's directory (where the packed data files and icons lie).
