@@ -239,60 +239,28 @@ int DgnVQ4Diagnosis::FindDustTolerance(uint16_t distance, const DustToleranceZon
 
 // ---------------------------------------------------------------------------- writes
 
-DgnVQ4Diagnosis::Bytes DgnVQ4Diagnosis::WriteDiagnosisData(uint16_t code, uint16_t element,
-                                                           const std::string& text, uint16_t word1,
-                                                           uint16_t word2) {
+namespace {
+
+// Runs body(link) inside configuration mode under one exchange of the link, with the five
+// progress steps of a write. On any failure configuration mode is still left (the first failure
+// is the one reported); a failure to leave after success is its own error.
+template <class Body>
+void RunInConfigMode(bool pushLevel, Body&& body) {
     MscProgress::Start(5);
-    if (pushLevel_) AthVQ4Interface::UpdateAccessLevel();
+    if (pushLevel) AthVQ4Interface::UpdateAccessLevel();
     int switched = -1;
     try {
         switched = DgnVQ4Manager::SwitchToConfigMode();
     } catch (...) {
-        throw EX_CannotSwitchVQ4ToConfigMode();
+        throw DgnVQ4Diagnosis::EX_CannotSwitchVQ4ToConfigMode();
     }
-    if (switched < 0) throw EX_CannotSwitchVQ4ToConfigMode();
+    if (switched < 0) throw DgnVQ4Diagnosis::EX_CannotSwitchVQ4ToConfigMode();
     MscProgress::SetPosition(1);
-
-    Bytes result;
     {
         auto link = DgnLink::Acquire();
         DgnExchangeGuard exchange(*link, dgnTiming().writeWaitMs);
         try {
-            Bytes request;
-            PutWord(request, code);
-            PutWord(request, element);
-            request.insert(request.end(), text.begin(), text.end());
-            if (code == 107 || code == 109) {
-                PutWord(request, word1);
-                PutWord(request, word2);
-            } else if (code == 108) {
-                PutWord(request, word1);
-            }
-            PtkVQ4OutputMessage message(kWrite, request, PasswordBytes(), 0);
-            const uint8_t sent = link->SendMessage(message, 0);
-            // The request may hold a password (codes 105 and 106).
-            AthSecret::Wipe(request);
-            if (sent != 1) throw EX_CannotSendCommand(kWrite);
-            MscProgress::SetPosition(2);
-
-            Bytes echo;
-            PutWord(echo, code);
-            PutWord(echo, element);
-            int foreign = 0;
-            for (;;) {
-                std::unique_ptr<const PtkMessage> answer = link->WaitForMessage();
-                if (!answer) throw EX_ErrorWhileReceiving(kTimeout);
-                const PtkVQ4Message* vq4 = dgnAsVQ4(answer.get());
-                if (vq4 && vq4->GetId() == kAnswer) {
-                    MscProgress::SetPosition(3);
-                    const Bytes& data = vq4->GetData();
-                    if (!EchoMatches(data, echo)) throw EX_ErrorWhileReceiving(kInvalidData);
-                    result.assign(data.begin() + 4, data.end());
-                    break;
-                }
-                link->HandBackMessage(std::move(answer));
-                if (++foreign >= kMaxForeignMessages) throw EX_ErrorWhileReceiving(kNoData);
-            }
+            body(*link);
         } catch (...) {
             exchange.Release();
             try {
@@ -303,15 +271,59 @@ DgnVQ4Diagnosis::Bytes DgnVQ4Diagnosis::WriteDiagnosisData(uint16_t code, uint16
             throw;
         }
     }
-
     MscProgress::SetPosition(4);
     MscProgress::SetAction("WAIT_FOR_CONNECTION");
     try {
         DgnVQ4Manager::EndConfigMode();
     } catch (...) {
-        throw EX_CannotEndVQ4ConfigMode();
+        throw DgnVQ4Diagnosis::EX_CannotEndVQ4ConfigMode();
     }
     MscProgress::SetPosition(5);
+}
+
+}  // namespace
+
+DgnVQ4Diagnosis::Bytes DgnVQ4Diagnosis::WriteDiagnosisData(uint16_t code, uint16_t element,
+                                                           const std::string& text, uint16_t word1,
+                                                           uint16_t word2) {
+    Bytes result;
+    RunInConfigMode(pushLevel_, [&](auto& link) {
+        Bytes request;
+        PutWord(request, code);
+        PutWord(request, element);
+        request.insert(request.end(), text.begin(), text.end());
+        if (code == 107 || code == 109) {
+            PutWord(request, word1);
+            PutWord(request, word2);
+        } else if (code == 108) {
+            PutWord(request, word1);
+        }
+        PtkVQ4OutputMessage message(kWrite, request, PasswordBytes(), 0);
+        const uint8_t sent = link.SendMessage(message, 0);
+        // The request may hold a password (codes 105 and 106).
+        AthSecret::Wipe(request);
+        if (sent != 1) throw EX_CannotSendCommand(kWrite);
+        MscProgress::SetPosition(2);
+
+        Bytes echo;
+        PutWord(echo, code);
+        PutWord(echo, element);
+        int foreign = 0;
+        for (;;) {
+            std::unique_ptr<const PtkMessage> answer = link.WaitForMessage();
+            if (!answer) throw EX_ErrorWhileReceiving(kTimeout);
+            const PtkVQ4Message* vq4 = dgnAsVQ4(answer.get());
+            if (vq4 && vq4->GetId() == kAnswer) {
+                MscProgress::SetPosition(3);
+                const Bytes& data = vq4->GetData();
+                if (!EchoMatches(data, echo)) throw EX_ErrorWhileReceiving(kInvalidData);
+                result.assign(data.begin() + 4, data.end());
+                return;
+            }
+            link.HandBackMessage(std::move(answer));
+            if (++foreign >= kMaxForeignMessages) throw EX_ErrorWhileReceiving(kNoData);
+        }
+    });
     return result;
 }
 
@@ -354,43 +366,14 @@ void DgnVQ4Diagnosis::SetPWWithSPW(const std::string& singlePassword,
 }
 
 DgnVQ4Diagnosis::Bytes DgnVQ4Diagnosis::SetStandardConfig() {
-    MscProgress::Start(5);
-    if (pushLevel_) AthVQ4Interface::UpdateAccessLevel();
-    int switched = -1;
-    try {
-        switched = DgnVQ4Manager::SwitchToConfigMode();
-    } catch (...) {
-        throw EX_CannotSwitchVQ4ToConfigMode();
-    }
-    if (switched < 0) throw EX_CannotSwitchVQ4ToConfigMode();
-    MscProgress::SetPosition(1);
-    {
-        auto link = DgnLink::Acquire();
-        DgnExchangeGuard exchange(*link, dgnTiming().writeWaitMs);
-        try {
-            PtkVQ4OutputMessage message(kStandardConfig, {}, PasswordBytes(), 1);
-            if (link->SendMessage(message, dgnTiming().standardConfigAckMs) != 1)
-                throw EX_CannotSendCommand(kStandardConfig);
-            MscProgress::SetPosition(2);
-            dgnPause(dgnTiming().standardConfigPauseMs);
-            MscProgress::SetPosition(3);
-        } catch (...) {
-            exchange.Release();
-            try {
-                DgnVQ4Manager::EndConfigMode();
-            } catch (...) {
-            }
-            throw;
-        }
-    }
-    MscProgress::SetPosition(4);
-    MscProgress::SetAction("WAIT_FOR_CONNECTION");
-    try {
-        DgnVQ4Manager::EndConfigMode();
-    } catch (...) {
-        throw EX_CannotEndVQ4ConfigMode();
-    }
-    MscProgress::SetPosition(5);
+    RunInConfigMode(pushLevel_, [&](auto& link) {
+        PtkVQ4OutputMessage message(kStandardConfig, {}, PasswordBytes(), 1);
+        if (link.SendMessage(message, dgnTiming().standardConfigAckMs) != 1)
+            throw EX_CannotSendCommand(kStandardConfig);
+        MscProgress::SetPosition(2);
+        dgnPause(dgnTiming().standardConfigPauseMs);
+        MscProgress::SetPosition(3);
+    });
     return {};
 }
 
