@@ -140,6 +140,11 @@ bool isList(const Ctrl& c) {
 // that values set by the program raise no event.
 void wireSignals(int panel, int id, int kind, QWidget* w) {
     auto send = [panel, id](int event) { dispatchCtrl(panel, id, event, 0, 0); };
+    // Choosing a value both changes and commits it.
+    auto valueAndCommit = [send] {
+        send(UI_EVENT_VAL_CHANGED);
+        send(UI_EVENT_COMMIT);
+    };
     switch (kind) {
         case UI_CTRL_COMMAND_BUTTON:
             QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, w,
@@ -177,29 +182,18 @@ void wireSignals(int panel, int id, int kind, QWidget* w) {
         }
         case UI_CTRL_NUMERIC:
             QObject::connect(static_cast<QDoubleSpinBox*>(w), &QDoubleSpinBox::valueChanged, w,
-                             [send] {
-                                 send(UI_EVENT_VAL_CHANGED);
-                                 send(UI_EVENT_COMMIT);
-                             });
+                             valueAndCommit);
             break;
         case UI_CTRL_RING:
-            QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, [send] {
-                send(UI_EVENT_VAL_CHANGED);
-                send(UI_EVENT_COMMIT);
-            });
+            QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, w, valueAndCommit);
             break;
         case UI_CTRL_LIST_BOX:
             QObject::connect(static_cast<QListWidget*>(w), &QListWidget::currentRowChanged, w,
-                             [send] {
-                                 send(UI_EVENT_VAL_CHANGED);
-                                 send(UI_EVENT_COMMIT);
-                             });
+                             valueAndCommit);
             break;
         case UI_CTRL_TABLE:
-            QObject::connect(static_cast<QTableWidget*>(w), &QTableWidget::cellChanged, w, [send] {
-                send(UI_EVENT_VAL_CHANGED);
-                send(UI_EVENT_COMMIT);
-            });
+            QObject::connect(static_cast<QTableWidget*>(w), &QTableWidget::cellChanged, w,
+                             valueAndCommit);
             break;
         default:
             break;
