@@ -484,8 +484,12 @@ int DeterminePWCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int InfoCallback(int, int, int, void*, int, int) {
-    // not built yet
+int InfoCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    // A new dialog each time: built, shown modally and freed.
+    if (initVersionDialogDLL(".\\config_files") < 0 || callVersionDialog() < 0)
+        funcCallMessagePopup("MSG_ERROR_OPEN_VERSION_DIALOG");
+    doneVersionDialogDLL();
     return 0;
 }
 

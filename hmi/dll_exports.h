@@ -10,6 +10,7 @@
 #include "vq4/pccfginterface.h"
 #include "vq4/ptkvqinterface.h"
 #include "vq4/startupinterface.h"
+#include "vq4/vclversion_itf.h"
 
 #if __has_include("vq4/stsinterface.h")
 #include "vq4/stsinterface.h"
