@@ -4,7 +4,8 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config ccache
       qt6-base-dev libgl1-mesa-dev libsodium-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      xvfb xauth clang-14 libclang-rt-14-dev)
+      xvfb xauth clang-14 libclang-rt-14-dev
+      poppler-utils fonts-dejavu-core)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

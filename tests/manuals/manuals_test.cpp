@@ -1,0 +1,165 @@
+// The manuals behind the help menu: the build printed each one the language files name, with
+// its text in it; the error-code manuals carry every message of their language; the printing
+// tool puts the error table in and refuses what it cannot read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "foundation/lang_reader.h"
+#include "foundation/msc_save_stream.h"
+#include "manual_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BinDir() {
+    const char* b = std::getenv("VQ4_BINARY_DIR");
+    return fs::path(b ? b : ".") / "bin";
+}
+
+// The text of a PDF file as pdftotext reads it, with every run of white space made one blank.
+std::string PdfText(const fs::path& pdf) {
+    const std::string command = "pdftotext -enc UTF-8 '" + pdf.string() + "' - 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string raw;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) raw.append(buffer, n);
+    // The fonts print "ff", "fi", "fl" as one glyph; read them as the letters they stand for.
+    const std::pair<const char*, const char*> ligatures[] = {
+        {"\uFB03", "ffi"}, {"\uFB04", "ffl"}, {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}};
+    for (auto [glyph, letters] : ligatures)
+        for (size_t at; (at = raw.find(glyph)) != std::string::npos;)
+            raw.replace(at, std::string(glyph).size(), letters);
+    std::string text;
+    for (char c : raw) {
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+        if (!space)
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    }
+    return text;
+}
+
+std::string Utf8(const std::string& cp1252) {
+    return QString::fromLatin1(cp1252.data(), qsizetype(cp1252.size())).toStdString();
+}
+
+struct Language {
+    const char* file;
+    const char* title;       // words of the first heading of the software manual
+    const char* quickTitle;  // and of the quick guide
+};
+const Language kLanguages[] = {
+    {"vq4language_english.cfg", "software manual", "quick guide"},
+    {"vq4language_german.cfg", "Softwarehandbuch", "Kurzanleitung"},
+};
+
+QGuiApplication& App() {
+    static int argc = 1;
+    static char name[] = "manuals_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+}  // namespace
+
+TEST(ManualsTest, EachManualTheHelpMenuNamesIsPrintedWithItsText) {
+    for (const Language& l : kLanguages) {
+        SCOPED_TRACE(l.file);
+        LangReader language((BinDir() / "config_files" / l.file).string());
+        struct Manual {
+            const char* id;
+            std::string words;
+        };
+        const Manual manuals[] = {
+            {"PDF_SHORT", l.quickTitle}, {"PDF_SOFTWARE", l.title}, {"PDF_ERRORCODE", "vq4_err"}};
+        for (const Manual& m : manuals) {
+            const fs::path pdf = BinDir() / LangReader::GetText("MANUAL", m.id);
+            ASSERT_TRUE(fs::exists(pdf)) << pdf;
+            const std::string text = PdfText(pdf);
+            ASSERT_GT(text.size(), 500u) << pdf << ": no text in it (is pdftotext installed?)";
+            if (std::string(m.id) != "PDF_ERRORCODE")
+                EXPECT_NE(text.find(m.words), std::string::npos) << pdf;
+            else
+                EXPECT_EQ(text.find(m.words), std::string::npos)
+                    << "identifiers leaked into " << pdf;
+        }
+        // Every message of the scanner that the program can show is explained.
+        const std::string errors =
+            PdfText(BinDir() / LangReader::GetText("MANUAL", "PDF_ERRORCODE"));
+        int messages = 0;
+        for (const auto& [panel, id] : language.GetAllIDs()) {
+            if (panel != "VQ4_ERROR_MESSAGES" || id == "VQ4_ERROR_DEFAULT") continue;
+            ++messages;
+            const std::string message = Utf8(LangReader::GetText(panel, id));
+            EXPECT_NE(errors.find(message), std::string::npos) << message;
+        }
+        EXPECT_GT(messages, 30);
+        // No manual of the hardware is shipped.
+        EXPECT_FALSE(fs::exists(BinDir() / LangReader::GetText("MANUAL", "PDF_HARDWARE")));
+    }
+}
+
+class ManualWriterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        App();
+        dir_ = fs::path("scratch") / ("manuals-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        MscSaveOFStream lang(dir_ / "language.cfg", std::ios::binary, true);
+        lang << "\"test\" 1\n{ \"VQ4_ERROR_MESSAGES\" \"Messages\"\n"
+                "  \"m_a\" \"Mirror | stuck\" \"\" 0\n  \"m_b\" \"Window dirty\" \"\" 0\n}\n";
+        lang.Close();
+        std::ofstream(dir_ / "errors.cfg") << "<F3><N12><m_a>\n<F1><N2><m_b>\n";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    manuals::Sources With(const std::string& markdown) const {
+        return {markdown, (dir_ / "language.cfg").string(), (dir_ / "errors.cfg").string()};
+    }
+    fs::path dir_;
+};
+
+TEST_F(ManualWriterTest, TheErrorTableTakesThePlaceOfItsLine) {
+    const QString out =
+        manuals::Expand(With("# Codes\n\nbefore\n{{error-table|F|N|Text}}\nafter\n"));
+    EXPECT_EQ(out.toStdString(),
+              "# Codes\n\nbefore\n| F | N | Text |\n|---:|---:|:---|\n"
+              "| 1 | 2 | Window dirty |\n| 3 | 12 | Mirror \\| stuck |\nafter\n");
+    // Without the line the text stays as it is and no file is read.
+    EXPECT_EQ(manuals::Expand({"plain {{error-table|a|b|c}} in a line\n", "", ""}).toStdString(),
+              "plain {{error-table|a|b|c}} in a line\n");
+}
+
+TEST_F(ManualWriterTest, WhatCannotBeReadStopsThePrinting) {
+    EXPECT_THROW(manuals::Expand(With("{{error-table|F|N}}\n")), std::runtime_error);
+    manuals::Sources missing = With("{{error-table|F|N|T}}\n");
+    missing.errorListFile = (dir_ / "none.cfg").string();
+    EXPECT_THROW(manuals::Expand(missing), std::runtime_error);
+    missing = With("{{error-table|F|N|T}}\n");
+    missing.languageFile = (dir_ / "none.cfg").string();
+    EXPECT_ANY_THROW(manuals::Expand(missing));
+    EXPECT_THROW(
+        manuals::WritePdf("# x", QString::fromStdString((dir_ / "no/such/x.pdf").string())),
+        std::runtime_error);
+    // A written PDF has the text in it.
+    const fs::path pdf = dir_ / "out.pdf";
+    manuals::WritePdf(manuals::Expand(With("# Title\n\n{{error-table|F|N|T}}\n")),
+                      QString::fromStdString(pdf.string()));
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Title"), std::string::npos);
+    EXPECT_NE(text.find("Window dirty"), std::string::npos);
+}
