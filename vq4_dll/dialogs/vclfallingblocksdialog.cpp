@@ -30,18 +30,26 @@ const Prototype kPrototypes[] = {
     {6, {3, 6}, 3, 10}, {3, {3, 3}, 2, 5}, {7, {7, 2}, 3, 5},
 };
 
-// A panel with a caption line and a sunken value below it.
-QLabel* CounterPanel(QFrame* panel, QLabel*& label, const char* caption) {
+// A panel "<name>_panel_" at the running top with a caption "<name>_label_" and a sunken
+// value "<name>_text_" below it; the running top moves past it.
+QFrame* CounterPanel(QWidget* form, const QString& name, const char* caption, int left, int& top,
+                     QLabel*& label, QLabel*& text) {
+    auto* panel = new QFrame(form);
+    panel->setObjectName(name + "_panel_");
+    panel->setGeometry(left, top, kColumnWidth, 44);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     label = new QLabel(caption, panel);
-    auto* text = new QLabel("0", panel);
+    label->setObjectName(name + "_label_");
+    text = new QLabel("0", panel);
+    text->setObjectName(name + "_text_");
     text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(label);
     layout->addWidget(text);
-    return text;
+    top += panel->height() + kGap;
+    return panel;
 }
 
 }  // namespace
@@ -114,21 +122,10 @@ TVclFallingBlocksDialog::TVclFallingBlocksDialog(QWidget* owner)
 
     const int left = gridWidth + kGap;
     int top = 0;
-    credit_panel_ = new QFrame(this);
-    credit_panel_->setObjectName("credit_panel_");
-    credit_panel_->setGeometry(left, top, kColumnWidth, 44);
-    credit_text_ = CounterPanel(credit_panel_, credit_label_, "Credits:");
-    credit_label_->setObjectName("credit_label_");
-    credit_text_->setObjectName("credit_text_");
-    top += credit_panel_->height() + kGap;
-
-    deleted_panel_ = new QFrame(this);
-    deleted_panel_->setObjectName("deleted_panel_");
-    deleted_panel_->setGeometry(left, top, kColumnWidth, 44);
-    deleted_text_ = CounterPanel(deleted_panel_, deleted_label_, "Deleted:");
-    deleted_label_->setObjectName("deleted_label_");
-    deleted_text_->setObjectName("deleted_text_");
-    top += deleted_panel_->height() + kGap;
+    credit_panel_ =
+        CounterPanel(this, "credit", "Credits:", left, top, credit_label_, credit_text_);
+    deleted_panel_ =
+        CounterPanel(this, "deleted", "Deleted:", left, top, deleted_label_, deleted_text_);
 
     previous_panel_ = new QFrame(this);
     previous_panel_->setObjectName("previous_panel_");
