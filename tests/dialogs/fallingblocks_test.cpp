@@ -34,7 +34,7 @@ class GameWindowTest : public ::testing::Test {
         game_->update_timer_->stop();
         game_->SeedRandom(42);
         game_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(game_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(game_.get(), kDeadlineMs));
     }
 
     const TrsManager& Model() const { return game_->GetManager(); }

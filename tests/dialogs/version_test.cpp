@@ -151,7 +151,7 @@ TEST_F(VersionDialogTest, OnlyALeftClickWithShiftAltAndCtrlOpensTheCreditsAndThe
     for (const Case& c : cases) {
         auto dialog = Make(R"("V 1.0")");
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), kDeadlineMs));
         QTest::mouseClick(dialog->aplication_icon_image_, c.button, c.keys);
         EXPECT_EQ(dialog->prg_panel_->isVisible(), c.opens);
         EXPECT_EQ(dialog->main_panel_->isVisible(), !c.opens);
@@ -167,7 +167,7 @@ TEST_F(VersionDialogTest, OnlyALeftClickWithShiftAltAndCtrlOpensTheCreditsAndThe
 TEST_F(VersionDialogTest, CreditsCycleThroughTwelveEntriesAndEachClickOpensAFurtherGame) {
     auto dialog = Make(R"("V 1.0")");
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), kDeadlineMs));
     QTest::mouseClick(dialog->aplication_icon_image_, Qt::LeftButton, kAllThree);
     // Entry 1 at once, the next every two seconds.
     EXPECT_EQ(dialog->prg_thema_label_->text(), "VQ4 Projektleiter");
@@ -222,7 +222,7 @@ TEST(VersionScreenshotTest, VersionDialogCreditsAndGame) {
             dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
         TVersionDialog dialog(nullptr, binary, "DLL: Dec 14 2026 10:00:00", "");
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kDeadlineMs));
         QTest::qWait(200);
         dialog.grab().save(QString("%1/version_%2.png").arg(dir, lang));
         if (std::string(lang) != "english") continue;
