@@ -10,30 +10,33 @@ function(vq4_glob_sources target)
   endif()
 endfunction()
 
-# vq4_add_gtest(<name> SOURCES ... LIBS ... [GUI])
-# One GoogleTest executable; each test runs in its own scratch directory because the
-# library writes its logs into the current directory.
+# vq4_add_gtest(<name> SOURCES ... LIBS ... [GUI] [SERIAL])
+# One GoogleTest executable; ctest runs each test case as a process of its own, and every such
+# process makes and enters a fresh temporary directory of its own (tests/support/test_process),
+# so parallel cases never share a file. SERIAL runs the cases while no other test runs.
 function(vq4_add_gtest name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vq4_test_process vq4_test_process_gtest
+                        GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  set(_wd ${CMAKE_BINARY_DIR}/test-work/${name})
-  file(MAKE_DIRECTORY ${_wd})
-  set(_env "XDG_CONFIG_HOME=${_wd}/xdg;VQ4_SOURCE_DIR=${PROJECT_SOURCE_DIR};VQ4_BINARY_DIR=${CMAKE_BINARY_DIR};VQ4_CONFIG_FILES=${CMAKE_BINARY_DIR}/bin/config_files")
+  set(_env "VQ4_SOURCE_DIR=${PROJECT_SOURCE_DIR};VQ4_BINARY_DIR=${CMAKE_BINARY_DIR};VQ4_CONFIG_FILES=${CMAKE_BINARY_DIR}/bin/config_files")
   if(T_GUI)
     # Qt and fontconfig keep process-lifetime caches that LeakSanitizer would report.
     list(APPEND _env "QT_QPA_PLATFORM=offscreen"
          "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
+  set(_props TIMEOUT 300)
+  if(T_SERIAL)
+    list(APPEND _props RUN_SERIAL TRUE)
+  endif()
   # gtest_discover_tests loses all but the first ENVIRONMENT entry; running the program through
   # "cmake -E env" hands every variable to discovery and to each test.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${_env}")
   gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${_wd}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES ${_props})
 endfunction()
 
 # vq4_add_fuzz(<name> SOURCES ... LIBS ... CORPUS <dir>)
@@ -48,9 +51,7 @@ function(vq4_add_fuzz name)
     target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
   else()
     add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} Threads::Threads)
-    set(_wd ${CMAKE_BINARY_DIR}/test-work/${name})
-    file(MAKE_DIRECTORY ${_wd})
-    add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS} WORKING_DIRECTORY ${_wd})
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} vq4_test_process Threads::Threads)
+    add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})
   endif()
 endfunction()

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
-#include <string>
 
 #include "cfg_test_util.h"
 #include "cfgmanager/vq_cfg_config_manager.h"
@@ -26,6 +26,7 @@
 #include "link/ptk_vq4_interface.h"
 #include "platform/serial_port.h"
 #include "status/sts_vq4_info.h"
+#include "support/wait.h"
 
 namespace cfgtest {
 
@@ -133,9 +134,8 @@ class LinkRig {
         RigConnected() = false;
         link_->Start();
         // The first request waits until the link has heard the scanner.
-        for (int i = 0; i < 600 && !RigConnected(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!RigConnected()) return "the link did not connect";
+        if (!vq4test::WaitUntil([] { return RigConnected().load(); }))
+            return "the link did not connect";
         return {};
     }
 

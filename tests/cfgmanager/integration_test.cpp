@@ -49,6 +49,7 @@ class TransferTest : public ::testing::Test {
         rig->Scanner().SetImage(scannerImage);
         ASSERT_EQ(initVqCfgManagerDLL(ShippedLayout().c_str(), &Confirm, 3), 0);
         ASSERT_EQ(vqCfgLoad(), 0);
+        ASSERT_TRUE(rig->Emulator().WaitIdle());
         rig->Scanner().ClearWrittenBlocks();
         rig->Emulator().ClearReceived();
     }
@@ -68,7 +69,10 @@ class TransferTest : public ::testing::Test {
         EXPECT_EQ(vqCfgGetParameter(name, buffer, sizeof buffer, id), 1) << name;
         return buffer;
     }
-    uint16_t ScannerWord(uint32_t address) { return GetWord(rig->Scanner().Image(), address); }
+    uint16_t ScannerWord(uint32_t address) {
+        EXPECT_TRUE(rig->Emulator().WaitIdle());
+        return GetWord(rig->Scanner().Image(), address);
+    }
     // Writes a circle of the radius into field n of the actual configuration.
     void ChangeField(uint16_t n, double radius) {
         ConVQ4ConfigArea area(n % 2 == 0 ? 1 : 0);
@@ -92,6 +96,7 @@ class TransferTest : public ::testing::Test {
     }
     std::vector<uint8_t> FieldsWritten() {
         std::vector<uint8_t> fields;
+        EXPECT_TRUE(rig->Emulator().WaitIdle());
         for (const auto& b : rig->Scanner().WrittenBlocks())
             if (fields.empty() || fields.back() != b.field) fields.push_back(b.field);
         return fields;
@@ -122,9 +127,11 @@ TEST_F(TransferTest, StoreWithoutChangeSendsNothing) {
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, "msg-cfg-not-changed-transfer");
     EXPECT_EQ(dialogs->Messages()[0].icon, SystemDialogs::Icon::Information);
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().EnterCount(), 0);
     EXPECT_EQ(vqCfgStoreChangedSF(), 1);
     EXPECT_EQ(dialogs->Messages().back().text, "msg-sf-not-changed-transfer");
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().EnterCount(), 0);
     EXPECT_TRUE(rig->Scanner().WrittenBlocks().empty());
 }
@@ -137,12 +144,14 @@ TEST_F(TransferTest, ConfirmedSafetyChangeIsStored) {
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_EQ(g_requests[0], Flags({}, 99));
     EXPECT_EQ(ScannerWord(0x206), 1);
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().StoreCount(), 1);
     for (const auto& b : rig->Scanner().WrittenBlocks()) {
         EXPECT_EQ(b.id, kProtectedData);
         EXPECT_GE(b.address, 512);
         EXPECT_LT(b.address + b.data.size(), 1025u);
     }
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().EnterCount(), 1);
     EXPECT_EQ(rig->Scanner().LeaveCount(), 1);
     EXPECT_EQ(vqCfgDataNotInDevice(), 0);
@@ -164,6 +173,7 @@ TEST_F(TransferTest, RefusedSafetyChangeStaysMarked) {
     EXPECT_EQ(vqCfgStore(), -3);
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_EQ(ScannerWord(0x206), 0);
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().StoreCount(), 0);
     EXPECT_GE(rig->Scanner().DiscardCount(), 1);
     EXPECT_EQ(vqCfgDataNotInDevice(), 1);
@@ -180,6 +190,7 @@ TEST_F(TransferTest, NonSafetyChangeIsWrittenWithoutConfirmation) {
     EXPECT_EQ(vqCfgStore(), 0);
     EXPECT_TRUE(g_requests.empty());
     EXPECT_EQ(ScannerWord(0x060), 12);
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     for (const auto& b : rig->Scanner().WrittenBlocks()) {
         EXPECT_EQ(b.id, kImageData);
         EXPECT_LT(b.address + b.data.size(), 513u);
@@ -200,6 +211,7 @@ TEST_F(TransferTest, FileConfigurationIsWrittenWholeAndConfirmedFieldByField) {
     EXPECT_EQ(g_requests[1], Flags({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     EXPECT_EQ(ScannerWord(0x206), 1);
     EXPECT_EQ(ScannerWord(kFieldStart + 2 * kFieldBlock + 100), 1800);
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().WrittenBlocks().size(), 31u);
     EXPECT_EQ(vqCfgDataFromFile(), 0);
     EXPECT_EQ(world.status.GetConfigSource(), 1);
@@ -221,6 +233,7 @@ TEST_F(TransferTest, ChangedFieldsAreWrittenInOneStayWithTheCrcOnlyAtTheEnd) {
     EXPECT_EQ(vqCfgStoreChangedSF(), 0);
 
     EXPECT_EQ(FieldsWritten(), (std::vector<uint8_t>{1, 4, 9}));
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Emulator().CountReceived(kEndOfWrite), 1);
     EXPECT_EQ(rig->Scanner().EnterCount(), 1);
     EXPECT_EQ(rig->Scanner().LeaveCount(), 1);
@@ -275,6 +288,7 @@ TEST_F(TransferTest, CheckedFieldsBeyondTheScannersAreRefused) {
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].caption, "MSG_ERROR_TRANSFER_SF_DATA");
     EXPECT_EQ(dialogs->Messages()[0].text, "msg-incompatible-psfdist");
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().EnterCount(), 0);
 }
 
@@ -284,6 +298,7 @@ TEST_F(TransferTest, StoreChecksTheConfigurationAgainstTheConnectedScanner) {
     EXPECT_EQ(vqCfgStore(), -9);
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].caption, "MSG_ERROR_TRANSFER_CONFIG_DATA");
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().EnterCount(), 0);
 }
 
@@ -294,6 +309,7 @@ TEST_F(TransferTest, RightsOfTheTransfers) {
     EXPECT_EQ(vqCfgStore(), -11);
     EXPECT_EQ(vqCfgStoreChangedSF(), -11);
     EXPECT_EQ(vqCfgSetStandardConfig(), -11);
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().EnterCount(), 0);
     EXPECT_TRUE(dialogs->Messages().empty());
     world.control.SetCurrentLevel(2);
@@ -326,6 +342,7 @@ TEST_F(TransferTest, StandardConfigurationOfTheScanner) {
     rig->Scanner().SetStandardImage(PlausibleImage(1000));
     EXPECT_EQ(vqCfgSetStandardConfig(), 0);
     EXPECT_EQ(ScannerWord(kFieldStart + 100), 1000);
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     EXPECT_EQ(rig->Scanner().EnterCount(), 1);
     EXPECT_EQ(rig->Scanner().LeaveCount(), 1);
     EXPECT_EQ(vqCfgLoad(), 0);
@@ -348,6 +365,7 @@ TEST_F(TransferTest, UnpluggedInTheMiddleOfAStore) {
     EXPECT_EQ(Get("SK-DATA.STARTING_TYPE"), "1");
 
     // The scanner comes back with what it holds; the next load shows it.
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
     const Bytes held = rig->Scanner().Image();
     rig.reset();
     rig = std::make_unique<LinkRig>();

@@ -10,6 +10,7 @@
 
 #include "config/vq_cfg_vq4_config_data.h"
 #include "image_test_util.h"
+#include "support/wait.h"
 #include "transfer_rig.h"
 
 namespace {
@@ -59,6 +60,7 @@ class TransferTest : public ::testing::Test {
     }
 
     bool SameAsScanner(const Data& data) {
+        EXPECT_TRUE(rig_.Emulator().WaitIdle());
         const Bytes image = rig_.Scanner().Image();
         return std::memcmp(image.data(), data.GetBuffer(), image.size()) == 0;
     }
@@ -73,10 +75,10 @@ TEST_F(TransferTest, ReadsTheWholeImageAndAcceptsIt) {
     ReadScanner(data);
     EXPECT_TRUE(SameAsScanner(data));
     vq4emu::Request request;
-    ASSERT_TRUE(rig_.Emulator().WaitForRequest(0x30, 1000, &request));
+    ASSERT_TRUE(rig_.Emulator().WaitForRequest(0x30, vq4test::kWaitMs, &request));
     EXPECT_EQ(request.frame.data, (Bytes{0x00, 0x00, 0x40, 0x00}));
     EXPECT_TRUE(request.frame.extra.empty());
-    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x34, 1000));  // the image was accepted
+    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x34, vq4test::kWaitMs));  // the image was accepted
 }
 
 TEST_F(TransferTest, WholeImageWriteGoesInThirtyOneMessagesWithEchoAndAcceptance) {
@@ -88,12 +90,14 @@ TEST_F(TransferTest, WholeImageWriteGoesInThirtyOneMessagesWithEchoAndAcceptance
     data.StoreBytes(changes + 1, 1024 + 1096 * 5 + 100, 1);
 
     data.EnterConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_TRUE(rig_.Scanner().InConfigMode());
     rig_.Scanner().ClearWrittenBlocks();
     EXPECT_TRUE(data.WriteAllToDevice());
     EXPECT_TRUE(data.IsEchoReceived());
     EXPECT_TRUE(data.IsEchoValid());
 
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     const auto blocks = rig_.Scanner().WrittenBlocks();
     ASSERT_EQ(blocks.size(), 31u);
     EXPECT_EQ(blocks[0].address, 0);
@@ -124,7 +128,7 @@ TEST_F(TransferTest, WholeImageWriteGoesInThirtyOneMessagesWithEchoAndAcceptance
     EXPECT_EQ(blocks[3 + 2 * 9].data[1058 - 700], 0x40);
     // The end of the write carries the image CRC and the password bytes in the extra field.
     vq4emu::Request end;
-    ASSERT_TRUE(rig_.Emulator().WaitForRequest(0x33, 1000, &end));
+    ASSERT_TRUE(rig_.Emulator().WaitForRequest(0x33, vq4test::kWaitMs, &end));
     EXPECT_EQ(end.frame.data.size(), 2u);
     EXPECT_EQ(end.frame.data[0] << 8 | end.frame.data[1], data.GetCRC());
 
@@ -132,6 +136,7 @@ TEST_F(TransferTest, WholeImageWriteGoesInThirtyOneMessagesWithEchoAndAcceptance
     EXPECT_FALSE(data.IsEchoReceived());
     EXPECT_FALSE(data.IsEchoValid());
     data.LeaveConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_FALSE(rig_.Scanner().InConfigMode());
     EXPECT_EQ(rig_.Scanner().StoreCount(), 1);
     // The image now is the scanner's echo: the changes, the stamps and a renewed CRC.
@@ -153,9 +158,10 @@ TEST_F(TransferTest, RefusedEchoLeavesScannerAndImageAsTheyWere) {
     data.GetMemoryLayout().GetFieldBounds(2, first, last);
     EXPECT_TRUE(data.WriteToDevice(first, last, true));
     data.ConfirmEcho(false);
-    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, 1000));
+    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs));
     data.LeaveConfigMode();
 
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(rig_.Scanner().StoreCount(), 0);
     EXPECT_EQ(rig_.Scanner().Image(), scannerImage_);
     EXPECT_EQ(std::memcmp(data.GetBuffer() + 1024, before.data() + 1024, 2 * 1096), 0);
@@ -166,16 +172,19 @@ TEST_F(TransferTest, SingleFieldWriteStampsOnlyThatField) {
     Data data;
     ReadScanner(data);
     data.EnterConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     rig_.Scanner().ClearWrittenBlocks();
     uint16_t first = 0, last = 0;
     data.GetMemoryLayout().GetFieldBounds(4, first, last);
     EXPECT_TRUE(data.WriteToDevice(first, last, true));
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     const auto blocks = rig_.Scanner().WrittenBlocks();
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].field, 4);
     EXPECT_EQ(blocks[1].field, 4);
     data.ConfirmEcho(true);
     data.LeaveConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     const Bytes image = rig_.Scanner().Image();
     EXPECT_EQ(cfgtest::WordAt(image.data(), first + 1058), 0xd040);
     EXPECT_EQ(cfgtest::WordAt(image.data(), 542), cfgtest::WordAt(scannerImage_.data(), 542));
@@ -199,8 +208,10 @@ TEST_F(TransferTest, RangesAcrossThePartsGetTheirCommandFieldAndStamps) {
         Data data;
         ReadScanner(data);
         data.EnterConfigMode();
+        ASSERT_TRUE(rig_.Emulator().WaitIdle());
         rig_.Scanner().ClearWrittenBlocks();
         data.WriteToDevice(c.first, c.last, false);
+        ASSERT_TRUE(rig_.Emulator().WaitIdle());
         const auto blocks = rig_.Scanner().WrittenBlocks();
         ASSERT_EQ(blocks.size(), c.messages) << c.first;
         EXPECT_EQ(blocks[0].id, c.command);
@@ -225,14 +236,17 @@ TEST_F(TransferTest, ConfigurationTimeIsStampedOncePerWrite) {
     ReadScanner(data);
     Data::SetClock(&TickingClock);
     data.EnterConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     rig_.Scanner().ClearWrittenBlocks();
     // Two messages carry the configuration part; the stamp must not change after the first.
     ASSERT_TRUE(data.WriteAllToDevice());
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     const auto blocks = rig_.Scanner().WrittenBlocks();
     ASSERT_GE(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].data[544], data.GetBuffer()[544]);
     data.ConfirmEcho(true);
     data.LeaveConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(rig_.Scanner().StoreCount(), 1);
     EXPECT_TRUE(SameAsScanner(data));
 }
@@ -243,8 +257,10 @@ TEST_F(TransferTest, UnprotectedRangeIsOneMessageWithoutEcho) {
     const uint8_t name[4] = {'T', 'E', 'S', 'T'};
     data.StoreBytes(name, 0, 4);
     data.EnterConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     rig_.Scanner().ClearWrittenBlocks();
     EXPECT_FALSE(data.WriteToDevice(0, 511, true));
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     const auto blocks = rig_.Scanner().WrittenBlocks();
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].id, 0x31);
@@ -252,10 +268,12 @@ TEST_F(TransferTest, UnprotectedRangeIsOneMessageWithoutEcho) {
     EXPECT_FALSE(data.IsEchoReceived());
     data.ConfirmEcho(true);  // nothing to confirm: nothing is sent
     data.LeaveConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(rig_.Emulator().CountReceived(0x34), 1);  // only the one after the read
     EXPECT_EQ(rig_.Scanner().StoreCount(), 1);
     EXPECT_EQ(rig_.Scanner().Image()[0], 'T');
     // Nothing of the protected part changed: no stamp went out.
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(cfgtest::WordAt(rig_.Scanner().Image().data(), 542),
               cfgtest::WordAt(scannerImage_.data(), 542));
 }
@@ -265,7 +283,8 @@ TEST_F(TransferTest, StandardConfigurationIsSetWithoutAnswer) {
     data.EnterConfigMode();
     data.SetStandardConfig();
     data.LeaveConfigMode();
-    ASSERT_TRUE(rig_.Emulator().WaitForRequest(0x38, 1000));
+    ASSERT_TRUE(rig_.Emulator().WaitForRequest(0x38, vq4test::kWaitMs));
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_NE(rig_.Scanner().Image(), scannerImage_);
     ReadScanner(data);
     EXPECT_TRUE(SameAsScanner(data));
@@ -276,9 +295,11 @@ TEST_F(TransferTest, ConfigurationModeCannotBeEnteredTwiceOrLeftWithoutEntering)
     EXPECT_EQ(MessageOf<Data::EX_NotInConfig>([&] { data.LeaveConfigMode(); }),
               "<VqCfgVQ4ConfigData::EX_NotInConfig> VQ4 is not in operation mode 'config' ");
     data.EnterConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     rig_.Emulator().ClearReceived();
     EXPECT_EQ(MessageOf<Data::EX_InConfig>([&] { data.EnterConfigMode(); }),
               "<VqCfgVQ4ConfigData::EX_InConfig> VQ4 is currently in operation mode 'config' ");
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(rig_.Emulator().CountReceived(0x11), 0);
     data.LeaveConfigMode();
 }
@@ -294,6 +315,7 @@ class TransferFaultTest : public TransferTest {
         data_.StoreBytes(&change, 0x300, 1);
     }
     void ExpectNothingStored() {
+        ASSERT_TRUE(rig_.Emulator().WaitIdle());
         EXPECT_EQ(rig_.Scanner().StoreCount(), 0);
         EXPECT_EQ(rig_.Scanner().Image(), scannerImage_);
     }
@@ -310,11 +332,13 @@ TEST_F(TransferFaultTest, EnterWithoutAnswer) {
 
 TEST_F(TransferFaultTest, RefusedAccessLevelEndsTheTransferBeforeItBegins) {
     // Every transfer first tells the scanner the level in force; a NAK there passes on.
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     rig_.Emulator().ClearReceived();
     rig_.Emulator().NakNext(1);
     EXPECT_EQ(MessageOf<AthVQ4Control::EX_CannotSendCommand>([&] { data_.EnterConfigMode(); }),
               "<AthVQ4Control::EX_CannotSendCommand> cannot send command 0x15");
     EXPECT_FALSE(data_.IsInConfigMode());
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(rig_.Emulator().CountReceived(0x11), 0);
 }
 
@@ -329,6 +353,7 @@ TEST_F(TransferFaultTest, NakInTheMiddleOfAStore) {
     EXPECT_FALSE(data_.IsEchoReceived());
     data_.LeaveConfigMode();
     ExpectNothingStored();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(rig_.Scanner().DiscardCount(), 1);
 }
 
@@ -368,7 +393,7 @@ TEST_F(TransferFaultTest, EchoWithWrongCrcIsRefused) {
     data_.EnterConfigMode();
     EXPECT_EQ(MessageOf<Data::EX_ReceivedDataIsInvalid>([&] { data_.WriteAllToDevice(); }),
               "<VqCfgVQ4ConfigData::EX_ReceivedDataIsInvalid> received config-data is invalid");
-    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, 1000));
+    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs));
     EXPECT_FALSE(data_.IsEchoReceived());
     EXPECT_FALSE(data_.IsEchoValid());
     data_.LeaveConfigMode();
@@ -392,6 +417,7 @@ TEST_F(TransferFaultTest, NineForeignMessagesDoNotDisturbTheEcho) {
     EXPECT_TRUE(data_.WriteAllToDevice());
     data_.ConfirmEcho(true);
     data_.LeaveConfigMode();
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(rig_.Scanner().StoreCount(), 1);
 }
 
@@ -453,7 +479,7 @@ TEST_F(TransferFaultTest, ReadImageWithWrongCrcIsRefused) {
     Data data;
     EXPECT_EQ(MessageOf<Data::EX_ReceivedDataIsInvalid>([&] { data.ReadAllFromDevice(); }),
               "<VqCfgVQ4ConfigData::EX_ReceivedDataIsInvalid> received config-data is invalid");
-    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, 1000));
+    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs));
     EXPECT_FALSE(data.IsValid());
 }
 
@@ -471,8 +497,10 @@ TEST_F(TransferFaultTest, ForeignMessagesDuringAReadAreHandedBack) {
 
 TEST_F(TransferFaultTest, WritingAnInvalidImageSendsNothing) {
     Data data;
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     rig_.Emulator().ClearReceived();
     EXPECT_THROW(data.WriteAllToDevice(), VqCfgConfigData::EX_DataIsNotValid);
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
     EXPECT_EQ(rig_.Emulator().CountReceived(0x31) + rig_.Emulator().CountReceived(0x32), 0);
 }
 

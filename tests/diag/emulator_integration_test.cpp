@@ -20,6 +20,7 @@
 #include "link/ptk_timing.h"
 #include "link/ptk_vq4.h"
 #include "platform/serial_port.h"
+#include "support/wait.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"
 #include "vq4/errinterface.h"
@@ -45,14 +46,7 @@ const std::string kNewLevel3 = "NEW PW 3";
 const std::vector<std::string> kAllPasswords = {kLevel2,   kLevel3, kDefault2,
                                                 kDefault3, kLevel5, kNewLevel3};
 
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return cond();
-}
+using vq4test::WaitUntil;
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -123,7 +117,7 @@ class EmulatorTest : public testing::Test {
             0);
         ASSERT_EQ(initStsInterfaceDLL(nullptr), 0);
         ASSERT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, 5), 0);
-        ASSERT_TRUE(WaitUntil([] { return stsIsConnect() == 1; }, 3000));
+        ASSERT_TRUE(WaitUntil([] { return stsIsConnect() == 1; }));
         ASSERT_EQ(initVqDiagnosisDLL(), 0);
         ASSERT_EQ(initAuthorityDLL(), 0);
     }
@@ -177,19 +171,22 @@ TEST_F(EmulatorTest, LoginToLevel3WithTheScannersPasswordAndAWrongOneRefused) {
     EXPECT_EQ(athGetCurrentLevel(), 0);
     EXPECT_EQ(athSetNewAuthorityLevel(3, "cust03"), 1);
     EXPECT_EQ(athGetCurrentLevel(), 3);
-    EXPECT_TRUE(WaitUntil([&] { return scanner_->Level() == 3; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return scanner_->Level() == 3; }));
+    ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(scanner_->LevelPassword(), kLevel3);
     const char* desc = nullptr;
     ASSERT_EQ(athGetCurrentLevelDesc(&desc), 0);
     EXPECT_STREQ(desc, "Customer");
 
+    ASSERT_TRUE(emu_->WaitIdle());
     const int messages = scanner_->LevelMessages();
     EXPECT_EQ(athSetNewAuthorityLevel(2, "CUST03"), 0);  // level 3's password for level 2
     EXPECT_EQ(athSetNewAuthorityLevel(3, "CUST04"), 0);
     EXPECT_EQ(athSetNewAuthorityLevel(3, kDefault3.c_str()), 0);  // the scanner can be asked
     EXPECT_EQ(athGetCurrentLevel(), 3);
     // Reading the scanner's password sends the level in force; a refusal sends no new level.
-    EXPECT_TRUE(WaitUntil([&] { return scanner_->LevelMessages() == messages + 3; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return scanner_->LevelMessages() == messages + 3; }));
+    ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(scanner_->Level(), 3);
 
     // A scanner that keeps its passwords in zero-filled fields.
@@ -200,7 +197,7 @@ TEST_F(EmulatorTest, LoginToLevel3WithTheScannersPasswordAndAWrongOneRefused) {
 
 TEST_F(EmulatorTest, WithoutTheScannerTheDefaultPasswordsCount) {
     emu_->Unplug();
-    ASSERT_TRUE(WaitUntil([] { return stsIsConnect() == 0; }, 3000));
+    ASSERT_TRUE(WaitUntil([] { return stsIsConnect() == 0; }));
     EXPECT_EQ(athSetNewAuthorityLevel(2, kLevel2.c_str()), 0);
     EXPECT_EQ(athSetNewAuthorityLevel(2, "deflt2"), 1);  // not sent: nobody to send it to
     EXPECT_EQ(athGetCurrentLevel(), 2);
@@ -282,13 +279,12 @@ TEST_F(EmulatorTest, ErrorListReadStoredAndCleared) {
     // In operation mode 2 clearing goes through configuration mode: the scanner restarts.
     emu_->SetStatus(2, 0, 0);
     char mode[64];
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            stsGetOperationMode(mode, sizeof mode);
-            return std::string(mode) == "Protective operation";
-        },
-        2000));
+    ASSERT_TRUE(WaitUntil([&] {
+        stsGetOperationMode(mode, sizeof mode);
+        return std::string(mode) == "Protective operation";
+    }));
     EXPECT_EQ(vqDgnDeleteErrorList(), 0);
+    ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(scanner_->ErrorListClears(), 1);
     EXPECT_EQ(scanner_->Restarts(), 1);
     EXPECT_EQ(stsIsConnect(), 1);  // waited for the scanner to come back
@@ -299,6 +295,7 @@ TEST_F(EmulatorTest, ErrorListReadStoredAndCleared) {
 TEST_F(EmulatorTest, PasswordWriteThenLoginWithTheNewPassword) {
     ASSERT_EQ(athSetNewAuthorityLevel(3, kLevel3.c_str()), 1);
     EXPECT_EQ(vqDgnSetPassword(2, "new pw 3"), 0);
+    ASSERT_TRUE(emu_->WaitIdle());
     const auto writes = scanner_->Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].code, 105);
@@ -313,7 +310,7 @@ TEST_F(EmulatorTest, PasswordWriteThenLoginWithTheNewPassword) {
 TEST_F(EmulatorTest, MakerWritesNeedLevel5) {
     EXPECT_EQ(vqDgnSetDeviceType(0x00A4, 0x4306), -6);
     EnterLevel5();
-    EXPECT_TRUE(WaitUntil([&] { return scanner_->Level() == 5; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return scanner_->Level() == 5; }));
     EXPECT_EQ(vqDgnSetDeviceType(0x00A4, 0x4306), 0);
     EXPECT_EQ(vqDgnSetAutoRebootType(1), 0);
     EXPECT_EQ(vqDgnSetAdditionalFeature(0x7FFFFFF7), 0);
@@ -327,6 +324,7 @@ TEST_F(EmulatorTest, MakerWritesNeedLevel5) {
     EXPECT_EQ(vqDgnGetDiagnosisValue("autoRebootType", 0, value, sizeof value), 0);
     EXPECT_STREQ(value, "8787 (ENABLED)");
     // Every protected request carried the password of level 5.
+    ASSERT_TRUE(emu_->WaitIdle());
     for (const auto& [id, password] : scanner_->ProtectedPasswords())
         EXPECT_EQ(password, kLevel5) << std::hex << int(id);
 }
@@ -334,23 +332,26 @@ TEST_F(EmulatorTest, MakerWritesNeedLevel5) {
 TEST_F(EmulatorTest, ResetLookUpTableAndOutputWords) {
     ASSERT_EQ(athSetNewAuthorityLevel(3, kLevel3.c_str()), 1);
     EXPECT_EQ(vqDgnResetVQ(), 0);
+    ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(scanner_->Restarts(), 1);
     EXPECT_EQ(stsIsConnect(), 1);
     // A scanner that does not restart: the wait for the drop runs out.
     scanner_->SetRestartSilenceMs(0);
     dgnTiming().restartDropPolls = 20;
     EXPECT_EQ(vqDgnResetVQWithoutProgressDialog(), 0);
+    ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(scanner_->Restarts(), 2);
 
     EXPECT_EQ(vqDgnCalActionLookUpTableStart(kAccessCode), 0);
-    EXPECT_TRUE(WaitUntil([&] { return scanner_->LookUpTableStarts() == 1; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return scanner_->LookUpTableStarts() == 1; }));
     EXPECT_EQ(vqDgnCalActionLookUpTableStop(kAccessCode), 0);
     scanner_->SetLookUpTableResult(2);
     EXPECT_EQ(vqDgnCalActionLookUpTableStop(kAccessCode), -10);
 
     EXPECT_EQ(vqDgnSetOutputParameter(0, 528, 1), 0);
     EXPECT_EQ(vqDgnSetBaudrate(3), 0);
-    EXPECT_TRUE(WaitUntil([&] { return scanner_->Baudrates().size() == 1; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return scanner_->Baudrates().size() == 1; }));
+    ASSERT_TRUE(emu_->WaitIdle());
     ASSERT_EQ(scanner_->OutputParameters().size(), 1u);
     EXPECT_EQ(scanner_->OutputParameters()[0], (Bytes{0, 0, 0x02, 0x10, 0, 1}));
     EXPECT_EQ(vqDgnWindowCheckAdjustment(), -4);  // no dialog layer in this program

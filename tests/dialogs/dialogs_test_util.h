@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/lang_reader.h"
+#include "support/wait.h"
 
 namespace dialogs_test {
 
@@ -43,7 +44,7 @@ std::vector<T*> TopLevels() {
 }
 
 // Serves the GUI thread's events until done() holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = vq4test::kWaitMs);
 
 // Runs action once the GUI thread's event loop turns (inside a modal loop, for example).
 void WhenIdle(std::function<void()> action);

@@ -33,7 +33,7 @@ void onWorker(const std::function<void()>& body) {
         body();
         done = true;
     });
-    EXPECT_TRUE(WaitFor([&] { return done.load(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
     worker.join();
 }
 

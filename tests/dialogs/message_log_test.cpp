@@ -47,14 +47,16 @@ class MessageLogTest : public ::testing::Test {
 
     TMessageDialog* OpenAndWait() {
         viewer_.OpenWindow();
-        EXPECT_TRUE(WaitFor([this] { return viewer_.IsWindowOpen(); }, 2000));
+        EXPECT_TRUE(WaitFor([this] { return viewer_.IsWindowOpen(); }));
         TMessageDialog* w = viewer_.GetWindow();
-        if (w) EXPECT_TRUE(WaitFor([w] { return w->isVisible(); }));
+        if (w) {
+            EXPECT_TRUE(WaitFor([w] { return w->isVisible(); }));
+        }
         return w;
     }
     void CloseAndWait() {
         viewer_.CloseWindow();
-        EXPECT_TRUE(WaitFor([this] { return !viewer_.IsWindowOpen(); }, 2000));
+        EXPECT_TRUE(WaitFor([this] { return !viewer_.IsWindowOpen(); }));
         EXPECT_TRUE(WaitFor([] { return TopLevels<TMessageDialog>().empty(); }));
     }
     static QString MemoText(TMessageDialog* w) { return w->msg_memo_->toPlainText(); }
@@ -94,12 +96,13 @@ TEST_F(MessageLogTest, WindowShowsTheLogAndFollowsNewLines) {
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w->windowTitle(), "Messages");
     EXPECT_EQ(w->clear_msg_action_->text(), "Clear messages");
-    EXPECT_TRUE(WaitFor([&] { return MemoText(w).endsWith(": first line"); }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return MemoText(w).endsWith(": first line"); }));
+    // The viewer thread tells the state after the window shows.
+    EXPECT_TRUE(WaitFor([] { return !windowStates().empty(); }));
     EXPECT_EQ(windowStates(), std::vector<int>{1});
 
     viewer_.AddMessage("WAIT_FOR_CONNECTION");
-    EXPECT_TRUE(
-        WaitFor([&] { return MemoText(w).endsWith(": Waiting for the connection"); }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return MemoText(w).endsWith(": Waiting for the connection"); }));
     EXPECT_EQ(MemoText(w).count('\n'), 1);
 
     CloseAndWait();
@@ -114,8 +117,11 @@ TEST_F(MessageLogTest, OpenWhileOpenDoesNotReopenAfterTheOperatorClosed) {
     ASSERT_NE(w, nullptr);
     viewer_.OpenWindow();
     w->close();
-    EXPECT_TRUE(WaitFor([this] { return !viewer_.IsWindowOpen(); }, 2000));
-    // Two turns of the viewer thread.
+    EXPECT_TRUE(WaitFor([this] { return !viewer_.IsWindowOpen(); }));
+    // The viewer thread is through with the window once it told it closed.
+    EXPECT_TRUE(WaitFor([] { return windowStates() == std::vector<int>{1, 0}; }));
+    EXPECT_TRUE(WaitFor([] { return TopLevels<TMessageDialog>().empty(); }));
+    // Two turns of the viewer thread, to show that the request made while open is dropped.
     QTest::qWait(600);
     EXPECT_FALSE(viewer_.IsWindowOpen());
     EXPECT_TRUE(TopLevels<TMessageDialog>().empty());
@@ -125,7 +131,7 @@ TEST_F(MessageLogTest, OpenWhileOpenDoesNotReopenAfterTheOperatorClosed) {
 TEST_F(MessageLogTest, CloseRightAfterOpenStillOpens) {
     viewer_.OpenWindow();
     viewer_.CloseWindow();
-    EXPECT_TRUE(WaitFor([this] { return viewer_.IsWindowOpen(); }, 2000));
+    EXPECT_TRUE(WaitFor([this] { return viewer_.IsWindowOpen(); }));
     CloseAndWait();
 }
 
@@ -142,7 +148,7 @@ TEST_F(MessageLogTest, CtrlCClearsWindowAndLog) {
     EXPECT_TRUE(viewer_.GetLines().empty());
 
     viewer_.AddMessage("new line");
-    EXPECT_TRUE(WaitFor([&] { return MemoText(w).endsWith(": new line"); }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return MemoText(w).endsWith(": new line"); }));
     EXPECT_EQ(MemoText(w).count('\n'), 0);
     CloseAndWait();
 }
@@ -193,9 +199,9 @@ TEST(MessageLogItfTest, HooksReachTheModule) {
     EXPECT_EQ(MscSingleInstance<VclMessageViewer>::GetUser()->GetLines().size(), 1u);
     EXPECT_EQ(VclWindows::MessageViewerIsWindowOpen(), 0);
     EXPECT_EQ(VclWindows::MessageViewerOpenWindow(), 0);
-    EXPECT_TRUE(WaitFor([] { return messageViewerIsWindowOpen() == 1; }, 2000));
+    EXPECT_TRUE(WaitFor([] { return messageViewerIsWindowOpen() == 1; }));
     EXPECT_EQ(VclWindows::MessageViewerCloseWindow(), 0);
-    EXPECT_TRUE(WaitFor([] { return messageViewerIsWindowOpen() == 0; }, 2000));
+    EXPECT_TRUE(WaitFor([] { return messageViewerIsWindowOpen() == 0; }));
     EXPECT_EQ(VclWindows::DoneMessageViewer(), 0);
     EXPECT_FALSE(MscSingleInstance<VclMessageViewer>::Exists());
     EXPECT_EQ(messageViewerIsWindowOpen(), -2);

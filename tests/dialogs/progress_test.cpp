@@ -52,15 +52,17 @@ class ProgressTest : public ::testing::Test {
         EXPECT_EQ(initProgressDialogDLL(action), 0);
         TProgressDialog* w = Window();
         EXPECT_NE(w, nullptr);
-        if (w) EXPECT_TRUE(WaitFor([w] { return w->isVisible(); }));
+        if (w) {
+            EXPECT_TRUE(WaitFor([w] { return w->isVisible(); }));
+        }
         return w;
     }
 
     static bool Shows(TProgressDialog* w, int percent) {
-        return WaitFor([&] { return w->progress_action_->value() == percent; }, 1000);
+        return WaitFor([&] { return w->progress_action_->value() == percent; });
     }
     static bool ShowsText(TProgressDialog* w, const QString& text) {
-        return WaitFor([&] { return w->label_message_->text() == text; }, 1000);
+        return WaitFor([&] { return w->label_message_->text() == text; });
     }
 
     dialogs_test::ScopedLanguage language_{dialogs_test::StandardPanels()};
@@ -192,14 +194,14 @@ TEST_F(ProgressTest, HiddenAndShownAgain) {
     TProgressDialog* w = Open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(setProgressInvisible(), 0);
-    EXPECT_TRUE(WaitFor([w] { return !w->isVisible(); }, 1000));
+    EXPECT_TRUE(WaitFor([w] { return !w->isVisible(); }));
     ASSERT_EQ(setProgressVisible(), 0);
-    EXPECT_TRUE(WaitFor([w] { return w->isVisible(); }, 1000));
+    EXPECT_TRUE(WaitFor([w] { return w->isVisible(); }));
 
     // The hide key hides it until the next tick while it is meant to be visible.
     QTest::keyClick(w, Qt::Key_Return, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(WaitFor([w] { return w->isVisible(); }, 1000));
+    EXPECT_TRUE(WaitFor([w] { return w->isVisible(); }));
 }
 
 TEST_F(ProgressTest, TheOperatorCannotCloseIt) {

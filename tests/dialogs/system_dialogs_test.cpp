@@ -50,11 +50,11 @@ class SystemDialogsTest : public ::testing::Test {
             result = ask();
             done = true;
         });
-        EXPECT_TRUE(WaitFor([&] { return done.load(); }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }));
         if (!done) {
             // Do not leave the worker waiting for ever.
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-            WaitFor([&] { return done.load(); }, 5000);
+            WaitFor([&] { return done.load(); });
         }
         worker.join();
         EXPECT_TRUE(seen);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -286,6 +287,29 @@ void ScannerEmulator::ClearReceived() {
     received_.clear();
 }
 
+bool ScannerEmulator::WaitIdle(std::chrono::milliseconds deadline) {
+    // In this order: bytes still on the line, bytes the I/O thread is decoding, then requests
+    // queued or in a handler. Each stage hands its work to the next before it looks empty.
+    auto lineDrained = [this] {
+        std::lock_guard<std::mutex> w(writeMutex_);
+        int pending = 0;
+        if (master_ >= 0 && ::ioctl(master_, FIONREAD, &pending) == 0 && pending > 0) return false;
+        return !reading_.load();
+    };
+    const auto end = Clock::now() + deadline;
+    std::unique_lock<std::mutex> lk(mutex_);
+    for (;;) {
+        if (!running_) return work_.empty() && !handling_;
+        lk.unlock();
+        const bool drained = lineDrained();
+        lk.lock();
+        if (drained && work_.empty() && !handling_) return true;
+        if (Clock::now() >= end) return false;
+        // Woken when a handler ends; the line is looked at again every few milliseconds.
+        cv_.wait_for(lk, std::chrono::milliseconds(2));
+    }
+}
+
 std::optional<bool> ScannerEmulator::WaitForPcAck(int timeoutMs) {
     std::unique_lock<std::mutex> lk(mutex_);
     cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), [this] { return pcAck_.has_value(); });
@@ -396,15 +420,22 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
                 reply = Reply::Ack;
             }
         }
+        // Queued before the acknowledgement goes out, so that a PC holding the acknowledgement
+        // finds the request handled after WaitIdle(); handled only after it went out, so that a
+        // handler which silences the line (a restart) does not swallow it.
+        if (handle && (handlers_.count(f.id) || listeners_.count(f.id))) {
+            work_.push_back(Request{f, true, Clock::now()});
+            ackPending_ = reply != Reply::None;
+        }
         cv_.notify_all();
     }
-    if (reply != Reply::None) SendAck(reply == Reply::Ack);
-    if (!handle) return;
-    std::lock_guard<std::mutex> lk(mutex_);
-    if (handlers_.count(f.id) || listeners_.count(f.id)) {
-        work_.push_back(Request{f, true, Clock::now()});
-        cv_.notify_all();
+    if (reply == Reply::None) return;
+    SendAck(reply == Reply::Ack);
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        ackPending_ = false;
     }
+    cv_.notify_all();
 }
 
 void ScannerEmulator::WorkerLoop() {
@@ -414,10 +445,11 @@ void ScannerEmulator::WorkerLoop() {
         std::vector<Handler> listeners;
         {
             std::unique_lock<std::mutex> lk(mutex_);
-            cv_.wait(lk, [this] { return !running_ || !work_.empty(); });
+            cv_.wait(lk, [this] { return !running_ || (!work_.empty() && !ackPending_); });
             if (!running_) return;
             req = work_.front();
             work_.pop_front();
+            handling_ = true;
             if (auto it = handlers_.find(req.frame.id); it != handlers_.end()) handler = it->second;
             if (auto it = listeners_.find(req.frame.id); it != listeners_.end())
                 listeners = it->second;
@@ -438,6 +470,11 @@ void ScannerEmulator::WorkerLoop() {
             } catch (...) {
             }
         }
+        {
+            std::lock_guard<std::mutex> lk(mutex_);
+            handling_ = false;
+        }
+        cv_.notify_all();
     }
 }
 
@@ -494,9 +531,11 @@ void ScannerEmulator::IoLoop() {
             }
         }
         if (p[0].revents & POLLIN) {
+            reading_ = true;
             ssize_t n = ::read(master_, buf, sizeof(buf));
             for (ssize_t i = 0; i < n; ++i)
                 if (decoder.Push(buf[i], result)) HandleIncoming(result);
+            reading_ = false;
         } else if (p[0].revents & (POLLHUP | POLLERR)) {
             // No PC on the line at the moment.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

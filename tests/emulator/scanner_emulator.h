@@ -22,10 +22,11 @@
 // measurement frames, acknowledges requests and hands each request to the handler registered
 // for its message id. Faults can be switched on at any time.
 //
-// Handlers run one after the other on the emulator's worker thread, after the acknowledgement
-// went out; they may send frames, sleep, and wait for the PC's acknowledgement of a frame they
-// sent. A later exchange (configuration transfer, diagnosis, authority) is added by registering
-// handlers, e.g.
+// Handlers run one after the other on the emulator's worker thread; a request is queued for
+// them before its acknowledgement goes out. They may send frames, sleep, and wait for the PC's
+// acknowledgement of a frame they sent. A test reads what the handlers recorded only after
+// WaitIdle(): a PC that has its acknowledgement may still be ahead of the handler. A later exchange
+// (configuration transfer, diagnosis, authority) is added by registering handlers, e.g.
 //
 //   emu.SetHandler(0x30, [&](const vq4emu::Request& r, vq4emu::Responder& out) {
 //       out.Reply(0x31, ReadImage(r.frame.data));
@@ -130,6 +131,10 @@ class ScannerEmulator {
     // Waits for the count-th request of that id (counted since the last ClearReceived).
     bool WaitForRequest(uint8_t id, int timeoutMs, Request* out = nullptr, int count = 1);
     void ClearReceived();
+    // Barrier before a test reads a record of the emulator or of its handlers: waits until every
+    // byte the PC wrote so far has been read, every request queued has been handled and no handler
+    // runs. False when that did not happen within the deadline (a handler still busy).
+    bool WaitIdle(std::chrono::milliseconds deadline = std::chrono::milliseconds(30000));
     int AcksFromPc() const { return acksFromPc_.load(); }
     int NaksFromPc() const { return naksFromPc_.load(); }
     int FramesSent() const { return framesSent_.load(); }
@@ -170,6 +175,9 @@ class ScannerEmulator {
     std::map<uint8_t, Handler> handlers_;
     std::map<uint8_t, std::vector<Handler>> listeners_;
     std::deque<Request> work_;
+    bool handling_ = false;    // the worker runs a handler (set with the pop from work_)
+    bool ackPending_ = false;  // the last request queued waits for its acknowledgement to go out
+    std::atomic<bool> reading_{false};  // the I/O thread decodes bytes it read from the line
     std::vector<Request> received_;
     Bytes measurement_;
     uint8_t measurementId_ = 0x21;

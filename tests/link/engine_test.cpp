@@ -225,18 +225,23 @@ TEST_F(EngineTest, WaitZeroMeansTheDefaultAcknowledgementWait) {
 }
 
 TEST_F(EngineTest, AcknowledgementFromTheReadThreadEndsTheWait) {
+    // The acknowledgement comes from another thread while the sender waits; the wait is far
+    // longer than the test may take, so only the acknowledgement can have ended it.
+    std::thread feeder;
     serial_.OnWrite([&](const Bytes& f) {
         if (f.size() > 2 && f[2] == 0x15)
-            std::thread([&] {
+            feeder = std::thread([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 serial_.Feed(kAckFrame);
-            }).detach();
+            });
     });
     PtkVQ4OutputMessage m(0x15, {0, 3}, {'a', 'b'}, 1);
     auto t0 = linktest::Clock::now();
-    EXPECT_EQ(itf_->SendMessage(&m, 5000), 1);
-    EXPECT_LT(linktest::ElapsedMs(t0), 2000);
+    EXPECT_EQ(itf_->SendMessage(&m, 60000), 1);
+    EXPECT_LT(linktest::ElapsedMs(t0), 30000);
     serial_.OnWrite(nullptr);
+    ASSERT_TRUE(feeder.joinable());
+    feeder.join();
 }
 
 TEST_F(EngineTest, FailedWriteReleasesTheSendAndAcknowledgeLocks) {
@@ -249,7 +254,7 @@ TEST_F(EngineTest, FailedWriteReleasesTheSendAndAcknowledgeLocks) {
         PtkVQ4OutputMessage again(0x11, {}, {}, 1);
         return itf_->SendMessage(&plain, 0) * 1000 + itf_->SendMessage(&again, 50);
     });
-    ASSERT_EQ(next.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+    ASSERT_EQ(next.wait_for(vq4test::kWaitDeadline), std::future_status::ready)
         << "a lock was left held";
     EXPECT_EQ(next.get(), 1000 + 254);
     EXPECT_FALSE(itf_->GetVQ4Protocol()->IsWaitingForAck());
@@ -296,12 +301,14 @@ TEST_F(EngineTest, ByteLogMasksFramesThatMayCarryPasswords) {
 }
 
 TEST_F(EngineTest, LinkIsLostOnceAfterARoundWithoutValidFramesAndUpAtTheNext) {
+    // Rounds of half a second: feeding a frame every round / 10 keeps the link up even when a
+    // loaded machine holds this thread back for a few hundred milliseconds.
+    ptkTiming().checkRounds = 25;
     itf_->Start();
     auto& check = itf_->GetVQ4Protocol()->GetCheckConnection();
     const int round = static_cast<int>(ptkTiming().checkIntervalMs * ptkTiming().checkRounds);
     // Nothing at all: lost at the end of the first round, reported once.
-    ASSERT_TRUE(
-        linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkLost; }, round * 4));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkLost; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(round * 2));
     {
         std::lock_guard<std::mutex> lk(g_rec.mutex);
@@ -315,18 +322,16 @@ TEST_F(EngineTest, LinkIsLostOnceAfterARoundWithoutValidFramesAndUpAtTheNext) {
         std::this_thread::sleep_for(std::chrono::milliseconds(round / 4));
     }
     EXPECT_EQ(check.GetLinkState(), PtkBase::kLinkLost);
-    // A keep-alive brings it up within one wait.
+    // A keep-alive brings it up.
     serial_.Feed(kKeepAlive);
-    ASSERT_TRUE(
-        linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }, round));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }));
     // Keep feeding for two rounds: it stays up and is reported up once.
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 20; ++i) {
         serial_.Feed(kKeepAlive);
-        std::this_thread::sleep_for(std::chrono::milliseconds(round / 4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round / 10));
     }
     auto lastFrame = linktest::Clock::now();
-    ASSERT_TRUE(
-        linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkLost; }, round * 4));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkLost; }));
     long lostAfter = linktest::ElapsedMs(lastFrame);
     EXPECT_GE(lostAfter, round - 2 * static_cast<int>(ptkTiming().checkIntervalMs));
     std::lock_guard<std::mutex> lk(g_rec.mutex);

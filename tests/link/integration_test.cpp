@@ -66,8 +66,8 @@ class LinkIntegrationTest : public testing::Test {
     bool Init(int lineType = 232) {
         return initPtkVQInterfaceDLL(kPort, 57600, lineType, kReadTimeoutMs) == 0;
     }
-    bool WaitConnected(bool connected, int timeoutMs = 3000) {
-        return WaitUntil([&] { return sts_.IsConnected() == connected; }, timeoutMs);
+    bool WaitConnected(bool connected) {
+        return WaitUntil([&] { return sts_.IsConnected() == connected; });
     }
 
     linktest::FastTiming timing_;
@@ -82,7 +82,7 @@ TEST_F(LinkIntegrationTest, ConnectionComesUpInTheStatusModelAndGoesAwayWithDone
     EXPECT_TRUE(ptkIsLinkInitialised());
     EXPECT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, kReadTimeoutMs), 0);  // already running
     ASSERT_TRUE(WaitConnected(true));
-    ASSERT_TRUE(WaitUntil([&] { return sts_.GetOperationMode() == 3; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return sts_.GetOperationMode() == 3; }));
     EXPECT_TRUE(sts_.IsPSFFlag1());
     EXPECT_TRUE(sts_.IsPSFFlag2());
     EXPECT_EQ(sts_.GetSelectedField1(), 2);
@@ -130,7 +130,7 @@ TEST_F(LinkIntegrationTest, AcknowledgedRequestCarriesItsPaddedExtraBytes) {
     PtkVQ4OutputMessage m(0x15, {0x00, 0x03}, {'p', 'w'}, 1);
     EXPECT_EQ(Link()->SendMessage(&m, 0), 1);
     vq4emu::Request r;
-    ASSERT_TRUE(emu_->WaitForRequest(0x15, 2000, &r));
+    ASSERT_TRUE(emu_->WaitForRequest(0x15, vq4test::kWaitMs, &r));
     EXPECT_TRUE(r.checksumOk);
     EXPECT_TRUE(r.frame.ackRequested);
     EXPECT_EQ(r.frame.data, (Bytes{0x00, 0x03}));
@@ -145,6 +145,7 @@ TEST_F(LinkIntegrationTest, NakAndMissingAcknowledgement) {
     emu_->WithholdAcks(1);
     EXPECT_EQ(Link()->SendMessage(&m, 0), 254);
     EXPECT_EQ(Link()->SendMessage(&m, 0), 1);
+    ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(emu_->CountReceived(0x52), 3);
 }
 
@@ -191,13 +192,13 @@ TEST_F(LinkIntegrationTest, SilentLinkIsLostAndComesBack) {
     emu_->SetStatus(2, 0x01, 0x00);
     ASSERT_TRUE(Init());
     ASSERT_TRUE(WaitConnected(true));
-    ASSERT_TRUE(WaitUntil([&] { return sts_.GetOperationMode() == 2; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return sts_.GetOperationMode() == 2; }));
     emu_->SetSilent(true);
     ASSERT_TRUE(WaitConnected(false));
     EXPECT_EQ(sts_.GetOperationMode(), 255);  // the decoded status is forgotten
     emu_->SetSilent(false);
     ASSERT_TRUE(WaitConnected(true));
-    ASSERT_TRUE(WaitUntil([&] { return sts_.GetOperationMode() == 2; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return sts_.GetOperationMode() == 2; }));
 }
 
 TEST_F(LinkIntegrationTest, UnpluggedLineNeitherCrashesNorHangs) {
@@ -213,10 +214,10 @@ TEST_F(LinkIntegrationTest, UnpluggedLineNeitherCrashesNorHangs) {
             return -1;
         }
     });
-    ASSERT_EQ(send.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(send.wait_for(vq4test::kWaitDeadline), std::future_status::ready);
     EXPECT_EQ(send.get(), -1);
     auto done = std::async(std::launch::async, [] { return donePtkVQInterfaceDLL(); });
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(done.wait_for(vq4test::kWaitDeadline), std::future_status::ready);
     EXPECT_EQ(done.get(), 0);
 }
 
@@ -225,12 +226,12 @@ TEST_F(LinkIntegrationTest, ErrorsReachTheErrorHandlerExceptChecksumErrors) {
     ASSERT_TRUE(Init());
     ASSERT_TRUE(WaitConnected(true));
     emu_->CorruptNextChecksums(3);
-    ASSERT_TRUE(WaitUntil([&] { return emu_->FramesSent() > 8; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return emu_->FramesSent() > 8; }));
     EXPECT_EQ(handler.GetTotalCount(), 0);
     EXPECT_FALSE(sts_.HasError());
 
     emu_->Send(emu_->MakeFrame(0x16));  // an acknowledgement nobody waits for
-    ASSERT_TRUE(WaitUntil([&] { return handler.GetTotalCount() == 1; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return handler.GetTotalCount() == 1; }));
     ErrHandling::Iterator it(handler);
     const auto* record = it.Next();
     ASSERT_TRUE(record);
@@ -267,7 +268,7 @@ TEST(LinkSimulatedSourceTest, SimulatedScannerOpensNoPortAndKeepsTheLinkUp) {
     // Port 77 maps to nothing that exists: the simulated scanner must not try it.
     EXPECT_EQ(initPtkVQInterfaceDLL(77, 57600, 232, kReadTimeoutMs), 0);
     EXPECT_EQ(Link()->GetSerialItf()->GetDescription(), "simulated serial Interface for VQ4");
-    EXPECT_TRUE(WaitUntil([&] { return sts.IsConnected(); }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return sts.IsConnected(); }));
     EXPECT_EQ(ptkSetCommParameter(78, 9600, 422), 0);
     EXPECT_EQ(donePtkVQInterfaceDLL(), 0);
     EXPECT_EQ(doneMiscDLL(), 0);

@@ -171,17 +171,22 @@ TEST(RoutingShutdownTest, DestructionEndsAWaitInProgress) {
     auto itf = std::make_unique<PtkInterface>(nullptr, &Collect, nullptr, nullptr);
     itf->StartQueueing();
     itf->SetWaitTime(10000);
+    PtkInterface* raw = itf.get();
     std::atomic<bool> returned{false};
+    std::atomic<pid_t> waiterTid{0};
     std::thread waiter([&] {
-        std::unique_ptr<const PtkMessage> m(itf->WaitForMessage());
+        waiterTid = linktest::ThreadId();
+        std::unique_ptr<const PtkMessage> m(raw->WaitForMessage());
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Nothing blocks between the id and the start of the wait: once the waiter sleeps, it waits.
+    ASSERT_TRUE(linktest::WaitUntil([&] { return waiterTid.load() != 0; }));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return linktest::IsThreadBlocked(waiterTid.load()); }));
     auto t0 = linktest::Clock::now();
     itf.reset();
     waiter.join();
     EXPECT_TRUE(returned);
-    EXPECT_LT(linktest::ElapsedMs(t0), 5000);
+    EXPECT_LT(linktest::ElapsedMs(t0), 5000);  // far below the wait time of 10 s
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -12,6 +16,7 @@
 #include "link/ptk_base.h"
 #include "link/ptk_timing.h"
 #include "link/ptk_vq4.h"
+#include "support/wait.h"
 
 namespace linktest {
 
@@ -23,14 +28,23 @@ inline long ElapsedMs(Clock::time_point since) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
-// Polls cond every few milliseconds until it holds or the time is up.
-inline bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return cond();
+using vq4test::WaitUntil;
+
+inline pid_t ThreadId() {
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// Whether a thread of this process sleeps in the kernel (waits on a lock, a condition or a
+// time-out) rather than runs or is ready to run.
+inline bool IsThreadBlocked(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    // The state follows the command name, which is in parentheses and may hold blanks.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    return state == 'S' || state == 'D';
 }
 
 // Short link timing for the life of the scope: the waits keep their meaning, only shorter.

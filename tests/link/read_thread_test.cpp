@@ -111,7 +111,7 @@ TEST_F(ReadThreadTest, ProtocolFailureIsReportedAndReadingGoesOn) {
     itf.Push({1});
     itf.Push({2, 3});
     itf.StartReading();
-    ASSERT_TRUE(linktest::WaitUntil([&] { return protocol.Chunks().size() == 1; }, 2000));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return protocol.Chunks().size() == 1; }));
     EXPECT_EQ(protocol.Chunks()[0], (Bytes{2, 3}));
     std::lock_guard<std::mutex> lk(g_errorsMutex);
     ASSERT_EQ(g_errors.size(), 1u);
@@ -128,7 +128,7 @@ TEST_F(ReadThreadTest, PausedReadingLeavesTheLineAloneAndResumes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     EXPECT_TRUE(protocol.Chunks().empty());
     itf.ResumeReading();
-    ASSERT_TRUE(linktest::WaitUntil([&] { return protocol.Chunks().size() == 1; }, 2000));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return protocol.Chunks().size() == 1; }));
     // A second protocol cannot be bound to the same line.
     EXPECT_THROW(itf.BindProtocol(&protocol), ComSerialItf::EX_ProtocolIsSet);
 }
@@ -140,7 +140,7 @@ TEST_F(ReadThreadTest, ReadingStartsAgainAfterAStop) {
     itf.StopReading();
     itf.Push({9});
     itf.StartReading();
-    ASSERT_TRUE(linktest::WaitUntil([&] { return protocol.Chunks().size() == 1; }, 2000));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return protocol.Chunks().size() == 1; }));
 }
 
 }  // namespace

@@ -125,10 +125,10 @@ TEST_F(SerialLineTest, OpensThePortOfTheMapAndCarriesBytesBothWays) {
 
     Bytes request = {0, 0, 0x40, 0x01, 0x41, 0, 0, 0};
     EXPECT_EQ(itf.Write(request.data(), static_cast<uint32_t>(request.size())), request.size());
-    ASSERT_TRUE(emu_->WaitForRequest(0x40, 2000));
+    ASSERT_TRUE(emu_->WaitForRequest(0x40, vq4test::kWaitMs));
 
     emu_->SendRaw({1, 2, 3});
-    ASSERT_TRUE(linktest::WaitUntil([&] { return itf.HasInput(); }, 2000));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return itf.HasInput(); }));
     uint8_t buf[16];
     uint32_t n = itf.Read(buf, sizeof(buf));
     ASSERT_GE(n, 1u);
@@ -221,8 +221,7 @@ TEST_F(SerialLineTest, FailedReopenKeepsTheOldLineOpenAndReading) {
     // Still reading: a keep-alive brings the link up.
     emu_->SetKeepAliveInterval(10);
     auto& check = link.GetVQ4Protocol()->GetCheckConnection();
-    EXPECT_TRUE(
-        linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }, 3000));
+    EXPECT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }));
 
     // Bad values are refused before anything is closed.
     EXPECT_THROW(itf.Reopen(0, 9600), ComWinNTSerialItf::Parameter::EX_IllegalParameter);

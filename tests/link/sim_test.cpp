@@ -143,8 +143,7 @@ TEST(SimVQ4SerialItfTest, KeepsTheLinkUpButAnswersNothing) {
     link.SetReadTimeout(5);
     link.Start();
     auto& check = link.GetVQ4Protocol()->GetCheckConnection();
-    ASSERT_TRUE(
-        linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }, 3000));
+    ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }));
     PtkVQ4OutputMessage acked(0x11, {}, {}, 1);
     EXPECT_EQ(link.SendMessage(&acked, 100), 254);
 

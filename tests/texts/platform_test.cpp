@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/dir_search.h"
 #include "platform/registry.h"
@@ -153,19 +155,36 @@ TEST(RegistryStoreTest, AFileThatCannotBeWrittenKeepsTheOldState) {
     EXPECT_FALSE(store.KeyExists("Software\\Tarvo\\New"));
 }
 
+// Sets an environment variable for the scope and puts back what was there before.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
 TEST(RegistryStoreTest, DefaultFileFollowsXdgConfigHome) {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    std::string keep = saved ? saved : "";
-    setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(RegistryStore::DefaultFilePath(), fs::path("/tmp/xdg-test/Tarvo/settings.reg"));
-    setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: ignored
-    setenv("HOME", "/home/someone", 1);
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "/tmp/xdg-test");
+        EXPECT_EQ(RegistryStore::DefaultFilePath(), fs::path("/tmp/xdg-test/Tarvo/settings.reg"));
+    }
+    ScopedEnv xdg("XDG_CONFIG_HOME", "relative/dir");  // not absolute: ignored
+    ScopedEnv home("HOME", "/home/someone");
     EXPECT_EQ(RegistryStore::DefaultFilePath(),
               fs::path("/home/someone/.config/Tarvo/settings.reg"));
-    if (saved)
-        setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SerialPortMapTest, UnmappedPortsAreTtySAndMappedOnesTheirDevice) {
