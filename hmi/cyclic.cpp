@@ -276,20 +276,6 @@ void showConfigSource() {
                        source == 2 ? kDarkGrey : kGrey);
 }
 
-void drawMeasurement() {
-    if (measure.load(std::memory_order_acquire) != 1) return;
-    const bool wholeScan =
-        measure_start_index == 0 && measure_stop_index == 528 && measure_resolution == 1;
-    if (!wholeScan && handleProtect != 0 && hmiActiveTabPage() == handleProtect)
-        longCall([] { return hmiLibrary().setOutputParameter(0, 528, 1); });
-    // The frame that caused the request is drawn as it is.
-    if (measure.load(std::memory_order_acquire) != 1) return;
-    updateMotionData();
-    updateMeasureDisplay();
-    measure_number = 0;
-    measure.store(0, std::memory_order_release);
-}
-
 void pass() {
     HmiLibrary& lib = hmiLibrary();
     if (startup_delay_count > 0) {
@@ -334,11 +320,26 @@ void pass() {
     followMessageWindow();
     showConfigSource();
     uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_LEVEL, lib.currentLevelName());
-    drawMeasurement();
+    // A frame the measure timer has not taken yet is drawn here; each frame once.
+    funcDrawMeasurement();
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->refresh();
 }
 
 }  // namespace
+
+void funcDrawMeasurement() {
+    if (measure.load(std::memory_order_acquire) != 1) return;
+    const bool wholeScan =
+        measure_start_index == 0 && measure_stop_index == 528 && measure_resolution == 1;
+    if (!wholeScan && handleProtect != 0 && hmiActiveTabPage() == handleProtect)
+        longCall([] { return hmiLibrary().setOutputParameter(0, 528, 1); });
+    // The frame that caused the request is drawn as it is.
+    if (measure.load(std::memory_order_acquire) != 1) return;
+    updateMotionData();
+    updateMeasureDisplay();
+    measure_number = 0;
+    measure.store(0, std::memory_order_release);
+}
 
 int TimerStatusCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_TIMER_TICK) return 0;

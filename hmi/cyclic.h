@@ -18,6 +18,9 @@ extern std::uint16_t diag_max_osf_distance;
 // Timer callback of the status timer: one pass with every timer callback suspended.
 int TimerStatusCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
+// Draws the frame waiting in the measurement mailbox, if any, and frees the mailbox; on the
+// protective-field sheet a partial frame first asks the scanner for whole scans.
+void funcDrawMeasurement();
 // One pass of the status state machine. A pass that starts while another runs (from a window
 // opened inside it) does nothing.
 void funcCyclicalProcessing();

@@ -311,7 +311,7 @@ int buildMainPanel(int panel) {
     if (r != 0) return -1;
 
     if (timer(panel, PANEL_MAIN_TIMER_STATUS, 0.5, 0, "TimerStatusCallback") < 0 ||
-        timer(panel, PANEL_MAIN_TIMER_MEASURE, 0.1, 0, "MeasureTimerCallback") < 0 ||
+        timer(panel, PANEL_MAIN_TIMER_MEASURE, kMeasureTimerInterval, 0, "MeasureTimerCallback") < 0 ||
         timer(panel, PANEL_MAIN_TIMER_GRAPH, 0.2, 0, "GraphTimerCallback") < 0 ||
         timer(panel, PANEL_MAIN_TIMER, 1.0, 0, "TimerCallback") < 0)
         return -1;

@@ -64,6 +64,8 @@ enum HmiMainPanelCtrl {
 };
 
 // Size of the motion table: three rows under a title row, four columns and the row labels.
+// The measure timer ticks at the scanner's fastest frame rate (25 scans a second).
+inline constexpr double kMeasureTimerInterval = 0.04;
 inline constexpr int kMotionColumnWidth = 80;
 inline constexpr int kMotionLabelWidth = 120;
 inline constexpr int kMotionTableHeight = 124;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "authority.h"
+#include "cyclic.h"
 #include "graph_view.h"
 #include "hmi_main.h"
 #include "hmi_main_uir.h"
@@ -100,6 +101,8 @@ void updateMeasureDisplay() {
         style.color =
             static_cast<vq4::plot::Rgb>(flag == CON_POINT_MARKED ? kMarkedColour : runColour);
         style.lineWidth = kRunLineWidth;
+        // Redrawn with every frame: over the graph's cached picture of the fields and grid.
+        style.live = true;
         const int count = last - first + 1;
         return graph->addXY(std::span<const double>(x.data() + first, count),
                             std::span<const double>(y.data() + first, count), style);
@@ -206,7 +209,14 @@ int TimerCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int MeasureTimerCallback(int, int, int, void*, int, int) {
+int MeasureTimerCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_TIMER_TICK) return 0;
+    // Each frame is drawn as soon as the tick after its arrival; the tick runs at the scanner's
+    // frame rate, so no frame waits for the slower status pass. Like that pass it never
+    // overlaps another timer callback.
+    uiSuspendTimerCallbacks();
+    funcDrawMeasurement();
+    uiResumeTimerCallbacks();
     return 0;
 }
 

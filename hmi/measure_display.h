@@ -29,7 +29,8 @@ void funcResetSlideGraph();
 // Draws the bitmap file stretched over the main graph; 0.
 int setGraphBackground(const char* path);
 
-// Timer callbacks of the panel file: they do nothing.
+// Timer callbacks of the panel file. The measure timer draws the frame of the mailbox; the
+// others do nothing.
 int TimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
                   int eventData2);
 int MeasureTimerCallback(int panel, int control, int event, void* callbackData, int eventData1,

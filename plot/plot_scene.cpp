@@ -342,12 +342,80 @@ PlotTransform PlotScene::transform(const QRect& target, const QFontMetricsF& fm)
                          y.reversed);
 }
 
-void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s) const {
+void PlotScene::paintCursors(QPainter& p, const QRect& area, const PlotTransform& t,
+                             const Overlay& overlay, Scratch& s) const {
+    for (const CursorItem& c : cursors) {
+        if (!c.style.visible || !finite(c.position)) continue;
+        const QPointF at = mapClamped(t, c.position);
+        p.setPen(cosmeticPen(c.style.color));
+        p.setBrush(Qt::NoBrush);
+        switch (c.style.crossHair) {
+            case CrossHair::None:
+                break;
+            case CrossHair::ShortCross:
+                p.drawLine(QLineF(at.x() - kShortCross, at.y(), at.x() + kShortCross, at.y()));
+                p.drawLine(QLineF(at.x(), at.y() - kShortCross, at.x(), at.y() + kShortCross));
+                break;
+            case CrossHair::FullCross:
+                p.drawLine(QLineF(area.left(), at.y(), area.right(), at.y()));
+                p.drawLine(QLineF(at.x(), area.top(), at.x(), area.bottom()));
+                break;
+            case CrossHair::VerticalLine:
+                p.drawLine(QLineF(at.x(), area.top(), at.x(), area.bottom()));
+                break;
+            case CrossHair::HorizontalLine:
+                p.drawLine(QLineF(area.left(), at.y(), area.right(), at.y()));
+                break;
+        }
+        drawMarkers(p, c.style.pointStyle, c.style.pointSize, c.style.color, &at, 1, s);
+    }
+    if (overlay.rubberBand) {
+        QPen band = cosmeticPen(look.rubberBand);
+        band.setStyle(Qt::DashLine);
+        p.setPen(band);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(overlay.rubberBand->normalized());
+    }
+}
+
+bool PlotScene::hasLivePlots() const {
+    return std::any_of(plots.begin(), plots.end(), [](const auto& it) { return it->style.live; });
+}
+
+void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
+                      Layer layer) const {
+    if (layer == Layer::All) {
+        // The cached picture and what lies over it, so that a widget painting from its cache
+        // shows exactly what a picture or a printout of it shows.
+        paint(p, target, overlay, s, Layer::Static);
+        paint(p, target, overlay, s, Layer::Live);
+        return;
+    }
     p.save();
     const QFontMetricsF fm(p.font());
     const QRect area = plotArea(target, fm);
     const PlotTransform t = transform(target, fm);
     p.setRenderHint(QPainter::Antialiasing, false);
+    const auto drawPlots = [&](bool live) {
+        for (const auto& it : plots) {
+            if (!it->visible || it->style.live != live) continue;
+            if (it->kind == PlotKind::Rectangle || it->kind == PlotKind::Arc)
+                drawBoxPlot(p, *it, t);
+            else
+                drawPointPlot(p, *it, t, s);
+        }
+    };
+
+    if (layer == Layer::Live) {
+        // Over the cached picture: the live plots, the cursors and the rubber band.
+        p.setClipRect(area, Qt::IntersectClip);
+        p.setRenderHint(QPainter::Antialiasing, look.antialias);
+        drawPlots(true);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        paintCursors(p, area, t, overlay, s);
+        p.restore();
+        return;
+    }
 
     if (look.background <= 0xFFFFFF) p.fillRect(target, toQColor(look.background));
     if (look.plotArea <= 0xFFFFFF) p.fillRect(area, toQColor(look.plotArea));
@@ -394,46 +462,7 @@ void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, 
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, look.antialias);
-    for (const auto& it : plots) {
-        if (!it->visible) continue;
-        if (it->kind == PlotKind::Rectangle || it->kind == PlotKind::Arc)
-            drawBoxPlot(p, *it, t);
-        else
-            drawPointPlot(p, *it, t, s);
-    }
-    p.setRenderHint(QPainter::Antialiasing, false);
-    for (const CursorItem& c : cursors) {
-        if (!c.style.visible || !finite(c.position)) continue;
-        const QPointF at = mapClamped(t, c.position);
-        p.setPen(cosmeticPen(c.style.color));
-        p.setBrush(Qt::NoBrush);
-        switch (c.style.crossHair) {
-            case CrossHair::None:
-                break;
-            case CrossHair::ShortCross:
-                p.drawLine(QLineF(at.x() - kShortCross, at.y(), at.x() + kShortCross, at.y()));
-                p.drawLine(QLineF(at.x(), at.y() - kShortCross, at.x(), at.y() + kShortCross));
-                break;
-            case CrossHair::FullCross:
-                p.drawLine(QLineF(area.left(), at.y(), area.right(), at.y()));
-                p.drawLine(QLineF(at.x(), area.top(), at.x(), area.bottom()));
-                break;
-            case CrossHair::VerticalLine:
-                p.drawLine(QLineF(at.x(), area.top(), at.x(), area.bottom()));
-                break;
-            case CrossHair::HorizontalLine:
-                p.drawLine(QLineF(area.left(), at.y(), area.right(), at.y()));
-                break;
-        }
-        drawMarkers(p, c.style.pointStyle, c.style.pointSize, c.style.color, &at, 1, s);
-    }
-    if (overlay.rubberBand) {
-        QPen band = cosmeticPen(look.rubberBand);
-        band.setStyle(Qt::DashLine);
-        p.setPen(band);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(overlay.rubberBand->normalized());
-    }
+    drawPlots(false);
     p.restore();
 
     // Frame, ticks and labels.

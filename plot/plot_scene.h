@@ -77,6 +77,10 @@ struct Scratch {
     } xLabels, yLabels;
 };
 
+// What a paint covers: everything, the cached part (all but live plots, cursors and the
+// rubber band), or what lies over the cache.
+enum class Layer { All, Static, Live };
+
 struct Overlay {
     std::optional<QRectF> rubberBand;  // pixels
 };
@@ -97,9 +101,15 @@ class PlotScene {
     QRect plotArea(const QRect& target, const QFontMetricsF& fm) const;
     PlotTransform transform(const QRect& target, const QFontMetricsF& fm) const;
 
-    void paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s) const;
+    void paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
+               Layer layer = Layer::All) const;
+    bool hasLivePlots() const;
 
     int plotAt(const PlotTransform& t, QPointF pixel, double tolerance) const;
+
+  private:
+    void paintCursors(QPainter& p, const QRect& area, const PlotTransform& t,
+                      const Overlay& overlay, Scratch& s) const;
 };
 
 }  // namespace vq4::plot::detail

@@ -70,6 +70,9 @@ struct PlotStyle {
     Fill fill = Fill::None;
     Rgb fillColor = kTransparent;
     double baseValue = 0.0;
+    // Live plots change with every frame (a measurement): they are drawn over a cached picture
+    // of everything else, so a new frame repaints only them. They lie above all other plots.
+    bool live = false;
     friend bool operator==(const PlotStyle&, const PlotStyle&) = default;
 };
 

@@ -27,6 +27,15 @@ struct PlotWidget::Impl {
     bool pending = false;
     quint64 frames = 0;
 
+    // The picture of everything but the live plots, cursors and rubber band; rebuilt when
+    // anything in it changed, so that a new live frame repaints only the live plots.
+    QImage cache;
+    quint64 staticGeneration = 1;
+    quint64 cacheGeneration = 0;
+    AxisRange cacheX;
+    AxisRange cacheY;
+    quint64 staticPaints = 0;
+
     enum class Drag { None, Cursor, Band, Pan };
     Drag drag = Drag::None;
     int dragCursor = 0;
@@ -119,6 +128,18 @@ PlotWidget::~PlotWidget() = default;
 // ---- refresh ---------------------------------------------------------------------------
 
 void PlotWidget::changed() {
+    ++d_->staticGeneration;
+    changedLive();
+}
+
+void PlotWidget::changedPlot(bool live) {
+    if (live)
+        changedLive();
+    else
+        changed();
+}
+
+void PlotWidget::changedLive() {
     if (d_->autoRefresh && d_->batchDepth == 0)
         update();
     else
@@ -164,14 +185,14 @@ int PlotWidget::addXY(std::span<const double> x, std::span<const double> y,
                       const PlotStyle& style) {
     if (x.size() != y.size()) return 0;
     const int h = d_->insert(PlotKind::XY, zipPoints(x, y), style);
-    changed();
+    changedPlot(style.live);
     return h;
 }
 
 int PlotWidget::addXY(std::span<const QPointF> points, const PlotStyle& style) {
     const int h =
         d_->insert(PlotKind::XY, std::vector<QPointF>(points.begin(), points.end()), style);
-    changed();
+    changedPlot(style.live);
     return h;
 }
 
@@ -179,7 +200,7 @@ int PlotWidget::addPolygon(std::span<const double> x, std::span<const double> y,
                            const PlotStyle& style) {
     if (x.size() != y.size()) return 0;
     const int h = d_->insert(PlotKind::Polygon, zipPoints(x, y), closedFill(style));
-    changed();
+    changedPlot(style.live);
     return h;
 }
 
@@ -191,13 +212,13 @@ int PlotWidget::addPolygon(std::span<const double> x, std::span<const double> y,
 int PlotWidget::addPolygon(std::span<const QPointF> points, const PlotStyle& style) {
     const int h = d_->insert(PlotKind::Polygon, std::vector<QPointF>(points.begin(), points.end()),
                              closedFill(style));
-    changed();
+    changedPlot(style.live);
     return h;
 }
 
 int PlotWidget::addLine(QPointF from, QPointF to, const PlotStyle& style) {
     const int h = d_->insert(PlotKind::Line, {from, to}, style);
-    changed();
+    changedPlot(style.live);
     return h;
 }
 
@@ -213,7 +234,7 @@ int PlotWidget::addRectangle(QPointF corner1, QPointF corner2, Rgb frameColor, R
 
 int PlotWidget::addRectangle(QPointF corner1, QPointF corner2, const PlotStyle& style) {
     const int h = d_->insert(PlotKind::Rectangle, {corner1, corner2}, closedFill(style));
-    changed();
+    changedPlot(style.live);
     return h;
 }
 
@@ -227,16 +248,17 @@ int PlotWidget::addArc(QPointF corner1, QPointF corner2, double startDeg, double
     if (!finiteValue(startDeg) || !finiteValue(spanDeg)) return 0;
     const int h =
         d_->insert(PlotKind::Arc, {corner1, corner2}, closedFill(style), startDeg, spanDeg);
-    changed();
+    changedPlot(style.live);
     return h;
 }
 
 bool PlotWidget::deletePlot(int handle) {
     const auto it = d_->position(handle);
     if (it == d_->scene.plots.end()) return false;
+    const bool live = (*it)->style.live;
     d_->scene.byHandle.erase(handle);
     d_->scene.plots.erase(it);
-    changed();
+    changedPlot(live);
     return true;
 }
 
@@ -272,7 +294,7 @@ bool PlotWidget::setPlotData(int handle, std::span<const double> x, std::span<co
     if (!p || x.size() != y.size()) return false;
     p->points.resize(x.size());
     for (size_t i = 0; i < x.size(); ++i) p->points[i] = QPointF(x[i], y[i]);
-    changed();
+    changedPlot(p->style.live);
     return true;
 }
 
@@ -280,7 +302,7 @@ bool PlotWidget::setPlotData(int handle, std::span<const QPointF> points) {
     PlotItem* p = d_->find(handle);
     if (!p) return false;
     p->points.assign(points.begin(), points.end());
-    changed();
+    changedPlot(p->style.live);
     return true;
 }
 
@@ -293,7 +315,7 @@ bool PlotWidget::clearPlotData(int handle) {
     PlotItem* p = d_->find(handle);
     if (!p) return false;
     p->points.clear();
-    changed();
+    changedPlot(p->style.live);
     return true;
 }
 
@@ -489,7 +511,7 @@ int PlotWidget::addCursor(const CursorStyle& style) {
     d_->scene.cursors.push_back(CursorItem{QPointF(0, 0), style});
     const int index = int(d_->scene.cursors.size());
     if (d_->activeCursor == 0) d_->activeCursor = index;
-    changed();
+    changedLive();
     return index;
 }
 
@@ -501,7 +523,7 @@ bool PlotWidget::setCursorPosition(int index, QPointF position) {
     CursorItem* c = d_->cursor(index);
     if (!c || !finiteValue(position.x()) || !finiteValue(position.y())) return false;
     c->position = position;
-    changed();
+    changedLive();
     return true;
 }
 
@@ -514,7 +536,7 @@ bool PlotWidget::setCursorStyle(int index, const CursorStyle& style) {
     CursorItem* c = d_->cursor(index);
     if (!c) return false;
     c->style = style;
-    changed();
+    changedLive();
     return true;
 }
 
@@ -527,7 +549,7 @@ std::optional<CursorStyle> PlotWidget::cursorStyle(int index) const {
     CursorItem* c = d_->cursor(index); \
     if (!c) return false;              \
     expr;                              \
-    changed();                         \
+    changedLive();                     \
     return true
 
 bool PlotWidget::setCursorColor(int index, Rgb color) {
@@ -731,16 +753,54 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
 // ---- painting --------------------------------------------------------------------------
 
 void PlotWidget::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setFont(font());
     detail::Overlay overlay;
     if (d_->drag == Impl::Drag::Band) overlay.rubberBand = QRectF(d_->bandStart, d_->bandEnd);
-    d_->scene.paint(p, rect(), overlay, d_->scratch);
+    detail::PlotScene& scene = d_->scene;
+    if (!scene.hasLivePlots()) {
+        // Nothing changes frame by frame: no cache to keep.
+        d_->cache = QImage();
+        QPainter p(this);
+        p.setFont(font());
+        scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Static);
+        scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
+        ++d_->staticPaints;
+        ++d_->frames;
+        return;
+    }
+    // Automatic scaling follows the live data too: the cache is only as good as its ranges.
+    const AxisRange xr = scene.effectiveRange(Axis::X);
+    const AxisRange yr = scene.effectiveRange(Axis::Y);
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (d_->cache.size() != pixels || d_->cache.devicePixelRatioF() != dpr ||
+        d_->cacheGeneration != d_->staticGeneration || !(d_->cacheX == xr) || !(d_->cacheY == yr)) {
+        d_->cache = QImage(pixels, QImage::Format_RGB32);
+        d_->cache.setDevicePixelRatio(dpr);
+        d_->cache.fill(Qt::white);
+        QPainter cp(&d_->cache);
+        cp.setFont(font());
+        scene.paint(cp, rect(), {}, d_->scratch, detail::Layer::Static);
+        d_->cacheGeneration = d_->staticGeneration;
+        d_->cacheX = xr;
+        d_->cacheY = yr;
+        ++d_->staticPaints;
+    }
+    QPainter p(this);
+    p.setFont(font());
+    p.drawImage(QPointF(0, 0), d_->cache);
+    scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
     ++d_->frames;
 }
 
+quint64 PlotWidget::staticLayerPaints() const {
+    return d_->staticPaints;
+}
+
 void PlotWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) update();
+    if (event->type() == QEvent::FontChange) {
+        ++d_->staticGeneration;
+        update();
+    }
     QWidget::changeEvent(event);
 }
 

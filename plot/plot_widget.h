@@ -175,6 +175,8 @@ class PlotWidget : public QWidget {
         PlotWidget& widget_;
     };
     quint64 framesPainted() const;  // paint events handled so far
+    // Paints of everything but the live plots (the cached picture rebuilt, or no cache in use).
+    quint64 staticLayerPaints() const;
 
     // ---- picture ----------------------------------------------------------------------
     QImage picture() const;                   // the whole widget at its size
@@ -212,7 +214,9 @@ class PlotWidget : public QWidget {
     struct Impl;
     std::unique_ptr<Impl> d_;
 
-    void changed();
+    void changed();      // anything: the cached picture is rebuilt
+    void changedLive();  // only what lies over the cached picture
+    void changedPlot(bool live);
     void handlePress(QMouseEvent* event, bool doubleClick);
     PlotMouseEvent makeEvent(const QMouseEvent* event, PlotMouseEvent::Type type) const;
 };

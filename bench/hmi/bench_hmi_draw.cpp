@@ -3,6 +3,9 @@
 //    and the fourteen protective fields (with a reference contour), drawn through the program's
 //    own code (updateMeasureDisplay, funcLoadAndDisplaySFArea) onto the plot widget.
 //  - BM_DrawAndPaint: the same and the graph rendered once as it appears (1280 x 800 panel).
+//  - BM_LiveFramesAtLineRate: frames offered through the measurement callback at 25 a second
+//    from a thread while the event loop and the measure timer run; frames shown per second, the
+//    time from the callback to the painted frame, and this process's CPU meanwhile.
 //  - BM_ProgramCpuWhileStreaming: vq4_hmi (beside this program) on the simulated scanner; after a
 //    warm-up for the start-up (first argument in seconds, default 25) the CPU time the process
 //    takes in 10 s, as a share of one core.
@@ -12,10 +15,17 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QEvent>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -144,6 +154,128 @@ void BM_DrawAndPaint(benchmark::State& state) {
     state.counters["height"] = size.height();
 }
 BENCHMARK(BM_DrawAndPaint)->Unit(benchmark::kMicrosecond);
+
+// The live contour at the scanner's rate: a thread stands in for the library's receiving
+// thread and offers a frame every 40 ms (25 a second) through the measurement callback while
+// the program's event loop runs with its measure timer. Counted: frames drawn and painted per
+// second, the time from the callback to the end of the paint that shows the frame, and the CPU
+// this process takes meanwhile (receiving thread included) as a share of one core.
+class PaintClock : public QObject {
+  public:
+    explicit PaintClock(vq4::plot::PlotWidget& graph) : graph_(graph) {
+        graph_.installEventFilter(this);
+    }
+    ~PaintClock() override { graph_.removeEventFilter(this); }
+
+    // Frame k carries radius 1000 + k mm at every point; its callback time is kept by k.
+    std::array<std::chrono::steady_clock::time_point, 1000> offered{};
+    std::vector<double> latencyMs;
+    std::vector<double> paintMs;
+    int framesShown = 0;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object != &graph_ || event->type() != QEvent::Paint) return false;
+        // Paint now, so that the time taken is the end of the paint.
+        const auto begin = std::chrono::steady_clock::now();
+        static_cast<QObject&>(graph_).event(event);
+        const auto now = std::chrono::steady_clock::now();
+        paintMs.push_back(std::chrono::duration<double, std::milli>(now - begin).count());
+        const int plot = measure_plot_handles[0];
+        if (plot != 0 && plot != lastPlot_) {
+            lastPlot_ = plot;
+            const auto points = graph_.plotData(plot);
+            if (!points.empty()) {
+                const double r = std::hypot(points[0].x(), points[0].y()) * 1000.0;
+                const int k = static_cast<int>(std::lround(r)) - 1000;
+                if (k >= 0 && k < static_cast<int>(offered.size())) {
+                    latencyMs.push_back(
+                        std::chrono::duration<double, std::milli>(now - offered[size_t(k)])
+                            .count());
+                    ++framesShown;
+                }
+            }
+        }
+        return true;
+    }
+
+  private:
+    vq4::plot::PlotWidget& graph_;
+    int lastPlot_ = 0;
+};
+
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_LiveFramesAtLineRate(benchmark::State& state) {
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    const int seconds = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        g_graph->draw();  // fields shown, mailbox free
+        PaintClock clock(*graph);
+        const quint64 staticBefore = graph->staticLayerPaints();
+        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+        std::atomic<bool> stop{false};
+        std::atomic<int> accepted{0};
+        int offeredCount = 0;
+        const double cpuBefore = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<double> angles(529);
+        for (int i = 0; i < 529; ++i) angles[size_t(i)] = conGetAngleFromIndexForDisplay(i);
+        std::thread receiver([&] {
+            std::vector<ConPointRecord> frame(529);
+            auto next = std::chrono::steady_clock::now();
+            for (int k = 0; !stop.load(); k = (k + 1) % 1000) {
+                for (int i = 0; i < 529; ++i) frame[size_t(i)] = {1000.0 + k, angles[size_t(i)], 0};
+                ++offeredCount;
+                // A frame is taken only when the mailbox is free; the display frees it.
+                if (measure.load(std::memory_order_acquire) == 0) {
+                    clock.offered[size_t(k)] = std::chrono::steady_clock::now();
+                    measure_func(frame.data(), 529, 0, 528, 1, nullptr, 0);
+                    ++accepted;
+                }
+                next += std::chrono::milliseconds(40);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        stop = true;
+        receiver.join();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = processCpuSeconds() - cpuBefore;
+        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
+        measure.store(0);
+
+        const auto quantile = [](std::vector<double> v, double q) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+        };
+        const std::vector<double>& l = clock.latencyMs;
+        state.SetIterationTime(wall);
+        state.counters["frames_offered_per_s"] = offeredCount / wall;
+        state.counters["frames_shown_per_s"] = clock.framesShown / wall;
+        state.counters["frames_accepted"] = accepted.load();
+        state.counters["latency_median_ms"] = quantile(l, 0.5);
+        state.counters["latency_p95_ms"] = quantile(l, 0.95);
+        state.counters["latency_max_ms"] = quantile(l, 1.0);
+        state.counters["paint_median_ms"] = quantile(clock.paintMs, 0.5);
+        state.counters["paints"] = double(clock.paintMs.size());
+        state.counters["cache_rebuilds"] = double(graph->staticLayerPaints() - staticBefore);
+        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+    }
+}
+BENCHMARK(BM_LiveFramesAtLineRate)
+    ->Arg(20)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // utime + stime of a process in seconds.
 double cpuSeconds(pid_t pid) {

@@ -22,13 +22,7 @@ class Refresh : public PlotFixtureBase, public ::testing::Test {
         (void)QTest::qWaitForWindowExposed(&w);
         settle();
     }
-    // Waits until no paint is pending; returns the frame count then.
-    quint64 settle() {
-        quint64 last = w.framesPainted();
-        while (QTest::qWaitFor([&] { return w.framesPainted() != last; }, 60))
-            last = w.framesPainted();
-        return last;
-    }
+    quint64 settle() { return test::settlePaints(w); }
     bool painted(quint64 since, int timeoutMs = 1000) {
         return QTest::qWaitFor([&] { return w.framesPainted() > since; }, timeoutMs);
     }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 #include <cmath>
 
 #include "plot/plot_types.h"
@@ -55,6 +56,13 @@ inline void drag(QWidget& w, QPointF from, QPointF to, int steps = 4) {
         sendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
     }
     sendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// Waits until no paint is pending (no new frame within 60 ms); returns the frame count then.
+inline quint64 settlePaints(const PlotWidget& w) {
+    quint64 last = w.framesPainted();
+    while (QTest::qWaitFor([&] { return w.framesPainted() != last; }, 60)) last = w.framesPainted();
+    return last;
 }
 
 struct ApplicationFirst {

@@ -1,0 +1,100 @@
+// The live contour at the scanner's frame rate: the measure timer draws each frame as soon as
+// it arrives, without waiting for the status pass, once per frame, over the graph's cached
+// picture of the fields.
+
+#include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "callback.h"
+#include "cyclic.h"
+#include "graph_view.h"
+#include "hmi_main_uir.h"
+#include "hmi_test_support.h"
+#include "measure_display.h"
+#include "plot/plot_widget.h"
+#include "ui/ui.h"
+
+using namespace hmitest;
+
+namespace {
+
+std::vector<ConPointRecord> scan(double radius) {
+    std::vector<ConPointRecord> points(kMeasureSlots);
+    for (int i = 0; i < kMeasureSlots; ++i)
+        points[static_cast<std::size_t>(i)] = {radius + i, conGetAngleFromIndexForDisplay(i), 0};
+    return points;
+}
+
+class LiveDisplayTest : public MainPanelTest {
+  protected:
+    void SetUp() override {
+        MainPanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Only the measure timer draws here.
+        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        measure.store(0);
+    }
+    void TearDown() override {
+        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
+        measure.store(0);
+        MainPanelTest::TearDown();
+    }
+    void measureTick() {
+        MeasureTimerCallback(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_EVENT_TIMER_TICK, nullptr, 0,
+                             0);
+    }
+    vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
+};
+
+TEST_F(LiveDisplayTest, TheMeasureTimerRunsAtTheFrameRate) {
+    double interval = 0;
+    uiGetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, &interval);
+    EXPECT_DOUBLE_EQ(0.04, interval);
+}
+
+TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTimer) {
+    ASSERT_NE(nullptr, ActualProtectedAreaStruct);
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+    const auto points = scan(2500.0);
+    // The library's receiving thread fills the mailbox; the status pass never runs.
+    std::thread receiver([&] { measure_func(points.data(), 529, 0, 528, 1, nullptr, 0); });
+    receiver.join();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return measure.load() == 0 && measure_plot_handles[0] != 0; }, 30000));
+    const int plot = measure_plot_handles[0];
+    EXPECT_EQ(529u, graph().plotData(plot).size());
+    EXPECT_TRUE(graph().plotStyle(plot)->live);
+}
+
+TEST_F(LiveDisplayTest, EachFrameIsDrawnOnceAndOnlyTheContourIsRepainted) {
+    ASSERT_NE(nullptr, ActualProtectedAreaStruct);
+    const auto points = scan(2500.0);
+    measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
+    measureTick();
+    const int plot = measure_plot_handles[0];
+    ASSERT_NE(0, plot);
+    // Ticks without a new frame leave the drawing as it is.
+    measureTick();
+    measureTick();
+    EXPECT_EQ(plot, measure_plot_handles[0]);
+    EXPECT_TRUE(graph().hasPlot(plot));
+
+    // A stream of frames repaints the contour over the cached fields and grid.
+    graph().show();
+    (void)QTest::qWaitForWindowExposed(&graph());
+    graph().repaint();
+    const quint64 staticBefore = graph().staticLayerPaints();
+    const quint64 framesBefore = graph().framesPainted();
+    for (int frame = 0; frame < 5; ++frame) {
+        const auto next = scan(2000.0 + 100.0 * frame);
+        measure_func(next.data(), 529, 0, 528, 1, nullptr, 0);
+        measureTick();
+        graph().repaint();
+    }
+    EXPECT_EQ(framesBefore + 5, graph().framesPainted());
+    EXPECT_EQ(staticBefore, graph().staticLayerPaints());
+}
+
+}  // namespace
