@@ -28,7 +28,7 @@ std::mutex g_fileMutex;
 fs::path g_fileOverride;
 
 QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int x, int y) {
-    auto* edit = vclControl<QLineEdit>(parent, name, x, y, 100, 24);
+    auto* edit = vclControl<QLineEdit>(parent, name, x, y, 90, 24);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     return edit;
@@ -94,12 +94,12 @@ TPreselectOfflineDialog::TPreselectOfflineDialog(QWidget* owner, const VqCfgConf
     dependent_data_box_ =
         vclControl<QGroupBox>(this, "dependent_data_box_", 16, 150, kWidth - 32, kHeight - 206);
     max_psf_dist_label_ =
-        vclControl<QLabel>(dependent_data_box_, "max_psf_dist_label_", 16, 30, 220, 20);
-    max_psf_dist_edit_ = readOnlyEdit(dependent_data_box_, "max_psf_dist_edit_", 240, 28);
+        vclControl<QLabel>(dependent_data_box_, "max_psf_dist_label_", 16, 30, 250, 20);
+    max_psf_dist_edit_ = readOnlyEdit(dependent_data_box_, "max_psf_dist_edit_", 272, 28);
     max_psf_unit_label_ =
-        vclControl<QLabel>(dependent_data_box_, "max_psf_unit_label_", 348, 30, 60, 20);
-    sf_number_label_ = vclControl<QLabel>(dependent_data_box_, "sf_number_label_", 16, 64, 220, 20);
-    sf_number_edit_ = readOnlyEdit(dependent_data_box_, "sf_number_edit_", 240, 62);
+        vclControl<QLabel>(dependent_data_box_, "max_psf_unit_label_", 370, 30, 50, 20);
+    sf_number_label_ = vclControl<QLabel>(dependent_data_box_, "sf_number_label_", 16, 64, 250, 20);
+    sf_number_edit_ = readOnlyEdit(dependent_data_box_, "sf_number_edit_", 272, 62);
     available_app_label_ =
         vclControl<QLabel>(dependent_data_box_, "available_app_label_", 16, 100, kWidth - 64, 20);
     available_app_ListBox_ = vclControl<QListWidget>(dependent_data_box_, "available_app_ListBox_",
