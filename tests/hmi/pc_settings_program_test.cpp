@@ -17,7 +17,10 @@
 #include <sstream>
 #include <string>
 
+#include "authority.h"
+#include "callback.h"
 #include "dll_exports.h"
+#include "hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "pc_config.h"
 
@@ -39,36 +42,8 @@ class PcSettingsProgramTest : public HmiTest {
   protected:
     void SetUp() override {
         HmiTest::SetUp();
-        const char* binaryDir = std::getenv("VQ4_BINARY_DIR");
-        ASSERT_NE(nullptr, binaryDir);
-        const std::string emulator = std::string(binaryDir) + "/bin/vq4_emulator";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        // The port map goes where this process's library reads it.
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(settingsHome()));
-        emulator_.setProcessEnvironment(env);
-        emulator_.start(QString::fromStdString(emulator),
-                        {"--port", QString::number(kEmulatorPort), "--keepalive", "100"});
-        ASSERT_TRUE(emulator_.waitForStarted(30000));
-        std::smatch match;
-        const std::regex mapped("serial port 2 -> (\\S+)");
-        ASSERT_TRUE(waitFor(
-            [&] {
-                output_ += emulator_.readAllStandardOutput().toStdString();
-                return std::regex_search(output_, match, mapped);
-            },
-            30000))
-            << output_;
-        pty_ = match[1];
-
-        // The port in use names a device that does not exist.
-        missing_ = settingsHome() + "/no-such-device";
-        const std::string layout = programDirectory() + "/config_files/vq4_pccfglayout.cfg";
-        ASSERT_EQ(0, initPcCfgManagerDLL("VQ4-configprogram", layout.c_str()));
-        ASSERT_EQ(0, pcCfgWriteIntParameter("COM", kBrokenPort));
-        donePcCfgManagerDLL();
-        ASSERT_TRUE(addPortMapEntry(kBrokenPort, missing_));
-
+        pty_ = startEmulator(emulator_, kEmulatorPort);
+        ASSERT_FALSE(pty_.empty());
         hmiHooks().duplicateInstance = [](const char*) { return 0; };
         HmiLibrary& lib = hmiLibrary();
         lib.isConnect = [] { return stsIsConnect(); };
@@ -81,11 +56,69 @@ class PcSettingsProgramTest : public HmiTest {
         lib.donePcConfigDialog = [] { return donePcConfigDialogDLL(); };
     }
     void TearDown() override {
-        if (emulator_.state() != QProcess::NotRunning) {
-            emulator_.terminate();
-            if (!emulator_.waitForFinished(30000)) emulator_.kill();
+        for (QProcess* emulator : {&emulator_, &second_}) {
+            if (emulator->state() == QProcess::NotRunning) continue;
+            emulator->terminate();
+            if (!emulator->waitForFinished(30000)) emulator->kill();
         }
         HmiTest::TearDown();
+    }
+
+    // Starts an emulator whose pty the port map names as `port`; its pty, empty on failure.
+    std::string startEmulator(QProcess& process, int port) {
+        const char* binaryDir = std::getenv("VQ4_BINARY_DIR");
+        if (binaryDir == nullptr) return {};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        // The port map goes where this process's library reads it.
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(settingsHome()));
+        process.setProcessEnvironment(env);
+        process.start(QString::fromStdString(std::string(binaryDir) + "/bin/vq4_emulator"),
+                      {"--port", QString::number(port), "--keepalive", "100"});
+        if (!process.waitForStarted(30000)) return {};
+        std::string output;
+        std::smatch match;
+        const std::regex mapped("serial port " + std::to_string(port) + " -> (\\S+)");
+        const bool ready = waitFor(
+            [&] {
+                output += process.readAllStandardOutput().toStdString();
+                return std::regex_search(output, match, mapped);
+            },
+            30000);
+        EXPECT_TRUE(ready) << output;
+        return ready ? std::string(match[1]) : std::string();
+    }
+
+    static void storePort(int port) {
+        const std::string layout = programDirectory() + "/config_files/vq4_pccfglayout.cfg";
+        ASSERT_EQ(0, initPcCfgManagerDLL("VQ4-configprogram", layout.c_str()));
+        ASSERT_EQ(0, pcCfgWriteIntParameter("COM", port));
+        donePcCfgManagerDLL();
+    }
+
+    static int storedPort() {
+        const std::string layout = programDirectory() + "/config_files/vq4_pccfglayout.cfg";
+        int port = 0;
+        if (initPcCfgManagerDLL("VQ4-configprogram", layout.c_str()) != 0) return -1;
+        pcCfgReadIntParameter("COM", &port);
+        donePcCfgManagerDLL();
+        return port;
+    }
+
+    // Chooses the port in the shown settings dialog with the keyboard and confirms it; the
+    // texts of the list go to `listed`.
+    static bool chooseInDialog(const std::string& port, std::string& listed) {
+        QDialog* form = shownForm("PcConfigDialog");
+        if (form == nullptr) return false;
+        auto* ports = form->findChild<QComboBox*>("com_box_");
+        for (int i = 0; i < ports->count(); ++i) listed += ports->itemText(i).toStdString() + "|";
+        ports->setFocus();
+        QTest::keyClick(ports, Qt::Key_Home);
+        const QString prefix = QString::fromStdString(port + " ");
+        for (int i = 0; i < ports->count() && !ports->currentText().startsWith(prefix); ++i)
+            QTest::keyClick(ports, Qt::Key_Down);
+        QTest::mouseClick(form->findChild<QPushButton*>("ok_button_"), Qt::LeftButton);
+        return true;
     }
 
     // A second entry beside the emulator's in the settings file (the store reads a file that
@@ -110,7 +143,7 @@ class PcSettingsProgramTest : public HmiTest {
     }
 
     QProcess emulator_;
-    std::string output_;
+    QProcess second_;
     std::string pty_;
     std::string missing_;
 };
@@ -118,22 +151,17 @@ class PcSettingsProgramTest : public HmiTest {
 }  // namespace
 
 TEST_F(PcSettingsProgramTest, APortThatCannotBeOpenedIsNamedAndTheNewPortConnectsAfterOk) {
+    // The port in use names a device that does not exist.
+    missing_ = settingsHome() + "/no-such-device";
+    storePort(kBrokenPort);
+    ASSERT_TRUE(addPortMapEntry(kBrokenPort, missing_));
+
     std::string listed;
     bool chosen = false;
     QTimer driver;
     driver.setInterval(20);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QDialog* form = shownForm("PcConfigDialog");
-        if (form == nullptr || chosen) return;
-        chosen = true;
-        auto* ports = form->findChild<QComboBox*>("com_box_");
-        for (int i = 0; i < ports->count(); ++i) listed += ports->itemText(i).toStdString() + "|";
-        ports->setFocus();
-        QTest::keyClick(ports, Qt::Key_Home);
-        for (int i = 0; i < ports->count() && !ports->currentText().startsWith("COM 2 "); ++i)
-            QTest::keyClick(ports, Qt::Key_Down);
-        QTest::mouseClick(form->findChild<QPushButton*>("ok_button_"), Qt::LeftButton);
-    });
+    QObject::connect(&driver, &QTimer::timeout,
+                     [&] { chosen = chosen || chooseInDialog("COM 2", listed); });
     driver.start();
 
     bool connected = false;
@@ -159,14 +187,57 @@ TEST_F(PcSettingsProgramTest, APortThatCannotBeOpenedIsNamedAndTheNewPortConnect
     EXPECT_TRUE(connected);
     for (size_t i = 1; i < shown.size(); ++i)
         ADD_FAILURE() << shown[i].title << ": " << shown[i].text;
-
     // The new port was stored before the second pass read it.
-    const std::string layout = programDirectory() + "/config_files/vq4_pccfglayout.cfg";
-    ASSERT_EQ(0, initPcCfgManagerDLL("VQ4-configprogram", layout.c_str()));
-    int port = 0;
-    EXPECT_EQ(0, pcCfgReadIntParameter("COM", &port));
-    EXPECT_EQ(kEmulatorPort, port);
-    donePcCfgManagerDLL();
+    EXPECT_EQ(kEmulatorPort, storedPort());
+}
+
+TEST_F(PcSettingsProgramTest, TheMenuSwitchesTheRunningLinkToAnotherPort) {
+    constexpr int kSecondPort = 3;
+    const std::string second = startEmulator(second_, kSecondPort);
+    ASSERT_FALSE(second.empty());
+    storePort(kEmulatorPort);
+    grantAll();
+
+    std::string listed;
+    bool chosen = false;
+    bool connected = false;
+    int answered = -9;
+    hmiHooks().mainPanelShown = [&] {
+        connected = waitFor(
+            [] {
+                return stsIsConnect() == 1 &&
+                       funcMenuItemAllowed(MENU_MAIN_OPTIONS_PC_CONFIG_INTE) == 1;
+            },
+            60000);
+        if (connected) {
+            QTimer driver;
+            driver.setInterval(20);
+            QObject::connect(&driver, &QTimer::timeout,
+                             [&] { chosen = chosen || chooseInDialog("COM 3", listed); });
+            driver.start();
+            IntefaceCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+            driver.stop();
+            // The first scanner is gone: only the second one can answer now.
+            emulator_.terminate();
+            emulator_.waitForFinished(30000);
+            unsigned short minSF = 0;
+            unsigned short maxPSF = 0;
+            waitFor([&] { return (answered = vqReadSFDistanceValues(&minSF, &maxPSF)) >= 0; },
+                    60000);
+        }
+        uiPostToGui([] { uiQuitUserInterface(0); });
+    };
+    char name[] = "hmi_tests";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(0, hmiMain(1, argv));
+
+    EXPECT_TRUE(connected);
+    ASSERT_TRUE(chosen);
+    EXPECT_NE(std::string::npos, listed.find("COM 2    " + pty_)) << listed;
+    EXPECT_NE(std::string::npos, listed.find("COM 3    " + second)) << listed;
+    EXPECT_GE(answered, 0);
+    EXPECT_TRUE(shown.empty()) << shown[0].text;
+    EXPECT_EQ(kSecondPort, storedPort());
 }
 
 TEST_F(HmiTest, TheOfflineDeviceTypeChoiceIsOfferedOnlyWithoutAScanner) {
