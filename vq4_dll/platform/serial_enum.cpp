@@ -98,7 +98,9 @@ std::map<int, std::string> serialPortMap() {
         if (name.size() < 4 || (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "com") != 0))
             continue;
         const std::string digits = name.substr(3);
-        if (digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+        if (digits.size() > 2 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
         const int port = std::stoi(digits);
         if (port < 1 || port > kSerialPortCount) continue;
         auto value = store.QueryValue(kSerialPortMapKey, name);
