@@ -68,9 +68,21 @@
 #define HMI_HAVE_PROGRESS_DIALOG 0
 #endif
 
-// Dialog modules whose headers have not arrived yet; each block names the functions it calls.
-// PC communication settings: initPcConfigDialogDLL, callPcConfigDialog, donePcConfigDialogDLL.
+#if __has_include("vq4/vclpcconfig_itf.h")
+#include "vq4/vclpcconfig_itf.h"
+#define HMI_HAVE_PCCONFIG_DIALOG 1
+#else
 #define HMI_HAVE_PCCONFIG_DIALOG 0
+#endif
+
+#if __has_include("vq4/vclpreselectoffline_itf.h")
+#include "vq4/vclpreselectoffline_itf.h"
+#define HMI_HAVE_PRESELECT_OFFLINE_DIALOG 1
+#else
+#define HMI_HAVE_PRESELECT_OFFLINE_DIALOG 0
+#endif
+
+// Dialog modules whose headers have not arrived yet; each block names the functions it calls.
 // Language choice: initLanguageDialogDLL, callLanguageDialog, doneLanguageDialogDLL.
 #define HMI_HAVE_LANGUAGE_DIALOG 0
 // Login and password change: initAuthorityDialogDLL, doneAuthorityDialogDLL,

@@ -78,8 +78,12 @@ int initStatusModule(int, char**) {
 }
 
 int initSerialLink(int, char**) {
-    return initPtkVQInterfaceDLL(static_cast<unsigned char>(funcGetCom() & 0xFF), funcGetBaudrate(),
-                                 funcGetComtype(), 100);
+    const int port = funcGetCom();
+    const int r = initPtkVQInterfaceDLL(static_cast<unsigned char>(port & 0xFF), funcGetBaudrate(),
+                                        funcGetComtype(), 100);
+    // The failure message names the port and why it cannot be opened.
+    funcSetComFailurePort(r < 0 ? port : 0);
+    return r;
 }
 
 int initMeasurement(int, char**) {

@@ -105,7 +105,7 @@ void storeWindow() {
 // Tells the operator why the chain failed; returns 1 when the start-up is to run again.
 int reportChainFailure(int code) {
     if (code == -7) {
-        funcCallMessagePopup("MSG_ERROR_INIT_COM");
+        funcShowComFailure();
         return funcCallPcConfigDialog(1) == 1 ? 1 : 0;
     }
     if (code == -6 || (code <= -8 && code >= -13)) {

@@ -174,10 +174,25 @@ HmiLibrary defaultLibrary() {
         return callPcConfigDialog(port, baud, type);
     };
     lib.donePcConfigDialog = [] { return donePcConfigDialogDLL(); };
+    lib.portFailureText = [](int port) {
+        char text[512] = "";
+        return getPcConfigPortFailureText(port, text, sizeof text) >= 0 ? std::string(text)
+                                                                        : std::string();
+    };
 #else
     lib.initPcConfigDialog = [](int, int, int) { return -1; };
     lib.callPcConfigDialog = [](int*, int*, int*) { return -1; };
     lib.donePcConfigDialog = [] { return 0; };
+    lib.portFailureText = [](int) { return std::string(); };
+#endif
+#if HMI_HAVE_PRESELECT_OFFLINE_DIALOG
+    lib.initPreselectOfflineDialog = [] { return initPreselectOfflineDialogDLL(); };
+    lib.callPreselectOfflineDialog = [] { return callPreselectOfflineDialog(); };
+    lib.donePreselectOfflineDialog = [] { return donePreselectOfflineDialogDLL(); };
+#else
+    lib.initPreselectOfflineDialog = [] { return -1; };
+    lib.callPreselectOfflineDialog = [] { return -1; };
+    lib.donePreselectOfflineDialog = [] { return 0; };
 #endif
     lib.setCommParameter = [](unsigned char port, int baud, int type) {
         return ptkSetCommParameter(port, baud, type);

@@ -25,6 +25,12 @@ struct HmiLibrary {
     std::function<int(int* port, int* baudRate, int* lineType)> callPcConfigDialog;
     std::function<int()> donePcConfigDialog;
     std::function<int(unsigned char port, int baudRate, int lineType)> setCommParameter;
+    // why a serial port cannot be opened: "COM n: device: reason", empty when unknown
+    std::function<std::string(int port)> portFailureText;
+    // offline device-type choice
+    std::function<int()> initPreselectOfflineDialog;
+    std::function<int()> callPreselectOfflineDialog;
+    std::function<int()> donePreselectOfflineDialog;
     // language dialog
     std::function<int(int reload)> initLanguageDialog;
     std::function<int()> callLanguageDialog;

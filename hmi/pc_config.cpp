@@ -2,11 +2,17 @@
 
 #include "pc_config.h"
 
+#include <string>
+
 #include "dll_exports.h"
+#include "hmi_message.h"
 #include "hmi_seams.h"
+#include "language.h"
 #include "misc.h"
 
 namespace {
+
+int com_failure_port = 0;
 
 int readInt(const char* name, int fallback, int low, int high, bool checkRange) {
     int value = 0;
@@ -56,4 +62,31 @@ int funcCallPcConfigDialog(int atStart) {
     }
     lib.donePcConfigDialog();
     return result;
+}
+
+void funcSetComFailurePort(int port) {
+    com_failure_port = port;
+}
+
+void funcShowComFailure() {
+    const int port = com_failure_port;
+    com_failure_port = 0;
+    const std::string detail = port != 0 ? hmiLibrary().portFailureText(port) : std::string();
+    char headline[100];
+    char text[500];
+    if (detail.empty() || funcGetLanguageMainPanelMessage("MSG_ERROR_INIT_COM", headline,
+                                                          sizeof headline, text, sizeof text) < 0) {
+        funcCallMessagePopup("MSG_ERROR_INIT_COM");
+        return;
+    }
+    funcShowMessagePanel(headline, (std::string(text) + "\n" + detail).c_str());
+}
+
+int funcPreselectOfflineDeviceType() {
+    HmiLibrary& lib = hmiLibrary();
+    if (lib.isConnect() == 1) return 0;
+    if (lib.initPreselectOfflineDialog() < 0) return 0;
+    lib.callPreselectOfflineDialog();
+    lib.donePreselectOfflineDialog();
+    return 1;
 }

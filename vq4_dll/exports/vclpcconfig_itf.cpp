@@ -1,0 +1,69 @@
+#include "vq4/vclpcconfig_itf.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "dialogs/vclguiservices.h"
+#include "dialogs/vclguithread.h"
+#include "dialogs/vclpcconfigdialog.h"
+#include "exports/export_frame.h"
+#include "platform/serial_enum.h"
+#include "platform/serial_port.h"
+
+namespace {
+const char* const kSource = "src\\vclpcconfig_itf";
+std::atomic<bool> g_initialised{false};
+TPcConfigDialog* g_dialog = nullptr;
+}  // namespace
+
+int initPcConfigDialogDLL(int port, int baudRate, int interfaceType) {
+    return vq4::Guard<int>(kSource, vq4::kException, [&] {
+        if (g_initialised) return 0;
+        VclGuiServices::Install();
+        TPcConfigDialog* dialog = VclGuiThread::Invoke(
+            [&] { return new TPcConfigDialog(nullptr, port, baudRate, interfaceType); });
+        if (!dialog) return vq4::kNotInitialised;
+        g_dialog = dialog;
+        g_initialised = true;
+        return 0;
+    });
+}
+
+int callPcConfigDialog(int* port, int* baudRate, int* interfaceType) {
+    return vq4::Export(kSource, g_initialised, [&] {
+        TPcConfigDialog* dialog = g_dialog;
+        return VclGuiThread::Invoke([&] {
+            dialog->ResetResult();
+            dialog->exec();
+            return static_cast<int>(dialog->GetResult(port, baudRate, interfaceType));
+        });
+    });
+}
+
+int donePcConfigDialogDLL(void) {
+    if (!g_initialised) return 0;
+    TPcConfigDialog* dialog = g_dialog;
+    // Forgotten first: no later call may reach a half-destroyed form.
+    g_dialog = nullptr;
+    g_initialised = false;
+    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
+        VclGuiThread::Invoke([dialog] { delete dialog; });
+        return 0;
+    });
+}
+
+int getPcConfigPortFailureText(int port, char* text, unsigned int length) {
+    if (!text || length == 0) return vq4::kNotInitialised;
+    return vq4::Guard<int>(kSource, vq4::kException, [&] {
+        const std::string device = port >= 1 ? serialPortDevicePath(port) : std::string();
+        std::string line = "COM " + std::to_string(port) + ": " + device;
+        const int error = serialOpenFailure(device);
+        if (error != 0) line += ": " + TPcConfigDialog::ReasonText(error);
+        const size_t n = std::min<size_t>(line.size(), length - 1);
+        std::memcpy(text, line.data(), n);
+        text[n] = 0;
+        return error != 0 ? 0 : 1;
+    });
+}
