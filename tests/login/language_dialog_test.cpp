@@ -34,13 +34,7 @@ class LanguageDialogTest : public testing::Test {
   protected:
     void SetUp() override {
         dir_ = FreshDir("languages");
-        // The settings store keeps its file for the whole process: one folder per process.
-        static const fs::path settings = [] {
-            fs::path dir = FreshDir("settings");
-            setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-            return dir;
-        }();
-        settings_ = settings;
+        settings_ = SettingsDir();
         fs::copy_file(ShippedFile("vq4language_english.cfg"), dir_ / "vq4language_english.cfg");
         fs::copy_file(ShippedFile("vq4language_german.cfg"), dir_ / "vq4language_german.cfg");
         fs::copy_file(ShippedFile("vq4language_german.cfg"), dir_ / "vq4language_zgerman.cfg");

@@ -30,6 +30,15 @@ void WriteContainer(const std::filesystem::path& path, const std::string& data) 
     out.Close();
 }
 
+std::filesystem::path SettingsDir() {
+    static const std::filesystem::path dir = [] {
+        auto d = FreshDir("settings");
+        setenv("XDG_CONFIG_HOME", d.c_str(), 1);
+        return d;
+    }();
+    return dir;
+}
+
 std::filesystem::path ShippedFile(const std::string& name) {
     const char* dir = std::getenv("VQ4_CONFIG_FILES");
     if (!dir) throw std::runtime_error("VQ4_CONFIG_FILES is not set");

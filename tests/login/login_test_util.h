@@ -19,6 +19,9 @@ constexpr int kDeadlineMs = 30000;
 std::filesystem::path FreshDir(const std::string& name);
 // Writes data as a scrambled save-stream container, as the shipped data files are.
 void WriteContainer(const std::filesystem::path& path, const std::string& data);
+// The folder of the user's settings (XDG_CONFIG_HOME) for the whole test process: the settings
+// store keeps the path of its file once it was asked.
+std::filesystem::path SettingsDir();
 // A shipped, packed data file of the build.
 std::filesystem::path ShippedFile(const std::string& name);
 
