@@ -82,11 +82,22 @@
 #define HMI_HAVE_PRESELECT_OFFLINE_DIALOG 0
 #endif
 
-// Dialog modules whose headers have not arrived yet; each block names the functions it calls.
-// Language choice: initLanguageDialogDLL, callLanguageDialog, doneLanguageDialogDLL.
+#if __has_include("vq4/vcllanguage_itf.h")
+#include "vq4/vcllanguage_itf.h"
+#define HMI_HAVE_LANGUAGE_DIALOG 1
+#else
 #define HMI_HAVE_LANGUAGE_DIALOG 0
-// Login and password change: initAuthorityDialogDLL, doneAuthorityDialogDLL,
-// initPasswordDialogDLL, donePasswordDialogDLL.
+#endif
+
+#if __has_include("vq4/vclauthority_itf.h")
+#include "vq4/vclauthority_itf.h"
+#define HMI_HAVE_AUTHORITY_DIALOG 1
+#else
 #define HMI_HAVE_AUTHORITY_DIALOG 0
+#endif
+
+// Dialog modules whose headers have not arrived yet; each block names the functions it calls.
+// Password change: initPasswordDialogDLL, donePasswordDialogDLL.
+#define HMI_HAVE_PASSWORD_DIALOG 0
 // Couple selection: initVq4SfSelectDialogDLL, doneVq4SfSelectDialogDLL.
 #define HMI_HAVE_SF_SELECT_DIALOG 0

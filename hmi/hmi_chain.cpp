@@ -54,7 +54,12 @@ int initLanguageTexts(int, char**) {
     if (funcGetConfigurationFilesPath(path, sizeof path) != 0 ||
         funcGetLanguageFilesWildcard(pattern, sizeof pattern) != 0)
         return -1;
-    return initLanguageDLL(path, pattern);
+    const int r = initLanguageDLL(path, pattern);
+#if HMI_HAVE_LANGUAGE_DIALOG
+    // Qt's own file and print dialogs speak the chosen language too.
+    if (r == 0) setSystemWindowsLanguageDLL();
+#endif
+    return r;
 }
 
 int initContourModule(int, char**) {

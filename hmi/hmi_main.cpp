@@ -205,9 +205,7 @@ int hmiMain(int argc, char** argv) {
     int restart = 0;
     do {
         restart = 1;
-        const std::string startDir = startupDirectory();
-        initStartupDLL("VQ4-configprogram", "vq4_pccfglayout.cfg", startDir.c_str(), "LANGUAGE");
-
+        // The splash is a window: the application comes first.
         if (uiApplication() == nullptr) {
             if (uiInitRunTime(argc, argv) != UI_OK) {
                 result = -1;
@@ -215,6 +213,10 @@ int hmiMain(int argc, char** argv) {
             }
             ownRunTime = true;
         }
+        const std::string startDir = startupDirectory();
+        initStartupDLL("VQ4-configprogram", "vq4_pccfglayout.cfg", startDir.c_str(), "LANGUAGE");
+        // Shows the splash before the long initialisation begins.
+        uiProcessDrawEvents();
         ensureRegistered();
 
         HmiHooks& hooks = hmiHooks();

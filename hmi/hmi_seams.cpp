@@ -209,11 +209,14 @@ HmiLibrary defaultLibrary() {
 #if HMI_HAVE_AUTHORITY_DIALOG
     lib.initAuthorityDialog = [] { return initAuthorityDialogDLL(); };
     lib.doneAuthorityDialog = [] { return doneAuthorityDialogDLL(); };
-    lib.initPasswordDialog = [] { return initPasswordDialogDLL(); };
-    lib.donePasswordDialog = [] { return donePasswordDialogDLL(); };
 #else
     lib.initAuthorityDialog = [] { return -1; };
     lib.doneAuthorityDialog = [] { return 0; };
+#endif
+#if HMI_HAVE_PASSWORD_DIALOG
+    lib.initPasswordDialog = [] { return initPasswordDialogDLL(); };
+    lib.donePasswordDialog = [] { return donePasswordDialogDLL(); };
+#else
     lib.initPasswordDialog = [] { return -1; };
     lib.donePasswordDialog = [] { return 0; };
 #endif
