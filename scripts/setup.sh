@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the program need. Safe to run again.
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config ccache
-      qt6-base-dev libgl1-mesa-dev libsodium-dev libserialport-dev
+      qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libsodium-dev libserialport-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       xvfb xauth clang-14 libclang-rt-14-dev
       poppler-utils fonts-dejavu-core)
