@@ -69,7 +69,9 @@ TEST(BmpFileTest, HeadersCountTheColourTableAndThePaddedRows) {
         EXPECT_EQ(at32(f, 30), 0u);
         EXPECT_EQ(at32(f, 34), c.imageSize) << c.name;
         EXPECT_EQ(at32(f, 46), c.colours) << c.name;
-        if (c.colours) EXPECT_EQ(at32(f, 54 + 4 * (c.colours - 1)), 0x102030u);
+        if (c.colours) {
+            EXPECT_EQ(at32(f, 54 + 4 * (c.colours - 1)), 0x102030u);
+        }
     }
 }
 
