@@ -598,6 +598,14 @@ QPointF PlotWidget::pixelToGraph(QPointF pixel) const {
     return transform().toGraph(pixel);
 }
 
+bool PlotWidget::beginCursorDrag(int index) {
+    const CursorItem* c = d_->cursor(index);
+    if (!c || !c->style.enabled) return false;
+    d_->drag = Impl::Drag::Cursor;
+    d_->dragCursor = index;
+    return true;
+}
+
 // ---- mouse -----------------------------------------------------------------------------
 
 void PlotWidget::setInteraction(Interaction interaction) {

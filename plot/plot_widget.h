@@ -145,6 +145,10 @@ class PlotWidget : public QWidget {
     // first cursor the active one.
     bool setActiveCursor(int index);
     int activeCursor() const;
+    // Lets the held left button drag that cursor from now on, as a press in
+    // Interaction::DragCursor would (for a caller that switches to dragging inside its
+    // mousePressed handler). False when the cursor does not exist or is disabled.
+    bool beginCursorDrag(int index);
 
     // ---- mouse ------------------------------------------------------------------------
     void setInteraction(Interaction interaction);

@@ -1,0 +1,219 @@
+// The print preview of the protective fields through its export: the fields of the actual
+// configuration on the graph control with their reference-contour runs, the view buttons,
+// and the page printed to PDF with its header, picture, maxima and range lists.
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cfgmanager/cfg_test_util.h"
+#include "dialogs/vclprintpadialog.h"
+#include "dialogs_test_util.h"
+#include "plot/plot_widget.h"
+#include "vq4/vclcontour_itf.h"
+#include "vq4graph/tvq4graph.h"
+
+using dialogs_test::TopLevels;
+using dialogs_test::WhenIdle;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Field 0 with a flagged run over distances 100..150, a lone flagged distance 300 and a
+// faded-out stretch 400..420.
+cfgtest::Bytes ImageWithRuns() {
+    cfgtest::Bytes image = cfgtest::PlausibleImage(2000);
+    const uint32_t block = cfgtest::kFieldStart;
+    for (uint32_t i = 100; i <= 150; ++i) cfgtest::PutWord(image, block + 2 * i, 0x8000 | 2000);
+    cfgtest::PutWord(image, block + 2 * 300, 0x8000 | 2000);
+    for (uint32_t i = 400; i <= 420; ++i) cfgtest::PutWord(image, block + 2 * i, 0);
+    cfgtest::MakeConsistent(image);
+    return image;
+}
+
+std::string RunTool(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class PrintPreviewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
+        manager_ = std::make_unique<cfgtest::TestManager>(cfgtest::ShippedLayout(), nullptr, 3);
+        manager_->Fill(0, ImageWithRuns());
+        world_.status.SetConfigSourceFile();
+    }
+
+    // Opens the preview on a field and runs look() on the shown form before closing it.
+    int Open(int32_t field, const std::function<void(TPrintPADialog&)>& look) {
+        WhenIdle([look] {
+            auto forms = TopLevels<TPrintPADialog>();
+            if (forms.size() != 1 || !forms[0]->isVisible()) {
+                ADD_FAILURE() << "the preview is not shown";
+                return;
+            }
+            look(*forms[0]);
+            forms[0]->cancel_button_->click();
+        });
+        return showPrintPADialog(field);
+    }
+
+    static std::vector<std::string> Runs(TVQ4Graph& g) {
+        std::vector<std::string> runs;
+        for (const auto& n : g.polylineManager()->Names())
+            if (n.rfind("RCS", 0) == 0) runs.push_back(n);
+        return runs;
+    }
+
+    cfgtest::World world_;
+    std::unique_ptr<dialogs_test::ScopedLanguage> language_;
+    std::unique_ptr<cfgtest::TestManager> manager_;
+};
+
+TEST(PrintPreviewFrameTest, WithoutConfigurationManagerNothingOpens) {
+    EXPECT_EQ(showPrintPADialog(0), -2);
+    EXPECT_TRUE(TopLevels<TPrintPADialog>().empty());
+}
+
+TEST_F(PrintPreviewTest, ShowsTheChosenFieldWithItsReferenceRunsAndSwitchesFields) {
+    const int result = Open(0, [](TPrintPADialog& f) {
+        TVQ4Graph& g = *f.vq4graph_;
+        EXPECT_EQ(f.FieldCount(), 14);
+        EXPECT_EQ(f.selected_pa_combobox_->count(), 14);
+        EXPECT_EQ(f.selected_pa_combobox_->itemText(0), "PSF 1");
+        EXPECT_EQ(f.selected_pa_combobox_->itemText(3), "OSF 2");
+        EXPECT_EQ(g.areaManager()->Names().size(), 14u);
+        EXPECT_EQ(g.GetPlotAreaColor(), 0xFFFFFFu);
+        EXPECT_FALSE(f.fill_color_panel_->isVisible());
+        // Only the shown field carries plot data, in metres.
+        auto& plot = *g.graph();
+        const auto pa1 = plot.plotData(plot.findPlot("PA1"));
+        ASSERT_EQ(pa1.size(), 531u);
+        EXPECT_NEAR(std::hypot(pa1[10].x(), pa1[10].y()), 2.0, 1e-9);
+        EXPECT_TRUE(plot.plotData(plot.findPlot("PA2")).empty());
+        EXPECT_EQ(plot.plotStyle(plot.findPlot("PA1"))->color, 0xFF0000u);
+        EXPECT_EQ(plot.plotStyle(plot.findPlot("PA1"))->lineWidth, 3);
+        EXPECT_EQ(Runs(g), (std::vector<std::string>{"RCS1", "RCS2"}));
+        EXPECT_EQ(g.GetPolyline("RCS1").GetCount(), 51u);
+        EXPECT_EQ(g.GetPolyline("RCS2").GetCount(), 1u);
+        EXPECT_EQ(plot.plotStyle(plot.findPlot("RCS1"))->lineWidth, 8);
+        EXPECT_EQ(plot.plotStyle(plot.findPlot("RCS2"))->pointStyle,
+                  vq4::plot::PointStyle::SolidCircle);
+        EXPECT_EQ(plot.plotStyle(plot.findPlot("RCS2"))->color, 0x0000FFu);
+
+        // An object field has no runs; the runs of the previous field are gone.
+        f.selected_pa_combobox_->setCurrentIndex(1);
+        EXPECT_TRUE(Runs(g).empty());
+        EXPECT_TRUE(plot.plotData(plot.findPlot("PA1")).empty());
+        EXPECT_EQ(plot.plotData(plot.findPlot("PA2")).size(), 531u);
+        EXPECT_EQ(plot.plotStyle(plot.findPlot("PA2"))->color, 0x008000u);
+
+        // The view buttons.
+        QTest::mouseClick(f.zoom_all_toolbutton_, Qt::LeftButton);
+        EXPECT_EQ(plot.axisRange(vq4::plot::Axis::X).span(), 140.0);
+        QTest::mouseClick(f.zoom_in_toolbutton_, Qt::LeftButton);
+        EXPECT_NEAR(plot.axisRange(vq4::plot::Axis::X).span(), 112.0, 1e-9);
+        QTest::mouseClick(f.zoom_out_toolbutton_, Qt::LeftButton);
+        EXPECT_NEAR(plot.axisRange(vq4::plot::Axis::X).span(), 140.0, 1e-9);
+        QTest::mouseClick(f.show_down_bitbtn_, Qt::LeftButton);
+        EXPECT_EQ(plot.axisRange(vq4::plot::Axis::Y).min, -10.0);
+        QTest::mouseClick(f.background_invers_button_, Qt::LeftButton);
+        EXPECT_EQ(g.GetPlotAreaColor(), 0u);
+        QTest::mouseClick(f.background_invers_button_, Qt::LeftButton);
+        EXPECT_EQ(g.GetPlotAreaColor(), 0xFFFFFFu);
+        // Escape does nothing in this window.
+        QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(TopLevels<TPrintPADialog>().empty());
+}
+
+TEST_F(PrintPreviewTest, AFieldIndexOutsideTheFieldsOpensTheFirst) {
+    for (int32_t index : {14, 99, -1}) {
+        EXPECT_EQ(Open(index, [](TPrintPADialog& f) { EXPECT_EQ(f.ShownField(), 0); }), 0);
+    }
+    EXPECT_EQ(Open(5, [](TPrintPADialog& f) { EXPECT_EQ(f.ShownField(), 5); }), 0);
+}
+
+TEST_F(PrintPreviewTest, WithoutActualDataTheExportFails) {
+    manager_->ReleaseDataSets();
+    WhenIdle([] {
+        for (auto* f : TopLevels<TPrintPADialog>()) {
+            ADD_FAILURE() << "the preview opened without data";
+            f->cancel_button_->click();
+        }
+    });
+    EXPECT_EQ(showPrintPADialog(0), -1);
+}
+
+TEST_F(PrintPreviewTest, PrintedPageHoldsHeaderPictureMaximaAndRangeLists) {
+    const fs::path pdf = fs::current_path() / "print_pa.pdf";
+    fs::remove(pdf);
+    TPrintPADialog::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    const int result = Open(0, [](TPrintPADialog& f) { f.print_button_->click(); });
+    TPrintPADialog::choosePrinter = nullptr;
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(fs::exists(pdf));
+
+    const std::string text = RunTool("pdftotext -layout '" + pdf.string() + "' -");
+    for (const char* want : {"Protective field", "PSF 1", "Name of the field", "FIELD 0",
+                             "Defined on", "Configuration name", "VQ4 TEST", "Configuration from",
+                             "file", "Serial number of the scanner", "no scanner connected",
+                             "Largest distances of the field in mm :", "front: 2000",
+                             "Faded-out segments :", "Reference contour segments :"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    // The faded-out list comes before the reference contour list.
+    EXPECT_LT(text.find("Faded-out segments"), text.find("Reference contour segments"));
+    const std::string images = RunTool("pdfimages -list '" + pdf.string() + "'");
+    EXPECT_NE(images.find("image"), std::string::npos) << images;
+}
+
+TEST_F(PrintPreviewTest, CancelledPrinterChoicePrintsNothing) {
+    int asked = 0;
+    TPrintPADialog::choosePrinter = [&asked](QPrinter&, QWidget*) {
+        ++asked;
+        return false;
+    };
+    EXPECT_EQ(Open(0, [](TPrintPADialog& f) { f.print_button_->click(); }), 0);
+    TPrintPADialog::choosePrinter = nullptr;
+    EXPECT_EQ(asked, 1);
+}
+
+// Pictures of the preview for a look by eye; only when VQ4_SCREENSHOT_DIR names a folder.
+TEST_F(PrintPreviewTest, Screenshots) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    const QString out = QString::fromLocal8Bit(dir);
+    EXPECT_EQ(Open(0,
+                   [out](TPrintPADialog& f) {
+                       QTest::qWait(300);
+                       f.grab().save(out + "/print_preview.png");
+                       f.background_invers_button_->click();
+                       QTest::qWait(300);
+                       f.grab().save(out + "/print_preview_inverted.png");
+                       QPrinter printer(QPrinter::HighResolution);
+                       printer.setOutputFormat(QPrinter::PdfFormat);
+                       printer.setOutputFileName(out + "/print_preview.pdf");
+                       f.Print(printer);
+                   }),
+              0);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "vq4/vcltable_itf.h"
+
+#include <atomic>
+#include <vector>
+
+#include "dialogs/vclguiservices.h"
+#include "dialogs/vclguithread.h"
+#include "dialogs/vcltabledialog.h"
+#include "exports/export_frame.h"
+
+namespace {
+const char* const kSource = "src\\vcltable_itf.cpp";
+std::atomic<bool> g_initialised{false};
+TTableDialog* g_dialog = nullptr;
+TableDialogCallback g_callback = nullptr;
+
+// Hands the window's rows to the caller in the records of the interface; nothing that goes
+// wrong here reaches the window.
+void closeCallback(uint8_t accepted, const TableRow* rows, uint32_t count) {
+    vq4::Guard<int>(kSource, 0, [&] {
+        std::vector<TableRowRecord> records(rows ? count : 0);
+        for (size_t i = 0; i < records.size(); ++i)
+            records[i] = TableRowRecord{rows[i].radius, rows[i].angle, rows[i].flag};
+        if (g_callback)
+            g_callback(accepted, records.empty() ? nullptr : records.data(),
+                       uint32_t(records.size()));
+        return 0;
+    });
+}
+}  // namespace
+
+int initTableDialogDLL(TableDialogCallback callback, double minAngle, double maxAngle,
+                       double angleStep) {
+    return vq4::Guard<int>(kSource, vq4::kException, [&] {
+        if (g_initialised) return 0;
+        VclGuiServices::Install();
+        TTableDialog* dialog = VclGuiThread::Invoke([&] {
+            return new TTableDialog(nullptr, minAngle, maxAngle, angleStep, closeCallback);
+        });
+        if (!dialog) return vq4::kNotInitialised;
+        g_callback = callback;
+        g_dialog = dialog;
+        g_initialised = true;
+        return 0;
+    });
+}
+
+int callTableDialog(const TableRowRecord* rows, uint32_t count) {
+    return vq4::Export(kSource, g_initialised, [&] {
+        if (!rows && count != 0) return vq4::kNotInitialised;
+        std::vector<TableRow> converted(count);
+        for (uint32_t i = 0; i < count; ++i)
+            converted[i] = TableRow{rows[i].radius, rows[i].angle, rows[i].flag};
+        TTableDialog* dialog = g_dialog;
+        VclGuiThread::Invoke([&] {
+            dialog->SetDistances(converted.data(), count);
+            dialog->show();
+        });
+        return 0;
+    });
+}
+
+int closeTableDialog(void) {
+    return vq4::Export(kSource, g_initialised, [] {
+        TTableDialog* dialog = g_dialog;
+        return VclGuiThread::Invoke([dialog] {
+            dialog->Close();
+            return int(dialog->IsAccepted());
+        });
+    });
+}
+
+int doneTableDialogDLL(void) {
+    if (!g_initialised) return 0;
+    TTableDialog* dialog = g_dialog;
+    // Forgotten first: no later call may reach a half-destroyed window.
+    g_dialog = nullptr;
+    g_initialised = false;
+    g_callback = nullptr;
+    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
+        VclGuiThread::Invoke([dialog] { delete dialog; });
+        return 0;
+    });
+}
