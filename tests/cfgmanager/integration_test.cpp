@@ -273,9 +273,9 @@ TEST_F(TransferTest, CheckedFieldsAreStoredOnTopOfTheOldConfiguration) {
     EXPECT_EQ(FieldsWritten(), (std::vector<uint8_t>{2}));
     EXPECT_EQ(ScannerWord(kFieldStart + 2 * kFieldBlock + 2 * 264), 1500);
     EXPECT_EQ(ScannerWord(kFieldStart + 6 * kFieldBlock + 2 * 264), 2000);
-    // Edits that were not selected are dropped.
-    EXPECT_EQ(Get("NSK-DATA.OUTPUT_START"), "0");
-    EXPECT_FALSE(OutlineChanged(6));
+    // Edits that were not selected stay, still to be stored.
+    EXPECT_EQ(Get("NSK-DATA.OUTPUT_START"), "12");
+    EXPECT_TRUE(OutlineChanged(6));
 }
 
 TEST_F(TransferTest, CheckedFieldsBeyondTheScannersAreRefused) {

@@ -159,9 +159,9 @@ TEST_F(PcCfgManagerTest, ExportsRefuseWrongNamesAndTypes) {
     EXPECT_EQ(pcCfgReadStrParameter("LAST_CONFIG_PATH", buf, 5), 0);
     EXPECT_STREQ(buf, "abcd");
     std::memcpy(buf, "zzzzzzz", 8);
-    EXPECT_EQ(pcCfgReadStrParameter("LAST_CONFIG_PATH", buf, 0), 0);  // copies nothing
+    EXPECT_EQ(pcCfgReadStrParameter("LAST_CONFIG_PATH", buf, 0), -4);  // no room for the zero
     EXPECT_EQ(buf[0], 'z');
-    EXPECT_EQ(pcCfgReadStrParameter("LAST_CONFIG_PATH", buf, 65536), 0);  // counts 16 bits: 0
+    EXPECT_EQ(pcCfgReadStrParameter("LAST_CONFIG_PATH", buf, 65536), -4);  // counts 16 bits: 0
     EXPECT_EQ(buf[0], 'z');
 }
 

@@ -231,6 +231,13 @@ bool VqCfgConfigManager::TextToValue(VqCfgConfigData& data, uint32_t type, uint3
         if (!ParseNumber(text, MinimumOf(bits, withSign), MaximumOf(bits, withSign), number))
             throw EX_InvalidParameterSetting("value is invalid");
     };
+    // Only the bits of the mask are the parameter's: a value with others set would be cut
+    // silently to something the operator never entered.
+    auto checkMask = [&](uint32_t bits, uint32_t m) {
+        const uint32_t all = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+        if ((static_cast<uint32_t>(number) & all & ~m) != 0)
+            throw EX_InvalidParameterSetting("value is invalid");
+    };
     switch (type) {
         case VqCfgConfigLayout::NO_TYPE:
             throw EX_InvalidParameterSetting("parameter has no type");
@@ -246,6 +253,7 @@ bool VqCfgConfigManager::TextToValue(VqCfgConfigData& data, uint32_t type, uint3
         case VqCfgConfigLayout::WORD:
         case VqCfgConfigLayout::WORD_SELECTION: {
             parse(16, isSigned);
+            checkMask(16, mask);
             uint8_t old[2] = {bytes.Read(address), bytes.Read(address + 1)};
             const uint16_t m = static_cast<uint16_t>(mask & 0xFFFF);
             const uint16_t word =
@@ -258,6 +266,7 @@ bool VqCfgConfigManager::TextToValue(VqCfgConfigData& data, uint32_t type, uint3
         }
         case VqCfgConfigLayout::DWORD: {
             parse(32, isSigned);
+            checkMask(32, mask);
             uint8_t old[4];
             for (uint32_t i = 0; i < 4; ++i) old[i] = bytes.Read(address + i);
             const uint32_t value =
@@ -282,6 +291,7 @@ bool VqCfgConfigManager::TextToValue(VqCfgConfigData& data, uint32_t type, uint3
         case VqCfgConfigLayout::BYTE_SELECTION:
         case VqCfgConfigLayout::CHARACTER: {
             parse(8, isSigned);
+            checkMask(8, mask);
             const uint8_t m = static_cast<uint8_t>(mask & 0xFF);
             const uint8_t old = bytes.Read(address);
             bytes.Write(address, static_cast<uint8_t>((static_cast<uint8_t>(number) & m) |

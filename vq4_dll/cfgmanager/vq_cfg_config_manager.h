@@ -121,6 +121,10 @@ class VqCfgConfigManager : public MscBase {
 
     // --- parameters ---
     bool SetParameter(const std::string& name, const std::string& text, uint8_t dataId);
+    // What StoreToStream does after writing: the actual data counts as saved to a file. For a
+    // caller that writes with WriteToStream and knows only after closing the file that it is
+    // complete.
+    void BookSavedToFile();
     const VqCfgConfigLayout& GetLayout() const { return layout_; }
     // The first parameter whose full name equals the text (compared in upper case).
     const Parameter* FindParameterByFullName(const std::string& fullName) const;
@@ -268,6 +272,10 @@ class VqCfgConfigManager : public MscBase {
     void RunChecks(uint8_t dataId, CheckFor purpose);
     void CheckVersion(uint8_t dataId);
     std::string ApplicationName(uint16_t application) const;
+
+    // Refuses the scanner's echo of a write from the given set (not necessarily the actual
+    // one). The base sets the confirmation state to pending and runs ConfirmTransfer.
+    virtual void RefuseTransferOf(VqCfgConfigData& written);
 
     // Calls every parameter of the layout in depth-first order.
     template <class Fn>

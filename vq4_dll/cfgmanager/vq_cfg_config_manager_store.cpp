@@ -182,9 +182,8 @@ bool VqCfgConfigManager::WriteRanges(const RangeList& ranges, bool& wholeImage, 
                 storeTemporary_->WriteToDevice(r.first, r.last, i + 1 == ranges.size());
             if (echo) {
                 // Only ranges of the safety data come back for confirmation; an echo of
-                // anything else is refused.
-                confirmationState_ = kPending;
-                ConfirmTransfer();
+                // anything else is refused, from the set that received it.
+                RefuseTransferOf(*storeTemporary_);
                 left = true;
                 LeaveConfigMode(false, false);
                 throw EX_ErrorWhileStoring("Config-data should be confirmed.");
@@ -202,6 +201,11 @@ bool VqCfgConfigManager::WriteRanges(const RangeList& ranges, bool& wholeImage, 
         notInDevice_ = 0;
     }
     return stored;
+}
+
+void VqCfgConfigManager::RefuseTransferOf(VqCfgConfigData&) {
+    confirmationState_ = kPending;
+    ConfirmTransfer();
 }
 
 bool VqCfgConfigManager::StoreToDevice(bool modeSwitch) {
@@ -291,6 +295,11 @@ void VqCfgConfigManager::LoadFromDevice() {
 void VqCfgConfigManager::StoreToStream(std::ostream& os) {
     if (!actual_) return;
     actual_->StoreToStream(os);
+    if (os.good()) BookSavedToFile();
+}
+
+void VqCfgConfigManager::BookSavedToFile() {
+    if (!actual_) return;
     CopySet(old_, actual_);
     ResetChangedVsFile();
     TellStatus([](StsVQ4Info& s) {

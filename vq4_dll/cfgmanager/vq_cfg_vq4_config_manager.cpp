@@ -144,6 +144,13 @@ bool VqCfgVq4ConfigManager::ConfirmTransfer() {
     return confirmed;
 }
 
+void VqCfgVq4ConfigManager::RefuseTransferOf(VqCfgConfigData& written) {
+    confirmationState_ = kPending;
+    auto* image = dynamic_cast<VqCfgVQ4ConfigData*>(&written);
+    if (!image) throw VqCfgConfigData::EX_NoDataCreated();
+    image->ConfirmEcho(false);
+}
+
 void VqCfgVq4ConfigManager::LeaveConfigMode(bool wholeImage, bool stored) {
     Image(actual_).LeaveConfigMode();
     std::string before;
@@ -366,12 +373,24 @@ bool VqCfgVq4ConfigManager::StoreChangedSFs() {
 }
 
 bool VqCfgVq4ConfigManager::StoreCheckedSFs(const std::vector<bool>& selection) {
-    bool result = true;
     TemporaryFromOld();
+    const EditState before = TakeEditState();
+    std::vector<uint16_t> selected;
+    try {
+        selected = SelectFields(selection);
+    } catch (...) {
+        RestoreEditState(before);
+        throw;
+    }
+    if (selected.empty()) return true;
+    return StoreSelectedFields(selected, before);
+}
+
+std::vector<uint16_t> VqCfgVq4ConfigManager::SelectFields(const std::vector<bool>& selection) {
     const uint16_t fields = VqCfgManagerServices::NumberOfProtectedFields();
     const size_t considered = std::min<size_t>({fields, selection.size(), kFieldSlots});
 
-    bool anySelected = false;
+    std::vector<uint16_t> selected;
     bool psfWithRefcont = false;
     bool psfWithoutRefcont = false;
     double largest = 0.0;
@@ -397,7 +416,7 @@ bool VqCfgVq4ConfigManager::StoreCheckedSFs(const std::vector<bool>& selection) 
             throw;
         }
         TellStatus([](StsVQ4Info& s) { s.SetMaxDistanceCheck(true); });
-        anySelected = true;
+        selected.push_back(field);
     }
 
     bool refcontAvailable = true;
@@ -425,14 +444,75 @@ bool VqCfgVq4ConfigManager::StoreCheckedSFs(const std::vector<bool>& selection) 
     uint16_t limit = 4000;
     TellStatus([&](StsVQ4Info& s) { limit = s.GetEffectiveMaxPSFDistance(); });
     if (largest > limit + 1.0) throw EX_IncompatiblePSFDistance();
+    return selected;
+}
 
-    if (anySelected) {
-        ResetChangedVsDevice();
-        AcceptTemporary();
-        result = StoreChangedSFs();
-        if (result) ActualToOld();
+VqCfgVq4ConfigManager::EditState VqCfgVq4ConfigManager::TakeEditState() const {
+    EditState state;
+    ForEachParameter([&](const Parameter& p) { state.marks.push_back(p.GetChangeMarks()); });
+    state.inSync = inSync_;
+    state.fromFile = fromFile_;
+    state.notInDevice = notInDevice_;
+    state.notInFile = notInFile_;
+    state.questionSuppressed = questionSuppressed_;
+    return state;
+}
+
+void VqCfgVq4ConfigManager::RestoreEditState(const EditState& state) {
+    size_t i = 0;
+    ForEachParameter([&](const Parameter& p) {
+        if (i < state.marks.size()) p.SetChangeMarks(state.marks[i++]);
+    });
+    inSync_ = state.inSync;
+    fromFile_ = state.fromFile;
+    notInDevice_ = state.notInDevice;
+    notInFile_ = state.notInFile;
+    questionSuppressed_ = state.questionSuppressed;
+}
+
+bool VqCfgVq4ConfigManager::StoreSelectedFields(const std::vector<uint16_t>& fields,
+                                                const EditState& before) {
+    // Exactly the selected outlines are to be written: they carry the in-temporary mark.
+    ForEachParameter([](const Parameter& p) {
+        const uint8_t marks = p.GetChangeMarks();
+        p.SetChangeMarks(marks & 0x04 ? 0x01 : 0x00);
+    });
+    // The store writes from the actual set: the selection takes its place meanwhile.
+    std::swap(actual_, temporary_);
+    bool stored = false;
+    try {
+        stored = StoreChangedSFs();
+    } catch (...) {
+        std::swap(actual_, temporary_);
+        RestoreEditState(before);
+        throw;
     }
-    return result;
+    std::swap(actual_, temporary_);
+    RestoreEditState(before);
+    if (!stored) return false;
+
+    // The scanner holds the old data plus the selected fields, as the temporary set does now
+    // (the scanner's echo included). The operator's set takes over the stored outlines and
+    // their stamps; everything else in it stays an edit against the scanner.
+    CopySet(old_, temporary_);
+    const uint8_t* from = temporary_ && temporary_->HasBuffer() ? temporary_->GetBuffer() : nullptr;
+    uint8_t* to = actual_ && actual_->HasBuffer() ? actual_->GetBuffer() : nullptr;
+    for (uint16_t n : fields) {
+        if (from && to) {
+            uint16_t first = 0;
+            uint16_t last = 0;
+            Image(actual_).GetMemoryLayout().GetFieldBounds(n, first, last);
+            const uint32_t begin = first - actual_->GetFirstAddress();
+            std::copy(from + begin, from + begin + Layout::kFieldTimeOffset + 2, to + begin);
+        }
+        if (const Parameter* outline = layout_.FindParameter(CalcSFName(n, true) + ".outline"))
+            outline->ClearChangedVsDevice();
+    }
+    ForEachParameter([](const Parameter& p) { p.ClearChangedInTemporary(); });
+    inSync_ = 1;
+    fromFile_ = 0;
+    notInDevice_ = HasChangedVsDevice() ? 1 : 0;
+    return true;
 }
 
 bool VqCfgVq4ConfigManager::SetStandardConfiguration() {
@@ -441,14 +521,14 @@ bool VqCfgVq4ConfigManager::SetStandardConfiguration() {
     bool left = false;
     try {
         Image(actual_).SetStandardConfig();
+        // From here the scanner holds its standard configuration, not the PC's data; until the
+        // reload has brought it over, nothing may count as equal to the scanner.
+        inSync_ = 0;
+        notInDevice_ = 1;
         left = true;
         LeaveConfigMode(true, false);
-        CopySet(old_, actual_);
-        inSync_ = 1;
-        TellStatus([](StsVQ4Info& s) { s.SetConfigSourceDevice(); });
-        fromFile_ = 0;
-        notInDevice_ = 0;
-        TellApplication();
+        MscProgress::SetAction("RELOAD_CONFIG_FROM_VQ");
+        LoadFromDevice();
     } catch (...) {
         if (!left) {
             try {

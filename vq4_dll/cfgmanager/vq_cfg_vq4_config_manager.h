@@ -49,6 +49,7 @@ class VqCfgVq4ConfigManager : public VqCfgConfigManager {
     bool StoreChangedSFs();
     // Stores the selected fields (one flag per field) on top of the old configuration.
     bool StoreCheckedSFs(const std::vector<bool>& selection);
+    // The scanner takes its standard configuration; the actual data are then reloaded from it.
     bool SetStandardConfiguration();
 
     // Whether changed safety (SK) or non-safety (NSK) data wait to be stored.
@@ -74,6 +75,9 @@ class VqCfgVq4ConfigManager : public VqCfgConfigManager {
 
     const int16_t* GetFieldConfirmFlags() const { return fieldConfirm_; }
 
+  protected:
+    void RefuseTransferOf(VqCfgConfigData& written) override;
+
   private:
     static constexpr uint8_t kEchoId = 4;
 
@@ -90,6 +94,26 @@ class VqCfgVq4ConfigManager : public VqCfgConfigManager {
     bool WriteSF(uint16_t field, bool last);
     // What a stored field store leaves: the scanner's image taken as the device's.
     void BookFieldsStored();
+
+    // The change marks of every parameter and the manager's flags, taken before a store that
+    // works on another set than the operator's, and put back after it.
+    struct EditState {
+        std::vector<uint8_t> marks;  // one entry per parameter, in depth-first order
+        uint16_t inSync = 0;
+        uint8_t fromFile = 0;
+        uint8_t notInDevice = 0;
+        uint8_t notInFile = 0;
+        uint8_t questionSuppressed = 0;
+    };
+    EditState TakeEditState() const;
+    void RestoreEditState(const EditState& state);
+    // Writes the contours of the selected fields of the actual set into the temporary set (which
+    // holds the old data) and runs the compatibility checks on them; the fields written.
+    std::vector<uint16_t> SelectFields(const std::vector<bool>& selection);
+    // Stores the temporary set (old data plus the selected fields) while the actual set with the
+    // operator's edits stays aside; afterwards the actual set keeps every edit that was not
+    // stored, marked as before (before: the state taken ahead of the selection).
+    bool StoreSelectedFields(const std::vector<uint16_t>& fields, const EditState& before);
 
     int16_t fieldConfirm_[kConfirmFlagCount] = {};
 };

@@ -148,6 +148,22 @@ void Parameter::ClearChangedInTemporary() const {
     flags_.Clear(kChangedInTemporary);
 }
 
+uint8_t Parameter::GetChangeMarks() const {
+    uint8_t marks = 0;
+    for (int bit : {kChangedVsDevice, kChangedVsFile, kChangedInTemporary})
+        if (flags_.Test(bit)) marks = static_cast<uint8_t>(marks | (1u << bit));
+    return marks;
+}
+
+void Parameter::SetChangeMarks(uint8_t marks) const {
+    for (int bit : {kChangedVsDevice, kChangedVsFile, kChangedInTemporary}) {
+        if (marks & (1u << bit))
+            flags_.Set(bit);
+        else
+            flags_.Clear(bit);
+    }
+}
+
 uint32_t Parameter::GetElementSize(uint32_t type) {
     switch (type) {
         case STRING:

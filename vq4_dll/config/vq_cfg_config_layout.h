@@ -80,6 +80,10 @@ class VqCfgConfigLayout : public MscBase {
         void ClearChangedVsDevice() const;
         void ClearChangedVsFile() const;
         void ClearChangedInTemporary() const;
+        // The three change marks together (bit 0 vs device, bit 1 vs file, bit 2 in the
+        // temporary set), to be put back as they were after an operation that failed.
+        uint8_t GetChangeMarks() const;
+        void SetChangeMarks(uint8_t marks) const;
 
         void SetExcludedFromReport(bool on) { reportExcluded_ = on; }
         void SetExcludedFromEcho(bool on) { echoExcluded_ = on; }

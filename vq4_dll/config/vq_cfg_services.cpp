@@ -4,6 +4,8 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
+#include "link/com_winnt_serial_itf.h"
+#include "link/ptk_vq4_interface.h"
 #include "status/sts_vq4_info.h"
 
 namespace {
@@ -27,6 +29,19 @@ class Status {
 }  // namespace
 
 namespace VqCfgServices {
+
+uint32_t GetLineBaudRate() {
+    if (!MscSingleInstance<PtkInterface>::Exists()) return 0;
+    try {
+        MscSingleInstance<PtkInterface>::User link = MscSingleInstance<PtkInterface>::GetUser();
+        const auto* vq4 = dynamic_cast<const PtkVQ4Interface*>(link.Get());
+        const auto* line =
+            vq4 ? dynamic_cast<const ComWinNTSerialItf*>(vq4->GetSerialItf()) : nullptr;
+        return line ? line->GetParameter().GetBaudRate() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
 
 void ProgressStart(uint32_t total) {
     MscProgress::Start(total);

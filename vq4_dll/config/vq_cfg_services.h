@@ -35,6 +35,10 @@ int GetRangeType();
 // missing (callers ignore that).
 int GetOperationMode();
 
+// Baud rate of the serial line to the scanner; 0 when there is no real line (no link, or the
+// simulated scanner).
+uint32_t GetLineBaudRate();
+
 // Language texts: the identifier itself when the panel or identifier is missing.
 std::string GetLangText(const std::string& panel, const std::string& id);
 std::string GetLangDescription(const std::string& panel, const std::string& id);

@@ -224,8 +224,15 @@ class VqCfgVQ4ConfigData : public VqCfgConfigData {
         uint32_t modePauseMs = 500;          // after entering and after leaving configuration mode
         uint32_t acceptPauseMs = 200;        // before a read image is accepted
         uint32_t standardPauseMs = 300;      // after 0x38
+        // Whole deadline of a range read and of an echo: the wire time of the bytes at the
+        // line's baud rate, times the factor, plus the margin. A line that keeps sending data
+        // can hold the transfer no longer than that.
+        uint32_t deadlineWireFactor = 3;
+        uint32_t deadlineMarginMs = 10000;
     };
     static Timing& GetTiming();
+    // The deadline of a transfer of count image bytes, in milliseconds.
+    static uint32_t TransferDeadlineMs(uint32_t count);
 
   private:
     void WriteWord(uint32_t address, uint16_t value);

@@ -3,6 +3,7 @@
 // configuration. Every exchange holds the protocol interface's system lock.
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -119,12 +120,35 @@ bool SendPlain(uint8_t id, uint32_t ackWait) {
     return user->SendMessage(&message, ackWait) == 1;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Without a real line the deadline assumes the slowest rate the scanner speaks.
+constexpr uint32_t kSlowestBaudRate = 9600;
+constexpr uint32_t kBitsPerByte = 10;
+// Header, address, field byte, checksum and end marks of one data message, generously.
+constexpr uint32_t kFrameOverhead = 32;
+
+Clock::time_point DeadlineFor(uint32_t count) {
+    return Clock::now() + std::chrono::milliseconds(VqCfgVQ4ConfigData::TransferDeadlineMs(count));
+}
+
 uint32_t ProgressTotal(uint32_t first, uint32_t last) {
     // A one-byte range would announce 0, which the progress reporter cannot divide by.
     return last > first ? last - first : 1;
 }
 
 }  // namespace
+
+uint32_t VqCfgVQ4ConfigData::TransferDeadlineMs(uint32_t count) {
+    const Timing& t = GetTiming();
+    uint32_t baud = VqCfgServices::GetLineBaudRate();
+    if (baud == 0) baud = kSlowestBaudRate;
+    const uint64_t messages = count / kMaxDataBytes + 2;  // the data messages and the end
+    const uint64_t bytes = count + messages * kFrameOverhead;
+    const uint64_t wireMs = bytes * kBitsPerByte * 1000 / baud + 1;
+    const uint64_t total = wireMs * t.deadlineWireFactor + t.deadlineMarginMs;
+    return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
+}
 
 void VqCfgVQ4ConfigData::CheckTransferAddress(uint32_t address) const {
     if (address > 0xFFFF || address >= echoSize_) throw EX_InvalidAdress(address);
@@ -266,7 +290,10 @@ bool VqCfgVQ4ConfigData::WriteToDevice(uint32_t first, uint32_t last, bool finis
             VqCfgServices::ProgressStart(ProgressTotal(first, last));
             VqCfgServices::ProgressSetAction("RECV_ECHO_DATA");
             uint32_t misses = 0;
+            const Clock::time_point deadline = DeadlineFor(echoSize_);
             while (true) {
+                if (Clock::now() >= deadline)
+                    throw EX_ErrorWhileLoading("timeout while receiving data");
                 const PtkMessage* m = ex.answer ? ex.answer.release() : ex.Itf().WaitForMessage();
                 if (!m) throw EX_ErrorWhileLoading("timeout while receiving data");
                 const uint8_t mid = IdOf(m);
@@ -322,7 +349,9 @@ void VqCfgVQ4ConfigData::ReadFromDevice(uint32_t first, uint32_t last) {
 
     VqCfgServices::ProgressStart(ProgressTotal(first, last));
     uint32_t misses = 0;
+    const Clock::time_point deadline = DeadlineFor(last - first + 1);
     while (true) {
+        if (Clock::now() >= deadline) throw EX_ErrorWhileLoading("timeout while receiving data");
         const PtkMessage* m = ex.Itf().WaitForMessage();
         if (!m) throw EX_ErrorWhileLoading("timeout while receiving data");
         const uint8_t id = IdOf(m);

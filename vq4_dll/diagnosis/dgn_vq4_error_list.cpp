@@ -176,8 +176,9 @@ int DgnVQ4ErrorList::ClearOnDevice() {
 
     auto link = DgnLink::Acquire();
     MscProgress::Start(3);
-    if (configMode && DgnVQ4Manager::SwitchToConfigMode() < 0) return -1;
     try {
+        // Inside the try: a 0x11 that could not be sent may still have reached the scanner.
+        if (configMode && DgnVQ4Manager::SwitchToConfigMode() < 0) return -1;
         MscProgress::SetPosition(1);
         {
             DgnExchangeGuard exchange(*link);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "exports/export_frame.h"
 #include "foundation/pccfg_manager.h"
@@ -37,9 +38,11 @@ int initPcCfgManagerDLL(const char* applicationSubkey, const char* layoutFilePat
 int donePcCfgManagerDLL() {
     if (!g_manager) return 0;
     return vq4::Guard<int>(kModule, vq4::kException, [] {
-        PcCfgManager* manager = g_manager;
+        std::unique_ptr<PcCfgManager> manager(g_manager);
         g_manager = nullptr;
-        delete manager;
+        // Written here, where a failure reaches the error handler; the destructor's own
+        // write swallows it.
+        manager->WriteAll();
         return 0;
     });
 }
@@ -60,8 +63,10 @@ int pcCfgReadStrParameter(const char* name, char* buffer, int length) {
         if (!name) return -3;
         auto* p = g_manager->GetParameter(name);
         if (!p || p->GetType() != 1) return -3;
-        auto size = static_cast<uint16_t>(length);
-        if (size == 0) return 0;
+        // The length counts 16 bits; a buffer that cannot hold even the terminating zero is
+        // refused rather than left unterminated (a negative length would read as 65535).
+        if (length < 1 || static_cast<uint16_t>(length) == 0) return -4;
+        const auto size = static_cast<uint16_t>(length);
         if (!buffer) return -4;
         const std::string& text = static_cast<PcCfgContainer::StringParameter*>(p)->GetValue();
         size_t n = std::min<size_t>(text.size(), size - 1u);

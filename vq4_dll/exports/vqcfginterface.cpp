@@ -282,10 +282,12 @@ int vqCfgStoreConfigDataToFile(const char* path) {
         MscSaveOFStream file(path, std::ios::out | std::ios::trunc, true);
         if (!file.good() || !file.IsOpen()) return -3;
         ProgressWindow progress("STORE_CONFIG_TO_FILE");
-        g_manager->StoreToStream(file);
+        g_manager->WriteToStream(file);
         progress.Close();
         file.Close();
         if (file.fail()) throw std::runtime_error(std::string("cannot write the file ") + path);
+        // Only a file known to be complete counts as saved.
+        g_manager->BookSavedToFile();
         return 0;
     });
 }

@@ -7,6 +7,26 @@
 
 namespace MscInfoFile {
 
+namespace {
+
+// The next line without its end (a CR before the LF goes too); false at the end of the data
+// and at a line longer than kMaxLineLength, which is not a line of this file: reading stops
+// there, after at most kMaxLineLength + 2 characters of it.
+bool ReadBoundedLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::istream::int_type c = in.get();
+    if (c == std::istream::traits_type::eof()) return false;
+    while (c != std::istream::traits_type::eof() && c != '\n') {
+        if (line.size() > kMaxLineLength) return false;  // room for one CR beyond the limit
+        line.push_back(static_cast<char>(c));
+        c = in.get();
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line.size() <= kMaxLineLength;
+}
+
+}  // namespace
+
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
     if (path.empty()) return lines;
@@ -15,11 +35,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
         MscSaveIStream stream(file, true);
         if (!stream.good()) return lines;
         std::string line;
-        while (std::getline(stream, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.size() > kMaxLineLength) break;  // not a line of this file: stop here
-            lines.push_back(line);
-        }
+        while (ReadBoundedLine(stream, line)) lines.push_back(line);
     } catch (...) {
         // A damaged container counts as no file.
         lines.clear();

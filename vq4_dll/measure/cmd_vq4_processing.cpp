@@ -322,6 +322,13 @@ bool CmdVQ4Processing::CancelTeachInOf(const ConArea* area) {
     return true;
 }
 
+bool CmdVQ4Processing::GiveUpTeachIn(const std::function<bool()>& giveUp) {
+    MscLockGuard guard(GetLock());
+    if (!giveUp()) return false;
+    StopTeachInLocked();
+    return true;
+}
+
 void CmdVQ4Processing::StopTeachInLocked() {
     if (teaching_) {
         MscProgress::SetPosition(scans_);

@@ -99,6 +99,11 @@ class CmdVQ4Processing : public MscBase {
     void StopTeachIn();
     // StopTeachIn, but only when area is the target of the running teach-in; true when it was.
     bool CancelTeachInOf(const ConArea* area);
+    // Decides, under the lock, whether a teach-in is given up: the completion on the receiving
+    // thread runs under the same lock from writing the target to its end callback, so giveUp
+    // sees either a completed teach-in or one that can no longer complete. When giveUp answers
+    // true the teach-in stops (target untouched); its answer is returned.
+    bool GiveUpTeachIn(const std::function<bool()>& giveUp);
     bool IsTeaching() const { return teaching_; }
 
     // Decodes a measurement message into area (value width 1 or 2 bytes). False when the

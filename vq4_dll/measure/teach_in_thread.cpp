@@ -85,11 +85,14 @@ void TeachInThread::Run() {
         }
         for (uint32_t step = 0; step < timing.steps && !IsEndRequested(); ++step)
             wake_.Wait(timing.stepMs);
-        // Not completed in time, or stopped from outside.
-        if (!decided_.exchange(true)) {
+        // Not completed in time, or stopped from outside; unless the receiving thread has
+        // completed it meanwhile, which is decided under the processing lock: a completion
+        // that has written the target always reaches MarkCompleted before this can run.
+        MscSingleInstance<CmdVQ4Processing>::GetUser()->GiveUpTeachIn([this] {
+            if (decided_.exchange(true)) return false;
             failed_ = true;
-            MscSingleInstance<CmdVQ4Processing>::GetUser()->StopTeachIn();
-        }
+            return true;
+        });
     } catch (const EX_Base& ex) {
         decided_ = true;
         failed_ = true;

@@ -11,14 +11,16 @@ VQ4_EXTERN_C_BEGIN
    it exists), -2 for a null argument, -1 after a library or standard exception, -3 after any
    other. */
 VQ4_API int initPcCfgManagerDLL(const char* applicationSubkey, const char* layoutFilePath);
-/* Stores every parameter and deletes the manager; 0 also without one. */
+/* Stores every parameter and deletes the manager; 0 also without one, -1 (reported to the error
+   handler) when the parameters could not be stored. */
 VQ4_API int donePcCfgManagerDLL(void);
 
 /* -2 without manager, -3 when the name denotes no parameter of that type (or is null), -4 for
    a null target. Writes change the value in memory only; it is stored by
    pcCfgWriteParametersToRegistry or donePcCfgManagerDLL. */
 VQ4_API int pcCfgReadIntParameter(const char* name, int* value);
-/* Copies at most length - 1 characters (length counted as 16-bit) and a terminating zero. */
+/* Copies at most length - 1 characters (length counted as 16-bit) and a terminating zero; -4
+   for a length below 1 (also as 16 bits) or a null buffer. */
 VQ4_API int pcCfgReadStrParameter(const char* name, char* buffer, int length);
 VQ4_API int pcCfgWriteIntParameter(const char* name, int value);
 VQ4_API int pcCfgWriteStrParameter(const char* name, const char* value);
