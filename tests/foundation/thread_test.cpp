@@ -8,6 +8,7 @@
 
 #include "foundation/msc_system_info.h"
 #include "foundation/msc_thread.h"
+#include "support/wait.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -77,8 +78,7 @@ TEST(MscLockableTest, SameNameGivesDifferentUniqueNames) {
 TEST(MscTimeoutTest, WakeUpEndsUnlimitedWaitAndIsLatched) {
     MscTimeout t("t");
     std::thread waker([&] {
-        while (!t.IsWaiting()) std::this_thread::sleep_for(milliseconds(1));
-        t.WakeUp();
+        if (vq4test::WaitUntil([&] { return t.IsWaiting(); })) t.WakeUp();
     });
     EXPECT_TRUE(t.Wait(0));
     waker.join();
@@ -91,12 +91,12 @@ TEST(MscTimeoutTest, WakeUpEndsUnlimitedWaitAndIsLatched) {
 }
 
 class CountingThread : public MscThread {
-public:
+  public:
     CountingThread() : MscThread("counter") {}
     ~CountingThread() override { Stop(); }
     std::atomic<int> rounds{0};
 
-protected:
+  protected:
     void Run() override {
         while (!IsStopRequested()) {
             ++rounds;
@@ -109,7 +109,7 @@ protected:
 TEST(MscThreadTest, StopWakesTheBodyPromptly) {
     CountingThread th;
     th.Start();
-    while (th.rounds.load() == 0) std::this_thread::sleep_for(milliseconds(1));
+    ASSERT_TRUE(vq4test::WaitUntil([&] { return th.rounds.load() != 0; }));
     auto t0 = Clock::now();
     th.Stop();
     EXPECT_LT(ElapsedMs(t0), 1000);
@@ -139,7 +139,10 @@ TEST(MscThreadTest, TwoConcurrentStopsEndWithoutHang) {
 }
 
 TEST(MscThreadTest, StopOfNeverStartedThreadAndDestroyRunningThread) {
-    { CountingThread never; never.Stop(); }
+    {
+        CountingThread never;
+        never.Stop();
+    }
     {
         CountingThread running;
         running.Start();
@@ -148,11 +151,11 @@ TEST(MscThreadTest, StopOfNeverStartedThreadAndDestroyRunningThread) {
 }
 
 class SelfStoppingThread : public MscThread {
-public:
+  public:
     ~SelfStoppingThread() override { Stop(); }
     std::atomic<bool> done{false};
 
-protected:
+  protected:
     void Run() override {
         Stop();  // from its own thread: only marks the stop
         done = IsStopRequested();
@@ -162,8 +165,8 @@ protected:
 TEST(MscThreadTest, StopFromOwnThreadDoesNotDeadlock) {
     SelfStoppingThread th;
     th.Start();
-    for (int i = 0; i < 500 && th.IsRunning(); ++i) std::this_thread::sleep_for(milliseconds(2));
-    EXPECT_TRUE(th.done.load());
+    EXPECT_TRUE(vq4test::WaitUntil([&] { return th.done.load(); }));
+    EXPECT_TRUE(vq4test::WaitUntil([&] { return !th.IsRunning(); }));
 }
 
 TEST(LockTraceTest, LockUnlockPairWritesFourLinesNamingTheLock) {

@@ -13,12 +13,13 @@
 
 #include "hmi_main.h"
 #include "hmi_seams.h"
+#include "support/wait.h"
 #include "ui/ui.h"
 
 namespace hmitest {
 
 // Handles events until pred() holds or the time is up; returns pred().
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = vq4test::kWaitMs);
 
 // One message the program showed: in the message panel or as a plain box.
 struct Shown {

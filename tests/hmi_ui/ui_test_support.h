@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/wait.h"
 #include "ui/ui.h"
 
 namespace uitest {
 
 // Handles events until pred() holds or the time is up; returns pred().
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 3000);
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = vq4test::kWaitMs);
 // Handles events for the given time (for "nothing happens" checks).
 void spin(int ms);
 

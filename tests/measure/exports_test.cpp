@@ -233,7 +233,7 @@ TEST_F(ExportTest, SingleMeasurementIntoAnAreaHandle) {
 
     auto result =
         std::async(std::launch::async, [handle] { return cmdRequestMeasurement(handle); });
-    ASSERT_TRUE(measuretest::WaitUntil([&] { return !rig_->Link().IsDirectDelivery(); }, 2000));
+    ASSERT_TRUE(measuretest::WaitUntil([&] { return !rig_->Link().IsDirectDelivery(); }));
     Deliver(0x21, FullScan(2222));
     EXPECT_EQ(result.get(), 0);
     CmdVQ4Processing::SetRequestWaitTime(CmdVQ4Processing::kRequestWaitMs);
@@ -254,12 +254,10 @@ class TeachInExportTest : public ExportTest {
     }
     // Waits until the teach-in thread has started the teach-in.
     bool Teaching() {
-        return measuretest::WaitUntil(
-            [] {
-                auto* p = MscSingleInstance<CmdVQ4Processing>::InstancePtr.load();
-                return p && p->IsTeaching();
-            },
-            3000);
+        return measuretest::WaitUntil([] {
+            auto* p = MscSingleInstance<CmdVQ4Processing>::InstancePtr.load();
+            return p && p->IsTeaching();
+        });
     }
 };
 
@@ -276,7 +274,7 @@ TEST_F(TeachInExportTest, CompletedTeachInWritesTheAreaAndStopsWithZero) {
     for (int i = 0; i < 3; ++i) Deliver(0x21, FullScan(1800));
     EXPECT_EQ(cmdTeachInRunning(), 1);
     Deliver(0x21, FullScan(1800));
-    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }, 3000));
+    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }));
     EXPECT_EQ(cmdTeachInStop(), 0);
     EXPECT_EQ(cmdTeachInStop(), -3);
     EXPECT_EQ(AreaRadius(handle, 264), 1700.0);
@@ -290,7 +288,7 @@ TEST_F(TeachInExportTest, TeachInWithoutScansTimesOutAndFails) {
     const uint32_t handle = NewArea();
     const double before = AreaRadius(handle, 264);
     ASSERT_EQ(cmdTeachInStart(handle, 3, 0, 0.0, 360.0), 0);
-    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }, 3000));
+    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }));
     EXPECT_EQ(cmdTeachInStop(), -4);
     EXPECT_EQ(AreaRadius(handle, 264), before);
     // Measurements after the failure write nothing.
@@ -314,7 +312,7 @@ TEST_F(TeachInExportTest, StopBeforeTheEndFailsAndLeavesTheArea) {
     ASSERT_TRUE(Teaching());
     Deliver(0x21, FullScan(1500));
     Deliver(0x21, FullScan(1500));
-    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }, 3000));
+    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }));
     EXPECT_EQ(cmdTeachInStop(), 0);
     EXPECT_EQ(AreaRadius(handle, 264), 1500.0);
 }
@@ -328,7 +326,7 @@ TEST_F(TeachInExportTest, DeletingTheTargetAreaCancelsTheTeachIn) {
     ASSERT_EQ(deleteConArea(&handle), 0);
     // The measurements that would have completed it find no target (the sanitizer watches).
     for (int i = 0; i < 3; ++i) Deliver(0x21, FullScan(1800));
-    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }, 3000));
+    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }));
     EXPECT_EQ(cmdTeachInStop(), -4);
 }
 
@@ -338,7 +336,7 @@ TEST_F(TeachInExportTest, DeletingTheTargetBeforeTheThreadStartsIsSafe) {
     ASSERT_EQ(cmdTeachInStart(handle, 2, 0, 0.0, 360.0), 0);
     ASSERT_EQ(deleteConArea(&handle), 0);
     for (int i = 0; i < 4; ++i) Deliver(0x21, FullScan(1800));
-    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }, 3000));
+    ASSERT_TRUE(measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }));
     EXPECT_EQ(cmdTeachInStop(), -4);
 }
 

@@ -94,7 +94,7 @@ TEST_F(PtyStreamTest, MeasurementsAtTheScannersRateReachTheCallbackWithMotionVal
     // The timer side takes a few frames one after the other.
     for (int n = 0; n < 5; ++n) {
         Mailbox::Frame f;
-        ASSERT_TRUE(mailbox_.Take(f, 5000)) << "frame " << n;
+        ASSERT_TRUE(mailbox_.Take(f)) << "frame " << n;
         ASSERT_EQ(f.count, 529u);
         EXPECT_EQ(f.start, 0);
         EXPECT_EQ(f.stop, 528);
@@ -112,7 +112,7 @@ TEST_F(PtyStreamTest, MeasurementsAtTheScannersRateReachTheCallbackWithMotionVal
     }
     // The stream keeps coming at the scanner's rate.
     const int calls = mailbox_.Calls();
-    EXPECT_TRUE(measuretest::WaitUntil([&] { return mailbox_.Calls() >= calls + 10; }, 10000));
+    EXPECT_TRUE(measuretest::WaitUntil([&] { return mailbox_.Calls() >= calls + 10; }));
 
     // Reading off: nothing more arrives.
     ASSERT_EQ(cmdStopReading(), 0);
@@ -130,7 +130,7 @@ TEST_F(PtyStreamTest, ReducedMeasurementsAndScannerMessagesOnTheLine) {
     emu_->SetMeasurementPayload(Values(4, 133, 397, bytes, 1), 0x20);
     emu_->SetMeasurementInterval(kScanIntervalMs);
     Mailbox::Frame f;
-    ASSERT_TRUE(mailbox_.Take(f, 5000));
+    ASSERT_TRUE(mailbox_.Take(f));
     EXPECT_EQ(f.start, 132);
     EXPECT_EQ(f.stop, 396);
     EXPECT_EQ(f.resolution, 4);
@@ -143,7 +143,7 @@ TEST_F(PtyStreamTest, ReducedMeasurementsAndScannerMessagesOnTheLine) {
     // An error message of the scanner becomes an error report.
     const uint16_t before = errors_.GetTotalCount();
     emu_->Send(emu_->MakeFrame(0x53, {0, 7, 0, 0, 0, 2}));
-    EXPECT_TRUE(measuretest::WaitUntil([&] { return errors_.GetTotalCount() > before; }, 3000));
+    EXPECT_TRUE(measuretest::WaitUntil([&] { return errors_.GetTotalCount() > before; }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,7 +184,7 @@ TEST(SimulatedStreamTest, SourceSimulateDeliversTheEllipse) {
     ASSERT_EQ(cmdStartReading(), 0);
     for (int n = 0; n < 3; ++n) {
         Mailbox::Frame f;
-        ASSERT_TRUE(mailbox.Take(f, 10000)) << "frame " << n;
+        ASSERT_TRUE(mailbox.Take(f)) << "frame " << n;
         ExpectEllipse(f);
     }
     EXPECT_EQ(doneCmdProcessDLL(), 0);
@@ -267,9 +267,10 @@ TEST(SimulatedStreamTest, AboutOneMeasurementInTenIsRejected) {
     ASSERT_EQ(cmdStartReading(), 0);
     link->Start();
     Mailbox::Frame f;
-    ASSERT_TRUE(mailbox.Take(f, 10000));
+    ASSERT_TRUE(mailbox.Take(f));
     ExpectEllipse(f);
-    ASSERT_TRUE(measuretest::WaitUntil([&] { return sim->measurements >= 300; }, 60000));
+    ASSERT_TRUE(
+        measuretest::WaitUntil([&] { return sim->measurements >= 300; }, std::chrono::minutes(1)));
     link->Stop();
     const int produced = sim->measurements;
     const int faulty = sim->faulty;

@@ -55,8 +55,8 @@ void Mailbox::measure_func(const ConPointRecord* points, uint32_t count, int32_t
     box->pending_.store(1, std::memory_order_release);
 }
 
-bool Mailbox::Take(Frame& out, int timeoutMs) {
-    if (!WaitUntil([this] { return pending_.load(std::memory_order_acquire) != 0; }, timeoutMs))
+bool Mailbox::Take(Frame& out, std::chrono::milliseconds deadline) {
+    if (!WaitUntil([this] { return pending_.load(std::memory_order_acquire) != 0; }, deadline))
         return false;
     out = frame_;
     pending_.store(0, std::memory_order_release);

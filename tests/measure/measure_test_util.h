@@ -22,6 +22,7 @@
 #include "link/ptk_message.h"
 #include "link/ptk_vq4_interface.h"
 #include "link/ptk_vq4_status.h"
+#include "support/wait.h"
 #include "vq4/coninterface.h"
 
 namespace measuretest {
@@ -142,7 +143,7 @@ class Mailbox {
                              uint32_t motionCount);
 
     // Waits for a pending frame, takes it and frees the slot (the timer side's part).
-    bool Take(Frame& out, int timeoutMs);
+    bool Take(Frame& out, std::chrono::milliseconds deadline = vq4test::kWaitDeadline);
     void Clear() { pending_.store(0, std::memory_order_release); }
     int Calls() const { return calls_.load(); }
     int Dropped() const { return dropped_.load(); }
@@ -210,14 +211,6 @@ class LinkRig {
     PtkVQ4Interface link_;
 };
 
-// Polls cond every few milliseconds until it holds or the time is up.
-inline bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return cond();
-}
+using vq4test::WaitUntil;
 
 }  // namespace measuretest

@@ -373,7 +373,7 @@ class RequestTest : public ProcessingTest {
     }
     // Waits until the request queues, then delivers.
     void DeliverWhenQueueing(uint8_t id, const Bytes& data) {
-        ASSERT_TRUE(measuretest::WaitUntil([&] { return !link_.IsDirectDelivery(); }, 2000));
+        ASSERT_TRUE(measuretest::WaitUntil([&] { return !link_.IsDirectDelivery(); }));
         Deliver(id, data);
     }
 };
@@ -405,7 +405,7 @@ TEST_F(RequestTest, WithoutMeasurementTheTargetStaysAsItWas) {
     // Only other messages: it gives up after the hundredth.
     CmdVQ4Processing::SetRequestWaitTime(5000);
     auto result = Request(target);
-    ASSERT_TRUE(measuretest::WaitUntil([&] { return !link_.IsDirectDelivery(); }, 2000));
+    ASSERT_TRUE(measuretest::WaitUntil([&] { return !link_.IsDirectDelivery(); }));
     for (int i = 0; i < 100; ++i) Deliver(0x41, {static_cast<uint8_t>(i)});
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(result.get(), 1);

@@ -84,15 +84,13 @@ class WindowsTest : public testing::Test {
         VclWindows::Install(nullptr);
     }
     bool Teaching() {
-        return measuretest::WaitUntil(
-            [] {
-                auto* p = MscSingleInstance<CmdVQ4Processing>::InstancePtr.load();
-                return p && p->IsTeaching();
-            },
-            3000);
+        return measuretest::WaitUntil([] {
+            auto* p = MscSingleInstance<CmdVQ4Processing>::InstancePtr.load();
+            return p && p->IsTeaching();
+        });
     }
     bool Ended() {
-        return measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; }, 3000);
+        return measuretest::WaitUntil([] { return cmdTeachInRunning() == 0; });
     }
 
     measuretest::TestLanguage language_;

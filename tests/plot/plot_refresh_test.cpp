@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plot_test_support.h"
+#include "support/wait.h"
 
 namespace vq4::plot {
 namespace {
@@ -23,7 +24,7 @@ class Refresh : public PlotFixtureBase, public ::testing::Test {
         settle();
     }
     quint64 settle() { return test::settlePaints(w); }
-    bool painted(quint64 since, int timeoutMs = 1000) {
+    bool painted(quint64 since, int timeoutMs = vq4test::kWaitMs) {
         return QTest::qWaitFor([&] { return w.framesPainted() > since; }, timeoutMs);
     }
 };
