@@ -38,14 +38,16 @@ mkdir -p "$BUILD/artifacts" "$BUILD/logs" "$BUILD/results"
 
 # One target: its corpus is the seed corpus plus the work directory; -timeout turns an input
 # that takes longer than 10 s into a finding, as slow as a hang for the operator.
+# Each target runs in a directory of its own, where the library's logs land.
 run_one() {
-  local name=$1 corpus=tests/fuzz/corpus/$1 work=$BUILD/corpus-work/$1
-  mkdir -p "$work" "$corpus"
+  local name=$1 top=$PWD
+  local corpus=$top/tests/fuzz/corpus/$1 work=$top/$BUILD/corpus-work/$1 run=$top/$BUILD/run/$1
+  mkdir -p "$work" "$corpus" "$run"
   rm -f "$BUILD/results/$name"
   echo "== $name (${SECONDS_PER_TARGET}s)"
-  if "$BUILD/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 -timeout=10 \
-      -artifact_prefix="$BUILD/artifacts/$name-" -print_final_stats=1 "$work" "$corpus" \
-      >"$BUILD/logs/$name.log" 2>&1; then
+  if (cd "$run" && "$top/$BUILD/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 \
+      -timeout=10 -artifact_prefix="$top/$BUILD/artifacts/$name-" -print_final_stats=1 \
+      "$work" "$corpus") >"$BUILD/logs/$name.log" 2>&1; then
     echo ok >"$BUILD/results/$name"
   else
     echo failed >"$BUILD/results/$name"
