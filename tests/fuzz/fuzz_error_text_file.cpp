@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     } catch (const EX_Base&) {
-        // A missing or damaged container is reported by the caller.
+    } catch (const std::runtime_error&) {
+        // A missing or damaged container ("invalid checksum in stream") is reported by the
+        // caller, as the constructor promises.
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -272,6 +273,9 @@ void RegistryStore::ParseLocked(const std::string& text) {
         if (!data.empty() && data[0] == '"') {
             size_t p = 0;
             if (!ReadQuoted(data, p, v.text)) continue;
+            // A text ends at its first zero byte, as in hex(1) data and for every reader of it;
+            // bytes kept behind it would be lost at the next rewrite anyway.
+            v.text.erase(std::min(v.text.find('\0'), v.text.size()));
             v.type = ValueType::String;
         } else if (Fold(data.substr(0, 6)) == "DWORD:") {
             std::string digits = data.substr(6);
