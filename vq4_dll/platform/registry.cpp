@@ -208,7 +208,8 @@ void RegistryStore::ParseLocked(const std::string& text) {
         std::istringstream is(text);
         std::string line, pending;
         while (std::getline(is, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // Every carriage return before the line end goes: a rewrite would not keep it.
+            while (!line.empty() && line.back() == '\r') line.pop_back();
             if (!pending.empty()) {
                 size_t i = line.find_first_not_of(" \t");
                 line = pending + (i == std::string::npos ? std::string() : line.substr(i));
