@@ -160,7 +160,7 @@ TEST_F(SerialLineTest, InputPollWaitsForThePortLock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // shows that nothing happens
     EXPECT_FALSE(polled.load());
     itf.Unlock();
-    EXPECT_TRUE(linktest::WaitUntil([&] { return polled.load(); }, 30000));
+    EXPECT_TRUE(linktest::WaitUntil([&] { return polled.load(); }, std::chrono::seconds(30)));
     reader.join();
 }
 
