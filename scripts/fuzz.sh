@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [seconds-per-target] [target-name ...]
-# New inputs go to build/fuzz/corpus-work/<target>/, crash inputs to build/fuzz/artifacts/.
+# FUZZ_PARALLEL=N runs N targets at once (default 1); each target is one process.
+# New inputs go to build/fuzz/corpus-work/<target>/, crash and slow inputs to build/fuzz/artifacts/,
+# each target's output to build/fuzz/logs/<target>.log (its last lines hold the figures).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 SECONDS_PER_TARGET=${1:-60}
 shift || true
 BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
+PARALLEL=${FUZZ_PARALLEL:-1}
 
 if [ $# -gt 0 ]; then
   targets=("$@")
@@ -31,19 +34,46 @@ cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
-failed=()
-for name in "${targets[@]}"; do
-  corpus=tests/fuzz/corpus/$name
-  work=$BUILD/corpus-work/$name
-  mkdir -p "$work" "$corpus" "$BUILD/artifacts"
+mkdir -p "$BUILD/artifacts" "$BUILD/logs" "$BUILD/results"
+
+# One target: its corpus is the seed corpus plus the work directory; -timeout turns an input
+# that takes longer than 10 s into a finding, as slow as a hang for the operator.
+# Each target runs in a directory of its own, where the library's logs land.
+run_one() {
+  local name=$1 top=$PWD
+  local corpus=$top/tests/fuzz/corpus/$1 work=$top/$BUILD/corpus-work/$1 run=$top/$BUILD/run/$1
+  mkdir -p "$work" "$corpus" "$run"
+  rm -f "$BUILD/results/$name"
   echo "== $name (${SECONDS_PER_TARGET}s)"
-  if ! "$BUILD/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 \
-      -artifact_prefix="$BUILD/artifacts/$name-" -print_final_stats=1 "$work" "$corpus"; then
-    failed+=("$name")
+  if (cd "$run" && "$top/$BUILD/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 \
+      -timeout=10 -artifact_prefix="$top/$BUILD/artifacts/$name-" -print_final_stats=1 \
+      "$work" "$corpus") >"$BUILD/logs/$name.log" 2>&1; then
+    echo ok >"$BUILD/results/$name"
+  else
+    echo failed >"$BUILD/results/$name"
+  fi
+  # The last coverage line and the final statistics are the figures of the run.
+  echo "-- $name: $(grep -E '^#[0-9]+' "$BUILD/logs/$name.log" | tail -1 | cut -c1-100)"
+  grep -E '^stat::number_of_executed_units' "$BUILD/logs/$name.log" || true
+}
+
+running=0
+for name in "${targets[@]}"; do
+  run_one "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge "$PARALLEL" ]; then
+    wait -n || true
+    running=$((running - 1))
   fi
 done
+wait
+
+failed=()
+for name in "${targets[@]}"; do
+  [ "$(cat "$BUILD/results/$name" 2>/dev/null)" = ok ] || failed+=("$name")
+done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "fuzz targets that failed: ${failed[*]} (inputs in $BUILD/artifacts/)" >&2
+  echo "fuzz targets that failed: ${failed[*]} (inputs in $BUILD/artifacts/, output in $BUILD/logs/)" >&2
   exit 1
 fi
 echo "all fuzz targets ran without a finding"

@@ -150,6 +150,20 @@ TEST(MscThreadTest, StopOfNeverStartedThreadAndDestroyRunningThread) {
     SUCCEED();
 }
 
+TEST(MscThreadTest, StopBeforeTheFirstStartLeavesTheThreadStartable) {
+    CountingThread th;
+    th.Stop();
+    EXPECT_FALSE(th.IsStopRequested());
+    th.Start();
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (th.rounds.load() == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_GT(th.rounds.load(), 0);
+    th.Stop();
+    EXPECT_TRUE(th.IsStopRequested());
+    EXPECT_FALSE(th.IsRunning());
+}
+
 class SelfStoppingThread : public MscThread {
   public:
     ~SelfStoppingThread() override { Stop(); }

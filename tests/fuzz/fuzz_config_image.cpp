@@ -16,6 +16,7 @@
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "contour/con_vq4_areas.h"
 #include "foundation/msc_save_stream.h"
+#include "fuzz_files.h"
 #include "status/sts_vq4_info.h"
 
 namespace {
@@ -58,7 +59,8 @@ class World {
   public:
     World() {
         status_.SetAdditionalFeature(0);
-        const std::string path = "fuzz_config_image_layout.cfg";
+        // In the process's own scratch directory: the fuzzer runs wherever it is started.
+        const std::string path = (fuzzfiles::ScratchDir() / "layout.cfg").string();
         {
             MscSaveOFStream out(path, std::ios::out | std::ios::trunc, true);
             out << kLayout;

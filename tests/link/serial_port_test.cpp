@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "emulator/scanner_emulator.h"
 #include "link/com_winnt_serial_itf.h"
@@ -143,6 +146,22 @@ TEST_F(SerialLineTest, OpensThePortOfTheMapAndCarriesBytesBothWays) {
 
     EXPECT_THROW(itf.Read(buf, 8193), ComSerialItf::EX_ReadError);
     EXPECT_THROW(itf.Read(nullptr, 1), ComSerialItf::EX_ReadError);
+}
+
+TEST_F(SerialLineTest, InputPollWaitsForThePortLock) {
+    ComWinNTSerialItf itf(kPort, 57600, true);
+    // Whoever holds the port (a writer, a reopen closing the line) keeps the poll out.
+    itf.Lock();
+    std::atomic<bool> polled{false};
+    std::thread reader([&] {
+        (void)itf.HasInput();
+        polled = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // shows that nothing happens
+    EXPECT_FALSE(polled.load());
+    itf.Unlock();
+    EXPECT_TRUE(linktest::WaitUntil([&] { return polled.load(); }, std::chrono::seconds(30)));
+    reader.join();
 }
 
 TEST_F(SerialLineTest, TimeoutsFollowTheirModes) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <thread>
 
@@ -114,6 +115,27 @@ TEST_F(ErrHandlingTest, ReportsSetTheStatusFlagAndNotify) {
     EXPECT_EQ(g_flags, std::vector<bool>{true});
     EXPECT_EQ(g_notified, std::vector<std::string>{"scanner says no"});
     EXPECT_FALSE(MscSingleInstance<ErrHandling>::Exists());
+}
+
+TEST_F(ErrHandlingTest, CountsReadWhileReportsArriveOnOtherThreads) {
+    ErrHandling handler(log_, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) handler.ReportNoSource(1, "x");
+        });
+    // Every reading is a count the handler really had: it never falls and the kept count
+    // never passes the capacity.
+    uint16_t last = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (last < 200 && std::chrono::steady_clock::now() < deadline) {
+        const uint16_t total = handler.GetTotalCount();
+        EXPECT_GE(total, last);
+        EXPECT_LE(handler.GetKeptCount(), ErrHandling::kCapacity);
+        last = total;
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(last, 200);
 }
 
 TEST_F(ErrHandlingTest, ConcurrentReportersAllCount) {

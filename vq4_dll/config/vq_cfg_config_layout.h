@@ -195,9 +195,11 @@ class VqCfgConfigLayout : public MscBase {
     static uint32_t GetArrayStride(const Parameter& prototype);
 
     // Limits that keep a hostile file from exhausting the program: nesting of structures and
-    // the number of parameters one layout may create.
+    // the number of parameters the reading of one layout may build, copies of nested members
+    // and array elements included (one per byte of the image; the shipped layout needs a few
+    // hundred). They keep any file's reading well below a second.
     static constexpr uint16_t kMaxDepth = 32;
-    static constexpr uint32_t kMaxParameters = 100000;
+    static constexpr uint32_t kMaxParameters = 16384;
 
   private:
     friend class VqCfgLayoutParser;

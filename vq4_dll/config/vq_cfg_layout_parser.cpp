@@ -11,6 +11,14 @@
 
 using Parameter = VqCfgConfigLayout::Parameter;
 
+namespace {
+uint64_t TreeSize(const Parameter& p) {
+    uint64_t n = 1;
+    for (const Parameter* m : p.GetMembers()) n += TreeSize(*m);
+    return n;
+}
+}  // namespace
+
 class VqCfgLayoutParser {
   public:
     VqCfgLayoutParser(VqCfgConfigLayout& layout, std::istream& is) : layout_(layout), is_(is) {}
@@ -253,7 +261,11 @@ void VqCfgLayoutParser::CountParameters(uint64_t n) {
 }
 
 std::unique_ptr<Parameter> VqCfgLayoutParser::Make(Entry& entry, uint32_t index, uint16_t depth) {
-    CountParameters(1);
+    // The parameter copies its members' whole trees, so each level of nesting builds the
+    // members once more: counted before anything is built.
+    uint64_t copies = 1;
+    for (const auto& m : entry.members) copies += TreeSize(*m);
+    CountParameters(copies);
     Parameter::List members;
     members.reserve(entry.members.size());
     for (auto& m : entry.members) members.push_back(m.get());
@@ -275,14 +287,6 @@ std::unique_ptr<Parameter> VqCfgLayoutParser::Make(Entry& entry, uint32_t index,
     p->SetSigned(entry.isSigned);
     return p;
 }
-
-namespace {
-uint64_t TreeSize(const Parameter& p) {
-    uint64_t n = 1;
-    for (const Parameter* m : p.GetMembers()) n += TreeSize(*m);
-    return n;
-}
-}  // namespace
 
 void VqCfgLayoutParser::ParseTopLevel() {
     layout_.depth_ = 0;

@@ -88,7 +88,7 @@ int errReadErrorArray(ErrArrayRecord** array, unsigned short* count) {
         if (!array || !count) return -3;
         DeleteArray(array, count);
         ErrHandling::Iterator it(*g_handler);
-        unsigned short kept = g_handler->GetKeptCount();
+        unsigned short kept = it.GetKeptCount();
         *count = kept;
         if (kept == 0) return 0;
         auto* records = new ErrArrayRecord[kept]();

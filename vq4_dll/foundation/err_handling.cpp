@@ -128,11 +128,14 @@ void ErrHandling::Clear() {
     keptCount_ = 0;
 }
 
+// Reports come from the link's threads: the counts are read under the same lock that changes them.
 uint16_t ErrHandling::GetTotalCount() const {
+    MscLockGuard guard(lock_);
     return totalCount_;
 }
 
 uint16_t ErrHandling::GetKeptCount() const {
+    MscLockGuard guard(lock_);
     return keptCount_;
 }
 
@@ -142,6 +145,10 @@ ErrHandling::Iterator::Iterator(ErrHandling& handler) : handler_(handler) {
 
 ErrHandling::Iterator::~Iterator() {
     handler_.lock_.Unlock();
+}
+
+uint16_t ErrHandling::Iterator::GetKeptCount() const {
+    return handler_.keptCount_;
 }
 
 bool ErrHandling::Iterator::HasMore() const {

@@ -55,6 +55,9 @@ class ErrHandling : public MscBase {
         Iterator& operator=(const Iterator&) = delete;
 
         bool HasMore() const;
+        // The kept count while the iterator holds the lock (the handler's own getter would wait
+        // for it).
+        uint16_t GetKeptCount() const;
         // The record at the position (still owned by the handler); null when there is none.
         const DescibeError* Next();
 
@@ -86,14 +89,15 @@ class ErrHandling : public MscBase {
     // Deletes the kept records and sets both counts to 0.
     void Clear();
 
-    // Errors reported since creation or the last clear (stops at 65535).
+    // Errors reported since creation or the last clear (stops at 65535). Both take the lock:
+    // never call them while holding an iterator.
     uint16_t GetTotalCount() const;
     uint16_t GetKeptCount() const;
     const std::string& GetLogFilePath() const { return logFilePath_; }
 
   private:
     std::unique_ptr<MscSingleInstance<ErrHandling>> registration_;
-    MscLockable lock_{"error-handling-lock"};
+    mutable MscLockable lock_{"error-handling-lock"};
     std::string logFilePath_;
     uint16_t totalCount_ = 0;
     uint16_t keptCount_ = 0;

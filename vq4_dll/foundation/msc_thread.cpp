@@ -22,8 +22,12 @@ std::mutex& TraceMutex() {
 }  // namespace
 
 namespace MscLockTrace {
-void Enable() { g_lockLogging = true; }
-bool IsEnabled() { return g_lockLogging.load(); }
+void Enable() {
+    g_lockLogging = true;
+}
+bool IsEnabled() {
+    return g_lockLogging.load();
+}
 }  // namespace MscLockTrace
 
 void mscWriteLockTrace(const std::string& text) {
@@ -44,7 +48,9 @@ void mscTraceMessage(const std::string& text) {
 MscLockable::MscLockable(const std::string& name)
     : name_(mscMakeUniqueName(name, GetInstanceNumber())) {}
 
-MscLockable::~MscLockable() { Unlock(); }
+MscLockable::~MscLockable() {
+    Unlock();
+}
 
 void MscLockable::Print(std::ostream& os) const {
     if (!name_.empty()) os << name_;
@@ -79,7 +85,9 @@ int MscLockable::Lock(uint32_t timeoutMs) {
     return 1;
 }
 
-bool MscLockable::TryLock(uint32_t timeoutMs) { return Acquire(timeoutMs); }
+bool MscLockable::TryLock(uint32_t timeoutMs) {
+    return Acquire(timeoutMs);
+}
 
 int MscLockable::Unlock() {
     // Surplus unlocks (destructors unlock unconditionally) never raise the count above one.
@@ -219,13 +227,23 @@ void MscThread::Entry() {
 
 void MscThread::Stop() {
     mscTraceMessage("##thread[" + GetName() + "]: try to stop...\n");
-    stopRequested_ = true;
-    sleep_.WakeUp();
-    if (threadId_.load() != std::this_thread::get_id()) {
+    if (threadId_.load() == std::this_thread::get_id()) {
+        RequestStop();
+    } else {
+        // Only a thread that exists is asked to stop: a stop before the first start must not
+        // keep the thread from ever starting.
         std::lock_guard<std::mutex> lk(joinMutex_);
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable()) {
+            RequestStop();
+            thread_.join();
+        }
     }
     mscTraceMessage("##thread[" + GetName() + "]: ...stop finished\n");
+}
+
+void MscThread::RequestStop() {
+    stopRequested_ = true;
+    sleep_.WakeUp();
 }
 
 void MscThread::Run() {
@@ -233,4 +251,6 @@ void MscThread::Run() {
     Exit();
 }
 
-void MscThread::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void MscThread::Sleep(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

@@ -28,7 +28,7 @@ void mscTraceMessage(const std::string& text);
 // Named binary semaphore (initial and maximum count 1). It is not a mutex: any thread may
 // unlock it, and a thread that locks it twice waits like any other thread.
 class MscLockable : public MscThreadBase {
-public:
+  public:
     explicit MscLockable(const std::string& name);
     ~MscLockable() override;  // unlocks once
 
@@ -50,19 +50,19 @@ public:
     int32_t GetLockCount() const { return lockCount_.load(); }
 
     class EX_CreateError : public EX_Base {
-    public:
+      public:
         explicit EX_CreateError(const std::string& name) : EX_Base("MscLockable::EX_CreateError") {
             GetStream() << "cannot create the lockable-object " << name;
         }
     };
     class EX_LockError : public EX_Base {
-    public:
+      public:
         explicit EX_LockError(const std::string& name) : EX_Base("MscLockable::EX_LockError") {
             GetStream() << "cannot lock the lockable-object " << name;
         }
     };
 
-private:
+  private:
     bool Acquire(uint32_t timeoutMs);
 
     std::string name_;
@@ -74,7 +74,7 @@ private:
 
 // Scope guard for an MscLockable that is released on every path, exceptions included.
 class MscLockGuard {
-public:
+  public:
     explicit MscLockGuard(MscLockable& lock, uint32_t timeoutMs = 0) : lock_(lock) {
         lock_.Lock(timeoutMs);
     }
@@ -82,13 +82,13 @@ public:
     MscLockGuard(const MscLockGuard&) = delete;
     MscLockGuard& operator=(const MscLockGuard&) = delete;
 
-private:
+  private:
     MscLockable& lock_;
 };
 
 // One-shot start signal: unsignalled until Signal, then signalled for good.
 class MscInternalSignal : public MscThreadBase {
-public:
+  public:
     explicit MscInternalSignal(const std::string& name);
     void Reset() {}
     void Release() {}
@@ -96,7 +96,7 @@ public:
     void Signal();
     bool IsSignalled() const;
 
-private:
+  private:
     std::string name_;
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -106,14 +106,14 @@ private:
 // Interruptible wait. A wake-up that arrives while nobody waits is kept and ends the next
 // wait at once, so a stop request just before a long wait is never lost.
 class MscTimeout : public MscThreadBase {
-public:
+  public:
     explicit MscTimeout(const std::string& name);
     // ms == 0 waits until WakeUp. Returns true when ended by WakeUp.
     bool Wait(uint32_t ms);
     void WakeUp();
     bool IsWaiting() const;
 
-private:
+  private:
     std::string name_;
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -124,7 +124,7 @@ private:
 // Worker thread with start signal, stop flag and end wait. Derived classes override Run and
 // must call Stop() in their own destructor, before their members go away.
 class MscThread : public MscThreadBase {
-public:
+  public:
     explicit MscThread(const std::string& name = "");
     ~MscThread() override;
 
@@ -140,7 +140,8 @@ public:
     virtual void Start();
     // Sets the stop flag, wakes the body and waits for its end. Idempotent; two threads may
     // stop the same thread at once (one joins, the other waits for the end). Called from
-    // the thread itself it only sets the flag.
+    // the thread itself it only sets the flag. A thread that was never started is left as it
+    // is, so a later Start still starts it.
     virtual void Stop();
 
     bool IsStopRequested() const { return stopRequested_.load(); }
@@ -151,7 +152,7 @@ public:
     static void Sleep(uint32_t ms);
 
     class EX_CannotCreateThread : public EX_Base {
-    public:
+      public:
         explicit EX_CannotCreateThread(const std::string& name)
             : EX_Base("MscThread::EX_CannotCreateThread") {
             GetStream() << "can't create thread ";
@@ -159,7 +160,7 @@ public:
         }
     };
 
-protected:
+  protected:
     // The thread's body: loops while !IsStopRequested() and returns; the thread then ends.
     virtual void Run();
     // Kept for bodies written in the classic shape: marks the body finished. The thread ends
@@ -168,8 +169,9 @@ protected:
 
     MscLockable& GetObjectLock() { return objectLock_; }
 
-private:
+  private:
     void Entry();
+    void RequestStop();
 
     mutable std::mutex nameMutex_;
     std::string name_;

@@ -317,6 +317,8 @@ void ComWinNTSerialItf::DisableReadTimeout() {
 }
 
 bool ComWinNTSerialItf::HasInput() {
+    // The poll is a port operation like any other: a writer may be closing or reopening the line.
+    PortLock lock(*this);
     return port_.Available() > 0;
 }
 

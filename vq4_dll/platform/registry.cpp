@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -207,7 +208,8 @@ void RegistryStore::ParseLocked(const std::string& text) {
         std::istringstream is(text);
         std::string line, pending;
         while (std::getline(is, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // Every carriage return before the line end goes: a rewrite would not keep it.
+            while (!line.empty() && line.back() == '\r') line.pop_back();
             if (!pending.empty()) {
                 size_t i = line.find_first_not_of(" \t");
                 line = pending + (i == std::string::npos ? std::string() : line.substr(i));
@@ -272,6 +274,9 @@ void RegistryStore::ParseLocked(const std::string& text) {
         if (!data.empty() && data[0] == '"') {
             size_t p = 0;
             if (!ReadQuoted(data, p, v.text)) continue;
+            // A text ends at its first zero byte, as in hex(1) data and for every reader of it;
+            // bytes kept behind it would be lost at the next rewrite anyway.
+            v.text.erase(std::min(v.text.find('\0'), v.text.size()));
             v.type = ValueType::String;
         } else if (Fold(data.substr(0, 6)) == "DWORD:") {
             std::string digits = data.substr(6);
