@@ -36,7 +36,7 @@ TEST(TeachInRaceTest, StopDuringTheCompletionLeavesOneConsistentOutcome) {
         [&] {
             owner = std::thread([&] { teachIn->Stop(); });
             waiterSeen = measuretest::WaitUntil(
-                [] { return CmdVQ4Processing::GetLock().GetLockCount() >= 2; }, kDeadlineMs);
+                [] { return CmdVQ4Processing::GetLock().GetLockCount() >= 2; }, std::chrono::milliseconds(kDeadlineMs));
             completedAnswer = teachIn->MarkCompleted();
         },
         nullptr);
@@ -51,7 +51,8 @@ TEST(TeachInRaceTest, StopDuringTheCompletionLeavesOneConsistentOutcome) {
     teachIn->Start();
     // Reading on: from now on every measurement reaches the teach-in.
     ASSERT_TRUE(measuretest::WaitUntil(
-        [&] { return processing.IsTeaching() && processing.IsReading(); }, kDeadlineMs));
+        [&] { return processing.IsTeaching() && processing.IsReading(); },
+        std::chrono::milliseconds(kDeadlineMs)));
 
     link.DeliverMessage(new PtkVQ4Message(0x21, FullScan(1800), {}));  // accumulated
     std::thread receiver(
