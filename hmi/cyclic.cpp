@@ -55,9 +55,24 @@ auto longCall(F&& f) {
 
 void setTitle() {
     char title[kTextSize] = "";
-    longCall([&title] { return hmiLibrary().applicationTitle(title, sizeof title); });
+    hmiReadApplicationTitle(title, sizeof title);
     if (title[0] != 0) uiSetPanelAttribute(panelMain, UI_ATTR_TITLE, title);
 }
+
+}  // namespace
+
+void hmiReadApplicationTitle(char* title, unsigned int length) {
+    if (title == nullptr || length == 0) return;
+    title[0] = 0;
+    if (longCall([title, length] { return hmiLibrary().applicationTitle(title, length); }) < 0)
+        title[0] = 0;
+}
+
+void hmiEndMeasurementOutput() {
+    longCall([] { return hmiLibrary().setOutputParameter(0xFFFF, 0xFFFF, 0xFFFF); });
+}
+
+namespace {
 
 void osfStep() {
     const int fromFile = hmiLibrary().maxOsfFromInfoFile();

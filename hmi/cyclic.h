@@ -25,6 +25,13 @@ void funcDrawMeasurement();
 // opened inside it) does nothing.
 void funcCyclicalProcessing();
 
+// The application title (the scanner's name and description when connected, else the
+// headline of the main panel) into title, asked on the long-call worker; empty on failure.
+void hmiReadApplicationTitle(char* title, unsigned int length);
+// Ends the measurement output the scanner was asked for on the protected-area sheet; on the
+// long-call worker.
+void hmiEndMeasurementOutput();
+
 // The state of the machine, for tests and the restart after a port change.
 struct HmiCyclicState {
     int startupDelayCount;  // ticks still skipped after start

@@ -84,8 +84,13 @@ int initStatusModule(int, char**) {
 
 int initSerialLink(int, char**) {
     const int port = funcGetCom();
-    const int r = initPtkVQInterfaceDLL(static_cast<unsigned char>(port & 0xFF), funcGetBaudrate(),
-                                        funcGetComtype(), 100);
+    const int baudRate = funcGetBaudrate();
+    const int lineType = funcGetComtype();
+    // Opening the link waits for the line to settle: the splash keeps painting meanwhile.
+    const int r = uiRunLongCall([=] {
+        return initPtkVQInterfaceDLL(static_cast<unsigned char>(port & 0xFF), baudRate, lineType,
+                                     100);
+    });
     // The failure message names the port and why it cannot be opened.
     funcSetComFailurePort(r < 0 ? port : 0);
     return r;
@@ -258,9 +263,11 @@ int startReading() {
 
 int stopReading() {
     if (start_cmd_proc == 0) return 0;
+    // Stop the delivery first: a frame that arrives before the stop would otherwise stay in
+    // the mailbox and be drawn on whichever sheet comes next.
+    if (hmiLibrary().stopMeasurement() < 0) return -1;
     measure.store(0, std::memory_order_release);
     measure_number = 0;
-    if (hmiLibrary().stopMeasurement() < 0) return -1;
     deleteMeasureDisplay();
     uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
     start_cmd_proc = 0;

@@ -79,6 +79,8 @@ void restoreWindow() {
         uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
         uiSetPanelPos(panelMain, top, left);
         uiSetPanelSize(panelMain, height, width);
+        // Stored on a larger screen, or the default of one: this screen must show it whole.
+        uiFitPanelToScreen(panelMain);
     }
     // A hidden panel reports no resize: lay it out for the size it starts with.
     layoutMainPanel(0, 0);
@@ -187,11 +189,9 @@ void funcExitProgram() {
     funcGetLanguageMainPanelMessage("MSG_QUESTION_END_PROGRAMM", headline, sizeof headline, text,
                                     sizeof text);
     if (hmiLibrary().confirmDialog(headline, text) == 1) {
-#if HMI_HAVE_DIAGNOSIS
         // Ends the measurement output the protected-area page asked the scanner for.
         if (hmiLibrary().isConnect() == 1 && page != 0 && page == handleProtect)
-            vqDgnSetOutputParameter(0xFFFF, 0xFFFF, 0xFFFF);
-#endif
+            hmiEndMeasurementOutput();
         exit_suspended_timers = true;
         uiQuitUserInterface(0);
         return;
@@ -249,14 +249,13 @@ int hmiMain(int argc, char** argv) {
 #if HMI_HAVE_STATUS_VIEWER
                 statusViewerBeginAction("WAIT_FOR_CONNECTION");
 #endif
-                uiDisplayPanel(panelMain);
                 if (hooks.mainPanelShown) {
-                    // Runs once the loop has painted the panel.
-                    uiPostToGui([] {
-                        uiProcessDrawEvents();
+                    // Runs once the loop has painted the panel: what the operator sees first.
+                    uiWhenPanelPainted(panelMain, [] {
                         if (hmiHooks().mainPanelShown) hmiHooks().mainPanelShown();
                     });
                 }
+                uiDisplayPanel(panelMain);
                 uiRunUserInterface();
                 storeWindow();
                 uiInstallMainCallback(nullptr, nullptr);

@@ -403,10 +403,8 @@ void switchTabPage() {
     }
     bool checked = false;
     if (last_tab_panel != -1 && page != last_tab_panel) {
-#if HMI_HAVE_DIAGNOSIS
         if (hmiLibrary().isConnect() == 1 && last_tab_panel == handleProtect)
-            vqDgnSetOutputParameter(0xFFFF, 0xFFFF, 0xFFFF);
-#endif
+            hmiEndMeasurementOutput();
         if (funcCheckIfCfgDataChanged(last_tab_panel, page, 0) == 0) {
             goBack();
             return;

@@ -2,6 +2,7 @@
 
 #include "hmi_seams.h"
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -230,8 +231,15 @@ HmiHooks defaultHooks() {
         // A restart pass asks again: the name this process holds already is no other instance.
         static std::set<std::string> held;
         if (held.count(name) != 0) return 0;
-        const int r = uiCheckForDuplicateInstance(name);
+        long other = 0;
+        const int r = uiCheckForDuplicateInstance(name, &other);
         if (r == 0) held.insert(name);
+        // The running instance may be on another display: say why this start ends at once.
+        if (r == 1)
+            std::fprintf(stderr,
+                         "The VQ4 configuration program already runs (process %ld); it was "
+                         "asked to come to the front.\n",
+                         other);
         return r;
     };
     return hooks;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "callback.h"
+#include "cyclic.h"
 #include "dll_exports.h"
 #include "hmi_echo_uir.h"
 #include "hmi_main.h"
@@ -96,10 +97,10 @@ void funcInitLanguageMainPanel(int tabCtrl) {
     language_initialize = 1;
     if (panelMain == 0) return;
 
+    // Asked on the long-call worker: a connected scanner that does not answer must not freeze
+    // the start-up or a change of language.
     char title[200] = "";
-#if HMI_HAVE_DIAGNOSIS
-    vqDgnGetApplicationTitle(title, sizeof title);
-#endif
+    hmiReadApplicationTitle(title, sizeof title);
     if (title[0] == 0) {
         // Without the diagnosis module the title is what it shows while disconnected.
         const char* headline = langGetHeadlineFromName(kMainPanel);

@@ -1,8 +1,9 @@
-// Start-up time of the operator program: from launching the process to its main window shown
-// and painted, on the simulated scanner. Each iteration starts this program anew as the
-// operator program (same code as vq4_hmi, with a hook that reports the shown window through a
-// pipe and ends the program), so the time includes loading the libraries, the splash, the
-// whole initialisation chain and the set-up of the main panel.
+// Start-up time of the operator program: from launching the process to the first paint of its
+// main window, on the simulated scanner. Each iteration starts this program anew as the
+// operator program (same code and the same initialisation chain as vq4_hmi, with a hook that
+// reports the first paint of the main window through a pipe and ends the program), so the time
+// includes loading the libraries, the splash, the whole initialisation chain, the set-up of the
+// main panel and whatever the user-interface loop does before the window is painted.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_startup
 // Without a display it runs on the offscreen platform.
 
@@ -97,12 +98,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--as-program") == 0)
         return runAsProgram(std::atoi(argv[2]));
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // Settings of its own, so that the operator's settings stay as they are.
+    // Settings and logs of its own, so that the operator's stay as they are.
     g_settings =
         (std::filesystem::temp_directory_path() / ("vq4_hmi_bench_" + std::to_string(::getpid())))
             .string();
     std::filesystem::create_directories(g_settings);
     ::setenv("XDG_CONFIG_HOME", g_settings.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", g_settings.c_str(), 1);
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
         std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

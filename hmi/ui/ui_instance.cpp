@@ -1,6 +1,7 @@
 // One instance per user: an abstract local socket named after the program and the user. It
 // vanishes with the process, so a crash leaves nothing stale behind.
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -30,10 +31,18 @@ socklen_t socketAddress(const char* name, sockaddr_un* addr) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
-bool peerIsSameUser(int fd) {
+constexpr char kActivate = 'A';
+// How long a second start waits for the first one to take its request.
+constexpr int kAnswerWaitMs = 5000;
+
+// Whether the peer is a process of this user; its process id into pid.
+bool peerIsSameUser(int fd, pid_t* pid = nullptr) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid())
+        return false;
+    if (pid != nullptr) *pid = cred.pid;
+    return true;
 }
 
 // Brings the program's main window (its first shown top-level panel) to the front.
@@ -50,18 +59,51 @@ void activateMainWindow() {
     }
 }
 
+// Reads the request of a second start once it has arrived, answers it and closes.
+void serveRequest(int fd) {
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, rt().app.data());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd] {
+        char request = 0;
+        const ssize_t n = ::recv(fd, &request, 1, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n == 1 && request == kActivate) {
+            activateMainWindow();
+            // The asking side may have given up meanwhile: never a SIGPIPE for that.
+            (void)::send(fd, &kActivate, 1, MSG_NOSIGNAL);
+        }
+        notifier->setEnabled(false);
+        ::close(fd);
+        notifier->deleteLater();
+    });
+}
+
 void acceptRequest() {
     const int fd = ::accept4(g_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
     // Only the same user's second start may raise the window.
-    if (peerIsSameUser(fd)) activateMainWindow();
-    ::close(fd);
+    if (!peerIsSameUser(fd)) {
+        ::close(fd);
+        return;
+    }
+    serveRequest(fd);
+}
+
+// Hands the request to the running instance and waits a while for it to be taken. Whatever
+// happens to the connection, the instance exists: the answer is 1.
+void askToComeToTheFront(int fd) {
+    if (::send(fd, &kActivate, 1, MSG_NOSIGNAL) != 1) return;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kAnswerWaitMs) > 0) {
+        char answer = 0;
+        (void)::recv(fd, &answer, 1, 0);
+    }
 }
 
 }  // namespace
 
-int uiCheckForDuplicateInstance(const char* name) {
+int uiCheckForDuplicateInstance(const char* name, long* otherPid) {
     UI_GUARD();
+    if (otherPid != nullptr) *otherPid = 0;
     if (name == nullptr || *name == 0) return UI_ERR_ARGUMENT;
     sockaddr_un addr{};
     const socklen_t len = socketAddress(name, &addr);
@@ -88,13 +130,13 @@ int uiCheckForDuplicateInstance(const char* name) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return UI_ERR_RUNTIME;
     int result = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && peerIsSameUser(fd)) {
-        const char request = 'A';
-        result = ::write(fd, &request, 1) == 1 ? 1 : UI_ERR_RUNTIME;
-    } else {
-        // Held by another user or gone meanwhile: no instance of ours.
-        result = 0;
+    pid_t other = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && peerIsSameUser(fd, &other)) {
+        askToComeToTheFront(fd);
+        if (otherPid != nullptr) *otherPid = other;
+        result = 1;
     }
+    // Otherwise held by another user or gone meanwhile: no instance of ours.
     ::close(fd);
     return result;
 }

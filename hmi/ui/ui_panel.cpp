@@ -12,8 +12,10 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "dialogs/vclscreenfit.h"
 #include "ui/ui_internal.h"
 
 namespace vq4ui::detail {
@@ -344,8 +346,58 @@ int uiDisplayPanel(int panel) {
     p->window->show();
     p->window->raise();
     --p->quietGeometry;
+    // A stored or default geometry from a larger screen must not hide the frame or the
+    // status bar; the panel hears of the new size through its resize like any other.
+    vclFitToScreen(p->window.data());
     p->lastSize = p->clientSize();
     p->lastPos = p->clientOrigin();
+    return UI_OK;
+}
+
+namespace {
+
+// Waits for the first paint of a window, then hands the work to the next turn of the loop, so
+// that the painted picture has reached the screen before it runs.
+class FirstPaintWatch : public QObject {
+  public:
+    FirstPaintWatch(QWidget* window, std::function<void()> f) : QObject(window), f_(std::move(f)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && f_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(f_));
+            f_ = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> f_;
+};
+
+}  // namespace
+
+int uiFitPanelToScreen(int panel) {
+    UI_GUARD();
+    Panel* p = findPanel(panel);
+    if (p == nullptr) return UI_ERR_PANEL;
+    if (p->kind == UI_PANEL_SHEET) return UI_ERR_ARGUMENT;
+    ++p->quietGeometry;
+    vclFitToScreen(p->window.data());
+    relayout(*p);
+    p->fitCanvas();
+    --p->quietGeometry;
+    return UI_OK;
+}
+
+int uiWhenPanelPainted(int panel, std::function<void()> f) {
+    UI_GUARD();
+    Panel* p = findPanel(panel);
+    if (p == nullptr || p->window.isNull()) return UI_ERR_PANEL;
+    if (!f) return UI_ERR_ARGUMENT;
+    new FirstPaintWatch(p->window.data(), std::move(f));
     return UI_OK;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // Panel layer: panels, controls, control values and attributes, list, ring and table controls,
 // timer controls and popup panels.
 //
@@ -25,6 +27,12 @@ int uiLoadPanel(int parent, const char* file, int panelId);
 int uiDiscardPanel(int panel);
 int uiDisplayPanel(int panel);
 int uiHidePanel(int panel);
+// Moves and, where it must, shrinks a window panel into the available area of its screen (a
+// shown panel is fitted again with its frame by uiDisplayPanel).
+int uiFitPanelToScreen(int panel);
+// Runs f once on the GUI thread, right after the panel's window has next been painted (what
+// the operator sees first); install it before the panel is shown.
+int uiWhenPanelPainted(int panel, std::function<void()> f);
 
 // Shows the panel as a modal popup (input to other windows is blocked by the window system) and
 // returns at once. uiRemovePopup hides it again.

@@ -101,5 +101,5 @@ int uiCallOnGui(const std::function<void()>& function);
 // caller (another process of the same user, while the first runs) asks the first to bring its
 // main window to the front and gets 1. Negative on failure (then the program runs unguarded).
 // A name held by a process of another user does not count as an instance. A process registers
-// one name.
-int uiCheckForDuplicateInstance(const char* name);
+// one name. With otherPid, a found instance's process id is stored there (0 when unknown).
+int uiCheckForDuplicateInstance(const char* name, long* otherPid = nullptr);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "emulator/scanner_emulator.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
+#include "foundation/log_directory.h"
 #include "foundation/msc_thread.h"
 #include "foundation/startup.h"
 #include "link/ptk_timing.h"
@@ -390,7 +392,7 @@ TEST_F(EmulatorTest, NakSilenceAndForeignMessages) {
     unsigned short count = 0;
     ASSERT_EQ(vqDgnGetErrorList(&list, &count), 0);
     EXPECT_EQ(count, 1);
-    EXPECT_TRUE(fs::exists("exception.log"));
+    EXPECT_TRUE(fs::exists(MscLogDirectory::Path() / "exception.log"));
 }
 
 // Every log the library writes while passwords are entered, read, written and refused: none of
@@ -419,13 +421,19 @@ TEST_F(EmulatorTest, NoLogFileHoldsAPassword) {
     PtkVQ4::GetSettings().frameLog = false;
     PtkVQ4::GetSettings().byteLog = false;
 
+    // The logs lie in the log directory; the working directory is scanned too, for anything
+    // written there by mistake.
+    std::set<fs::path> files;
+    for (const fs::path& root : {fs::current_path(), MscLogDirectory::Path()})
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file() && entry.last_write_time() >= start &&
+                entry.path().string().find("/scratch/") == std::string::npos)
+                files.insert(fs::canonical(entry.path()));
     int scanned = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::current_path())) {
-        if (!entry.is_regular_file() || entry.last_write_time() < start) continue;
-        const std::string name = entry.path().filename().string();
-        if (entry.path().string().find("/scratch/") != std::string::npos) continue;
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
         ++scanned;
-        const std::string text = ReadAll(entry.path());
+        const std::string text = ReadAll(file);
         // Byte dumps: the values of every "0x.." written in the file, in order.
         std::string dumped;
         static const std::regex hex("0x([0-9a-fA-F]{2})");

@@ -169,7 +169,8 @@ TEST_F(MessageLogTest, FirstOpeningSitsInTheLowerRightCornerAndIsRemembered) {
     TMessageDialog* w = OpenAndWait();
     ASSERT_NE(w, nullptr);
     QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(w->pos(), QPoint(desktop.right() + 1 - 400, desktop.bottom() + 1 - 100));
+    // The whole window, its frame included, sits in the corner of the free area.
+    EXPECT_EQ(w->frameGeometry().bottomRight(), desktop.bottomRight());
     EXPECT_EQ(w->size(), QSize(400, 100));
     EXPECT_EQ(settings.ReadRegistryInteger(TMessageDialog::kFirst, 7), 0);
     EXPECT_EQ(settings.ReadRegistryInteger(TMessageDialog::kLeft, -1), w->pos().x());

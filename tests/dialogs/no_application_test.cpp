@@ -16,6 +16,7 @@
 #include "dialogs/vclprogressviewer.h"
 #include "dialogs/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
+#include "foundation/log_directory.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclokcancel_itf.h"
 #include "vq4/vclprogress_itf.h"
@@ -33,11 +34,12 @@ TEST(NoApplicationTest, WindowOperationsAreRefused) {
 // A form that cannot be built: -1, one log entry naming the module, and a module that
 // tries again at the next init.
 TEST(NoApplicationTest, QuestionCannotBeCreated) {
-    std::filesystem::remove("exception.log");
+    const auto logFile = MscLogDirectory::Path() / "exception.log";
+    std::filesystem::remove(logFile);
     EXPECT_EQ(initOkCancelDialogDLL(), -1);
     EXPECT_EQ(callOkCancelDialog("a", "b"), -2);
     EXPECT_EQ(initOkCancelDialogDLL(), -1);
-    std::ifstream in("exception.log");
+    std::ifstream in(logFile);
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t first = log.find("<VclGuiThread::EX_NoApplication>");
     ASSERT_NE(first, std::string::npos);

@@ -14,6 +14,7 @@
 #include "dialogs/vclprogressdialog.h"
 #include "dialogs/vclprogressviewer.h"
 #include "dialogs_test_util.h"
+#include "foundation/log_directory.h"
 #include "foundation/msc_progress.h"
 #include "vq4/vclprogress_itf.h"
 #include "vq4/vclstatus_itf.h"
@@ -216,13 +217,14 @@ TEST_F(ProgressTest, TheOperatorCannotCloseIt) {
 
 // A dialog's own progress viewer is alive: the export cannot open a second window.
 TEST_F(ProgressTest, SecondViewerIsRefusedAndLogged) {
-    std::filesystem::remove("exception.log");
+    const auto logFile = MscLogDirectory::Path() / "exception.log";
+    std::filesystem::remove(logFile);
     {
         VclProgressViewer direct("LOAD_CONFIG_FROM_VQ");
         EXPECT_EQ(initProgressDialogDLL("STORE_CONFIG_TO_VQ"), -1);
         EXPECT_EQ(setProgressStatus(10), -2);
     }
-    std::ifstream log("exception.log");
+    std::ifstream log(logFile);
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("EX_InstanceExists"), std::string::npos);

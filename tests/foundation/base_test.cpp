@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,7 +31,7 @@ class ExportFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::remove(kLog);
-        mscSetExceptionLogPath(kLog);
+        mscSetExceptionLogPath(std::filesystem::absolute(kLog).string());
         reported.clear();
         MscReportHooks::SetErrorReport([](int n, const std::string& t) { reported.push_back({n, t}); });
     }

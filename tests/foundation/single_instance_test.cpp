@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/exception_report.h"
@@ -71,7 +72,7 @@ TEST(SingleInstanceTest, DerivedHandleCountsInItsOwnCounter) {
 }
 
 TEST(SingleInstanceTest, DeletionWhileInUseIsLoggedNotThrown) {
-    mscSetExceptionLogPath("si_exception.log");
+    mscSetExceptionLogPath(std::filesystem::absolute("si_exception.log").string());
     std::remove("si_exception.log");
     auto* obj = new ErrHandlingLike;
     {

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "foundation/log_directory.h"
 #include "foundation/msc_system_info.h"
 #include "foundation/msc_thread.h"
 #include "support/wait.h"
@@ -188,7 +189,7 @@ TEST(LockTraceTest, LockUnlockPairWritesFourLinesNamingTheLock) {
     MscLockable lock("TRACED");
     lock.Lock();
     lock.Unlock();
-    std::ifstream in("lock.txt");
+    std::ifstream in(MscLogDirectory::Path() / "lock.txt");
     std::string needle = "[" + lock.GetName() + "]";
     int lines = 0;
     for (std::string l; std::getline(in, l);)

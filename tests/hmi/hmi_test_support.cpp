@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "authority.h"
 #include "callback.h"
@@ -20,9 +21,24 @@ namespace hmitest {
 
 namespace {
 
+// The offscreen platform's own screen is 800 pixels wide, narrower than the main window may
+// be; the windows are fitted to the screen, so the tests run on a 1280x1024 one.
+void useScreenOfTheUsualSize() {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") return;
+    const std::string config =
+        (std::filesystem::current_path() /
+         ("offscreen_screen_" + std::to_string(QCoreApplication::applicationPid()) + ".json"))
+            .string();
+    std::ofstream(config) << R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1280,)"
+                          << R"( "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                          << R"( "dpr": 1}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.c_str());
+}
+
 class UiEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
+        useScreenOfTheUsualSize();
         char name[] = "hmi_tests";
         char* argv[] = {name, nullptr};
         ASSERT_EQ(UI_OK, uiInitRunTime(1, argv));

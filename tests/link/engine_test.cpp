@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/log_directory.h"
 #include "link/ptk_message.h"
 #include "link/ptk_vq4.h"
 #include "link/ptk_vq4_frame.h"
@@ -270,7 +271,7 @@ TEST_F(EngineTest, DiagnosticLogsFollowTheirSwitches) {
     PtkVQ4::GetSettings().byteLog = false;
     PtkVQ4::GetSettings().frameLog = false;
     auto slurp = [](const char* name) {
-        std::ifstream in(name);
+        std::ifstream in(MscLogDirectory::Path() / name);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
@@ -290,7 +291,7 @@ TEST_F(EngineTest, ByteLogMasksFramesThatMayCarryPasswords) {
     serial_.Feed(Frame(0x41, {0, 9, 0, 8, 'S', 'E', 'C', 'R', 'E', 'T', '1', '2'}));
     serial_.Feed(Frame(0x31, {5}));
     PtkVQ4::GetSettings().byteLog = false;
-    std::ifstream in("protocol.txt");
+    std::ifstream in(MscLogDirectory::Path() / "protocol.txt");
     std::stringstream all;
     all << in.rdbuf();
     std::string log = all.str();

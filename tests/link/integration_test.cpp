@@ -13,6 +13,7 @@
 #include "emulator/scanner_emulator.h"
 #include "exports/ptkvqinterface_module.h"
 #include "foundation/err_handling.h"
+#include "foundation/log_directory.h"
 #include "foundation/msc_single_instance.h"
 #include "link/com_winnt_serial_itf.h"
 #include "link/ptk_message.h"
@@ -246,7 +247,7 @@ TEST_F(LinkIntegrationTest, PortThatCannotBeOpenedFailsTheInitAndLeavesNothingBe
     EXPECT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, kReadTimeoutMs), -1);
     EXPECT_FALSE(ptkIsLinkInitialised());
     EXPECT_FALSE(MscSingleInstance<PtkInterface>::Exists());
-    std::ifstream log("exception.log");
+    std::ifstream log(MscLogDirectory::Path() / "exception.log");
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("ComSerialItf::EX_ItfInitFailed"), std::string::npos);

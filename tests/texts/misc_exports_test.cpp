@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "foundation/lang_reader.h"
+#include "foundation/log_directory.h"
 #include "foundation/misc_info_file.h"
 #include "foundation/msc_thread.h"
 #include "foundation/startup.h"
@@ -259,13 +260,16 @@ TEST_F(MiscExportsTest, VersionTextAndLeakCheck) {
 TEST_F(MiscExportsTest, InstanceReportOnlyWithDebug) {
     auto cwd = fs::current_path();
     fs::current_path(dir_);
+    // A fresh log directory: earlier runs leave their reports in the shared one.
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     EXPECT_EQ(mscDisableDebug(), 0);
     EXPECT_EQ(mscPrintAllExistingInstances(), 0);
-    EXPECT_FALSE(fs::exists("instances.log"));
+    const fs::path report = MscLogDirectory::Path() / "instances.log";
+    EXPECT_FALSE(fs::exists(report));
     EXPECT_EQ(mscEnableDebug(), 0);
     EXPECT_EQ(mscPrintAllExistingInstances(), 0);
     mscDisableDebug();
-    auto lines = ReadLines("instances.log");
+    auto lines = ReadLines(report);
     fs::current_path(cwd);
     // Time, two line ends, the heading, then the dashes; no line per object.
     ASSERT_EQ(lines.size(), 4u);

@@ -302,17 +302,16 @@ TEST(SignalHandlersTest, InstallKeepsAndRestoreGivesBackThePreviousHandlers) {
 
 TEST(SignalHandlersDeathTest, AFaultWritesOneLineAndEndsThroughTheDefaultAction) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The log lands in the log directory, made by the handler where it is missing.
     auto dir = FreshDir("signal-death");
-    auto cwd = fs::current_path();
-    fs::current_path(dir);
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     EXPECT_EXIT(
         {
             SignalHandlers::Install();
             raise(SIGFPE);
         },
         ::testing::KilledBySignal(SIGFPE), "");
-    fs::current_path(cwd);
-    auto lines = ReadLines(dir / "exception.log");
+    auto lines = ReadLines(dir / "state" / "Tarvo" / "exception.log");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(": <EX_SignalReceived> OS-signal: <arithmetic error>"),
               std::string::npos);

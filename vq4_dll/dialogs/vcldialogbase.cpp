@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 
+#include "dialogs/vclscreenfit.h"
 #include "dialogs/vcltext.h"
 
 VclDialogBase::VclDialogBase(QWidget* owner, const char* source, Qt::WindowFlags flags)
@@ -25,6 +26,7 @@ void VclDialogBase::WatchChildren() {
 void VclDialogBase::showEvent(QShowEvent* event) {
     WatchChildren();
     QDialog::showEvent(event);
+    if (!event->spontaneous()) vclFitToScreen(this);
 }
 
 bool VclDialogBase::PreviewKey(QKeyEvent* event) {

@@ -82,13 +82,20 @@ void TMessageDialog::RestoreGeometry() {
             QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
             left = desktop.x() + desktop.width() - width;
             top = desktop.y() + desktop.height() - height;
-            settings->WriteRegistryInteger(kLeft, left);
-            settings->WriteRegistryInteger(kTop, top);
+            storeFirstPlacement_ = true;
         }
         move(left, top);
         resize(width, height);
     } catch (...) {
     }
+}
+
+void TMessageDialog::showEvent(QShowEvent* event) {
+    // The base fits the window, frame included, into the screen first.
+    VclDialogBase::showEvent(event);
+    if (!storeFirstPlacement_) return;
+    storeFirstPlacement_ = false;
+    Handle([this] { StoreGeometry(); });
 }
 
 void TMessageDialog::StoreGeometry() {

@@ -43,6 +43,7 @@ class TMessageDialog : public VclDialogBase {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   public:
     void done(int result) override;
@@ -56,4 +57,6 @@ class TMessageDialog : public VclDialogBase {
     std::atomic<uint8_t> refreshFlag_{0};
     std::atomic<uint8_t> closeFlag_{0};
     std::atomic<bool> closed_{false};
+    // The corner placement of a first use is stored once the window shows with its frame.
+    bool storeFirstPlacement_ = false;
 };

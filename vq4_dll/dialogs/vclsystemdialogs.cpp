@@ -1,5 +1,6 @@
 #include "dialogs/vclsystemdialogs.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -35,6 +36,44 @@ QMessageBox::StandardButton standardButton(Answer answer) {
             break;
     }
     return QMessageBox::NoButton;
+}
+
+// Identifier of the button's text in the language file's "BUTTONS" section.
+const char* buttonTextId(Answer answer) {
+    switch (answer) {
+        case Answer::Ok:
+            return "ok";
+        case Answer::Cancel:
+            return "cancel";
+        case Answer::Abort:
+            return "abort";
+        case Answer::Retry:
+            return "retry";
+        case Answer::Ignore:
+            return "ignore";
+        case Answer::Yes:
+            return "yes";
+        case Answer::No:
+            return "no";
+        case Answer::None:
+            break;
+    }
+    return nullptr;
+}
+
+// The button speaks the program's language; Qt's own word only where the file has none.
+void applyButtonText(QAbstractButton* button, Answer answer) {
+    const char* id = buttonTextId(answer);
+    if (button == nullptr || id == nullptr) return;
+    const QString text = vclLangText("BUTTONS", id);
+    if (text != QLatin1String(id)) button->setText(text);
+}
+
+// Escape and the close box take the answer that gives up: Cancel, else No, else the only one.
+Answer escapeAnswer(const std::vector<Answer>& answers) {
+    for (Answer giveUp : {Answer::Cancel, Answer::No})
+        if (std::find(answers.begin(), answers.end(), giveUp) != answers.end()) return giveUp;
+    return answers.size() == 1 ? answers.front() : Answer::None;
 }
 
 QMessageBox::Icon messageIcon(Icon icon) {
@@ -82,17 +121,16 @@ Answer VclSystemDialogs::ShowMessage(const MessageRequest& request) {
         if (request.modality == Modality::System)
             box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
         std::vector<Answer> answers = ButtonAnswers(request.buttons);
-        for (Answer a : answers) box.addButton(standardButton(a));
+        for (Answer a : answers) applyButtonText(box.addButton(standardButton(a)), a);
+        // Return takes the default button.
         box.setDefaultButton(standardButton(DefaultAnswer(request)));
-        // The close box and Escape answer with Cancel where there is one, else the default.
-        bool hasCancel = std::find(answers.begin(), answers.end(), Answer::Cancel) != answers.end();
-        box.setEscapeButton(box.button(standardButton(
-            hasCancel ? Answer::Cancel : (answers.size() == 1 ? answers.front() : Answer::None))));
+        const Answer giveUp = escapeAnswer(answers);
+        box.setEscapeButton(box.button(standardButton(giveUp)));
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         for (Answer a : answers)
             if (clicked && clicked == box.button(standardButton(a))) return a;
-        return hasCancel ? Answer::Cancel : (answers.size() == 1 ? answers.front() : Answer::None);
+        return giveUp;
     });
 }
 

@@ -13,6 +13,7 @@
 
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
+#include "foundation/log_directory.h"
 #include "foundation/misc_info_file.h"
 #include "foundation/msc_base.h"
 #include "foundation/msc_command_line.h"
@@ -263,7 +264,7 @@ int mscDisableDebug() {
 int mscPrintAllExistingInstances() {
     if (!MscBase::IsDebug()) return 0;
     vq4::Guard<int>(kModule, 0, [] {
-        std::ofstream log("instances.log", std::ios::app);
+        std::ofstream log(MscLogDirectory::FileFor("instances.log"), std::ios::app);
         log << MscSystemInfo::Time::Now() << "\n\nundeleted instances:\n"
             << std::string(64, '-') << "\n";
         return 0;

@@ -1,7 +1,6 @@
 #include "vq4/vclstatus_itf.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "dialogs/vclguiservices.h"
@@ -14,9 +13,9 @@ std::atomic<bool> g_initialised{false};
 StatusViewer* g_viewer = nullptr;
 std::atomic<StatusViewerCallback> g_hostCallback{nullptr};
 
-// The text handed out by statusViewerGetCurrentAction; replaced only when it changed.
-std::mutex g_currentMutex;
-std::string g_currentText;
+// The text handed out by statusViewerGetCurrentAction: one per calling thread, so that a
+// caller's pointer stays valid until its own next call, whatever other threads ask meanwhile.
+thread_local std::string t_currentText;
 
 // Gives the viewer's texts to the operator program; nothing it raises reaches the library.
 void forwardText(std::string text) {
@@ -45,8 +44,6 @@ int doneStatusViewerDLL(void) {
     g_initialised = false;
     return vq4::Guard<int>(kSource, vq4::kException, [viewer] {
         delete viewer;
-        std::lock_guard<std::mutex> lock(g_currentMutex);
-        g_currentText.clear();
         return 0;
     });
 }
@@ -70,8 +67,7 @@ const char* statusViewerGetCurrentAction(void) {
     if (!g_initialised) return nullptr;
     return vq4::Guard<const char*>(kSource, nullptr, []() -> const char* {
         std::string text = MscSingleInstance<StatusViewer>::GetUser()->GetCurrentAction();
-        std::lock_guard<std::mutex> lock(g_currentMutex);
-        if (text != g_currentText) g_currentText = std::move(text);
-        return g_currentText.c_str();
+        if (text != t_currentText) t_currentText = std::move(text);
+        return t_currentText.c_str();
     });
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/exception_report.h"
+#include "foundation/log_directory.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ std::ostream& operator<<(std::ostream& os, const ErrHandling::DescibeError& reco
 }
 
 ErrHandling::ErrHandling(const std::string& logFilePath, NotifyFunction notify)
-    : logFilePath_(logFilePath), notify_(notify) {
+    : logFilePath_(MscLogDirectory::FileFor(logFilePath)), notify_(notify) {
     registration_ = std::make_unique<MscSingleInstance<ErrHandling>>(this);
     // Creates the log when it is missing and keeps what it holds.
     std::ofstream touch(logFilePath_, std::ios::app);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "foundation/log_directory.h"
 #include "foundation/msc_system_info.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string& LogPath() {
 template <class Writer>
 void AppendToLog(Writer&& write) {
     std::lock_guard<std::mutex> lock(LogMutex());
-    std::ofstream log(LogPath(), std::ios::app);
+    std::ofstream log(MscLogDirectory::FileFor(LogPath()), std::ios::app);
     if (!log) return;  // a log that cannot be opened loses the entry, never the program
     write(log);
     log.flush();

@@ -5,7 +5,7 @@
 
 #include "foundation/ex_base.h"
 
-// Reporting of caught exceptions: appends to "exception.log" in the current directory and hands
+// Reporting of caught exceptions: appends to "exception.log" in the log directory and hands
 // a language text to the error handler when one exists. The error handler and the language
 // reader live in modules built above the foundation; they register themselves here.
 namespace MscReportHooks {
@@ -22,5 +22,6 @@ std::string LangText(const std::string& panel, const std::string& id);
 void reportException(const EX_Base& ex, const char* sourceFile, int line);
 void reportStdException(const std::exception& ex, const char* sourceFile, int line);
 
-// Path of the exception log; tests may point it elsewhere. Empty resets to "exception.log".
+// Path of the exception log; tests may point it elsewhere. A relative path lies in the log
+// directory (MscLogDirectory); empty resets to "exception.log".
 void mscSetExceptionLogPath(const std::string& path);

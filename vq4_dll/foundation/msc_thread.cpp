@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/log_directory.h"
 #include "foundation/msc_system_info.h"
 
 std::string mscMakeUniqueName(const std::string& name, unsigned long number) {
@@ -33,7 +34,7 @@ bool IsEnabled() {
 void mscWriteLockTrace(const std::string& text) {
     std::lock_guard<std::mutex> lock(TraceMutex());
     // Emptied at the first trace line of the process, appended to afterwards.
-    static std::ofstream trace("lock.txt", std::ios::trunc);
+    static std::ofstream trace(MscLogDirectory::FileFor("lock.txt"), std::ios::trunc);
     if (!trace) return;
     trace << text;
     trace.flush();

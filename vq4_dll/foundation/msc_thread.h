@@ -17,7 +17,7 @@ class MscThreadBase : public MscBase {};
 // "<pid>:<name> <number>": names that never collide between processes or objects.
 std::string mscMakeUniqueName(const std::string& name, unsigned long number);
 
-// Lock trace "lock.txt" in the current directory, written only while lock logging is on.
+// Lock trace "lock.txt" in the log directory, written only while lock logging is on.
 namespace MscLockTrace {
 void Enable();  // switched on once, never off again
 bool IsEnabled();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/log_directory.h"
 #include "foundation/msc_single_instance.h"
 #include "link/com_serial_itf.h"
 #include "link/ptk_interface.h"
@@ -49,7 +50,7 @@ void DecodeIntoStatusModel(uint8_t f1, uint8_t f2, uint8_t f3) {
 void ptkWriteByteLog(const std::string& text) {
     std::lock_guard<std::mutex> lk(LogMutex());
     // Created (emptied) at the first line of the process.
-    static std::ofstream log("protocol.txt", std::ios::trunc);
+    static std::ofstream log(MscLogDirectory::FileFor("protocol.txt"), std::ios::trunc);
     if (log) {
         log << text;
         log.flush();
@@ -59,7 +60,7 @@ void ptkWriteByteLog(const std::string& text) {
 void ptkWriteFrameLog(const std::string& text) {
     if (!PtkVQ4::GetSettings().frameLog) return;
     std::lock_guard<std::mutex> lk(LogMutex());
-    static std::ofstream log("ptk_inout.log", std::ios::trunc);
+    static std::ofstream log(MscLogDirectory::FileFor("ptk_inout.log"), std::ios::trunc);
     if (log) {
         log << text;
         log.flush();

@@ -1,12 +1,16 @@
 #include "platform/signal_handlers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <mutex>
+#include <string>
+
+#include "foundation/log_directory.h"
 
 namespace SignalHandlers {
 
@@ -20,6 +24,21 @@ struct sigaction g_previous[kCount];
 // Local time offset taken when the handlers are installed: the handler may not call the
 // time-zone functions.
 volatile long g_utcOffset = 0;
+// The exception log's full path, taken when the handlers are installed.
+char g_logPath[4096] = "";
+
+// Makes the log's missing directories, one level after the other; async-signal-safe.
+void MakeLogDirectories() {
+    char dir[sizeof g_logPath];
+    std::size_t n = 0;
+    for (; g_logPath[n] != 0 && n + 1 < sizeof dir; ++n) {
+        if (g_logPath[n] == '/' && n > 0) {
+            dir[n] = 0;
+            mkdir(dir, 0700);
+        }
+        dir[n] = g_logPath[n];
+    }
+}
 
 // Appends text to buf without overrunning it; async-signal-safe.
 void Put(char* buf, std::size_t size, std::size_t& pos, const char* text) {
@@ -53,7 +72,12 @@ void Handler(int sig) {
     char line[160];
     std::size_t len =
         FormatLine(line, sizeof line, static_cast<long long>(time(nullptr)), g_utcOffset, sig);
-    int fd = open("exception.log", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    int fd = open(g_logPath, flags, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        MakeLogDirectories();
+        fd = open(g_logPath, flags, 0644);
+    }
     if (fd >= 0) {
         ssize_t unused = write(fd, line, len);
         (void)unused;
@@ -131,6 +155,11 @@ bool Install() {
     time_t now = time(nullptr);
     struct tm local {};
     if (localtime_r(&now, &local)) g_utcOffset = local.tm_gmtoff;
+    // A path too long for the buffer leaves it empty: the fault then goes unlogged.
+    const std::string log = (MscLogDirectory::Path() / "exception.log").string();
+    const std::size_t n = log.size() < sizeof g_logPath ? log.size() : 0;
+    log.copy(g_logPath, n);
+    g_logPath[n] = 0;
     struct sigaction sa {};
     sa.sa_handler = Handler;
     sigemptyset(&sa.sa_mask);

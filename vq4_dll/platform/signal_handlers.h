@@ -5,9 +5,9 @@
 // Handlers for the processor faults and the abort signal (SIGFPE, SIGSEGV, SIGILL, SIGABRT).
 //
 // A fault cannot be turned into an exception on this platform (throwing out of a signal handler
-// is undefined behaviour), so the handler writes one line to "exception.log" in the current
-// directory, using only async-signal-safe calls, and then lets the signal's default action end
-// the process (core dump included, where the system keeps one).
+// is undefined behaviour), so the handler writes one line to "exception.log" in the log
+// directory (MscLogDirectory), using only async-signal-safe calls, and then lets the signal's
+// default action end the process (core dump included, where the system keeps one).
 namespace SignalHandlers {
 
 // Installs the four handlers and keeps the ones in force before; false when already installed.

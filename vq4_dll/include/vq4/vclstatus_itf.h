@@ -23,8 +23,8 @@ VQ4_API int statusViewerBeginAction(const char* actionId);
 /* 0 ended, -2 not initialised, -1 exception. */
 VQ4_API int statusViewerEndAction(void);
 /* The text of the last begun action (kept after its end), owned by the library and valid
-   until the text changes or doneStatusViewerDLL; null when not initialised or after an
-   exception. */
+   until the next call of this function on the same thread; null when not initialised or after
+   an exception. */
 VQ4_API const char* statusViewerGetCurrentAction(void);
 
 VQ4_EXTERN_C_END
