@@ -88,10 +88,13 @@ class TransferTest : public ::testing::Test {
     // The emulator renews its image CRC only for protected writes; a scanner keeps its image
     // consistent after every write, which the reload after an unprotected store relies on.
     void ScannerRenewsItsCrcWhenLeavingConfigMode() {
-        rig->Emulator().SetHandler(0x12, [this](const vq4emu::Request&, vq4emu::Responder&) {
-            Bytes image = rig->Scanner().Image();
+        // The handler runs on the emulator's thread: it holds the rig itself, never reads the
+        // fixture's pointer that the tear-down resets.
+        LinkRig* r = rig.get();
+        r->Emulator().SetHandler(0x12, [r](const vq4emu::Request&, vq4emu::Responder&) {
+            Bytes image = r->Scanner().Image();
             MakeConsistent(image);
-            rig->Scanner().SetImage(image);
+            r->Scanner().SetImage(image);
         });
     }
     std::vector<uint8_t> FieldsWritten() {
@@ -354,9 +357,11 @@ TEST_F(TransferTest, StandardConfigurationOfTheScanner) {
 TEST_F(TransferTest, UnpluggedInTheMiddleOfAStore) {
     ASSERT_EQ(vqCfgSetParameter("SK-DATA.STARTING_TYPE", "1", 0), 1);
     ptkTiming().defaultAckWaitMs = 300;
-    rig->Emulator().SetHandler(kProtectedData, [this](const vq4emu::Request&, vq4emu::Responder&) {
-        rig->Emulator().Unplug();
-    });
+    LinkRig* unplugged = rig.get();
+    rig->Emulator().SetHandler(kProtectedData,
+                               [unplugged](const vq4emu::Request&, vq4emu::Responder&) {
+                                   unplugged->Emulator().Unplug();
+                               });
     EXPECT_LT(vqCfgStore(), 0);
     unsigned char changed = 0;
     vqCfgHasConfigChangedVsDevice(&changed);

@@ -418,8 +418,6 @@ TEST_F(EmulatorTest, NoLogFileHoldsAPassword) {
     emu_->NakNext(1);
     EXPECT_EQ(athUpdateAccessLevel(), -1);
     doneErrHandlerDLL();  // flushes the error log
-    PtkVQ4::GetSettings().frameLog = false;
-    PtkVQ4::GetSettings().byteLog = false;
 
     // The logs lie in the log directory; the working directory is scanned too, for anything
     // written there by mistake.

@@ -226,8 +226,11 @@ TEST_F(LinkIntegrationTest, ErrorsReachTheErrorHandlerExceptChecksumErrors) {
     ErrHandling handler("error.log", nullptr);
     ASSERT_TRUE(Init());
     ASSERT_TRUE(WaitConnected(true));
+    // The three damaged frames must be out before the acknowledgement below, or it would be
+    // damaged too and never reach the handler.
+    const int before = emu_->FramesSent();
     emu_->CorruptNextChecksums(3);
-    ASSERT_TRUE(WaitUntil([&] { return emu_->FramesSent() > 8; }));
+    ASSERT_TRUE(WaitUntil([&] { return emu_->FramesSent() > before + 4; }));
     EXPECT_EQ(handler.GetTotalCount(), 0);
     EXPECT_FALSE(sts_.HasError());
 
