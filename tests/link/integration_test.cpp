@@ -73,6 +73,9 @@ class LinkIntegrationTest : public testing::Test {
 
     linktest::FastTiming timing_;
     StsVQ4Info sts_;
+    // An error handler of a test outlives the link: the read thread may report into it until
+    // the tear-down has shut the link down.
+    std::unique_ptr<ErrHandling> errors_;
     std::unique_ptr<vq4emu::ScannerEmulator> emu_;
 };
 
@@ -223,7 +226,8 @@ TEST_F(LinkIntegrationTest, UnpluggedLineNeitherCrashesNorHangs) {
 }
 
 TEST_F(LinkIntegrationTest, ErrorsReachTheErrorHandlerExceptChecksumErrors) {
-    ErrHandling handler("error.log", nullptr);
+    errors_ = std::make_unique<ErrHandling>("error.log", nullptr);
+    ErrHandling& handler = *errors_;
     ASSERT_TRUE(Init());
     ASSERT_TRUE(WaitConnected(true));
     // The three damaged frames must be out before the acknowledgement below, or it would be
