@@ -21,16 +21,7 @@
 
 namespace cfgtest {
 
-// Waits until the condition holds, at most 30 s; true when it did.
-template <class Condition>
-bool WaitUntil(Condition&& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using vq4test::WaitUntil;
 
 // The operator: records each confirmation request and answers from the list (1 when it runs
 // out).

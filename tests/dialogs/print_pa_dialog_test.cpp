@@ -3,6 +3,7 @@
 // and the page printed to PDF with its header, picture, maxima and range lists.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPrinter>
 #include <QTest>
 #include <cstdio>
@@ -203,10 +204,10 @@ TEST_F(PrintPreviewTest, Screenshots) {
     const QString out = QString::fromLocal8Bit(dir);
     EXPECT_EQ(Open(0,
                    [out](TPrintPADialog& f) {
-                       QTest::qWait(300);
+                       QApplication::processEvents();  // layout done before the picture
                        f.grab().save(out + "/print_preview.png");
                        f.background_invers_button_->click();
-                       QTest::qWait(300);
+                       QApplication::processEvents();  // layout done before the picture
                        f.grab().save(out + "/print_preview_inverted.png");
                        QPrinter printer(QPrinter::HighResolution);
                        printer.setOutputFormat(QPrinter::PdfFormat);

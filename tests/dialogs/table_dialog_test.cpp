@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QTest>
@@ -346,10 +347,10 @@ TEST(TableDialogScreenshotTest, PolarAndCartesianForms) {
     for (int i = 0; i < 30; ++i) rows.push_back(Row(-5.04 + i * 6.12, uint16_t(1500 + 40 * i)));
     ASSERT_EQ(callTableDialog(rows.data(), uint32_t(rows.size())), 0);
     TTableDialog& f = *TopLevels<TTableDialog>().at(0);
-    QTest::qWait(200);
+    QApplication::processEvents();  // layout done before the picture
     f.grab().save(QString::fromLocal8Bit(dir) + "/distance_table_polar.png");
     QTest::mouseClick(f.radio_kart_, Qt::LeftButton);
-    QTest::qWait(200);
+    QApplication::processEvents();  // layout done before the picture
     f.grab().save(QString::fromLocal8Bit(dir) + "/distance_table_cartesian.png");
     EXPECT_EQ(doneTableDialogDLL(), 0);
 }

@@ -223,12 +223,12 @@ TEST(VersionScreenshotTest, VersionDialogCreditsAndGame) {
         TVersionDialog dialog(nullptr, binary, "DLL: Dec 14 2026 10:00:00", "");
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kDeadlineMs));
-        QTest::qWait(200);
+        QApplication::processEvents();  // layout done before the picture
         dialog.grab().save(QString("%1/version_%2.png").arg(dir, lang));
         if (std::string(lang) != "english") continue;
         QTest::mouseClick(dialog.aplication_icon_image_, Qt::LeftButton, kAllThree);
         dialog.programers_timer_->stop();
-        QTest::qWait(200);
+        QApplication::processEvents();  // layout done before the picture
         dialog.grab().save(QString("%1/version_credits.png").arg(dir));
         TVclFallingBlocksDialog* game = dialog.CurrentGame();
         game->update_timer_->stop();
@@ -238,7 +238,7 @@ TEST(VersionScreenshotTest, VersionDialogCreditsAndGame) {
             if (i % 9 == 0) game->area_grid_KeyDown(i % 2 ? Qt::Key_Right : Qt::Key_Left);
             if (i % 13 == 0) game->area_grid_KeyDown(Qt::Key_Up);
         }
-        QTest::qWait(200);
+        QApplication::processEvents();  // layout done before the picture
         game->grab().save(QString("%1/game.png").arg(dir));
     }
 }

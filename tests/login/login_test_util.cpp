@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/msc_save_stream.h"
+#include "support/wait.h"
 
 namespace login_test {
 
@@ -64,12 +65,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+    return vq4test::WaitUntil(done, std::chrono::milliseconds(timeoutMs));
 }
 
 void WhenShownImpl(std::function<QWidget*()> find, std::function<void(QWidget&)> action) {

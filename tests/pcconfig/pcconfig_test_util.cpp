@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "support/gui_wait.h"
+
 namespace fs = std::filesystem;
 
 namespace pcconfig_test {
@@ -66,14 +68,7 @@ void PcConfigTest::UseLanguage(const std::string& fileName) {
 }
 
 bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 30000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return vq4test::WaitUntilGui(done);
 }
 
 void WhenShownImpl(std::function<bool()> tryOnce) {
