@@ -54,3 +54,18 @@ void deleteRefcontContour();
 int funcMemorizeRefcontFlags(int contourHandle, double startAngle, double stopAngle, int areaIndex);
 // Marks the remembered angular ranges of areaIndex as reference contour again. Always 0.
 int funcSupplyRefcontFlags(int contourHandle, int areaIndex);
+
+// ---- area files and contour dialogs (def_pa_files.cpp) --------------------------------------
+
+// Not built yet: loads the active field from an area file and stores it.
+int funcLoadProtectedAreaFromFile();
+// Not built yet: writes the active field to an area file.
+int funcStoreProtectedAreaToFile();
+// Not built yet: the point-table dialog for the active field.
+int funcCallDefineContourDialog();
+// Not built yet: the cut dialog for the active field.
+int funcCallCutContourDialog();
+// Not built yet: the delete question for the active field.
+int funcDeleteContour();
+// Not built yet: the print preview of the active field.
+int funcShowPrintPADialog();

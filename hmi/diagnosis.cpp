@@ -19,3 +19,19 @@ int doneDiagnosisDll() {
     return 0;
 #endif
 }
+
+void funcShowDiagnosisValues() {
+    // not built yet
+}
+
+void funcShowErrorList() {
+    // not built yet
+}
+
+void funcStoreCoDiCollectionToFile() {
+    // not built yet
+}
+
+void funcDivideCoDiCollectionFile() {
+    // not built yet
+}

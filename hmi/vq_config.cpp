@@ -126,3 +126,23 @@ void funcShowConfigDialog(int) {
 void funcAssistDownload(int) {
     // not built yet
 }
+
+void funcTransferConfig(int) {
+    // not built yet
+}
+
+void funcTransferPA() {
+    // not built yet
+}
+
+void funcFetchConfig() {
+    // not built yet
+}
+
+void funcLoadConfigFromFile() {
+    // not built yet
+}
+
+void funcStoreConfigToFile() {
+    // not built yet
+}

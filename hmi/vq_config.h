@@ -35,3 +35,17 @@ int funcCheckIfCfgDataValid();
 void funcShowConfigDialog(int mode);
 // Not built yet: the download assistant (1: ask first whether it should run).
 void funcAssistDownload(int ask);
+
+// ---- configuration commands (the library is asked afterwards for their outcome) ------------
+
+// Not built yet: transfers the configuration to the scanner (non-zero: check first that the
+// connected scanner is the one the configuration belongs to).
+void funcTransferConfig(int checkScanner);
+// Not built yet: transfers the changed protective fields.
+void funcTransferPA();
+// Not built yet: fetches the configuration from the scanner.
+void funcFetchConfig();
+// Not built yet: loads a configuration file.
+void funcLoadConfigFromFile();
+// Not built yet: saves the configuration to a file.
+void funcStoreConfigToFile();
