@@ -22,7 +22,6 @@ const char* const kSection = "PRESELECT_OFFLINE_DIALOG";
 const char* const kSource = "src\\vclpreselectofflinedialog.cpp";
 constexpr int kWidth = 458;
 constexpr int kHeight = 475;
-constexpr size_t kMaxLine = 255;
 
 std::mutex g_fileMutex;
 fs::path g_fileOverride;
@@ -34,42 +33,6 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name, int x, int y) {
     return edit;
 }
 
-// A line of the list that cannot be taken, logged with its reason.
-class EX_InvalidDeviceType : public EX_Base {
-  public:
-    EX_InvalidDeviceType(const std::string& line, const char* reason)
-        : EX_Base("TPreselectOfflineDialog::EX_InvalidDeviceType") {
-        GetStream() << "device type skipped (" << reason << "): " << line;
-    }
-};
-
-void logSkipped(const std::string& line, const char* reason) {
-    reportException(EX_InvalidDeviceType(line.substr(0, 80), reason), kSource, __LINE__);
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// Unsigned number of the base from the start of text: blanks first, for base 16 an optional
-// "0x"; ends at the first character that is no digit (0 without digits). False when it does
-// not fit the limit.
-bool parseNumber(const std::string& text, int base, uint64_t limit, uint64_t& value) {
-    size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
-    if (base == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] | 0x20) == 'x') i += 2;
-    value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        if (base == 16 && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') digit = (c | 0x20) - 'a' + 10;
-        if (digit < 0) break;
-        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-        if (value > limit) return false;
-    }
-    return true;
-}
 }  // namespace
 
 TPreselectOfflineDialog::TPreselectOfflineDialog(QWidget* owner, const VqCfgConfigLayout* layout)
@@ -148,60 +111,6 @@ void TPreselectOfflineDialog::SetTexts() {
     sf_number_edit_->clear();
 }
 
-bool TPreselectOfflineDialog::ParseDeviceTypeLine(const std::string& line, DeviceTypeLine& out) {
-    const size_t first = line.find(';');
-    if (first == std::string::npos) return false;
-    const size_t second = line.find(';', first + 1);
-    if (second == std::string::npos) return false;
-    const size_t third = line.find(';', second + 1);
-    uint64_t feature = 0;
-    uint64_t distance = 0;
-    if (!parseNumber(line.substr(first + 1, second - first - 1), 16, 0xFFFFFFFFu, feature)) {
-        logSkipped(line, "feature word above 32 bits");
-        return false;
-    }
-    // A distance that does not fit 16 bits would otherwise turn into a different one.
-    if (!parseNumber(line.substr(second + 1), 10, 0xFFFF, distance)) {
-        logSkipped(line, "maximum PSF distance above 65535");
-        return false;
-    }
-    out.name = line.substr(0, first);
-    out.data.feature_word = static_cast<uint32_t>(feature);
-    out.data.max_psf_distance = static_cast<uint16_t>(distance);
-    out.preselected = third != std::string::npos && line.find("sel", third) != std::string::npos;
-    return true;
-}
-
-void TPreselectOfflineDialog::ReadLines(std::istream& in, int& chosen) {
-    int count = 0;
-    std::string line;
-    bool tooLong = false;
-    const auto take = [&] {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        DeviceTypeLine parsed;
-        if (tooLong || line.size() > kMaxLine) {
-            logSkipped(line, "line longer than 255 characters");
-        } else if (ParseDeviceTypeLine(line, parsed)) {
-            devtype_combo_->addItem(vclFromCp1252(parsed.name), count);
-            device_types_.push_back(parsed.data);
-            if (parsed.preselected) chosen = count;
-            ++count;
-        }
-        line.clear();
-        tooLong = false;
-    };
-    // Bounded lines: an over-long line is read to its end and skipped.
-    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
-        if (c == '\n')
-            take();
-        else if (line.size() <= kMaxLine)
-            line += static_cast<char>(c);
-        else
-            tooLong = true;
-    }
-    if (!line.empty()) take();
-}
-
 int TPreselectOfflineDialog::ReadDeviceTypes() {
     device_types_.clear();
     devtype_combo_->clear();
@@ -209,7 +118,11 @@ int TPreselectOfflineDialog::ReadDeviceTypes() {
     int chosen = 0;
     try {
         MscSaveIFStream in(path, std::ios::in, true);
-        ReadLines(in, chosen);
+        ReadDeviceTypeLines(in, [&](const DeviceTypeLine& type) {
+            if (type.preselected) chosen = devtype_combo_->count();
+            devtype_combo_->addItem(vclFromCp1252(type.name), devtype_combo_->count());
+            device_types_.push_back(type.data);
+        });
         in.Close();
     } catch (...) {
         SystemDialogs::MessageRequest box;

@@ -13,15 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "config/offline_devtype_file.h"
 #include "dialogs/vcldialogbase.h"
 
 class VqCfgConfigLayout;
-
-// One device type of the device-type list.
-struct T_DEVTYPE_DATA {
-    uint32_t feature_word = 0;
-    uint16_t max_psf_distance = 0;
-};
 
 // The device type to work for while no scanner is connected: the chosen type's feature word
 // and maximum PSF distance go into the status model at once (there is no cancel), and the
@@ -36,13 +31,11 @@ class TPreselectOfflineDialog : public VclDialogBase {
     int ReadDeviceTypes();
     void ShowDeviceTypeData();
 
-    // One line of the list: false for a line to skip. The distance must fit 16 bits.
-    struct DeviceTypeLine {
-        std::string name;
-        T_DEVTYPE_DATA data;
-        bool preselected = false;
-    };
-    static bool ParseDeviceTypeLine(const std::string& line, DeviceTypeLine& out);
+    // One line of the list (config/offline_devtype_file.h).
+    using DeviceTypeLine = ::DeviceTypeLine;
+    static bool ParseDeviceTypeLine(const std::string& line, DeviceTypeLine& out) {
+        return ::ParseDeviceTypeLine(line, out);
+    }
     // The list's place: config_files/vq4offlineDevType.cfg in the program's directory.
     static std::filesystem::path DeviceTypeFile();
     // Overrides the list's place (tests); an empty path restores the default.
@@ -74,7 +67,6 @@ class TPreselectOfflineDialog : public VclDialogBase {
 
   private:
     void SetTexts();
-    void ReadLines(std::istream& in, int& chosen);
     void ShowDataNotSet();
 
     std::vector<T_DEVTYPE_DATA> device_types_;
