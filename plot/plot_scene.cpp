@@ -382,6 +382,28 @@ bool PlotScene::hasLivePlots() const {
     return std::any_of(plots.begin(), plots.end(), [](const auto& it) { return it->style.live; });
 }
 
+QRect PlotScene::liveBounds(const QRect& target, const QFontMetricsF& fm) const {
+    const PlotTransform t = transform(target, fm);
+    const QRectF area = QRectF(plotArea(target, fm)).adjusted(-1, -1, 1, 1);
+    QRectF box;
+    for (const auto& it : plots) {
+        if (!it->visible || !it->style.live) continue;
+        const PlotStyle& st = it->style;
+        // Generous: a wide line's miter joins reach further than half its width.
+        const double m = 2.0 * std::max(st.lineWidth, 1) + st.pointSize + 4.0;
+        const bool toBase = hasFill(st) && st.fill == Fill::ToBase;
+        const double base = toBase ? mapClamped(t, QPointF(0.0, st.baseValue)).y() : 0.0;
+        for (const QPointF& g : it->points) {
+            if (!finite(g)) continue;
+            const QPointF px = mapClamped(t, g);
+            QRectF r(px.x() - m, px.y() - m, 2 * m, 2 * m);
+            if (toBase) r = r.united(QRectF(px.x() - m, base - m, 2 * m, 2 * m));
+            box = box.isNull() ? r : box.united(r);
+        }
+    }
+    return box.isNull() ? QRect() : box.intersected(area).toAlignedRect();
+}
+
 void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
                       Layer layer) const {
     if (layer == Layer::All) {

@@ -104,6 +104,9 @@ class PlotScene {
     void paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
                Layer layer = Layer::All) const;
     bool hasLivePlots() const;
+    // Pixels of target that the shown live plots cover (line widths, joins, markers and fills
+    // included), within the plot area; empty when none is shown.
+    QRect liveBounds(const QRect& target, const QFontMetricsF& fm) const;
 
     int plotAt(const PlotTransform& t, QPointF pixel, double tolerance) const;
 

@@ -35,6 +35,10 @@ struct PlotWidget::Impl {
     AxisRange cacheX;
     AxisRange cacheY;
     quint64 staticPaints = 0;
+    // Where the live plots were last painted, and what waits for the refresh.
+    QRect shownLive;
+    bool pendingFull = false;
+    QRegion pendingRegion;
 
     enum class Drag { None, Cursor, Band, Pan };
     Drag drag = Drag::None;
@@ -129,29 +133,60 @@ PlotWidget::~PlotWidget() = default;
 
 void PlotWidget::changed() {
     ++d_->staticGeneration;
-    changedLive();
+    repaintPart(std::nullopt);
 }
 
 void PlotWidget::changedPlot(bool live) {
     if (live)
-        changedLive();
+        repaintPart(livePlotChange());
     else
         changed();
 }
 
 void PlotWidget::changedLive() {
-    if (d_->autoRefresh && d_->batchDepth == 0)
-        update();
+    repaintPart(std::nullopt);
+}
+
+std::optional<QRect> PlotWidget::livePlotChange() {
+    const Impl& d = *d_;
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (d.cache.isNull() || d.cache.size() != pixels || d.cacheGeneration != d.staticGeneration ||
+        !(d.cacheX == d.scene.effectiveRange(Axis::X)) ||
+        !(d.cacheY == d.scene.effectiveRange(Axis::Y)))
+        return std::nullopt;
+    return d.shownLive.united(d.scene.liveBounds(rect(), QFontMetricsF(font())));
+}
+
+void PlotWidget::repaintPart(const std::optional<QRect>& part) {
+    if (d_->autoRefresh && d_->batchDepth == 0) {
+        if (!part)
+            update();
+        else if (!part->isEmpty())
+            update(*part);
+        return;
+    }
+    d_->pending = true;
+    if (!part)
+        d_->pendingFull = true;
     else
-        d_->pending = true;
+        d_->pendingRegion += *part;
+}
+
+void PlotWidget::flushPending() {
+    const bool full = d_->pendingFull;
+    const QRegion region = d_->pendingRegion;
+    d_->pending = false;
+    d_->pendingFull = false;
+    d_->pendingRegion = QRegion();
+    if (full)
+        update();
+    else if (!region.isEmpty())
+        update(region);
 }
 
 void PlotWidget::setAutoRefresh(bool on) {
     d_->autoRefresh = on;
-    if (on && d_->pending && d_->batchDepth == 0) {
-        d_->pending = false;
-        update();
-    }
+    if (on && d_->pending && d_->batchDepth == 0) flushPending();
 }
 
 bool PlotWidget::autoRefresh() const {
@@ -160,6 +195,8 @@ bool PlotWidget::autoRefresh() const {
 
 void PlotWidget::refresh() {
     d_->pending = false;
+    d_->pendingFull = false;
+    d_->pendingRegion = QRegion();
     update();
 }
 
@@ -169,10 +206,7 @@ void PlotWidget::beginBatch() {
 
 void PlotWidget::endBatch() {
     if (d_->batchDepth > 0) --d_->batchDepth;
-    if (d_->batchDepth == 0 && d_->pending && d_->autoRefresh) {
-        d_->pending = false;
-        update();
-    }
+    if (d_->batchDepth == 0 && d_->pending && d_->autoRefresh) flushPending();
 }
 
 quint64 PlotWidget::framesPainted() const {
@@ -760,13 +794,14 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- painting --------------------------------------------------------------------------
 
-void PlotWidget::paintEvent(QPaintEvent*) {
+void PlotWidget::paintEvent(QPaintEvent* event) {
     detail::Overlay overlay;
     if (d_->drag == Impl::Drag::Band) overlay.rubberBand = QRectF(d_->bandStart, d_->bandEnd);
     detail::PlotScene& scene = d_->scene;
     if (!scene.hasLivePlots()) {
         // Nothing changes frame by frame: no cache to keep.
         d_->cache = QImage();
+        d_->shownLive = QRect();
         QPainter p(this);
         p.setFont(font());
         scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Static);
@@ -795,8 +830,15 @@ void PlotWidget::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.setFont(font());
-    p.drawImage(QPointF(0, 0), d_->cache);
+    // A live frame asks for the pixels its plots covered and cover: only those are copied
+    // from the picture and painted over.
+    const QRegion region = event->region();
+    p.setClipRegion(region);
+    for (const QRect& r : region)
+        p.drawImage(QRectF(r), d_->cache,
+                    QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
+    d_->shownLive = scene.liveBounds(rect(), QFontMetricsF(font()));
     ++d_->frames;
 }
 

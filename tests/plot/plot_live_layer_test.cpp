@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <vector>
@@ -53,6 +56,19 @@ class LiveLayer : public PlotFixtureBase, public ::testing::Test {
     int contour = 0;
 };
 
+// Records the region of every paint the widget gets.
+class PaintRegions : public QObject {
+  public:
+    explicit PaintRegions(QWidget& w) { w.installEventFilter(this); }
+    std::vector<QRegion> regions;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
+
 TEST_F(LiveLayer, NewFramesRepaintOnlyTheLivePlots) {
     const quint64 staticBefore = w.staticLayerPaints();
     for (int frame = 0; frame < 5; ++frame) {
@@ -81,6 +97,40 @@ TEST_F(LiveLayer, NewFramesRepaintOnlyTheLivePlots) {
     EXPECT_EQ(w.staticLayerPaints(), staticBefore + 1);
     paintAfter([&] { w.setAxisRanges(-20.0, 20.0, 0.0, 40.0); });
     EXPECT_EQ(w.staticLayerPaints(), staticBefore + 2);
+}
+
+TEST_F(LiveLayer, ALiveFramePaintsOnlyWhereItsPlotsWereAndAreAndLeavesNoTrail) {
+    // A small contour far from the field, moved about: each frame repaints a part of the
+    // widget, and the window's pixels (not a fresh rendering) always equal the picture.
+    const QRect whole = w.rect();
+    PaintRegions spy(w);
+    const std::vector<QPointF> spots = {{-6, 3}, {5, 16}, {-7, 17}, {6, 2}};
+    for (const QPointF& c : spots) {
+        SCOPED_TRACE(c.x());
+        spy.regions.clear();
+        paintAfter([&] {
+            const double x[] = {c.x() - 1, c.x(), c.x() + 1};
+            const double y[] = {c.y(), c.y() + 1, c.y()};
+            w.setPlotData(contour, x, y);
+        });
+        ASSERT_FALSE(spy.regions.empty());
+        for (const QRegion& r : spy.regions) EXPECT_NE(r.boundingRect(), whole);
+        const QImage shown =
+            w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage pictured = w.picture().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), pictured.size());
+        EXPECT_TRUE(shown == pictured);
+    }
+    // Deferred changes gather their parts: shown once, still without a trail.
+    w.setAutoRefresh(false);
+    const double x[] = {-2, 0, 2};
+    const double y[] = {9, 10, 9};
+    w.setPlotData(contour, x, y);
+    w.setPlotData(contour, x, y);
+    paintAfter([&] { w.setAutoRefresh(true); });
+    const QImage shown =
+        w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == w.picture().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(LiveLayer, AutomaticScalingFollowsTheLiveData) {
