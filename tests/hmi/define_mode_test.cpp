@@ -387,6 +387,37 @@ TEST_F(DefineModeTest, ASegmentEndBeyondTheFieldSlidesBackToItsLastAngleAtTheSam
     EXPECT_NE(0, stored[kFieldPoints - 1].flags & CON_POINT_FADED_OUT);
 }
 
+TEST_F(DefineModeTest, EscapeInASegmentDropsTheWedgeAndShowsTheFieldAsItIs) {
+    funcSetToDefineMode(DEFINE_MODE_REFCONT);
+    click(polar(60.12, 1.0));
+    press(polar(100.08, 1.0));
+    funcEscapeDefineMode();
+    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(0, segment_started[1]);
+    for (int h : graph().plotHandles())
+        EXPECT_NE(vq4::plot::PlotKind::Polygon, *graph().plotKind(h));
+    // The field again in line style, nothing stored.
+    ASSERT_NE(0, field(0).plot);
+    EXPECT_EQ(vq4::plot::PointStyle::None, graph().plotStyle(field(0).plot)->pointStyle);
+    EXPECT_TRUE(writes.empty());
+    release(polar(100.08, 1.0));
+    EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(DefineModeTest, DeletingAPsfGivesItTheDefaultContourAndKeepsItsReferenceContour) {
+    funcSetToDefineMode(DEFINE_MODE_REFCONT);
+    click(polar(30.24, 1.0));
+    click(polar(90.0, 1.0));
+    ASSERT_EQ(std::vector<int>{0}, writes);
+    EXPECT_LE(0, funcDeleteProtectedArea());
+    ASSERT_EQ((std::vector<int>{0, 0}), writes);
+    const Records stored = configuration[0];
+    expectRadii(reference(0, [](uint32_t h) { conMakeDefaultConArea(h); }), stored);
+    EXPECT_NE(0, stored[indexOf(30.24)].flags & CON_POINT_REFCONT);
+    EXPECT_NE(0, stored[indexOf(90.0)].flags & CON_POINT_REFCONT);
+    EXPECT_EQ(0, stored[indexOf(90.0) + 1].flags & CON_POINT_REFCONT);
+}
+
 TEST_F(DefineModeTest, AChangeOfSeveralFieldsChangesEveryFieldOfTheKindAndNoOther) {
     areas = 4;  // two couples: PSF 0 and 2, OSF 1 and 3
     funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON_MULTI);
