@@ -12,6 +12,7 @@
 #include "hmi_main.h"
 #include "hmi_main_uir.h"
 #include "hmi_message.h"
+#include "hmi_seams.h"
 #include "language.h"
 #include "load_toolbar.h"
 #include "measure_display.h"
@@ -374,57 +375,12 @@ int PointsDefPaCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int CircleDefPaCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
-int RectangleDefPaCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
-int PolygonDefPaCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
-int UndoPolylineCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
 int TeachDefPaCallback(int, int, int, void*, int, int) {
     // not built yet
     return 0;
 }
 
-int ChangePaCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
-int ChangeMultiPaCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
 int CutPaCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
-int CutSegPaCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
-int RefcontSegPaCallback(int, int, int, void*, int, int) {
-    // not built yet
-    return 0;
-}
-
-int NoRefcontSegPaCallback(int, int, int, void*, int, int) {
     // not built yet
     return 0;
 }
@@ -498,39 +454,296 @@ int ShowMinAreaCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
+// ---- define modes on the main graph ------------------------------------------------------------
+
+int figure_started = 0;
+std::uint8_t segment_started[4] = {};
+ConPointRecord last_polygon_point = {};
+
+void funcResetLastPolygonPoint() {
+    last_polygon_point.radius = 0.0;
+    if (const ProtectedAreaRecord* a = ActualProtectedAreaStruct)
+        last_polygon_point.angle = a->startAngle - a->segmentSize;
+}
+
+namespace {
+
+// A command that changes a field: its item allowed now (the right asked again) and valid
+// configuration data; then the define mode.
+bool startDefinition(int menuItem) {
+    return commandAllowed(menuItem) && funcCheckIfCfgDataValid() == 1;
+}
+
+// The steps of one segment kind on the graph.
+struct SegmentSteps {
+    int flag;  // index into segment_started
+    void (*start)();
+    int (*follow)();
+    void (*fix)();
+    int (*apply)();
+    const char* message;
+};
+
+const SegmentSteps* segmentSteps(int mode) {
+    static const SegmentSteps kFadeOut{0,
+                                       funcDefineFadeOutStart,
+                                       funcChangeFadeOutStop,
+                                       funcDefineFadeOutStop,
+                                       funcFadeOutSegment,
+                                       "MSG_ERROR_FADE_OUT_SEGMENT"};
+    static const SegmentSteps kRefcont{1,
+                                       funcDefineRefcontStart,
+                                       funcChangeRefcontStop,
+                                       funcDefineRefcontStop,
+                                       funcRefcontSegment,
+                                       "MSG_ERROR_REFCONT_SEGMENT"};
+    static const SegmentSteps kNoRefcont{2,
+                                         funcDefineNoRefcontStart,
+                                         funcChangeNoRefcontStop,
+                                         funcDefineNoRefcontStop,
+                                         funcNoRefcontSegment,
+                                         "MSG_ERROR_NOREFCONT_SEGMENT"};
+    switch (mode) {
+        case DEFINE_MODE_FADE_OUT:
+            return &kFadeOut;
+        case DEFINE_MODE_REFCONT:
+            return &kRefcont;
+        case DEFINE_MODE_NOREFCONT:
+            return &kNoRefcont;
+        default:
+            return nullptr;
+    }
+}
+
+bool polygonMode(int mode) {
+    return mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
+           mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
+}
+
+void completePolygon(int mode) {
+    if (mode == DEFINE_MODE_POLYGON)
+        funcDrawPolygonContour();
+    else if (mode == DEFINE_MODE_CHANGE_POLYGON)
+        funcEditAreaChangedPolygon();
+    else
+        funcEditAreaChangedPolygonMulti();
+}
+
+void endDefinition() {
+    funcSetToDefineMode(DEFINE_MODE_NONE);
+}
+
+void failPolygon() {
+    funcCallMessagePopup("MSG_ERROR_DEFINE_POLYGON_CONTOUR");
+    funcResetLastPolygonPoint();
+    funcDeletePlots();
+    endDefinition();
+}
+
+void failSegment(const SegmentSteps& steps) {
+    funcCallMessagePopup(steps.message);
+    funcDeletePlots();
+    endDefinition();
+    segment_started[steps.flag] = 0;
+}
+
+void setCrossHair(vq4::plot::CrossHair style) {
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
+}
+
+void graphReleased(int mode) {
+    slide_graph_active = 0;
+    if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
+        if (figure_started != 0) {
+            if (mode == DEFINE_MODE_CIRCLE)
+                funcDrawCircleContour();
+            else
+                funcDrawRectangleContour();
+        }
+        figure_started = 0;
+        endDefinition();
+    } else if (polygonMode(mode)) {
+        const int r = funcDefinePolygonContour(&last_polygon_point);
+        if (r < 0) {
+            failPolygon();
+        } else if (r == 1) {
+            completePolygon(mode);
+            funcResetLastPolygonPoint();
+            endDefinition();
+        }
+    } else if (const SegmentSteps* steps = segmentSteps(mode)) {
+        std::uint8_t& started = segment_started[steps->flag];
+        if (started == 0) {
+            setCrossHair(vq4::plot::CrossHair::ShortCross);
+            funcResetContourDefines();
+            if (steps->follow() < 0) return failSegment(*steps);
+            steps->start();
+            started = 1;
+        } else {
+            if (steps->follow() < 0) return failSegment(*steps);
+            steps->fix();
+            steps->apply();
+            endDefinition();
+            started = 0;
+        }
+    } else if (mode == DEFINE_MODE_SLIDE) {
+        funcSlideProcess();
+        endDefinition();
+    } else {
+        funcZoomProcessed();
+        setCrossHair(vq4::plot::CrossHair::None);
+    }
+}
+
+void graphMoved(int mode) {
+    if (mode == DEFINE_MODE_CIRCLE) {
+        funcChangeValueCircle();
+        figure_started = 1;
+    } else if (mode == DEFINE_MODE_RECTANGLE) {
+        if (funcChangeValueRectangle() < 0) {
+            funcCallMessagePopup("MSG_ERROR_DEFINE_RECTANGLE_CONTOUR");
+            figure_started = 0;
+            endDefinition();
+        } else {
+            figure_started = 1;
+        }
+    } else if (polygonMode(mode)) {
+        if (funcChangeValuePolygon(last_polygon_point) < 0) failPolygon();
+    } else if (const SegmentSteps* steps = segmentSteps(mode)) {
+        if (segment_started[steps->flag] == 0)
+            steps->start();
+        else if (steps->follow() < 0)
+            failSegment(*steps);
+    } else if (mode == DEFINE_MODE_SLIDE) {
+        funcSlideDefine();
+    } else {
+        funcZoomDefine();
+    }
+}
+
+void graphPressed(int mode) {
+    if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
+        funcResetContourDefines();
+        setCrossHair(vq4::plot::CrossHair::ShortCross);
+    } else if (mode == DEFINE_MODE_SLIDE || mode == DEFINE_MODE_NONE) {
+        funcResetZoomDefine();
+        funcResetSlideDefine();
+        if (slide_graph_active != 0) funcSetToDefineMode(DEFINE_MODE_SLIDE);
+        slide_graph_active = 0;
+    }
+}
+
+void graphRightClick(int mode) {
+    if (!polygonMode(mode)) return;
+    if (pa_counter <= 2) {
+        funcCallMessagePopup("MSG_WNG_DEFINE_LESS_POINTS");
+        return;
+    }
+    completePolygon(mode);
+    funcResetLastPolygonPoint();
+    endDefinition();
+}
+
+}  // namespace
+
 int GraphCallback(int, int, int event, void*, int, int) {
     const int mode = funcGetDefineMode();
-    // Modes 2 to 11 but the drag-pan belong to the definition of protective fields.
-    const bool zoomOrSlide = mode == 6 || mode < 2 || mode > 11;
+    if (pa_counter == 0) funcResetLastPolygonPoint();
     switch (event) {
         case UI_EVENT_COMMIT:  // cursor released
-            slide_graph_active = 0;
-            if (mode == 6) {
-                funcSlideProcess();
-                funcSetToDefineMode(0);
-            } else if (zoomOrSlide) {
-                funcZoomProcessed();
-                if (vq4::plot::PlotWidget* graph = hmiMainGraph())
-                    graph->setCursorCrossHair(1, vq4::plot::CrossHair::None);
-            }
+            graphReleased(mode);
             break;
         case UI_EVENT_VAL_CHANGED:  // cursor moved
-            if (mode == 6)
-                funcSlideDefine();
-            else if (zoomOrSlide)
-                funcZoomDefine();
+            graphMoved(mode);
             break;
         case UI_EVENT_LEFT_CLICK:
-            if (zoomOrSlide) {
-                funcResetZoomDefine();
-                funcResetSlideDefine();
-                if (slide_graph_active != 0) funcSetToDefineMode(6);
-                slide_graph_active = 0;
-            }
+            graphPressed(mode);
+            break;
+        case UI_EVENT_RIGHT_CLICK:
+            graphRightClick(mode);
             break;
         default:
             break;
     }
+    return 0;
+}
+
+int CircleDefPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_DEFINE_CIRCLE))
+        funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+    return 0;
+}
+
+int RectangleDefPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_DEFINE_RECTANG))
+        funcSetToDefineMode(DEFINE_MODE_RECTANGLE);
+    return 0;
+}
+
+int PolygonDefPaCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT || !startDefinition(MENU_MAIN_PROTECT_DEFINE_POLYGON)) return 0;
+    funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    funcResetLastPolygonPoint();
+    return 0;
+}
+
+int UndoPolylineCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    // The menus are dimmed while a polygon is defined: the right is asked here.
+    if (hmiLibrary().checkAction("CHANGE_PSF") != 1 || !polygonMode(funcGetDefineMode())) {
+        uiBeep();
+        return 0;
+    }
+    if (funcCheckIfCfgDataValid() == 1) funcUndoPolygon(&last_polygon_point);
+    return 0;
+}
+
+int ChangePaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_CHANGE_CHANGE))
+        funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON);
+    return 0;
+}
+
+int ChangeMultiPaCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT || !startDefinition(MENU_MAIN_PROTECT_CHANGE_MULTICH)) return 0;
+    const char* id = index_actual_protected_area % 2 == 0 ? "MSG_QUESTION_EDIT_MULTI_POLYGON_PSF"
+                                                          : "MSG_QUESTION_EDIT_MULTI_POLYGON_OSF";
+    char headline[100] = "";
+    char text[500] = "";
+    funcGetLanguageMainPanelMessage(id, headline, sizeof headline, text, sizeof text);
+    if (hmiLibrary().confirmDialog(headline, text) == 1)
+        funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON_MULTI);
+    return 0;
+}
+
+int CutSegPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_CHANGE_CUT_SEG))
+        funcSetToDefineMode(DEFINE_MODE_FADE_OUT);
+    return 0;
+}
+
+namespace {
+
+// Reference contours are kept for a PSF only, and only by scanners of the shorter range.
+void startRefcontDefinition(int menuItem, int mode) {
+    if (!startDefinition(menuItem)) return;
+    if (index_actual_protected_area % 2 == 0 && diag_max_psf_distance < 32500)
+        funcSetToDefineMode(mode);
+    else
+        uiBeep();
+}
+
+}  // namespace
+
+int RefcontSegPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT)
+        startRefcontDefinition(MENU_MAIN_PROTECT_REFCONT_SET, DEFINE_MODE_REFCONT);
+    return 0;
+}
+
+int NoRefcontSegPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT)
+        startRefcontDefinition(MENU_MAIN_PROTECT_REFCONT_RESET, DEFINE_MODE_NOREFCONT);
     return 0;
 }
 

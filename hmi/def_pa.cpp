@@ -5,10 +5,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
+#include "authority.h"
+#include "cyclic.h"
 #include "graph_view.h"
 #include "hmi_main.h"
+#include "hmi_seams.h"
+#include "language.h"
+#include "load_toolbar.h"
+#include "measure_display.h"
+#include "misc.h"
 #include "plot/plot_widget.h"
+#include "ui/ui.h"
+#include "vq_config.h"
 
 int refcont_plot_handles[kFieldRecords] = {};
 RefcontRun refcont_memory[14][kFieldPoints] = {};
@@ -150,15 +161,877 @@ int funcSupplyRefcontFlags(int contourHandle, int areaIndex) {
     return 0;
 }
 
-void funcSetToDefineMode(int) {
-    // not built yet
+// ---- define modes -------------------------------------------------------------------------
+
+double define_start_x = 0.0;
+double define_start_y = 0.0;
+double define_stop_x = 0.0;
+double define_stop_y = 0.0;
+double pa_x_array[kPolygonEntries] = {};
+double pa_y_array[kPolygonEntries] = {};
+int pa_counter = 0;
+
+namespace {
+
+using vq4::plot::CrossHair;
+using vq4::plot::PlotWidget;
+
+int define_mode = DEFINE_MODE_NONE;
+int rubber_band_handle = 0;
+int polyline_handle = 0;
+int fade_out_guide_handle = 0;
+int refcont_guide_handle = 0;
+int norefcont_guide_handle = 0;
+double polygon_rubber_x = 0.0;
+double polygon_rubber_y = 0.0;
+
+constexpr std::uint16_t kDefaultMaxPsf = 4000;
+constexpr std::uint16_t kDefaultMaxOsf = 15000;
+constexpr int kCursorBlue = 0x0000FF;
+constexpr int kRubberPsf = 0xFF3333;
+constexpr int kRubberOsf = 0x33FF33;
+
+bool isMode(int mode) {
+    switch (mode) {
+        case DEFINE_MODE_NONE:
+        case DEFINE_MODE_CIRCLE:
+        case DEFINE_MODE_RECTANGLE:
+        case DEFINE_MODE_POLYGON:
+        case DEFINE_MODE_FADE_OUT:
+        case DEFINE_MODE_SLIDE:
+        case DEFINE_MODE_CHANGE_POLYGON:
+        case DEFINE_MODE_REFCONT:
+        case DEFINE_MODE_NOREFCONT:
+        case DEFINE_MODE_CHANGE_POLYGON_MULTI:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool activePsf() {
+    return index_actual_protected_area % 2 == 0;
+}
+
+// The largest distance of the active field's kind, millimetres.
+double maxDistance() {
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    return a != nullptr && a->kind != 0 ? diag_max_psf_distance : diag_max_osf_distance;
+}
+
+int rubberColour() {
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    return a != nullptr && a->kind != 0 ? kRubberPsf : kRubberOsf;
+}
+
+// Snapping keeps a PSF's radius within the device's range; an OSF keeps any radius.
+int snapLimit() {
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    return a != nullptr && a->kind != 0 ? 1 : 0;
+}
+
+void setCrossHair(CrossHair style) {
+    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
+}
+
+// Cursor 1 as the graph keeps it: read (snapped to the scanner's raster when asked), written
+// back and read again.
+QPointF readCursor(bool snap) {
+    PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return {};
+    QPointF p = graph->cursorPosition(1).value_or(QPointF());
+    if (snap) {
+        double x = p.x();
+        double y = p.y();
+        conNextMatchingPoint(&x, &y, snapLimit());
+        p = QPointF(x, y);
+    }
+    graph->setCursorPosition(1, p);
+    return graph->cursorPosition(1).value_or(p);
+}
+
+void moveCursor(QPointF p) {
+    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorPosition(1, p);
+}
+
+int toRecord(QPointF p, ConPointRecord& record) {
+    return conConvertToAngleRadius(p.x(), p.y(), &record);
+}
+
+int toPoint(const ConPointRecord& record, QPointF& p) {
+    double x = 0.0;
+    double y = 0.0;
+    std::uint8_t flags = 0;
+    const int r = conConvertToXY(record, &x, &y, &flags);
+    if (r >= 0) p = QPointF(x, y);
+    return r;
+}
+
+// Moves the point along its ray from the scanner back to the maximum distance.
+int limitToMaximum(QPointF& p) {
+    ConPointRecord record{};
+    if (const int r = toRecord(p, record); r < 0) return r;
+    if (record.radius < maxDistance()) return 0;
+    record.radius = maxDistance();
+    return toPoint(record, p);
+}
+
+int segmentSize(double& size) {
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (a == nullptr) return -1;
+    return conGetSegmentSize(static_cast<std::uint32_t>(a->area), &size);
+}
+
+void showStart(QPointF p) {
+    setStartValues(p.x(), p.y(), 0, 0);
+}
+
+void showStop(QPointF p) {
+    setStopValues(p.x(), p.y(), 0, 0);
+}
+
+void blankReadOuts() {
+    setStartValues(0.0, 0.0, 1, 1);
+    setStopValues(0.0, 0.0, 1, 1);
+}
+
+void setPanelCursor(int cursor) {
+    uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, cursor);
+}
+
+vq4::plot::PlotStyle lineStyle(int colour) {
+    vq4::plot::PlotStyle style;
+    style.color = static_cast<vq4::plot::Rgb>(colour);
+    style.lineStyle = vq4::plot::LineStyle::Solid;
+    return style;
+}
+
+// The polygon entries 0 .. count - 1 through every point (the polyline of a running polygon).
+int plotPolyline(int count, int colour) {
+    PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr || count <= 0) return 0;
+    return graph->addXY(std::span<const double>(pa_x_array, count),
+                        std::span<const double>(pa_y_array, count), lineStyle(colour));
+}
+
+// The closed polygon of entries 0 .. pa_counter - 1 in the active field's colour: it stands in
+// for the field until the store draws the new contour.
+void plotPolygonAsField() {
+    PlotWidget* graph = hmiMainGraph();
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (graph == nullptr || a == nullptr || pa_counter <= 0) return;
+    a->plot = graph->addPolygon(std::span<const double>(pa_x_array, pa_counter),
+                                std::span<const double>(pa_y_array, pa_counter),
+                                static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
+}
+
+// The distance limits: the scanner's PSF limit when the status model knows it, the device info
+// file's OSF limit, and never an OSF limit below the PSF limit.
+void refreshLimits() {
+    diag_max_psf_distance = kDefaultMaxPsf;
+    diag_max_osf_distance = kDefaultMaxOsf;
+#if HMI_HAVE_STS
+    // A failed call answers a negative code, which is no distance.
+    if (const int psf = stsGetMaxPSFDistance(); psf > 0)
+        diag_max_psf_distance = static_cast<std::uint16_t>(std::min(psf, 0xFFFF));
+#endif
+    if (const int osf = hmiLibrary().maxOsfFromInfoFile(); osf > 0)
+        diag_max_osf_distance = static_cast<std::uint16_t>(std::min(osf, 0xFFFF));
+    if (diag_max_osf_distance < diag_max_psf_distance)
+        diag_max_osf_distance = diag_max_psf_distance;
+}
+
+void beginAction(const char* key) {
+#if HMI_HAVE_STATUS_VIEWER
+    statusViewerBeginAction(key);
+#else
+    (void)key;
+#endif
+}
+
+void endAction() {
+#if HMI_HAVE_STATUS_VIEWER
+    statusViewerEndAction();
+#endif
+}
+
+void memorise(int index) {
+    const ProtectedAreaRecord& r = ProtectedAreaStruct[index];
+    funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, index);
+}
+
+// The active field as connected points and, for a PSF, its reference contour likewise.
+void drawWithMarkers() {
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (a == nullptr) return;
+    funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
+    if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
+}
+
+const char* actionKey(int mode) {
+    switch (mode) {
+        case DEFINE_MODE_CIRCLE:
+            return "DEFINE_CIRCLE_AREA";
+        case DEFINE_MODE_RECTANGLE:
+            return "DEFINE_RECTANGLE_AREA";
+        case DEFINE_MODE_POLYGON:
+            return "DEFINE_POLYGON_AREA";
+        case DEFINE_MODE_FADE_OUT:
+            return "DEFINE_FADE_OUT_SEGMENT";
+        case DEFINE_MODE_REFCONT:
+            return "DEFINE_REFCONT_SEGMENT";
+        case DEFINE_MODE_NOREFCONT:
+            return "DEFINE_NOREFCONT_SEGMENT";
+        default:
+            return "DEFINE_CHANGE_AREA";
+    }
+}
+
+void enterNone() {
+    setCrossHair(CrossHair::None);
+    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, kCursorBlue);
+    funcResetSlideGraph();
+    setPanelCursor(UI_CURSOR_DEFAULT);
+    endAction();
+    define_mode = DEFINE_MODE_NONE;
+    funcSetMenu(-1);
+    enableTabPanel(-1);
+    funcActivateUndoPolygonLine(0);
+    funcInitLanguageHintText("");
+}
+
+void enterDefinition(int mode) {
+    define_mode = mode;
+    funcResetSlideGraph();
+    funcDisableWhileDefine();
+    beginAction(actionKey(mode));
+    const bool psf = activePsf() && ActualProtectedAreaStruct != nullptr;
+    const bool polygon = mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
+                         mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
+    if (polygon) pa_counter = 1;
+    setPanelCursor(UI_CURSOR_CROSS);
+    switch (mode) {
+        case DEFINE_MODE_CIRCLE:
+        case DEFINE_MODE_POLYGON:
+            if (psf) memorise(index_actual_protected_area);
+            break;
+        case DEFINE_MODE_RECTANGLE:
+            setCrossHair(CrossHair::ShortCross);
+            if (psf) memorise(index_actual_protected_area);
+            break;
+        case DEFINE_MODE_FADE_OUT:
+        case DEFINE_MODE_REFCONT:
+        case DEFINE_MODE_NOREFCONT:
+            drawWithMarkers();
+            break;
+        default:  // the polygon changes: below
+            break;
+    }
+    if (mode == DEFINE_MODE_CHANGE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON_MULTI) {
+        ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+        if (a != nullptr) {
+            funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
+            if (psf) {
+                if (mode == DEFINE_MODE_CHANGE_POLYGON) {
+                    memorise(index_actual_protected_area);
+                } else {
+                    const int n = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
+                    for (int i = 0; i < n; i += 2) memorise(i);
+                }
+                funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
+            }
+        }
+    }
+    if (polygon) funcActivateUndoPolygonLine(1);
+    blankReadOuts();
+    if (polygon) {
+        int rotated = 0;
+        const bool read = pcCfgReadIntParameter("graphrotate", &rotated) >= 0;
+        funcInitLanguageHintText(read && rotated != 0 ? "PANEL_MAIN_HINT_POLY_ROTA"
+                                                      : "PANEL_MAIN_HINT_POLY_NORM");
+    }
+}
+
+}  // namespace
+
+void funcSetToDefineMode(int mode) {
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (mode != DEFINE_MODE_NONE && mode != DEFINE_MODE_SLIDE && a != nullptr && a->visible == 0) {
+        // The couple being edited is shown first.
+        const int index = index_actual_protected_area;
+        a->visible = 1;
+        funcShowProtectedArea(index);
+        ProtectedAreaStruct[index ^ 1].visible = 1;
+        funcShowProtectedArea(index ^ 1);
+        funcSetSFCoupleString();
+    }
+    refreshLimits();
+    if (!isMode(mode)) {
+        funcSetToDefineMode(DEFINE_MODE_NONE);
+        return;
+    }
+    if (mode == DEFINE_MODE_NONE) {
+        enterNone();
+    } else if (mode == DEFINE_MODE_SLIDE) {
+        define_mode = DEFINE_MODE_SLIDE;
+        blankReadOuts();
+    } else {
+        enterDefinition(mode);
+    }
 }
 
 int funcGetDefineMode() {
-    // not built yet
-    return 0;
+    return define_mode;
 }
 
 void funcDisableWhileDefine() {
-    // not built yet
+    int cursor = UI_CURSOR_DEFAULT;
+    uiGetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
+    setPanelCursor(UI_CURSOR_BUSY);
+    funcDisableMenuWhileDefineArea();
+    funcDisableToolbarWhileDefineArea();
+    setPanelCursor(cursor);
+}
+
+void funcDeletePlots() {
+    deletePlot(fade_out_guide_handle);
+    deletePlot(refcont_guide_handle);
+    deletePlot(norefcont_guide_handle);
+    deletePlot(rubber_band_handle);
+    deletePlot(polyline_handle);
+    if (ProtectedAreaRecord* a = ActualProtectedAreaStruct) {
+        deletePlot(a->plot);
+        deletePlot(a->auxPlot);
+    }
+}
+
+void funcResetContourDefines() {
+    define_start_x = define_start_y = define_stop_x = define_stop_y = 0.0;
+}
+
+// ---- circle, rectangle and polygon -----------------------------------------------------------
+
+namespace {
+
+// A finished shape whose field could not be made or stored: the graph shows the configuration.
+void reportCalculation(int rc) {
+    funcCallMessagePopup(rc > -4 ? "MSG_ERROR_CALC_CONTOUR" : "MSG_ERROR_SAVE_CONTOUR");
+    funcDeletePlots();
+    funcLoadAndDisplaySFArea();
+}
+
+// The circle's semi-axes from the cursor (not snapped), each limited to the maximum distance.
+void circleFromCursor(double& w, double& h) {
+    const QPointF p = readCursor(false);
+    w = std::fabs(p.x());
+    h = std::fabs(p.y());
+    const double m = maxDistance() / 1000.0;
+    if (h >= m) h = m;
+    if (w >= m) w = m;
+    define_start_x = w;
+    define_start_y = h;
+    define_stop_x = -w;
+    define_stop_y = -h;
+    setStartValues(w, h, 1, 0);
+    setStopValues(0.0, 0.0, 1, 1);
+}
+
+// The front half of the ellipse: it lies below the scanner on the screen while the graph is
+// shown rotated.
+double arcBegin(const PlotWidget& graph) {
+    return graph.isAxisReversed(vq4::plot::Axis::Y) ? 180.0 : 0.0;
+}
+
+void setRectangle(double w, double h) {
+    define_start_x = w;
+    define_start_y = h;
+    define_stop_x = -w;
+    define_stop_y = 0.0;
+    setStartValues(w, h, 0, 0);
+    setStopValues(0.0, 0.0, 1, 1);
+}
+
+// Appends a point to the polygon list without the rest of an accepted point (the point before
+// the stop angle that a first point at the stop angle brings with it).
+void appendOnly(QPointF p) {
+    if (pa_counter < 0 || pa_counter >= kPolygonEntries) return;
+    pa_x_array[pa_counter] = p.x();
+    pa_y_array[pa_counter] = p.y();
+    ++pa_counter;
+}
+
+QPointF lastEntry() {
+    const int i = std::clamp(pa_counter - 1, 0, kPolygonEntries - 1);
+    return {pa_x_array[i], pa_y_array[i]};
+}
+
+}  // namespace
+
+void funcChangeValueCircle() {
+    double w = 0.0;
+    double h = 0.0;
+    circleFromCursor(w, h);
+    PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return;
+    deletePlot(rubber_band_handle);
+    rubber_band_handle =
+        graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0,
+                      static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
+}
+
+void funcDrawCircleContour() {
+    double w = 0.0;
+    double h = 0.0;
+    circleFromCursor(w, h);
+    PlotWidget* graph = hmiMainGraph();
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (graph == nullptr || a == nullptr) return;
+    funcDeletePlots();
+    const auto colour = static_cast<vq4::plot::Rgb>(a->color);
+    a->plot = graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0, colour,
+                            vq4::plot::kTransparent);
+    a->auxPlot = graph->addLine(QPointF(w, 0.0), QPointF(-w, 0.0), colour);
+    const int rc = funcCalculatePa(DEFINE_MODE_CIRCLE);
+    if (rc < 0)
+        reportCalculation(rc);
+    else
+        deletePlot(a->auxPlot);
+}
+
+int funcChangeValueRectangle() {
+    const QPointF p = readCursor(true);
+    define_start_x = p.x();
+    define_start_y = p.y();
+    if (define_start_y < 0.0) return 0;  // behind the scanner line: the preview stays
+    QPointF corner(std::fabs(p.x()), p.y());
+    if (const int r = limitToMaximum(corner); r < 0) return r;
+    setRectangle(corner.x(), corner.y());
+    PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return 0;
+    deletePlot(rubber_band_handle);
+    rubber_band_handle =
+        graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
+                            static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
+    return 0;
+}
+
+void funcDrawRectangleContour() {
+    const QPointF p = readCursor(true);
+    QPointF corner(std::fabs(p.x()), p.y() >= 0.0 ? p.y() : 0.0);
+    if (limitToMaximum(corner) < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALC_CONTOUR");
+        return;
+    }
+    setRectangle(corner.x(), corner.y());
+    PlotWidget* graph = hmiMainGraph();
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (graph == nullptr || a == nullptr) return;
+    funcDeletePlots();
+    a->plot = graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
+                                  static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
+    if (const int rc = funcCalculatePa(DEFINE_MODE_RECTANGLE); rc < 0) reportCalculation(rc);
+}
+
+int funcChangeValuePolygon(ConPointRecord lastPoint) {
+    QPointF c = readCursor(true);
+    if (pa_counter <= 0) return 0;
+    showStart(lastEntry());
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (a == nullptr) return 0;
+    ConPointRecord rec{};
+    if (const int r = toRecord(c, rec); r < 0) return r;
+    if (rec.angle <= lastPoint.angle) {
+        double size = 0.0;
+        if (const int r = segmentSize(size); r < 0) return r;
+        rec.angle = std::min(lastPoint.angle + size, a->stopAngle);
+        if (const int r = toPoint(rec, c); r < 0) return r;
+    } else if (rec.angle >= a->stopAngle) {
+        rec.angle = a->stopAngle;
+        if (const int r = toPoint(rec, c); r < 0) return r;
+    }
+    if (rec.radius >= maxDistance()) {
+        rec.radius = maxDistance();
+        if (const int r = toPoint(rec, c); r < 0) return r;
+    }
+    polygon_rubber_x = c.x();
+    polygon_rubber_y = c.y();
+    if (PlotWidget* graph = hmiMainGraph()) {
+        deletePlot(rubber_band_handle);
+        rubber_band_handle =
+            graph->addLine(lastEntry(), c, static_cast<vq4::plot::Rgb>(rubberColour()));
+    }
+    showStop(c);
+    return 0;
+}
+
+int funcDefinePolygonContour(ConPointRecord* lastPoint) {
+    if (pa_counter == 1) setCrossHair(CrossHair::ShortCross);
+    deletePlot(rubber_band_handle);
+    deletePlot(polyline_handle);
+    QPointF c = readCursor(true);
+    define_start_x = c.x();
+    define_start_y = c.y();
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (lastPoint == nullptr || a == nullptr) return -1;
+    if (polygon_rubber_x == 0.0 && polygon_rubber_y == 0.0) return -1;
+    int result = 0;
+    if (pa_counter >= kPolygonEntries) {
+        funcCallMessagePopup("MSG_WNG_DEFINE_MAX_POINTS");
+        showStart(lastEntry());
+        return 1;
+    }
+    // At the stop angle the polygon is complete; a first point there brings the point one
+    // segment before it, so that the field has an angular extent.
+    auto reachStop = [&](ConPointRecord& rec) -> int {
+        funcCallMessagePopup("MSG_WNG_REACHED_STOP_ANGLE");
+        result = 1;
+        if (pa_counter == 1) {
+            ConPointRecord before = rec;
+            before.angle = a->stopAngle - a->segmentSize;
+            QPointF p;
+            if (const int r = toPoint(before, p); r < 0) return r;
+            appendOnly(p);
+        }
+        rec.angle = a->stopAngle;
+        return 0;
+    };
+    QPointF point(polygon_rubber_x, polygon_rubber_y);
+    ConPointRecord rec{};
+    if (const int r = toRecord(point, rec); r < 0) return r;
+    if (rec.angle > lastPoint->angle) {
+        if (rec.radius >= maxDistance()) {
+            rec.radius = maxDistance();
+            if (const int r = toPoint(rec, point); r < 0) return r;
+        }
+        if (rec.angle >= a->stopAngle) {
+            if (const int r = reachStop(rec); r < 0) return r;
+            if (const int r = toPoint(rec, point); r < 0) return r;
+        }
+    } else {
+        // The rubber point lies not beyond the last point: the cursor's radius one segment on.
+        if (const int r = toRecord(c, rec); r < 0) return r;
+        if (rec.angle <= lastPoint->angle) {
+            double size = 0.0;
+            if (const int r = segmentSize(size); r < 0) return r;
+            rec.angle = lastPoint->angle + size;
+            if (rec.angle >= a->stopAngle)
+                if (const int r = reachStop(rec); r < 0) return r;
+            if (const int r = toPoint(rec, c); r < 0) return r;
+        }
+        if (rec.radius >= maxDistance()) {
+            rec.radius = maxDistance();
+            if (const int r = toPoint(rec, c); r < 0) return r;
+        }
+        point = c;
+    }
+    if (pa_counter >= kPolygonEntries) {
+        showStart(lastEntry());
+        return 1;
+    }
+    pa_x_array[pa_counter] = point.x();
+    pa_y_array[pa_counter] = point.y();
+    if (const int r = toRecord(point, *lastPoint); r < 0) return r;
+    polygon_rubber_x = polygon_rubber_y = 0.0;
+    polyline_handle = plotPolyline(pa_counter + 1, a->color);
+    ++pa_counter;
+    showStart(lastEntry());
+    return result;
+}
+
+void funcDrawPolygonContour() {
+    funcDeletePlots();
+    plotPolygonAsField();
+    if (const int rc = funcCalculatePa(DEFINE_MODE_POLYGON); rc < 0) reportCalculation(rc);
+    pa_counter = 0;
+}
+
+int funcUndoPolygon(ConPointRecord* lastPoint) {
+    // Only points given by the operator are taken back, never the origin.
+    if (pa_counter <= 1 || lastPoint == nullptr) return 0;
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (a == nullptr) return 0;
+    --pa_counter;
+    deletePlot(polyline_handle);
+    const QPointF p = lastEntry();
+    if (pa_counter == 1) {
+        lastPoint->radius = 0.0;
+        lastPoint->angle = a->startAngle - a->segmentSize;
+    } else if (const int r = toRecord(p, *lastPoint); r < 0) {
+        return r;
+    }
+    moveCursor(p);
+    showStart(p);
+    showStop(p);
+    polyline_handle = plotPolyline(pa_counter, a->color);
+    return 0;
+}
+
+// ---- field calculation --------------------------------------------------------------------
+
+namespace {
+
+// The operator's polygon points as point records within the field's angles; -3 when fewer than
+// two points are given or they cannot be converted.
+int polygonRecords(const ProtectedAreaRecord& a, std::array<ConPointRecord, kFieldRecords>& records,
+                   std::uint32_t& count) {
+    if (pa_counter < 3 || pa_counter > kPolygonEntries) return -3;
+    count = static_cast<std::uint32_t>(pa_counter - 1);
+    if (conConvertArrayToAngleRadius(pa_x_array + 1, pa_y_array + 1, records.data(), count,
+                                     a.startAngle, a.stopAngle) < 0)
+        return -3;
+    return 0;
+}
+
+// A semi-axis, half width or depth: the start point's value unless it is negative.
+double positive(double start, double stop) {
+    return start >= 0.0 ? start : stop;
+}
+
+// Gives the remembered reference-contour runs back to a PSF's new contour.
+void supply(int index) {
+    if (index % 2 == 0) funcSupplyRefcontFlags(ProtectedAreaStruct[index].area, index);
+}
+
+}  // namespace
+
+int funcCalculatePa(int mode) {
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const int index = index_actual_protected_area;
+    if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
+    const auto handle = static_cast<std::uint32_t>(a->area);
+    std::array<ConPointRecord, kFieldRecords> records{};
+    std::uint32_t count = 0;
+    std::vector<int> changed;
+    switch (mode) {
+        case DEFINE_MODE_CIRCLE:
+            if (conResetConArea(handle) < 0) return -1;
+            if (conMakeCircleContour(handle, positive(define_start_x, define_stop_x),
+                                     positive(define_start_y, define_stop_y)) < 0)
+                return -2;
+            supply(index);
+            break;
+        case DEFINE_MODE_RECTANGLE:
+            if (conResetConArea(handle) < 0) return -1;
+            if (conMakeRectangleContour(handle, positive(define_start_y, define_stop_y),
+                                        positive(define_start_x, define_stop_x)) < 0)
+                return -2;
+            supply(index);
+            break;
+        case DEFINE_MODE_POLYGON:
+            if (polygonRecords(*a, records, count) < 0) return -3;
+            if (conResetConArea(handle) < 0) return -1;
+            if (conMakePolygonContour(handle, records.data(), count) < 0) return -2;
+            supply(index);
+            break;
+        case DEFINE_MODE_CHANGE_POLYGON:
+            if (polygonRecords(*a, records, count) < 0) return -3;
+            if (conEditAreaChangedPolygon(handle, records.data(), count) < 0) return -2;
+            supply(index);
+            break;
+        case DEFINE_MODE_CHANGE_POLYGON_MULTI: {
+            if (polygonRecords(*a, records, count) < 0) return -3;
+            const int n = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
+            for (int i = index % 2; i < n; i += 2) {
+                // The polygon changes what the configuration holds, not what was drawn.
+                funcShowProtectedArea(i);
+                if (conEditAreaChangedPolygon(
+                        static_cast<std::uint32_t>(ProtectedAreaStruct[i].area), records.data(),
+                        count) < 0)
+                    return -2;
+                supply(i);
+                changed.push_back(i);
+            }
+            int result = 0;
+            for (int i : changed)
+                if ((result = funcStoreDefinedProtectedArea(i)) < 0) return -4;
+            funcLoadAndDisplaySFArea();
+            return result;
+        }
+        default:
+            break;
+    }
+    const int stored = funcStoreDefinedProtectedArea(index);
+    return stored < 0 ? -4 : stored;
+}
+
+namespace {
+
+void completePolygonChange(int mode) {
+    funcDeletePlots();
+    plotPolygonAsField();
+    if (const int r = funcCalculatePa(mode); r < 0) reportCalculation(r);
+    pa_counter = 0;
+}
+
+}  // namespace
+
+void funcEditAreaChangedPolygon() {
+    completePolygonChange(DEFINE_MODE_CHANGE_POLYGON);
+}
+
+void funcEditAreaChangedPolygonMulti() {
+    completePolygonChange(DEFINE_MODE_CHANGE_POLYGON_MULTI);
+}
+
+int funcDeleteProtectedArea() {
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const int index = index_actual_protected_area;
+    if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
+    if (index % 2 == 0) memorise(index);
+    if (conMakeDefaultConArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
+    supply(index);
+    const int r = funcStoreDefinedProtectedArea(index);
+    return r < 0 ? -2 : r;
+}
+
+// ---- segments -------------------------------------------------------------------------------
+
+namespace {
+
+struct SegmentKind {
+    int* guide;
+    int colour;
+    const char* message;
+    int (*apply)(std::uint32_t handle, double startAngle, double stopAngle);
+};
+
+const SegmentKind kFadeOut{&fade_out_guide_handle, 0xC0C0C0, "MSG_ERROR_FADE_OUT_SEGMENT",
+                           conFadeOutSegment};
+const SegmentKind kRefcont{&refcont_guide_handle, 0x0000FF, "MSG_ERROR_REFCONT_SEGMENT",
+                           conRefcontSegment};
+const SegmentKind kNoRefcont{&norefcont_guide_handle, 0xBBBBFF, "MSG_ERROR_NOREFCONT_SEGMENT",
+                             conNoRefcontSegment};
+
+void segmentStart(const SegmentKind& kind) {
+    const QPointF p = readCursor(true);
+    define_start_x = p.x();
+    define_start_y = p.y();
+    showStart(p);
+    setStopValues(0.0, 0.0, 1, 1);
+    deletePlot(*kind.guide);
+    if (PlotWidget* graph = hmiMainGraph())
+        *kind.guide =
+            graph->addLine(QPointF(0.0, 0.0), p, static_cast<vq4::plot::Rgb>(kind.colour));
+}
+
+// The end point follows the cursor, held within the field's angles at the cursor's radius.
+int segmentFollow(const SegmentKind& kind) {
+    QPointF p = readCursor(true);
+    ConPointRecord rec{};
+    if (const int r = toRecord(p, rec); r < 0) return r;
+    if (const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+        a != nullptr && (rec.angle < a->startAngle || rec.angle > a->stopAngle)) {
+        rec.angle = std::clamp(rec.angle, a->startAngle, a->stopAngle);
+        if (const int r = toPoint(rec, p); r < 0) return r;
+        moveCursor(p);
+    }
+    showStop(p);
+    deletePlot(*kind.guide);
+    if (PlotWidget* graph = hmiMainGraph()) {
+        const double x[] = {0.0, define_start_x, p.x()};
+        const double y[] = {0.0, define_start_y, p.y()};
+        const auto colour = static_cast<vq4::plot::Rgb>(kind.colour);
+        *kind.guide = graph->addPolygon(x, y, colour, colour);
+    }
+    return 0;
+}
+
+void segmentFix() {
+    const QPointF p = readCursor(true);
+    define_stop_x = p.x();
+    define_stop_y = p.y();
+    showStop(p);
+}
+
+int segmentApply(const SegmentKind& kind) {
+    deletePlot(*kind.guide);
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const int index = index_actual_protected_area;
+    if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
+    ConPointRecord first{};
+    ConPointRecord second{};
+    int r = toRecord({define_start_x, define_start_y}, first);
+    if (r >= 0) r = toRecord({define_stop_x, define_stop_y}, second);
+    if (r < 0) {
+        funcCallMessagePopup(kind.message);
+        return r;
+    }
+    if (first.angle > second.angle) std::swap(first, second);
+    second.angle = std::min(second.angle, a->stopAngle);
+    first.angle = std::max(first.angle, a->startAngle);
+    r = kind.apply(static_cast<std::uint32_t>(a->area), first.angle, second.angle);
+    if (r < 0) {
+        funcCallMessagePopup(kind.message);
+        return r;
+    }
+    funcDeletePlots();
+    if (const int stored = funcStoreDefinedProtectedArea(index); stored < 0) {
+        // The library's area must not keep a change that the configuration does not hold.
+        funcCallMessagePopup(kind.message);
+        funcDeletePlots();
+        funcShowProtectedArea(index);
+        return stored;
+    }
+    return r;
+}
+
+}  // namespace
+
+void funcDefineFadeOutStart() {
+    segmentStart(kFadeOut);
+}
+int funcChangeFadeOutStop() {
+    return segmentFollow(kFadeOut);
+}
+void funcDefineFadeOutStop() {
+    segmentFix();
+}
+int funcFadeOutSegment() {
+    return segmentApply(kFadeOut);
+}
+void funcDefineRefcontStart() {
+    segmentStart(kRefcont);
+}
+int funcChangeRefcontStop() {
+    return segmentFollow(kRefcont);
+}
+void funcDefineRefcontStop() {
+    segmentFix();
+}
+int funcRefcontSegment() {
+    return segmentApply(kRefcont);
+}
+void funcDefineNoRefcontStart() {
+    segmentStart(kNoRefcont);
+}
+int funcChangeNoRefcontStop() {
+    return segmentFollow(kNoRefcont);
+}
+void funcDefineNoRefcontStop() {
+    segmentFix();
+}
+int funcNoRefcontSegment() {
+    return segmentApply(kNoRefcont);
+}
+
+// ---- escape ---------------------------------------------------------------------------------
+
+void funcEscapeDefineMode() {
+    const int mode = define_mode;
+    if (mode == DEFINE_MODE_NONE) return;
+    figure_started = 0;
+    segment_started[0] = segment_started[1] = segment_started[2] = 0;
+    // The guide is brought up to date once more before it goes, as every segment step does.
+    if (mode == DEFINE_MODE_FADE_OUT) funcChangeFadeOutStop();
+    if (mode == DEFINE_MODE_REFCONT) funcChangeRefcontStop();
+    if (mode == DEFINE_MODE_NOREFCONT) funcChangeNoRefcontStop();
+    funcDeletePlots();
+    funcSetToDefineMode(DEFINE_MODE_NONE);
+    if (ProtectedAreaRecord* a = ActualProtectedAreaStruct) {
+        funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 0);
+        if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 0);
+    }
+    if (mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
+        mode == DEFINE_MODE_CHANGE_POLYGON_MULTI)
+        funcResetLastPolygonPoint();
 }

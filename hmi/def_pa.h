@@ -7,15 +7,98 @@
 
 #include "dll_exports.h"
 
-// Sets the define mode of the main graph (0 none, 2 circle, 3 rectangle, 4 polygon, 5 fade-out
-// segment, 6 drag-pan, 7 change area segment, 8 change area by polygon, 9 reference-contour
-// segment, 10 no-reference-contour segment, 11 polygon change of several areas).
-// Not built yet.
+// ---- define modes ---------------------------------------------------------------------------
+
+// What the operator's cursor actions on the main graph mean at the moment.
+enum DefineMode : int {
+    DEFINE_MODE_NONE = 0,  // rubber-band zoom
+    DEFINE_MODE_CIRCLE = 2,
+    DEFINE_MODE_RECTANGLE = 3,
+    DEFINE_MODE_POLYGON = 4,
+    DEFINE_MODE_FADE_OUT = 5,
+    DEFINE_MODE_SLIDE = 6,  // drag of the visible section
+    DEFINE_MODE_CHANGE_POLYGON = 8,
+    DEFINE_MODE_REFCONT = 9,
+    DEFINE_MODE_NOREFCONT = 10,
+    DEFINE_MODE_CHANGE_POLYGON_MULTI = 11,
+};
+
+// Start and stop point of the running definition (metres): the corner of a circle or rectangle
+// and its mirror, the two ends of a segment.
+extern double define_start_x;
+extern double define_start_y;
+extern double define_stop_x;
+extern double define_stop_y;
+// The polygon list: entry 0 is the scanner origin, entries 1 .. pa_counter - 1 the points
+// given; pa_counter 0 when no polygon is defined, at most 529.
+inline constexpr int kPolygonEntries = 529;
+extern double pa_x_array[kPolygonEntries];
+extern double pa_y_array[kPolygonEntries];
+extern int pa_counter;
+
+// Kept by the graph callback: 1 once a circle or rectangle was dragged; per segment kind
+// (fade-out, reference contour, no reference contour, change area) 1 once its start is fixed;
+// the last polygon point accepted.
+extern int figure_started;
+extern std::uint8_t segment_started[4];
+extern ConPointRecord last_polygon_point;
+// last_polygon_point before the first point: radius 0, the active field's start angle less one
+// segment, so that the first point may lie on the start angle.
+void funcResetLastPolygonPoint();
+
+// Switches the define mode and prepares the window for it (status action, dimmed commands,
+// cursors, the field drawn with its points, undo item, hint line, read-outs). A value that is
+// no mode counts as DEFINE_MODE_NONE. The distance limits are refreshed on every switch.
 void funcSetToDefineMode(int mode);
-// Not built yet: the current define mode (0 until definitions exist).
 int funcGetDefineMode();
-// Not built yet: dims menu bar and protected-area toolbar while an area is defined.
+// Dims the menu bar and the protected-area toolbar under a busy cursor.
 void funcDisableWhileDefine();
+// Deletes the temporary plots of a definition and the active field's two plots.
+void funcDeletePlots();
+void funcResetContourDefines();
+// Escape on the main panel: ends a running definition, drops its temporary plots and draws the
+// active field again as it is; nothing while no definition runs.
+void funcEscapeDefineMode();
+
+// Circle, rectangle and polygon (cursor dragged / released). The rectangle and polygon
+// followers give 0 or the negative code of a failed conversion.
+void funcChangeValueCircle();
+void funcDrawCircleContour();
+int funcChangeValueRectangle();
+void funcDrawRectangleContour();
+int funcChangeValuePolygon(ConPointRecord lastPoint);
+// 0 point added, 1 polygon complete, -1 released without a drag since the last point, other
+// negative codes a failed conversion.
+int funcDefinePolygonContour(ConPointRecord* lastPoint);
+void funcDrawPolygonContour();
+// Takes the last polygon point back; nothing while no point is set. Negative when the new last
+// point cannot be converted.
+int funcUndoPolygon(ConPointRecord* lastPoint);
+
+// The active field's contour from the finished shape of the mode, stored and redrawn: 0 or
+// more the store's result; -1 reset, -2 making the contour, -3 converting the polygon points
+// (also for a polygon of fewer than two points), -4 storing failed.
+int funcCalculatePa(int mode);
+void funcEditAreaChangedPolygon();
+void funcEditAreaChangedPolygonMulti();
+// The active field's default contour, stored: -1 not made, -2 not stored, else the store's.
+int funcDeleteProtectedArea();
+
+// Segments: start follows the cursor, end follows the cursor (0 or a conversion's negative
+// code), end fixed, applied (the library call's result; the store's negative code when the
+// field could not be stored, after which the field is drawn again from the configuration).
+void funcDefineFadeOutStart();
+int funcChangeFadeOutStop();
+void funcDefineFadeOutStop();
+int funcFadeOutSegment();
+void funcDefineRefcontStart();
+int funcChangeRefcontStop();
+void funcDefineRefcontStop();
+int funcRefcontSegment();
+void funcDefineNoRefcontStart();
+int funcChangeNoRefcontStop();
+void funcDefineNoRefcontStop();
+int funcNoRefcontSegment();
 
 // ---- field plots and reference contour ------------------------------------------------------
 

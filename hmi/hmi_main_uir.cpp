@@ -207,6 +207,8 @@ int timer(int panel, int id, double interval, int enabled, const char* callback)
 
 // The main graph reports its cursor like the graph control of the panel file: a left or right
 // press, every move of cursor 1 while it is dragged (value changed) and its release (commit).
+// The jump of the cursor to a left press counts as a move, so that a plain click is a press, a
+// move and a release at one point (polygon corners are clicked one by one).
 void connectGraphEvents(int panel, vq4::plot::PlotWidget* graph) {
     vq4::plot::CursorStyle cursor;
     cursor.color = 0x0000FF;
@@ -220,8 +222,13 @@ void connectGraphEvents(int panel, vq4::plot::PlotWidget* graph) {
                            static_cast<int>(pixel.y()));
     };
     QObject::connect(graph, &vq4::plot::PlotWidget::mousePressed, graph,
-                     [report](const vq4::plot::PlotMouseEvent& e) {
-                         if (e.button == Qt::LeftButton) report(UI_EVENT_LEFT_CLICK, e.pixel);
+                     [report, graph](const vq4::plot::PlotMouseEvent& e) {
+                         if (e.button == Qt::LeftButton) {
+                             report(UI_EVENT_LEFT_CLICK, e.pixel);
+                             // The press callback may have ended a drag or moved the cursor.
+                             if (e.inPlotArea && graph->activeCursor() == 1)
+                                 report(UI_EVENT_VAL_CHANGED, e.pixel);
+                         }
                          if (e.button == Qt::RightButton) report(UI_EVENT_RIGHT_CLICK, e.pixel);
                      });
     QObject::connect(graph, &vq4::plot::PlotWidget::cursorMoved, graph,
@@ -311,7 +318,8 @@ int buildMainPanel(int panel) {
     if (r != 0) return -1;
 
     if (timer(panel, PANEL_MAIN_TIMER_STATUS, 0.5, 0, "TimerStatusCallback") < 0 ||
-        timer(panel, PANEL_MAIN_TIMER_MEASURE, kMeasureTimerInterval, 0, "MeasureTimerCallback") < 0 ||
+        timer(panel, PANEL_MAIN_TIMER_MEASURE, kMeasureTimerInterval, 0, "MeasureTimerCallback") <
+            0 ||
         timer(panel, PANEL_MAIN_TIMER_GRAPH, 0.2, 0, "GraphTimerCallback") < 0 ||
         timer(panel, PANEL_MAIN_TIMER, 1.0, 0, "TimerCallback") < 0)
         return -1;
