@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QVBoxLayout>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -154,6 +155,11 @@ void TConfigDialog::BuildControls() {
     list_view_->setHeaderLabels({"Parameter", "aktueller Wert", "Status"});
     list_view_->setMouseTracking(true);
     list_view_->viewport()->setMouseTracking(true);
+    for (QFrame* panel : {tree_panel_, list_panel_}) {
+        auto* fill = new QVBoxLayout(panel);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(panel == tree_panel_ ? static_cast<QWidget*>(tree_view_) : list_view_);
+    }
     splitter_->addWidget(tree_panel_);
     splitter_->addWidget(list_panel_);
     splitter_->setSizes({235, 492});
@@ -246,6 +252,7 @@ void TConfigDialog::BuildControls() {
             [this] { Handle([this] { tree_view_DblClick(); }); });
     connect(list_view_, &QTreeWidget::itemDoubleClicked, this,
             [this] { Handle([this] { list_view_DblClick(); }); });
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { SizeColumns(); });
     connect(hint_timer_, &QTimer::timeout, this,
             [this] { Handle([this] { hint_timer_Timer(); }); });
     hint_timer_->start();
@@ -260,13 +267,20 @@ void TConfigDialog::Arrange() {
     status_bar_->setGeometry(0, h - statusHeight, w, statusHeight);
     panel_1_->setGeometry(0, 0, w - 177, h - statusHeight - 16);
     splitter_->setGeometry(panel_1_->rect());
-    tree_view_->setGeometry(tree_panel_->rect());
-    list_view_->setGeometry(list_panel_->rect());
     group_change_param_->setGeometry(w - 167, 18, 159, 189);
     const int bottom = h - statusHeight - 16;
     QPushButton* buttons[] = {ok_button_, cancel_button_, print_button_, save_button_};
     for (int i = 0; i < 4; ++i)
         buttons[i]->setGeometry(w - 152, bottom - (4 - i) * 36 + 8, 129, 28);
+}
+
+// Column widths follow the width of the list: 48 and 36 per cent, the rest for the marks.
+void TConfigDialog::SizeColumns() {
+    const int w = list_view_->viewport()->width();
+    const int c0 = int(0.48 * w), c1 = int(0.36 * w);
+    list_view_->setColumnWidth(0, c0);
+    list_view_->setColumnWidth(1, c1);
+    list_view_->setColumnWidth(2, std::max(w - c0 - c1 - 4, 20));
 }
 
 void TConfigDialog::resizeEvent(QResizeEvent* event) {
@@ -285,6 +299,7 @@ void TConfigDialog::showEvent(QShowEvent* event) {
         result_ = 0;
         ShowParameterList(tree_view_->currentItem());
         Arrange();
+        SizeColumns();
     });
 }
 
@@ -435,6 +450,9 @@ bool TConfigDialog::ReadValueText(const Parameter* parameter, std::string& text)
         if (!manager_->GetParameter(parameter->GetFullName(), value,
                                     VqCfgConfigManager::TemporaryDataId()))
             return false;
+        // Texts of the image end at their first zero byte.
+        const size_t nul = value.find('\0');
+        if (nul != std::string::npos) value.resize(nul);
         text = parameter->GetType() == VqCfgConfigLayout::WORD_SELECTION
                    ? WriteSelectionLabel(parameter, value)
                    : value;
@@ -695,11 +713,7 @@ void TConfigDialog::SetTexts() {
     save_button_->setText(DialogText("print"));
     list_view_->setHeaderLabels({DialogText("list_headline_1"), DialogText("list_headline_2"),
                                  DialogText("list_headline_3")});
-    const int w = list_view_->width() > 100 ? list_view_->width() : 492;
-    const int c0 = int(0.48 * w), c1 = int(0.36 * w);
-    list_view_->setColumnWidth(0, c0);
-    list_view_->setColumnWidth(1, c1);
-    list_view_->setColumnWidth(2, std::max(w - c0 - c1 - 4, 20));
+    SizeColumns();
     label_edit_actual_->setText(DialogText("label_edit_actual_"));
     label_edit_change_->setText(DialogText("label_edit_change_"));
 }

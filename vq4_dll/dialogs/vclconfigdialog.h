@@ -107,6 +107,7 @@ class TConfigDialog : public VclDialogBase {
   private:
     void BuildControls();
     void Arrange();
+    void SizeColumns();
     void FillTree();
     void AddGroupNode(QTreeWidgetItem* parent, const Parameter* parameter);
     void RequestParameterRow(QTreeWidgetItem* node, const Parameter* parameter);
