@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPrinter>
+#include <QTest>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,13 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "cfgmanager/cfg_link_rig.h"
 #include "cfgmanager/cfg_test_util.h"
+#include "diagnosis/dgn_vq4_diagnosis.h"
+#include "diagnosis/dgn_vq4_manager.h"
 #include "dialogs/vclconfigdialog.h"
 #include "dialogs/vclconfigviewer.h"
 #include "dialogs_test_util.h"
 #include "foundation/startup.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclconfig_itf.h"
+#include "vq4/vqcfginterface.h"
 
 using dialogs_test::TopLevels;
 using dialogs_test::WhenIdle;
@@ -312,6 +317,108 @@ TEST_F(ConfigViewerTest, CancelGivesTheStatusModelTheActualApplicationAgain) {
     int result = 0;
     EXPECT_EQ(getConfigDialogReturn(&result, 1), -1);
 #endif
+}
+
+// The report's device data come from the connected scanner: serial number, firmware and the
+// dust tolerance zones read at the moment of the report.
+class ConfigReportOnScannerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
+        VqCfgConfigManager::SetReportEnvironment(&FixedTime, &FixedUser);
+        ASSERT_EQ(rig_.Start(), "");
+        rig_.Scanner().SetImage(cfgtest::PlausibleImage());
+        rig_.Diagnosis().SetItemText(3, "SN-4711");
+        rig_.Diagnosis().SetItemText(7, "V5.4");
+        // Two zones: up to 1000 mm with 100 / 60 mm, then up to 3000 mm with 200 / 90 mm
+        // (the scanner sends the tolerance without dust first).
+        rig_.Diagnosis().SetItem(29, {0x00, 0x02, 0x03, 0xE8, 0x00, 0x3C, 0x00, 0x64, 0x0B, 0xB8,
+                                      0x00, 0x5A, 0x00, 0xC8});
+        ASSERT_EQ(initVqCfgManagerDLL(cfgtest::ShippedLayout().c_str(), nullptr, 3), 0);
+        ASSERT_EQ(vqCfgLoad(), 0);
+    }
+    void TearDown() override {
+        doneConfigDialogDLL();
+        EXPECT_EQ(doneVqCfgManagerDLL(), 0);
+        VqCfgConfigManager::SetReportEnvironment(nullptr, nullptr);
+    }
+
+    std::string Report() {
+        auto manager = MscSingleInstance<VqCfgConfigManager>::GetUser();
+        std::ostringstream os;
+        manager->WriteConfigReport(os);
+        return os.str();
+    }
+
+    cfgtest::FastTiming timing_;
+    cfgtest::World world_{6};
+    cfgtest::LinkRig rig_;
+    std::unique_ptr<dialogs_test::ScopedLanguage> language_;
+    DgnVQ4Diagnosis diagnosis_;
+    DgnVQ4Manager diagnosisManager_;
+    std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider scopedDialogs_{dialogs_};
+};
+
+TEST_F(ConfigReportOnScannerTest, DeviceDataAndDustZonesComeFromTheScanner) {
+    ASSERT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), 0);
+    const std::string report = Report();
+    EXPECT_NE(report.find("Serial number of the scanner  : SN-4711"), std::string::npos) << report;
+    EXPECT_NE(report.find("V5.4"), std::string::npos) << report;
+    EXPECT_NE(report.find("0..1000mm: 100mm   1001..3000mm: 200mm   "), std::string::npos)
+        << report;
+    // A changed zone list is read again for the next report.
+    rig_.Diagnosis().SetItem(29, {0x00, 0x01, 0x07, 0xD0, 0x00, 0x28, 0x00, 0x50});
+    EXPECT_NE(Report().find("Dust tolerance zones          : 0..2000mm: 80mm   \n"),
+              std::string::npos);
+}
+
+// At level 2 a non-safety value changed in the tree goes to the scanner with the next store.
+TEST_F(ConfigReportOnScannerTest, ChangeAcceptedInTheTreeIsStoredToTheScanner) {
+    world_.control.SetCurrentLevel(2);
+    ASSERT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), 0);
+    WhenIdle([] {
+        TConfigDialog& f = *TopLevels<TConfigDialog>().at(0);
+        const auto find = [](QTreeWidget* tree, const std::string& path) -> QTreeWidgetItem* {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if (auto* p = TConfigDialog::ParameterOf(*it); p && p->GetPathName() == path)
+                    return *it;
+            return nullptr;
+        };
+        QTreeWidgetItem* group = find(f.tree_view_, "NSK-DATA");
+        ASSERT_NE(group, nullptr);
+        QTest::mouseClick(f.tree_view_->viewport(), Qt::LeftButton, {},
+                          f.tree_view_->visualItemRect(group).center());
+        QTreeWidgetItem* row = find(f.list_view_, "NSK-DATA.OUTPUT_START");
+        ASSERT_NE(row, nullptr);
+        const QPoint at = f.list_view_->visualItemRect(row).center();
+        QTest::mouseClick(f.list_view_->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f.list_view_->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(f.edit_change_->isVisible());
+        f.edit_change_->clear();
+        QTest::keyClicks(f.edit_change_, "100");
+        QTest::keyClick(f.edit_change_, Qt::Key_Return);
+        f.ok_button_->click();
+    });
+    EXPECT_EQ(callConfigDialog(0), 0);
+    int result = 0;
+    EXPECT_EQ(getConfigDialogReturn(&result, 0), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(vqCfgDataNotInDevice(), 1);
+    // The emulator renews its image checksum only for protected writes; a scanner does it
+    // for every write, which the reload after this non-safety store relies on.
+    cfgtest::LinkRig* rig = &rig_;
+    rig->Emulator().SetHandler(0x12, [rig](const vq4emu::Request&, vq4emu::Responder&) {
+        cfgtest::Bytes image = rig->Scanner().Image();
+        cfgtest::MakeConsistent(image);
+        rig->Scanner().SetImage(image);
+    });
+    EXPECT_EQ(vqCfgStore(), 0);
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
+    const auto image = rig_.Scanner().Image();
+    EXPECT_EQ(image[0x060] | (image[0x061] << 8), 100);
+    EXPECT_EQ(vqCfgDataNotInDevice(), 0);
 }
 
 }  // namespace
