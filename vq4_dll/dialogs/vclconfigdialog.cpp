@@ -101,26 +101,26 @@ TConfigDialog::TConfigDialog(QWidget* owner, VqCfgConfigManager* manager, VqCfgC
     setMinimumSize(640, 480);
     BuildControls();
 
+    // Without a status model: four couples, no rod-object parameters.
     if (MscSingleInstance<StsInfoBase>::Exists()) {
-        try {
+        Handle([this] {
             auto status = MscSingleInstance<StsInfoBase>::GetUser();
             if (auto* vq = dynamic_cast<StsVQInfo*>(status.Get())) {
                 couple_count_ = vq->GetNrOfProtectedAreaCouples();
                 dust_rod_object_available_ = vq->IsDustRodObjectAvailable();
             }
-        } catch (...) {
-            // Without a status model: four couples, no rod-object parameters.
-        }
+        });
     }
-    try {
-        if (!manager_) throw EX_CannotCreateDialog();
+    // The cause of a failed set-up is logged; the creator learns of it by the exception.
+    const bool built = vq4::Guard<bool>(kSource, false, [this] {
+        if (!manager_) return false;
         FillTree();
         root_node_->setExpanded(true);
         tree_view_->setCurrentItem(root_node_);
         SetTexts();
-    } catch (...) {
-        throw EX_CannotCreateDialog();
-    }
+        return true;
+    });
+    if (!built) throw EX_CannotCreateDialog();
 }
 
 TConfigDialog::~TConfigDialog() = default;
@@ -140,7 +140,6 @@ void TConfigDialog::BuildControls() {
     tree_view_->setHeaderHidden(true);
     tree_view_->setIndentation(19);
     tree_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree_view_->setExpandsOnDoubleClick(false);
 
     list_panel_ = new QFrame(splitter_);
     list_panel_->setObjectName("list_panel_");
@@ -445,7 +444,8 @@ void TConfigDialog::FormatParamReturn(int answer, const std::string& text) {
 }
 
 bool TConfigDialog::ReadValueText(const Parameter* parameter, std::string& text) {
-    try {
+    // A parameter or data set the manager cannot find is logged and shows as unreadable.
+    return vq4::Guard<bool>(kSource, false, [&] {
         std::string value;
         if (!manager_->GetParameter(parameter->GetFullName(), value,
                                     VqCfgConfigManager::TemporaryDataId()))
@@ -457,9 +457,7 @@ bool TConfigDialog::ReadValueText(const Parameter* parameter, std::string& text)
                    ? WriteSelectionLabel(parameter, value)
                    : value;
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 std::string TConfigDialog::StatusMarks(const Parameter* parameter) const {

@@ -12,6 +12,7 @@
 #include "dialogs/vclconfigdialog.h"
 #include "dialogs/vclguithread.h"
 #include "dialogs/vcltext.h"
+#include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/startup.h"
@@ -27,6 +28,7 @@
 
 namespace {
 
+const char* const kSource = "src\\vclconfigviewer.cpp";
 constexpr int kApplicationFullAngle = 13;
 
 // Assistant pages of the parameters only the assistant changes.
@@ -116,7 +118,7 @@ VqCfgConfigViewer::VqCfgConfigViewer(VqCfgConfigManager* manager, ParamCallback 
     } catch (...) {
         TConfigDialog* dialog = config_dialog_;
         config_dialog_ = nullptr;
-        VclGuiThread::Invoke([dialog] { delete dialog; });
+        if (dialog) VclGuiThread::Invoke([dialog] { delete dialog; });
         throw EX_CannotCreateViewer();
     }
     if (!config_dialog_) throw EX_CannotCreateViewer();
@@ -186,16 +188,16 @@ void VqCfgConfigViewer::Show(int mode) {
 
 // After a cancel the status model follows the application of the actual data again.
 void VqCfgConfigViewer::RestoreApplication() {
-    try {
+    // A failure is logged and goes no further: the dialog has closed already.
+    vq4::Guard<int>(kSource, 0, [this] {
         std::string application;
         if (!manager_->GetParameter("sk-data.application", application,
                                     VqCfgConfigManager::ActualDataId()))
-            return;
+            return 0;
         auto status = MscSingleInstance<StsInfoBase>::GetUser();
         if (auto* vq = dynamic_cast<StsVQInfo*>(status.Get())) vq->SetApplication(application);
-    } catch (...) {
-        // Nothing to restore without a status model.
-    }
+        return 0;
+    });
 }
 
 void VqCfgConfigViewer::ChangeParameter(const Parameter* parameter) {
@@ -203,13 +205,13 @@ void VqCfgConfigViewer::ChangeParameter(const Parameter* parameter) {
     const std::string path = parameter->GetPathName();
     std::string application;
     bool fullAngle = false;
-    try {
+    // An unreadable application is logged and refuses nothing.
+    vq4::Guard<int>(kSource, 0, [&] {
         if (manager_->GetParameter("sk-data.application", application,
                                    VqCfgConfigManager::TemporaryDataId()))
             fullAngle = std::stoi(application) == kApplicationFullAngle;
-    } catch (...) {
-        // Unreadable application: no full-angle refusal.
-    }
+        return 0;
+    });
     const AssistantParameter* assistant = nullptr;
     for (const auto& a : kAssistantParameters)
         if (path == a.path) assistant = &a;
