@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -386,6 +387,37 @@ TEST_F(ConfigDialogTest, Screenshots) {
             f.grab().save(out + "/config_dialog_field_" + lang + ".png");
         });
     }
+}
+
+TEST_F(ConfigDialogTest, KeyboardMovesThroughTreeAndListAndOpensTheChangeBox) {
+    Open([&](TConfigDialog& f) {
+        // Down from the root selects the first group and lists its parameters.
+        f.tree_view_->setFocus();
+        QTest::keyClick(f.tree_view_, Qt::Key_Down);
+        ASSERT_NE(TConfigDialog::ParameterOf(f.tree_view_->currentItem()), nullptr);
+        EXPECT_EQ(TConfigDialog::ParameterOf(f.tree_view_->currentItem())->GetPathName(),
+                  "NSK-DATA");
+        EXPECT_NE(Row(f, "NSK-DATA.NAME"), nullptr);
+        // Enter on a group changes nothing; Enter on a row opens its change box.
+        QTest::keyClick(f.tree_view_, Qt::Key_Return);
+        EXPECT_FALSE(f.group_change_param_->isVisible());
+        f.list_view_->setFocus();
+        f.list_view_->setCurrentItem(Row(f, "NSK-DATA.NAME"));
+        QTest::keyClick(f.list_view_, Qt::Key_Down);
+        ASSERT_EQ(f.list_view_->currentItem(), Row(f, "NSK-DATA.DESCRIPTION"));
+        QTest::keyClick(f.list_view_, Qt::Key_Return);
+        EXPECT_TRUE(f.group_change_param_->isVisible());
+        EXPECT_EQ(f.edit_change_->maxLength(), 64);
+        // Answers nobody waits for change nothing.
+        EXPECT_EQ(setConfigDialogFormatParamReturn(2, "stray"), 0);
+        const int rows = f.list_view_->topLevelItemCount();
+        EXPECT_EQ(setConfigDialogFormatParamReturn(2, "stray"), 0);
+        EXPECT_EQ(f.list_view_->topLevelItemCount(), rows);
+        // The list taking the focus hides the change box.
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(f.list_view_, &focusIn);
+        EXPECT_FALSE(f.group_change_param_->isVisible());
+    });
 }
 
 }  // namespace

@@ -239,6 +239,26 @@ TEST_F(ConfigViewerTest, MissingLogoPrintsThePageWithoutIt) {
     EXPECT_EQ(Lines(RunTool("pdfimages -list '" + pdf.string() + "'")).size(), 2u);
 }
 
+TEST_F(ConfigViewerTest, PrinterFailureIsReportedAndCancelledChoicePrintsNothing) {
+    // A PDF file in a folder that does not exist: the print job cannot start.
+    PrintTo(dir_ / "missing" / "report.pdf", QSizeF(210, 297));
+    ASSERT_EQ(initConfigDialogDLL(nullptr, nullptr, 5), 0);
+    EXPECT_EQ(callConfigDialog(5), 0);
+    auto messages = dialogs_->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The configuration report could not be written or printed.");
+    EXPECT_EQ(messages[0].modality, SystemDialogs::Modality::System);
+
+    int asked = 0;
+    TConfigDialog::choosePrinter = [&asked](QPrinter&, QWidget*) {
+        ++asked;
+        return false;
+    };
+    EXPECT_EQ(callConfigDialog(5), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+}
+
 TEST_F(ConfigViewerTest, SavedReportMatchesItsGoldenFile) {
     // With the value hooks of the exports: dates, switching words, scaled and offset values.
     ASSERT_TRUE(
