@@ -198,8 +198,12 @@ TEST_F(ConfigDialogTest, ListShowsValuesDescriptionsAndTheFormattedRows) {
 }
 
 TEST_F(ConfigDialogTest, NumbersAreCheckedAgainstTheirRangeAndSetInTheTemporarySet) {
-    // NSK-DATA.OUTPUT_RESOLUTION: minimum 1, maximum 16.
+    // NSK-DATA.OUTPUT_RESOLUTION: minimum 1, maximum 16; SK-DATA.VERSION: no bounds in the
+    // layout (no upper check at all).
+    const std::string resolution = "NSK-DATA.OUTPUT_RESOLUTION";
+    const std::string version = "SK-DATA.VERSION";
     struct Case {
+        std::string name;
         const char* typed;
         std::string stored;
         std::vector<std::string> messages;
@@ -210,25 +214,29 @@ TEST_F(ConfigDialogTest, NumbersAreCheckedAgainstTheirRangeAndSetInTheTemporaryS
         "The value is above the largest allowed value; the largest value is set.";
     const std::string notNumber = "The entry is not a whole number.";
     const Case cases[] = {
-        {"7", "7", {}},
-        {" 12 ", "12", {}},
-        {"0", "1", {small}},
-        {"-5", "1", {small}},
-        {"99", "16", {large}},
-        {"42abc", "4", {notNumber}},
-        {"abc", "4", {notNumber}},
+        {resolution, "7", "7", {}},
+        {resolution, " 12 ", "12", {}},
+        {resolution, "0", "1", {small}},
+        {resolution, "-5", "1", {small}},
+        {resolution, "99", "16", {large}},
+        {resolution, "42abc", "4", {notNumber}},
+        {resolution, "abc", "4", {notNumber}},
+        {version, "60000", "60000", {}},
+        {version, "-1", "0", {small}},
     };
-    const std::string name = "NSK-DATA.OUTPUT_RESOLUTION";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.name + " " + c.typed);
+        const std::string& name = c.name;
+        const Parameter* p = manager_->GetLayout().FindParameter(name);
+        ASSERT_NE(p, nullptr);
         dialogs_ = std::make_shared<SystemDialogs::RecordingProvider>();
         SystemDialogs::Install(dialogs_);
         ASSERT_TRUE(manager_->SetParameter(name, "4", VqCfgConfigManager::ActualDataId()));
         Open([&](TConfigDialog& f) {
-            SelectGroup(f, "NSK-DATA");
+            SelectGroup(f, name.substr(0, name.find('.')));
             DoubleClickRow(f, name);
             ASSERT_TRUE(f.group_change_param_->isVisible());
-            EXPECT_EQ(f.group_change_param_->title(), "Measurement output resolution");
+            EXPECT_EQ(f.group_change_param_->title().toStdString(), p->GetLabel());
             EXPECT_EQ(f.edit_actual_->text(), "4");
             EXPECT_TRUE(f.edit_change_->isVisible());
             EXPECT_FALSE(f.box_change_->isVisible());
