@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -288,6 +289,14 @@ void TConfigDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void TConfigDialog::showEvent(QShowEvent* event) {
+    // Centred on the screen; the base then keeps it inside the screen's free area.
+    if (!event->spontaneous()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(0, 0), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
     VclDialogBase::showEvent(event);
     for (QSplitterHandle* h : splitter_->findChildren<QSplitterHandle*>())
         h->installEventFilter(this);
