@@ -1,0 +1,431 @@
+// The parameter tree through its exports: the tree of groups, the list with values and change
+// marks, the change box driven by keys and mouse (range checks, selections, read-only rows at
+// the authority levels), ok and cancel with what they leave in the configuration, and the
+// refusals of parameters that only the assistant changes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cfgmanager/cfg_test_util.h"
+#include "dialogs/vclconfigdialog.h"
+#include "dialogs/vclconfigviewer.h"
+#include "dialogs_test_util.h"
+#include "foundation/msc_save_stream.h"
+#include "platform/system_dialogs.h"
+#include "vq4/vclconfig_itf.h"
+
+using dialogs_test::TopLevels;
+using dialogs_test::WhenIdle;
+
+namespace {
+
+using Parameter = VqCfgConfigLayout::Parameter;
+
+QTreeWidgetItem* FindItem(QTreeWidget* tree, const std::string& path) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (const Parameter* p = TConfigDialog::ParameterOf(*it))
+            if (p->GetPathName() == path) return *it;
+    return nullptr;
+}
+
+std::vector<std::string> Messages(const SystemDialogs::RecordingProvider& dialogs) {
+    std::vector<std::string> texts;
+    for (const auto& m : dialogs.Messages()) texts.push_back(m.text);
+    return texts;
+}
+
+class ConfigDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
+        SystemDialogs::Install(dialogs_);
+        manager_ = std::make_unique<cfgtest::TestManager>(cfgtest::ShippedLayout(), nullptr, 3);
+        // The configuration comes from a file, as the operator opens one.
+        const auto file = cfgtest::FreshDir("config") / "plant.vq4";
+        cfgtest::WriteConfigFile(file, cfgtest::PlausibleImage(2000));
+        MscSaveIFStream in(file, std::ios::in, true);
+        manager_->LoadFromStream(in);
+    }
+    void TearDown() override {
+        doneConfigDialogDLL();
+        SystemDialogs::Install(nullptr);
+    }
+
+    // Opens the tree (mode 0) and runs look() on the shown form; look closes it.
+    int Open(const std::function<void(TConfigDialog&)>& look) {
+        EXPECT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), 0);
+        WhenIdle([look] {
+            auto forms = TopLevels<TConfigDialog>();
+            if (forms.size() != 1 || !forms[0]->isVisible()) {
+                ADD_FAILURE() << "the parameter tree is not shown";
+                return;
+            }
+            look(*forms[0]);
+            if (forms[0]->isVisible()) forms[0]->cancel_button_->click();
+        });
+        EXPECT_EQ(callConfigDialog(0), 0);
+        int result = -1;
+        EXPECT_EQ(getConfigDialogReturn(&result, 0), 0);
+        EXPECT_EQ(doneConfigDialogDLL(), 0);
+        return result;
+    }
+
+    static void SelectGroup(TConfigDialog& f, const std::string& path) {
+        QTreeWidgetItem* node = FindItem(f.tree_view_, path);
+        ASSERT_NE(node, nullptr) << path;
+        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
+        f.tree_view_->scrollToItem(node);
+        QTest::mouseClick(f.tree_view_->viewport(), Qt::LeftButton, {},
+                          f.tree_view_->visualItemRect(node).center());
+        ASSERT_EQ(f.tree_view_->currentItem(), node);
+    }
+
+    static QTreeWidgetItem* Row(TConfigDialog& f, const std::string& path) {
+        return FindItem(f.list_view_, path);
+    }
+
+    static void DoubleClickRow(TConfigDialog& f, const std::string& path) {
+        QTreeWidgetItem* row = Row(f, path);
+        ASSERT_NE(row, nullptr) << path;
+        f.list_view_->scrollToItem(row);
+        const QPoint at = f.list_view_->visualItemRect(row).center();
+        QTest::mouseClick(f.list_view_->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f.list_view_->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    static void TypeAndEnter(TConfigDialog& f, const QString& text) {
+        f.edit_change_->selectAll();
+        QTest::keyClick(f.edit_change_, Qt::Key_Delete);
+        QTest::keyClicks(f.edit_change_, text);
+        QTest::keyClick(f.edit_change_, Qt::Key_Return);
+    }
+
+    std::string Temporary(const std::string& name) {
+        std::string value;
+        manager_->GetParameter(name, value, VqCfgConfigManager::TemporaryDataId());
+        return value;
+    }
+    std::string Actual(const std::string& name) {
+        std::string value;
+        manager_->GetParameter(name, value, VqCfgConfigManager::ActualDataId());
+        return value;
+    }
+
+    cfgtest::World world_{6};
+    std::unique_ptr<dialogs_test::ScopedLanguage> language_;
+    std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    std::unique_ptr<cfgtest::TestManager> manager_;
+};
+
+TEST(ConfigDialogFrameTest, CallsBeforeInitAndInitWithoutManager) {
+    int result = 7;
+    EXPECT_EQ(callConfigDialog(0), -2);
+    EXPECT_EQ(getConfigDialogReturn(&result, 0), -2);
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(setConfigDialogChangeParamReturn(0), -2);
+    EXPECT_EQ(setConfigDialogFormatParamReturn(2, "x"), -2);
+    EXPECT_EQ(doneConfigDialogDLL(), 0);
+    EXPECT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), -3);
+    EXPECT_EQ(callConfigDialog(0), -2);
+    EXPECT_TRUE(TopLevels<TConfigDialog>().empty());
+}
+
+TEST_F(ConfigDialogTest, SecondInitKeepsTheOneViewerAndDoneRemovesIt) {
+    EXPECT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), 0);
+    EXPECT_EQ(initConfigDialogDLL(nullptr, nullptr, 1), 0);
+    EXPECT_EQ(TopLevels<TConfigDialog>().size(), 1u);
+    int result = 9;
+    EXPECT_EQ(getConfigDialogReturn(&result, 5), 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(doneConfigDialogDLL(), 0);
+    EXPECT_TRUE(TopLevels<TConfigDialog>().empty());
+    EXPECT_EQ(callConfigDialog(0), -2);
+}
+
+TEST_F(ConfigDialogTest, TreeHoldsTheGroupsOfTheScannersCouplesAndNeverTheHiddenGroup) {
+    struct Case {
+        int32_t features;
+        int couples;
+    };
+    for (const Case c : {Case{0, 7}, Case{1 << 3, 4}}) {
+        world_.status.SetAdditionalFeature(c.features);
+        Open([&](TConfigDialog& f) {
+            EXPECT_EQ(f.windowTitle(), "Configuration parameters");
+            EXPECT_EQ(f.root_node_->text(0), "Configuration parameters");
+            EXPECT_TRUE(f.root_node_->isExpanded());
+            int couples = 0;
+            for (QTreeWidgetItemIterator it(f.tree_view_); *it; ++it) {
+                const Parameter* p = TConfigDialog::ParameterOf(*it);
+                if (p && p->GetPathName() == "SF") ++couples;
+            }
+            EXPECT_EQ(couples, c.couples);
+            EXPECT_EQ(FindItem(f.tree_view_, "SK-DATA.M"), nullptr);
+            EXPECT_NE(FindItem(f.tree_view_, "SF.PSF"), nullptr);
+
+            // The hidden group's members never reach the list either.
+            SelectGroup(f, "SK-DATA");
+            EXPECT_NE(Row(f, "SK-DATA.PSF_WA_TIME"), nullptr);
+            EXPECT_EQ(Row(f, "SK-DATA.M.OSF_LEAD_TIME"), nullptr);
+            EXPECT_EQ(f.status_bar_->currentMessage(),
+                      "Configuration parameters\\Safety configuration");
+        });
+    }
+}
+
+TEST_F(ConfigDialogTest, ListShowsValuesDescriptionsAndTheFormattedRows) {
+    Open([&](TConfigDialog& f) {
+        SelectGroup(f, "NSK-DATA");
+        ASSERT_NE(Row(f, "NSK-DATA.NAME"), nullptr);
+        EXPECT_EQ(Row(f, "NSK-DATA.NAME")->text(0), "Configuration name");
+        EXPECT_TRUE(Row(f, "NSK-DATA.NAME")->text(1).startsWith("VQ4 TEST"));
+        // Selections show their item's text; numbers their description after the value.
+        EXPECT_EQ(Row(f, "NSK-DATA.BAUDRATE")->text(1), "115200 Baud");
+        EXPECT_TRUE(Row(f, "NSK-DATA.OUTPUT_START")->text(1).contains("x 0.36"));
+        EXPECT_EQ(Row(f, "NSK-DATA.NAME")->text(2), "");
+
+        SelectGroup(f, "SF.PSF");
+        QTreeWidgetItem* date = Row(f, "SF.PSF.SWITCH_DEFINITION");
+        ASSERT_NE(date, nullptr);
+        // The field's switching word as the numbers of the couples it names.
+        EXPECT_EQ(date->text(1), "1");
+    });
+}
+
+TEST_F(ConfigDialogTest, NumbersAreCheckedAgainstTheirRangeAndSetInTheTemporarySet) {
+    // NSK-DATA.OUTPUT_RESOLUTION: minimum 1, maximum 16; SK-DATA.VERSION: no bounds in the
+    // layout (no upper check at all).
+    const std::string resolution = "NSK-DATA.OUTPUT_RESOLUTION";
+    const std::string version = "SK-DATA.VERSION";
+    struct Case {
+        std::string name;
+        const char* typed;
+        std::string stored;
+        std::vector<std::string> messages;
+    };
+    const std::string small =
+        "The value is below the smallest allowed value; the smallest value is set.";
+    const std::string large =
+        "The value is above the largest allowed value; the largest value is set.";
+    const std::string notNumber = "The entry is not a whole number.";
+    const Case cases[] = {
+        {resolution, "7", "7", {}},
+        {resolution, " 12 ", "12", {}},
+        {resolution, "0", "1", {small}},
+        {resolution, "-5", "1", {small}},
+        {resolution, "99", "16", {large}},
+        {resolution, "42abc", "4", {notNumber}},
+        {resolution, "abc", "4", {notNumber}},
+        {version, "60000", "60000", {}},
+        {version, "-1", "0", {small}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.typed);
+        const std::string& name = c.name;
+        const Parameter* p = manager_->GetLayout().FindParameter(name);
+        ASSERT_NE(p, nullptr);
+        dialogs_ = std::make_shared<SystemDialogs::RecordingProvider>();
+        SystemDialogs::Install(dialogs_);
+        ASSERT_TRUE(manager_->SetParameter(name, "4", VqCfgConfigManager::ActualDataId()));
+        Open([&](TConfigDialog& f) {
+            SelectGroup(f, name.substr(0, name.find('.')));
+            DoubleClickRow(f, name);
+            ASSERT_TRUE(f.group_change_param_->isVisible());
+            EXPECT_EQ(f.group_change_param_->title().toStdString(), p->GetLabel());
+            EXPECT_EQ(f.edit_actual_->text(), "4");
+            EXPECT_TRUE(f.edit_change_->isVisible());
+            EXPECT_FALSE(f.box_change_->isVisible());
+            TypeAndEnter(f, c.typed);
+            EXPECT_EQ(Temporary(name), c.stored);
+            // A refused entry keeps the box open for a correction.
+            const bool refused = c.messages == std::vector<std::string>{notNumber};
+            EXPECT_EQ(f.group_change_param_->isVisible(), refused);
+            // First mark: changed against the scanner (the value set above); second: changed
+            // in this dialog.
+            EXPECT_EQ(Row(f, name)->text(2).toStdString(), refused ? "   *   " : "   * *");
+        });
+        EXPECT_EQ(Messages(*dialogs_), c.messages);
+        // Cancelled: the actual configuration keeps its value.
+        EXPECT_EQ(Actual(name), "4");
+    }
+}
+
+TEST_F(ConfigDialogTest, SelectionsChangeThroughTheirDropDownList) {
+    const std::string name = "NSK-DATA.BAUDRATE";
+    const int result = Open([&](TConfigDialog& f) {
+        SelectGroup(f, "NSK-DATA");
+        DoubleClickRow(f, name);
+        ASSERT_TRUE(f.box_change_->isVisible());
+        EXPECT_FALSE(f.edit_change_->isVisible());
+        EXPECT_EQ(f.box_change_->count(), 6);
+        EXPECT_EQ(f.box_change_->currentText(), "115200 Baud");
+        f.box_change_->setCurrentIndex(f.box_change_->findText("38400 Baud"));
+        QTest::keyClick(f.box_change_, Qt::Key_Return);
+        EXPECT_EQ(Temporary(name), "2");
+        EXPECT_EQ(Row(f, name)->text(1), "38400 Baud");
+        // A selection with no entry chosen changes nothing.
+        DoubleClickRow(f, name);
+        f.box_change_->setCurrentIndex(-1);
+        f.set_param_button_->click();
+        EXPECT_EQ(Temporary(name), "2");
+        f.ok_button_->click();
+    });
+    EXPECT_EQ(result, 1);
+    // Ok hands the change to the actual configuration, marked as changed against the scanner.
+    EXPECT_EQ(Actual(name), "2");
+    const Parameter* p = manager_->GetLayout().FindParameter(name);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsChangedVsDevice());
+}
+
+TEST_F(ConfigDialogTest, AuthorityLevelDecidesWhichRowsChange) {
+    // Non-safety data change from level 2, safety data from level 3.
+    struct Case {
+        uint16_t level;
+        bool nonSafety;
+        bool safety;
+    };
+    for (const Case c : {Case{0, false, false}, Case{2, true, false}, Case{3, true, true}}) {
+        SCOPED_TRACE(c.level);
+        world_.control.SetCurrentLevel(c.level);
+        Open([&](TConfigDialog& f) {
+            SelectGroup(f, "NSK-DATA");
+            EXPECT_EQ(Row(f, "NSK-DATA.OUTPUT_START")->text(2) == "R", !c.nonSafety);
+            DoubleClickRow(f, "NSK-DATA.OUTPUT_START");
+            EXPECT_EQ(f.group_change_param_->isVisible(), c.nonSafety);
+            if (c.nonSafety) {
+                TypeAndEnter(f, "100");
+                EXPECT_EQ(Temporary("NSK-DATA.OUTPUT_START"), "100");
+            }
+            SelectGroup(f, "SK-DATA");
+            EXPECT_EQ(Row(f, "SK-DATA.PSF_WA_TIME")->text(2) == "R", !c.safety);
+            DoubleClickRow(f, "SK-DATA.PSF_WA_TIME");
+            EXPECT_EQ(f.group_change_param_->isVisible(), c.safety);
+        });
+    }
+}
+
+TEST_F(ConfigDialogTest, EscapeInTheChangeBoxCancelsTheWholeDialog) {
+    const int result = Open([&](TConfigDialog& f) {
+        SelectGroup(f, "NSK-DATA");
+        DoubleClickRow(f, "NSK-DATA.OUTPUT_START");
+        ASSERT_TRUE(f.edit_change_->isVisible());
+        QTest::keyClicks(f.edit_change_, "1");
+        QTest::keyClick(f.edit_change_, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(ConfigDialogTest, StringsAndBitsTakeNoMoreThanTheirLength) {
+    Open([&](TConfigDialog& f) {
+        SelectGroup(f, "NSK-DATA");
+        DoubleClickRow(f, "NSK-DATA.NAME");
+        ASSERT_TRUE(f.edit_change_->isVisible());
+        EXPECT_EQ(f.edit_change_->maxLength(), 32);
+        TypeAndEnter(f, "HALL 3");
+        EXPECT_EQ(Temporary("NSK-DATA.NAME").substr(0, 6), "HALL 3");
+        EXPECT_TRUE(Row(f, "NSK-DATA.NAME")->text(1).startsWith("HALL 3"));
+    });
+}
+
+TEST_F(ConfigDialogTest, AssistantOnlyParametersAreRefusedOrNeedTheAssistant) {
+    const std::string refusal =
+        "This parameter can only be changed with the configuration assistant, and not for this "
+        "application.";
+    Open([&](TConfigDialog& f) {
+        SelectGroup(f, "NSK-DATA");
+        DoubleClickRow(f, "NSK-DATA.OUTPUT_MOTION_2");
+        EXPECT_FALSE(f.group_change_param_->isVisible());
+        DoubleClickRow(f, "NSK-DATA.OUTPUT_MOTION");
+        EXPECT_FALSE(f.group_change_param_->isVisible());
+        SelectGroup(f, "SK-DATA");
+        DoubleClickRow(f, "SK-DATA.APPLICATION");
+        EXPECT_FALSE(f.group_change_param_->isVisible());
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_EQ(Messages(*dialogs_), (std::vector<std::string>{refusal, refusal}));
+}
+
+TEST_F(ConfigDialogTest, HintShowsTheValueAfterTheMouseRestsOverARow) {
+    Open([&](TConfigDialog& f) {
+        SelectGroup(f, "NSK-DATA");
+        QTreeWidgetItem* row = Row(f, "NSK-DATA.BAUDRATE");
+        const QRect rect = f.list_view_->visualItemRect(row);
+        const QPoint on(rect.left() + 5, rect.center().y());
+        QTest::mouseMove(f.list_view_->viewport(), on);
+        f.hint_timer_Timer();
+        EXPECT_FALSE(f.hint_text_->isVisible());
+        f.hint_timer_Timer();
+        EXPECT_TRUE(f.hint_text_->isVisible());
+        EXPECT_EQ(f.hint_text_->text(), "115200 Baud");
+        // Moved: hidden at the next tick.
+        QTest::mouseMove(f.list_view_->viewport(), on + QPoint(3, 0));
+        f.hint_timer_Timer();
+        EXPECT_FALSE(f.hint_text_->isVisible());
+        // Left the list: hidden and forgotten.
+        QTest::mouseMove(f.ok_button_, QPoint(2, 2));
+        f.hint_timer_Timer();
+        f.hint_timer_Timer();
+        EXPECT_FALSE(f.hint_text_->isVisible());
+    });
+}
+
+// Pictures of the tree for a look by eye; only when VQ4_SCREENSHOT_DIR names a folder.
+TEST_F(ConfigDialogTest, Screenshots) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    const QString out = QString::fromLocal8Bit(dir);
+    for (const char* lang : {"english", "german"}) {
+        language_.reset();
+        language_ =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        Open([&](TConfigDialog& f) {
+            SelectGroup(f, "NSK-DATA");
+            DoubleClickRow(f, "NSK-DATA.OUTPUT_START");
+            QApplication::processEvents();  // layout done before the picture
+            f.grab().save(out + "/config_dialog_" + lang + ".png");
+            SelectGroup(f, "SF.PSF");
+            QApplication::processEvents();
+            f.grab().save(out + "/config_dialog_field_" + lang + ".png");
+        });
+    }
+}
+
+TEST_F(ConfigDialogTest, KeyboardMovesThroughTreeAndListAndOpensTheChangeBox) {
+    Open([&](TConfigDialog& f) {
+        // Down from the root selects the first group and lists its parameters.
+        f.tree_view_->setFocus();
+        QTest::keyClick(f.tree_view_, Qt::Key_Down);
+        ASSERT_NE(TConfigDialog::ParameterOf(f.tree_view_->currentItem()), nullptr);
+        EXPECT_EQ(TConfigDialog::ParameterOf(f.tree_view_->currentItem())->GetPathName(),
+                  "NSK-DATA");
+        EXPECT_NE(Row(f, "NSK-DATA.NAME"), nullptr);
+        // Enter on a group changes nothing; Enter on a row opens its change box.
+        QTest::keyClick(f.tree_view_, Qt::Key_Return);
+        EXPECT_FALSE(f.group_change_param_->isVisible());
+        f.list_view_->setFocus();
+        f.list_view_->setCurrentItem(Row(f, "NSK-DATA.NAME"));
+        QTest::keyClick(f.list_view_, Qt::Key_Down);
+        ASSERT_EQ(f.list_view_->currentItem(), Row(f, "NSK-DATA.DESCRIPTION"));
+        QTest::keyClick(f.list_view_, Qt::Key_Return);
+        EXPECT_TRUE(f.group_change_param_->isVisible());
+        EXPECT_EQ(f.edit_change_->maxLength(), 64);
+        // Answers nobody waits for change nothing.
+        EXPECT_EQ(setConfigDialogFormatParamReturn(2, "stray"), 0);
+        const int rows = f.list_view_->topLevelItemCount();
+        EXPECT_EQ(setConfigDialogFormatParamReturn(2, "stray"), 0);
+        EXPECT_EQ(f.list_view_->topLevelItemCount(), rows);
+        // The list taking the focus hides the change box.
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(f.list_view_, &focusIn);
+        EXPECT_FALSE(f.group_change_param_->isVisible());
+    });
+}
+
+}  // namespace
