@@ -34,6 +34,8 @@ void WhenShown(const Act& answer) {
             return;
         }
         answer(*forms[0]);
+        // A failed assertion inside answer() must not leave the window open.
+        if (forms[0]->isVisible()) forms[0]->reject();
     });
 }
 

@@ -86,6 +86,7 @@ class EchoTest : public ::testing::Test {
             if (answered || !shown) return;
             answered = true;
             answer(*shown);
+            if (shown->isVisible()) shown->reject();
         });
         look.start(5);
         std::thread storing([&] { result = initVQ4EchoDialogDLL(4, section); });

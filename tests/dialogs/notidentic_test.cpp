@@ -22,6 +22,7 @@ int Ask(const std::function<void(TNotIdenticDialog&)>& answer) {
             return;
         }
         answer(*forms[0]);
+        if (forms[0]->isVisible()) forms[0]->reject();
     });
     return callNotIdenticDialog();
 }

@@ -30,6 +30,8 @@ int Ask(unsigned char transfer, unsigned char save, int connected,
             return;
         }
         answer(*form);
+        // A failed assertion inside answer() must not leave the question open.
+        if (form->isVisible()) form->reject();
     });
     return callNotSavedDialog("message_config", transfer, save, connected);
 }
@@ -100,44 +102,50 @@ TEST_F(NotSavedTest, OffersWhatDiffersAndRejectWhereItMakesSense) {
 }
 
 TEST_F(NotSavedTest, DecliningOffersTheVoteOutBoxWhoseBitTravelsOnlyWithOk) {
-    // Unticking the transfer box offers "do not ask again"; OK without it is plain 1.
-    EXPECT_EQ(Ask(1, 0, 1,
-                  [](TNotSavedDialog& f) {
-                      Toggle(f.transfer_checkBox_);
-                      EXPECT_TRUE(Shown(f.voteOut_checkBox_));
-                      Ok(f);
-                  }),
-              1);
-    EXPECT_EQ(Ask(1, 0, 1,
-                  [](TNotSavedDialog& f) {
-                      Toggle(f.transfer_checkBox_);
-                      Toggle(f.voteOut_checkBox_);
-                      Ok(f);
-                  }),
-              0x81);
-    // Saving only, with the vote-out bit.
-    EXPECT_EQ(Ask(1, 1, 1,
-                  [](TNotSavedDialog& f) {
-                      Toggle(f.transfer_checkBox_);
-                      Toggle(f.voteOut_checkBox_);
-                      Ok(f);
-                  }),
-              0x82);
-    // Escape and reject drop the bit.
-    EXPECT_EQ(Ask(1, 0, 1,
-                  [](TNotSavedDialog& f) {
-                      Toggle(f.transfer_checkBox_);
-                      Toggle(f.voteOut_checkBox_);
-                      QTest::keyClick(f.ok_button_, Qt::Key_Escape);
-                  }),
-              0);
-    EXPECT_EQ(Ask(1, 1, 0,
-                  [](TNotSavedDialog& f) {
-                      Toggle(f.save_checkBox_);
-                      Toggle(f.voteOut_checkBox_);
-                      QTest::mouseClick(f.reject_button_, Qt::LeftButton);
-                  }),
-              5);
+    // The operator's keys in order: t / s toggle the transfer / save box, v the vote-out box,
+    // then o OK, e Escape, r reject.
+    struct Case {
+        unsigned char transfer, save;
+        int connected;
+        const char* keys;
+        int result;
+    } cases[] = {
+        {1, 0, 1, "to", 1},      // declined, but asked again
+        {1, 0, 1, "tvo", 0x81},  // declined, never ask again
+        {1, 1, 1, "tvo", 0x82},  // save only, never ask again
+        {0, 1, 0, "svo", 0x81},  // neither, never ask again
+        {1, 0, 1, "tve", 0},     // Escape drops the bit
+        {1, 1, 0, "svr", 5},     // reject drops the bit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const int result = Ask(c.transfer, c.save, c.connected, [&](TNotSavedDialog& f) {
+            for (const char* k = c.keys; *k; ++k) {
+                switch (*k) {
+                    case 't':
+                        Toggle(f.transfer_checkBox_);
+                        break;
+                    case 's':
+                        Toggle(f.save_checkBox_);
+                        break;
+                    case 'v':
+                        ASSERT_TRUE(Shown(f.voteOut_checkBox_));
+                        Toggle(f.voteOut_checkBox_);
+                        break;
+                    case 'o':
+                        Ok(f);
+                        break;
+                    case 'e':
+                        QTest::keyClick(f.ok_button_, Qt::Key_Escape);
+                        break;
+                    case 'r':
+                        QTest::mouseClick(f.reject_button_, Qt::LeftButton);
+                        break;
+                }
+            }
+        });
+        EXPECT_EQ(result, c.result);
+    }
 }
 
 TEST_F(NotSavedTest, RetickingHidesAndClearsTheVoteOutBox) {

@@ -28,6 +28,8 @@ int Choose(Bytes& couples, const std::function<void(TVq4SfSelectDialog&)>& answe
             return;
         }
         answer(*forms[0]);
+        // A failed assertion inside answer() must not leave the window open.
+        if (forms[0]->isVisible()) forms[0]->reject();
     });
     unsigned char* array = couples.data();
     const int result = initVq4SfSelectDialogDLL(&array, static_cast<int>(couples.size()));
