@@ -153,9 +153,15 @@ TEST_F(EchoTest, AnswersFromTheStoringThread) {
     }
 }
 
-TEST_F(EchoTest, ManagerStaysInUseWhileTheWindowExists) {
+TEST_F(EchoTest, ManagerStaysInUseAndConfirmationsWaitWhileTheWindowExists) {
     const int32_t before = MscSingleInstance<VqCfgConfigManager>::GetUseCount();
-    EXPECT_EQ(Confirm([](TVQ4EchoDialog& f) { f.reject(); }), 0);
+    EXPECT_EQ(Confirm([](TVQ4EchoDialog& f) {
+                  // A second confirmation while the first is shown is refused at once.
+                  EXPECT_EQ(initVQ4EchoDialogDLL(4, "sk-data"), 0);
+                  EXPECT_EQ(TopLevels<TVQ4EchoDialog>().size(), 1u);
+                  f.reject();
+              }),
+              0);
     EXPECT_EQ(MscSingleInstance<VqCfgConfigManager>::GetUseCount(), before + 1);
     EXPECT_EQ(doneVQ4EchoDialogDLL(), 0);
     EXPECT_EQ(MscSingleInstance<VqCfgConfigManager>::GetUseCount(), before);
