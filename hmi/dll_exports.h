@@ -96,8 +96,13 @@
 #define HMI_HAVE_AUTHORITY_DIALOG 0
 #endif
 
+#if __has_include("vq4/vclvq4sfselect_itf.h")
+#include "vq4/vclvq4sfselect_itf.h"
+#define HMI_HAVE_SF_SELECT_DIALOG 1
+#else
+#define HMI_HAVE_SF_SELECT_DIALOG 0
+#endif
+
 // Dialog modules whose headers have not arrived yet; each block names the functions it calls.
 // Password change: initPasswordDialogDLL, donePasswordDialogDLL.
 #define HMI_HAVE_PASSWORD_DIALOG 0
-// Couple selection: initVq4SfSelectDialogDLL, doneVq4SfSelectDialogDLL.
-#define HMI_HAVE_SF_SELECT_DIALOG 0

@@ -137,7 +137,8 @@ void addStatusLayer(HmiLibrary& lib) {
 #endif
 #if HMI_HAVE_SF_SELECT_DIALOG
     lib.sfSelectDialog = [](unsigned char* couples, int count) {
-        const int r = initVq4SfSelectDialogDLL(couples, count);
+        unsigned char* array = couples;
+        const int r = initVq4SfSelectDialogDLL(&array, count);
         doneVq4SfSelectDialogDLL();
         return r;
     };

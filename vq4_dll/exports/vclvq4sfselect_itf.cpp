@@ -1,0 +1,56 @@
+#include "vq4/vclvq4sfselect_itf.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+
+#include "dialogs/vclguiservices.h"
+#include "dialogs/vclguithread.h"
+#include "dialogs/vclvq4sfselectdialog.h"
+#include "exports/export_frame.h"
+
+namespace {
+const char* const kSource = "src\\vclvq4sfselect_itf.cpp";
+std::atomic<bool> g_initialised{false};
+TVq4SfSelectDialog* g_dialog = nullptr;
+}  // namespace
+
+int initVq4SfSelectDialogDLL(unsigned char** couples, int count) {
+    return vq4::Guard<int>(kSource, vq4::kException, [&] {
+        if (g_initialised) return 0;
+        const auto n = static_cast<uint16_t>(count);
+        if (n > 0 && (!couples || !*couples)) return vq4::kNotInitialised;
+        // The window works on a copy; the caller's array changes only when the choice is taken.
+        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[n == 0 ? 1 : n]);
+        if (!buffer) return -3;
+        for (uint16_t i = 0; i < n; ++i) buffer[i] = (*couples)[i] != 0 ? 1 : 0;
+
+        VclGuiServices::Install();
+        uint8_t* copy = buffer.get();
+        TVq4SfSelectDialog* dialog =
+            VclGuiThread::Invoke([n, copy] { return new TVq4SfSelectDialog(nullptr, n, copy); });
+        if (!dialog) return vq4::kNotInitialised;
+        g_dialog = dialog;
+        // Set before the window shows: a second choice must wait for the done function.
+        g_initialised = true;
+        const bool confirmed = VclGuiThread::Invoke([dialog, n, copy] {
+            dialog->exec();
+            return dialog->GetSelection(copy, n);
+        });
+        if (!confirmed) return 0;
+        for (uint16_t i = 0; i < n; ++i) (*couples)[i] = copy[i] != 0 ? 1 : 0;
+        return 1;
+    });
+}
+
+int doneVq4SfSelectDialogDLL(void) {
+    if (!g_initialised) return 0;
+    TVq4SfSelectDialog* dialog = g_dialog;
+    // Forgotten first: no later call may reach a half-destroyed form.
+    g_dialog = nullptr;
+    g_initialised = false;
+    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
+        VclGuiThread::Invoke([dialog] { delete dialog; });
+        return 0;
+    });
+}
