@@ -654,6 +654,110 @@ TEST_F(AssistTest, SwitchWordSpreadsTheRowBitsOverTheEvenBits) {
     EXPECT_EQ(dialog->FieldPairs(), 7);
 }
 
+// --- speed table ---------------------------------------------------------------------------
+
+class AssistSpeedTest : public AssistTest {
+  protected:
+    void SetUp() override {
+        AssistTest::SetUp();
+        const std::map<std::string, std::string> vehicle = {
+            {"sk-data.application", "13"},          {"sk-data.psf_min_violations", "2"},
+            {"sk-data.osf_min_violations", "4"},    {"sk-data.m.ftsgeo_left", "400"},
+            {"sk-data.m.ftsgeo_right", "300"},      {"sk-data.m.ftsgeo_addition", "50"},
+            {"sk-data.m.ftsgeo_instpos", "0"},      {"sk-data.m.osf_lead_time", "200"},
+            {"sk-data.m.fts_response_time", "200"}, {"sk-data.m.fts_brakewear_add", "10"},
+            {"sk-data.m.fts_brakedist_add", "10"},  {"sk-data.m.speed_sf1", "1000"},
+            {"sk-data.m.speed_sf2", "1500"},        {"sk-data.m.speed_sf3", "2000"},
+            {"sk-data.m.brakedist_sf1", "100"},     {"sk-data.m.brakedist_sf3", "201"},
+        };
+        for (const auto& [name, value] : vehicle) Set(name, value);
+    }
+    static QString Cell(Dialog& d, int column, int row) {
+        return d.speed_grid_->item(row, column)->text();
+    }
+};
+
+TEST_F(AssistSpeedTest, CalculationCompletesBrakeDistancesAndShowsLengthsAndDecelerations) {
+    auto dialog = Open();
+    Reopen(*dialog, 14);
+    QTest::mouseClick(dialog->speed_grid_calculate_button_, Qt::LeftButton);
+    // 100 + 500 / 1000 * 101 = 150.5 -> 151; lengths 1000 * 0.28 + 1.2 * 100 = 400,
+    // 1500 * 0.28 + 1.2 * 151 = 601.2 -> 602, 2000 * 0.28 + 1.2 * 201 = 801.2 -> 802.
+    EXPECT_EQ(Cell(*dialog, 2, 2), "151");
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{Text("CONFIGURATIONS_DIALOG", "msg_brd_col_auto_calc")});
+    const char* lengths[] = {"400", "602", "802"};
+    const char* decelerations[] = {"5000", "7450", "9950"};
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(Cell(*dialog, 3, r), lengths[r - 1]);
+        EXPECT_EQ(Cell(*dialog, 4, r), decelerations[r - 1]);
+    }
+    EXPECT_EQ(Cell(*dialog, 3, 4), "");
+    dialog->ok_button_Click();
+    ASSERT_EQ(dialog->GetResult(), 1);
+    EXPECT_EQ(Get("sk-data.m.brakedist_sf2"), "151");
+    EXPECT_EQ(Get("sk-data.m.speed_sf3"), "2000");
+}
+
+TEST_F(AssistSpeedTest, ATableThatBreaksARuleNamesItsSpeedSet) {
+    Set("sk-data.m.speed_sf2", "1050");
+    auto dialog = Open();
+    Reopen(*dialog, 14);
+    QTest::mouseClick(dialog->speed_grid_calculate_button_, Qt::LeftButton);
+    const std::string pf = Text("CONFIGURATION", "sf.psf_short");
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{Text("CONFIGURATIONS_DIALOG", "msg_spd_col_difference") +
+                                       " (" + pf + " 1->" + pf + " 2)"});
+    EXPECT_EQ(Cell(*dialog, 3, 1), "");
+    // A cell that holds no number is reported with its place.
+    boxes_->Clear();
+    dialog->speed_grid_->item(2, 1)->setText("-5");
+    QTest::mouseClick(dialog->speed_grid_calculate_button_, Qt::LeftButton);
+    ASSERT_EQ(boxes_->Messages().size(), 1u);
+    EXPECT_NE(boxes_->Messages()[0].text.find("'-5'"), std::string::npos);
+}
+
+TEST_F(AssistSpeedTest, KeysOfTheSpeedTableAndItsClearButton) {
+    auto dialog = Open();
+    Reopen(*dialog, 14);
+    QTest::mouseClick(dialog->speed_grid_calculate_button_, Qt::LeftButton);
+    QTableWidget* grid = dialog->speed_grid_;
+    grid->setFocus();
+    grid->setCurrentCell(1, 2);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 2);
+    // A digit empties the calculated columns and starts the edit with it.
+    ASSERT_EQ(Cell(*dialog, 3, 1), "400");
+    QTest::keyClick(grid, Qt::Key_5);
+    EXPECT_EQ(Cell(*dialog, 3, 1), "");
+    EXPECT_EQ(Cell(*dialog, 4, 2), "");
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The item view commits the editor's text from its event loop.
+    EXPECT_TRUE(dialogs_test::WaitFor([&] { return Cell(*dialog, 2, 1) == "5"; }));
+    // Tab from the last brake cell leaves the table.
+    grid->setFocus();
+    grid->setCurrentCell(6, 2);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    // Clear: 200 in the first speed, 0 elsewhere, empty results; stored as changed.
+    QTest::mouseClick(dialog->speed_grid_clear_button_, Qt::LeftButton);
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_EQ(Cell(*dialog, 1, r), r == 1 ? "200" : "0");
+        EXPECT_EQ(Cell(*dialog, 2, r), "0");
+        EXPECT_EQ(Cell(*dialog, 3, r), "");
+    }
+    dialog->ok_button_Click();
+    EXPECT_EQ(Get("sk-data.m.speed_sf1"), "200");
+    EXPECT_EQ(Get("sk-data.m.speed_sf3"), "0");
+}
+
 // --- texts ---------------------------------------------------------------------------------
 
 TEST_F(AssistTest, TextsComeFromTheLanguageFileAndMissingOnesShowTheirIdentifier) {

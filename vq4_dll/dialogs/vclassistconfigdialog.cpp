@@ -370,16 +370,13 @@ void TAssistConfigDialog::BuildPages() {
                                                   Qt::ItemIsEditable);
         }
     }
-    connect(speed_grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item && item->row() > 0 && (item->column() == 1 || item->column() == 2))
-            speed_grid_changed_ = true;
-    });
     hintPanel(p, "speed_grid_hint_panel_", 16, 214, 754, 100, "speed_grid_hint_", false);
     speed_grid_hint_ = p->findChild<QLabel*>("speed_grid_hint_");
     speed_grid_clear_button_ =
         vclControl<QPushButton>(p, "speed_grid_clear_button_", 16, 330, 109, 28);
     speed_grid_calculate_button_ =
         vclControl<QPushButton>(p, "speed_grid_calculate_button_", 135, 330, 109, 28);
+    SetUpSpeedGrid();
 
     // Tab15: options of couples 7 and 8.
     p = Page(15);

@@ -28,6 +28,7 @@
 
 #include "config/vq_cfg_config_layout.h"
 #include "dialogs/vcldialogbase.h"
+#include "dialogs/vclmotioncontrol.h"
 #include "foundation/ex_base.h"
 
 class VqCfgConfigManager;
@@ -76,6 +77,21 @@ class TAssistConfigDialog : public VclDialogBase {
     // --- start and switch definitions ---
     void ShowDefinitions();
     void ClearSpeedColumn(int column);
+
+    // --- speed table ---
+    int ReadSpeedTable(CMotionControl& motion, uint16_t& count);
+    int ReadVehicleParameters(CMotionControl& motion);
+    int CheckSpeedTable(const CMotionControl& motion, uint16_t count);
+    int CompleteBrakeDistances(CMotionControl& motion, uint16_t count);
+    int CalculatePsfDistances(CMotionControl& motion, uint16_t count);
+    int CalculateOsfDistances(CMotionControl& motion, uint16_t count);
+    int ShowDecelerations(const CMotionControl& motion, uint16_t count);
+    uint16_t GetDustTolerance(uint16_t distance) const;
+    bool speed_grid_KeyDown(int key, bool shift);  // true: the key is swallowed
+    void speed_grid_KeyPress(QChar character);
+    void speed_grid_Exit();
+    void speed_grid_clear_button_Click();
+    void speed_grid_calculate_button_Click();
 
     // --- handlers ---
     void FormActivate();
@@ -198,6 +214,12 @@ class TAssistConfigDialog : public VclDialogBase {
     void BuildFrame();
     void BuildPages();
     void BuildBindings();
+    void SetUpSpeedGrid();
+    bool SpeedGridEvent(QEvent* event);
+    QString SpeedCell(int column, int row) const;
+    void SetSpeedCell(int column, int row, const QString& text);
+    void ShowMotionIssue(const MotionIssue& issue);
+    uint16_t PsfLimit() const;
     QWidget* Page(int tab) const { return tabs_.at(static_cast<size_t>(tab - 1)); }
     void SetPage(int tab);
     int NextTab(int current, bool forward, uint16_t code) const;

@@ -405,6 +405,9 @@ bool TAssistConfigDialog::eventFilter(QObject* watched, QEvent* event) {
         });
         if (swallow) return true;
     }
+    if (watched == speed_grid_ && (type == QEvent::KeyPress || type == QEvent::FocusOut) &&
+        SpeedGridEvent(event))
+        return true;
     if (type == QEvent::KeyRelease && IsEditOrCombo(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         auto* sender = static_cast<QWidget*>(watched);
