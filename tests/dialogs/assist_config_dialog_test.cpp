@@ -455,6 +455,7 @@ TEST_F(AssistTest, ChoosingTheVehicleApplicationPresetsTheVehiclePagesAndStoresT
     EXPECT_EQ(dialog->nsk_output_motion_2_->text(), "14");
     EXPECT_EQ(dialog->nsk_output_motion_3_->text(), "514");
     EXPECT_EQ(dialog->speed_grid_->item(1, 1)->text(), "200");
+    boxes_->QueueAnswer(SystemDialogs::Answer::No);  // no field couples built
     dialog->ok_button_Click();
     EXPECT_EQ(dialog->GetResult(), 1);
     const std::map<std::string, std::string> expected = {
@@ -756,6 +757,103 @@ TEST_F(AssistSpeedTest, KeysOfTheSpeedTableAndItsClearButton) {
     dialog->ok_button_Click();
     EXPECT_EQ(Get("sk-data.m.speed_sf1"), "200");
     EXPECT_EQ(Get("sk-data.m.speed_sf3"), "0");
+}
+
+// --- automatic field couples ----------------------------------------------------------------
+
+class AssistCouplesTest : public AssistSpeedTest {
+  protected:
+    double Front(uint16_t field) {
+        ConVQ4ConfigArea area(field % 2 == 0 ? 1 : 0);
+        EXPECT_TRUE(manager_.GetContour(field, area, kTemp));
+        return area.GetDistance(264).GetPoint().radius;  // straight ahead, 90 degrees
+    }
+    std::string Word(int couple, bool osf = false) {
+        return Get("sf#" + std::to_string(couple) + (osf ? ".osf" : ".psf") + ".switch_definition");
+    }
+};
+
+TEST_F(AssistCouplesTest, StoringAVehicleBuildsTheCouplesOfTheUsedSpeedSets) {
+    world_.authority.RegisterAction("CHANGE_PSF", 3);
+    auto dialog = Open(false);
+    Choose(dialog->sk_sf7_stop_monitoring_, "SK-DATA.M.SF7_STOP_MONITORING.ON");
+    boxes_->QueueAnswer(SystemDialogs::Answer::Yes);
+    dialog->ok_button_Click();
+    ASSERT_EQ(dialog->GetResult(), 1);
+    const auto messages = boxes_->Messages();
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, Text("CONFIGURATIONS_DIALOG", "msg_question_create_fp"));
+    // PSF lengths 400, 602, 802; warning fields add speed * 280 ms: 680, 1022, 1362.
+    const double fronts[] = {400, 680, 602, 1022, 802, 1362};
+    for (uint16_t field = 0; field < 6; ++field)
+        EXPECT_NEAR(Front(field), fronts[field], 0.5) << field;
+    for (uint16_t field : {6, 7, 8, 9, 10, 11, 13}) EXPECT_NEAR(Front(field), 2000, 0.5) << field;
+    // Field 12 watches the standing vehicle: a full circle of the maximum distance, all of it
+    // reference contour.
+    ConVQ4ConfigArea stop(1);
+    ASSERT_TRUE(manager_.GetContour(12, stop, kTemp));
+    for (uint32_t i : {0u, 264u, 528u})
+        EXPECT_NEAR(stop.GetDistance(i).GetPoint().radius, 4000, 0.5);
+    EXPECT_EQ(stop.CountRefcontDistances(), 529);
+    // Couples 1 to 3 and 7 may start and switch among each other: bits 0, 2, 4 and 12.
+    for (int couple = 0; couple < 7; ++couple) {
+        const bool used = couple < 3 || couple == 6;
+        EXPECT_EQ(Word(couple), used ? "4117" : "0") << couple;
+        EXPECT_EQ(Word(couple, true), Word(couple)) << couple;
+    }
+    EXPECT_TRUE(ChangedInTemporary("SK-DATA.DUMMY_SWITCH_DEF"));
+    EXPECT_TRUE(ChangedInTemporary("SK-DATA.DUMMY_START_DEF"));
+    EXPECT_EQ(Get("sk-data.m.brakedist_sf2"), "151");
+}
+
+TEST_F(AssistCouplesTest, DeclinedOrFailedBuildsKeepTheFields) {
+    world_.authority.RegisterAction("CHANGE_PSF", 3);
+    {
+        SCOPED_TRACE("declined: contours stay, the definitions follow the speed table");
+        auto dialog = Open(false);
+        Choose(dialog->sk_sf8_creeping_drive_, "SK-DATA.M.SF8_CREEPING_DRIVE.ON");
+        dialog->speed_grid_->item(3, 2)->setText("300");
+        dialog->speed_grid_Exit();
+        boxes_->QueueAnswer(SystemDialogs::Answer::No);
+        dialog->ok_button_Click();
+        EXPECT_NEAR(Front(0), 2000, 0.5);
+        EXPECT_EQ(Word(0), std::to_string(1 | 4 | 16 | (1 << 14)));
+        EXPECT_EQ(Word(3), "0");
+    }
+    {
+        SCOPED_TRACE("a gap in the table");
+        manager_.Fill(0, cfgtest::PlausibleImage());
+        manager_.PrepareTemporaryData();
+        SetUp();
+        Set("sk-data.m.speed_sf2", "0");
+        boxes_->Clear();
+        auto dialog = Open(false);
+        dialog->speed_grid_->item(1, 1)->setText("1100");
+        dialog->speed_grid_Exit();
+        boxes_->QueueAnswer(SystemDialogs::Answer::Yes);
+        dialog->ok_button_Click();
+        const std::string pf = Text("CONFIGURATION", "sf.psf_short");
+        EXPECT_EQ(MessageTexts(),
+                  (std::vector<std::string>{
+                      Text("CONFIGURATIONS_DIALOG", "msg_question_create_fp"),
+                      Text("CONFIGURATIONS_DIALOG", "msg_spd_col_gap") + " (" + pf + " 2)",
+                      Text("CONFIGURATIONS_DIALOG", "msg_error_create_fp"),
+                      Text("CONFIGURATIONS_DIALOG", "msg_error_switch_fp")}));
+        EXPECT_NEAR(Front(0), 2000, 0.5);
+        EXPECT_EQ(Word(0), "1");
+    }
+}
+
+TEST_F(AssistCouplesTest, WithoutTheRightNoFieldIsBuiltAndNoQuestionAsked) {
+    world_.authority.RegisterAction("CHANGE_PSF", 4);
+    world_.control.SetCurrentLevel(3);
+    auto dialog = Open(false);
+    Choose(dialog->sk_sf7_stop_monitoring_, "SK-DATA.M.SF7_STOP_MONITORING.ON");
+    dialog->ok_button_Click();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{Text("CONFIGURATIONS_DIALOG", "msg_no_right_change_psf")});
+    EXPECT_NEAR(Front(12), 2000, 0.5);
+    EXPECT_NEAR(Front(0), 2000, 0.5);
 }
 
 // --- texts ---------------------------------------------------------------------------------

@@ -93,6 +93,9 @@ class TAssistConfigDialog : public VclDialogBase {
     void speed_grid_clear_button_Click();
     void speed_grid_calculate_button_Click();
 
+    // --- automatic field couples of application 13 (a step of the store) ---
+    void BuildAutomaticCouples();
+
     // --- handlers ---
     void FormActivate();
     bool FormClose();  // false: the close is refused
@@ -220,6 +223,9 @@ class TAssistConfigDialog : public VclDialogBase {
     void SetSpeedCell(int column, int row, const QString& text);
     void ShowMotionIssue(const MotionIssue& issue);
     uint16_t PsfLimit() const;
+    int CalculateFields(CMotionControl& motion, uint16_t& count);
+    void WriteRectangle(uint16_t field, const FieldGeometry& size, uint16_t rearDepth);
+    void WriteStopMonitoringField();
     QWidget* Page(int tab) const { return tabs_.at(static_cast<size_t>(tab - 1)); }
     void SetPage(int tab);
     int NextTab(int current, bool forward, uint16_t code) const;

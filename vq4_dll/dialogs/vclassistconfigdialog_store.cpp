@@ -482,7 +482,6 @@ void TAssistConfigDialog::StoreSpeedGrid() {
 
 void TAssistConfigDialog::StoreConfiguration() {
     const uint16_t code = GetApplicationCode();
-    (void)code;  // the automatic field couples of application 13 are not built here
     StoreEdit(nsk_name_);
     StoreEdit(nsk_description_);
     StoreEdit(nsk_output_start_);
@@ -499,6 +498,7 @@ void TAssistConfigDialog::StoreConfiguration() {
     StoreCombo(nsk_output_motion_);
     StoreEdit(nsk_output_motion_2_);
     StoreEdit(nsk_output_motion_3_);
+    if (code == 13) BuildAutomaticCouples();
     StoreEdit(sk_ftsgeo_left_);
     StoreEdit(sk_ftsgeo_right_);
     StoreEdit(sk_ftsgeo_addition_);
