@@ -871,6 +871,9 @@ TEST_F(AssistTest, TextsComeFromTheLanguageFileAndMissingOnesShowTheirIdentifier
     EXPECT_EQ(unit("sk_psf_min_violations_unit_"), unit("sk_osf_min_violations_unit_"));
     EXPECT_EQ(dialog->sk_zsm_hint_label_->text().toStdString(),
               Text("CONFIG_HINT", "sk-data.zsm_offline"));
+    // The speed page says that fields computed offline carry no dust supplement.
+    EXPECT_TRUE(dialog->speed_grid_hint_->text().endsWith(
+        vclFromCp1252(Text("CONFIG_HINT", "sk-data.zsm_offline"))));
 
     language_.reset();
     dialogs_test::ScopedLanguage bare(R"({ "BUTTONS" "Buttons"

@@ -811,7 +811,10 @@ void TAssistConfigDialog::SetDefinitionTexts() {
 void TAssistConfigDialog::SetSpeedGridTexts() {
     speed_grid_clear_button_->setText(ButtonText("clear"));
     speed_grid_calculate_button_->setText(ButtonText("calculate"));
-    speed_grid_hint_->setText(text("CONFIG_HINT", "sk-data.speed_grid"));
+    // Fields computed without a scanner carry no dust supplement: said where they are computed.
+    QString hint = text("CONFIG_HINT", "sk-data.speed_grid");
+    if (!connected_) hint += "\n" + text("CONFIG_HINT", "sk-data.zsm_offline");
+    speed_grid_hint_->setText(hint);
     speed_grid_text_->setText(text("CONFIGURATION", "sk-data.m.speed_grid"));
     const char* headers[] = {"sk-data.m.speed", "sk-data.m.brakedist", "sk-data.m.speed_psfdist",
                              "sk-data.m.speed_brakedelay"};
