@@ -1,8 +1,11 @@
 #include "vq4/vclcontour_itf.h"
 
+#include <atomic>
 #include <memory>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
+#include "contour/con_handle_table.h"
+#include "dialogs/vclcontourviewer.h"
 #include "dialogs/vclguiservices.h"
 #include "dialogs/vclguithread.h"
 #include "dialogs/vclprintpadialog.h"
@@ -11,7 +14,58 @@
 
 namespace {
 const char* const kSource = "src\\vclcontour_itf.cpp";
+constexpr int kUnknownHandle = -3;
+std::atomic<bool> g_initialised{false};
+ContourViewer* g_viewer = nullptr;
+
+// Runs a dialog of the viewer on the area of the handle.
+template <class Body>
+int WithArea(uint32_t contourHandle, Body&& body) {
+    if (!g_initialised) return 0;
+    return vq4::Guard<int>(kSource, vq4::kException, [&] {
+        ConVQ4ConfigArea* area = ConHandles::Find(contourHandle);
+        if (!area) return kUnknownHandle;
+        ContourViewer* viewer = g_viewer;
+        return VclGuiThread::Invoke([&] { return static_cast<int>(body(*viewer, area)); });
+    });
+}
 }  // namespace
+
+int initContourDialogDLL(void) {
+    return vq4::Guard<int>(kSource, vq4::kException, [] {
+        if (g_initialised) return 0;
+        VclGuiServices::Install();
+        ContourViewer* viewer = VclGuiThread::Invoke([] { return new ContourViewer(); });
+        if (!viewer) return vq4::kNotInitialised;
+        g_viewer = viewer;
+        g_initialised = true;
+        return 0;
+    });
+}
+
+int doneContourDialogDLL(void) {
+    if (!g_initialised) return 0;
+    ContourViewer* viewer = g_viewer;
+    // Forgotten first: no later call may reach a half-destroyed viewer.
+    g_viewer = nullptr;
+    g_initialised = false;
+    return vq4::Guard<int>(kSource, vq4::kException, [viewer] {
+        VclGuiThread::Invoke([viewer] { delete viewer; });
+        return 0;
+    });
+}
+
+int callCutContourDialog(uint32_t contourHandle) {
+    return WithArea(contourHandle, [](ContourViewer& viewer, ConVQ4ConfigArea* area) {
+        return viewer.CutContour(area);
+    });
+}
+
+int callDefContourDialog(uint32_t contourHandle, double maxDistance) {
+    return WithArea(contourHandle, [maxDistance](ContourViewer& viewer, ConVQ4ConfigArea* area) {
+        return viewer.DefineContour(area, maxDistance);
+    });
+}
 
 // One window per call, owned for the call only; the manager stays in use meanwhile, so
 // that it cannot be released under the window.

@@ -14,6 +14,24 @@ VQ4_EXTERN_C_BEGIN
    -3 no window obtained, -1 exception (for example no actual configuration data). */
 VQ4_API int showPrintPADialog(int32_t fieldIndex);
 
+/* The cut and the define dialog of a protective field's contour. The caller checks the
+   operator's right to change fields ("CHANGE_PSF") before it calls them, and stores the field
+   into the configuration when a call returns 1.
+   initContourDialogDLL: 0 initialised (also when it was already), -2 no viewer obtained,
+   -1 exception. doneContourDialogDLL: 0, or -1 after an exception (the module is
+   uninitialised all the same). */
+VQ4_API int initContourDialogDLL(void);
+VQ4_API int doneContourDialogDLL(void);
+/* Cuts the contour of the handle back to the limits the operator switches on. 1 cut; 0 not
+   initialised, cancelled, no limit switched on, or the cut failed (a warning was shown and the
+   contour is unchanged); -3 unknown handle; -1 exception. */
+VQ4_API int callCutContourDialog(uint32_t contourHandle);
+/* Replaces the contour of the handle by the rectangle the operator gives and confirms;
+   maxDistance (m, the sign is ignored) bounds the distance of its front corners. 1 replaced;
+   0 not initialised, cancelled, or the change failed (a warning was shown and the contour is
+   unchanged); -3 unknown handle; -1 exception. */
+VQ4_API int callDefContourDialog(uint32_t contourHandle, double maxDistance);
+
 VQ4_EXTERN_C_END
 
 #endif

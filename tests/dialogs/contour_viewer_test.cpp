@@ -1,0 +1,259 @@
+// The contour dialogs through their exported functions, on areas of the contour module: the
+// module frame, the cut and the define of a contour, the maximum check and the confirmation.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "dialogs/vclcontourviewer.h"
+#include "dialogs/vclcutcontourdialog.h"
+#include "dialogs/vcldefcontourdialog.h"
+#include "dialogs_test_util.h"
+#include "platform/system_dialogs.h"
+#include "vq4/coninterface.h"
+#include "vq4/vclcontour_itf.h"
+
+using dialogs_test::TopLevels;
+using SystemDialogs::Answer;
+
+namespace {
+
+const char* const kTooFar =
+    "A corner of the field lies beyond the largest distance the scanner allows for this field.";
+
+// Runs one action on each showing of the form, in order, while the caller waits in the modal
+// dialog. Whatever showing has no action left is cancelled, so that a wrong path ends.
+template <class Form>
+class Showings {
+  public:
+    explicit Showings(std::vector<std::function<void(Form&)>> actions)
+        : actions_(std::move(actions)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(5);
+    }
+    size_t Shown() const { return shown_; }
+
+  private:
+    void Poll() {
+        auto forms = TopLevels<Form>();
+        Form* form = forms.size() == 1 ? forms.front() : nullptr;
+        const bool visible = form && form->isVisible() && form->isActiveWindow();
+        if (!visible) {
+            handled_ = false;
+            return;
+        }
+        if (handled_) return;
+        handled_ = true;
+        if (shown_ < actions_.size())
+            actions_[shown_](*form);
+        else
+            form->reject();
+        ++shown_;
+    }
+    std::vector<std::function<void(Form&)>> actions_;
+    QTimer timer_;
+    size_t shown_ = 0;
+    bool handled_ = false;
+};
+
+void Type(QLineEdit* edit, const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+struct Extent {
+    double front, left, right;
+};
+
+class ContourViewerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(initContourDLL(4), 0);
+        ASSERT_EQ(createConConfigArea(&handle_, 1), 0);
+        ASSERT_EQ(conMakeRectangleContour(handle_, 3.0, 1.5), 0);
+        ASSERT_EQ(initContourDialogDLL(), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(doneContourDialogDLL(), 0);
+        doneContourDLL();
+    }
+
+    ::Extent MaxExtent() const {
+        ::Extent e{};
+        EXPECT_EQ(conGetMaxDistances(handle_, &e.front, &e.left, &e.right), 0);
+        return {e.front * 1000.0, e.left * 1000.0, e.right * 1000.0};  // mm
+    }
+    std::vector<double> Radii() const {
+        std::vector<ConPointRecord> points(530);
+        EXPECT_GE(conReadAreaValues(handle_, points.data(), 530), 0);
+        std::vector<double> radii;
+        for (const ConPointRecord& p : points) {
+            const double radius = p.radius;  // the record is packed
+            radii.push_back(radius);
+        }
+        return radii;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : boxes_->Messages()) texts.push_back(m.text);
+        return texts;
+    }
+
+    std::unique_ptr<dialogs_test::ScopedLanguage> language_ =
+        dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
+    std::shared_ptr<SystemDialogs::RecordingProvider> boxes_ =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider provider_{boxes_};
+    uint32_t handle_ = 0;
+};
+
+void Define(TDefContourDialog& f, const char* front, const char* left, const char* right) {
+    Type(f.front_edit_, front);
+    Type(f.left_edit_, left);
+    Type(f.right_edit_, right);
+    QTest::mouseClick(f.ok_button_, Qt::LeftButton);
+}
+
+}  // namespace
+
+TEST(ContourDialogFrameTest, CallsOutsideInitAndUnknownHandles) {
+    EXPECT_EQ(callCutContourDialog(1), 0);
+    EXPECT_EQ(callDefContourDialog(1, 4.0), 0);
+    EXPECT_TRUE(TopLevels<TCutContourDialog>().empty());
+    ASSERT_EQ(initContourDialogDLL(), 0);
+    TCutContourDialog* first = TopLevels<TCutContourDialog>().at(0);
+    ASSERT_EQ(initContourDialogDLL(), 0);
+    EXPECT_EQ(TopLevels<TCutContourDialog>(), std::vector<TCutContourDialog*>{first});
+    EXPECT_EQ(TopLevels<TDefContourDialog>().size(), 1u);
+    // The map of the contour module is asked even while that module is not initialised.
+    EXPECT_EQ(callCutContourDialog(987654), -3);
+    EXPECT_EQ(callDefContourDialog(987654, 4.0), -3);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(doneContourDialogDLL(), 0);
+    EXPECT_TRUE(TopLevels<TCutContourDialog>().empty());
+    EXPECT_TRUE(TopLevels<TDefContourDialog>().empty());
+    EXPECT_EQ(doneContourDialogDLL(), 0);
+}
+
+TEST_F(ContourViewerTest, CutShowsTheExtentAndLeavesTheContourWhenNothingIsCut) {
+    const ::Extent before = MaxExtent();
+    const std::vector<double> radii = Radii();
+    QString front, left, right;
+    Showings<TCutContourDialog> showings({
+        [&](TCutContourDialog& f) {
+            front = f.front_edit_->text();
+            left = f.left_edit_->text();
+            right = f.right_edit_->text();
+            QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
+        },
+        [](TCutContourDialog& f) { QTest::mouseClick(f.ok_button_, Qt::LeftButton); },
+    });
+    EXPECT_EQ(callCutContourDialog(handle_), 0);
+    EXPECT_EQ(front.toInt(), static_cast<int>(std::trunc(before.front)));
+    EXPECT_EQ(left.toInt(), static_cast<int>(std::trunc(before.left)));
+    EXPECT_LE(left.toInt(), -1490) << "the left extent shows as the negative x it is";
+    EXPECT_EQ(right.toInt(), static_cast<int>(std::trunc(before.right)));
+    EXPECT_EQ(callCutContourDialog(handle_), 0) << "OK without a limit cuts nothing";
+    EXPECT_EQ(showings.Shown(), 2u);
+    EXPECT_EQ(Radii(), radii);
+}
+
+TEST_F(ContourViewerTest, CutTrimsToTheLimitsAndTheBoxesStayForTheNextCut) {
+    bool frontStillOn = false;
+    Showings<TCutContourDialog> showings({
+        [](TCutContourDialog& f) {
+            Type(f.front_edit_, "2000");
+            Type(f.right_edit_, "700");
+            QTest::mouseClick(f.ok_button_, Qt::LeftButton);
+        },
+        [&](TCutContourDialog& f) {
+            frontStillOn = f.front_check_->isChecked() && f.right_check_->isChecked() &&
+                           !f.left_check_->isChecked();
+            QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
+        },
+    });
+    EXPECT_EQ(callCutContourDialog(handle_), 1);
+    // Within the angle raster of the contour (a few tenths of a degree at 2 m).
+    const ::Extent after = MaxExtent();
+    EXPECT_NEAR(after.front, 2000.0, 25.0);
+    EXPECT_NEAR(after.right, 700.0, 25.0);
+    EXPECT_NEAR(after.left, -1500.0, 25.0) << "the left side was not cut";
+    EXPECT_EQ(callCutContourDialog(handle_), 0);
+    EXPECT_TRUE(frontStillOn);
+}
+
+// The corner of the wider side bounds the rectangle; the sign of the maximum is ignored; No
+// to the confirmation brings the dialog back with the typed values.
+TEST_F(ContourViewerTest, DefineChecksTheMaximumAndAsksBeforeChanging) {
+    for (double maximum : {4.0, -4.0}) {
+        SCOPED_TRACE(maximum);
+        boxes_->Clear();
+        boxes_->QueueAnswer(Answer::Ok);
+        boxes_->QueueAnswer(Answer::No);
+        boxes_->QueueAnswer(Answer::Yes);
+        QString keptRight;
+        Showings<TDefContourDialog> showings({
+            [](TDefContourDialog& f) { Define(f, "3000", "3000", "1000"); },  // 4.243 m
+            [](TDefContourDialog& f) { Define(f, "3000", "2000", "2645"); },  // 3.9995 m
+            [&](TDefContourDialog& f) {
+                keptRight = f.right_edit_->text();
+                QTest::mouseClick(f.ok_button_, Qt::LeftButton);
+            },
+        });
+        EXPECT_EQ(callDefContourDialog(handle_, maximum), 1);
+        EXPECT_EQ(showings.Shown(), 3u);
+        EXPECT_EQ(keptRight, "2645");
+        const auto messages = boxes_->Messages();
+        ASSERT_EQ(messages.size(), 3u);
+        EXPECT_EQ(messages[0].text, kTooFar);
+        EXPECT_EQ(messages[0].icon, SystemDialogs::Icon::Warning);
+        EXPECT_EQ(messages[1].buttons, SystemDialogs::Buttons::YesNo);
+        EXPECT_EQ(messages[1].text, messages[2].text);
+        // The question shows the sizes the contour then has.
+        const ::Extent e = MaxExtent();
+        char expected[200];
+        std::snprintf(expected, sizeof expected, "Front:\t %6.0f\nLeft:\t %6.0f\nRight:\t %6.0f",
+                      e.front, e.left, e.right);
+        EXPECT_NE(messages[1].text.find(expected), std::string::npos) << messages[1].text;
+        EXPECT_GE(e.front, 2999.0);
+        EXPECT_LE(e.left, -1999.0);
+        EXPECT_GE(e.right, 2644.0);
+    }
+}
+
+TEST_F(ContourViewerTest, CancelledDefineLeavesTheContour) {
+    const std::vector<double> radii = Radii();
+    Showings<TDefContourDialog> showings({[](TDefContourDialog& f) {
+        Type(f.front_edit_, "1000");
+        QTest::keyClick(f.front_edit_, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(callDefContourDialog(handle_, 4.0), 0);
+    EXPECT_EQ(Radii(), radii);
+    EXPECT_TRUE(boxes_->Messages().empty());
+}
+
+// The snapped corners cover what was asked for, by at most the few millimetres the raster
+// needs.
+TEST(ContourRasterTest, CornersCoverTheRequestedSizes) {
+    ConVQ4ConfigArea area(1);
+    const double cases[][3] = {{3.0, 2.0, 2.645}, {1.0, 1.0, 1.0}, {0.5, 0.123, 0.777},
+                               {5.5, 0.0, 4.2},   {0.0, 0.0, 0.0}, {2.0, 3.0, 0.01}};
+    for (const auto& c : cases) {
+        double front = c[0], left = c[1], right = c[2];
+        SCOPED_TRACE(testing::Message() << front << " " << left << " " << right);
+        ContourViewer::AdjustToRaster(area, front, left, right);
+        EXPECT_GE(front, c[0] - 1e-9);
+        EXPECT_GE(left, c[1] - 1e-9);
+        EXPECT_GE(right, c[2] - 1e-9);
+        EXPECT_LT(front - c[0], 0.021);
+        EXPECT_LT(left - c[1], 0.021);
+        EXPECT_LT(right - c[2], 0.021);
+    }
+}
