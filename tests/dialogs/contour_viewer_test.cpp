@@ -29,36 +29,49 @@ const char* const kTooFar =
 // Runs one action on each showing of the form, in order, while the caller waits in the modal
 // dialog. Whatever showing has no action left is cancelled, so that a wrong path ends.
 template <class Form>
-class Showings {
+class Showings : public QObject {
   public:
     explicit Showings(std::vector<std::function<void(Form&)>> actions)
         : actions_(std::move(actions)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
         timer_.start(5);
     }
-    size_t Shown() const { return shown_; }
+    size_t Shown() const { return handled_; }
+
+  protected:
+    // Counts the showings, also those that follow each other without a turn of the timer.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shows_;
+        return false;
+    }
 
   private:
     void Poll() {
         auto forms = TopLevels<Form>();
         Form* form = forms.size() == 1 ? forms.front() : nullptr;
-        const bool visible = form && form->isVisible() && form->isActiveWindow();
-        if (!visible) {
-            handled_ = false;
+        if (!form || !form->isVisible()) return;
+        if (!watched_) {
+            watched_ = true;
+            shows_ = 1;
+            form->installEventFilter(this);
+        }
+        if (handled_ == shows_) return;
+        // Keys reach the controls of the active window only.
+        if (!form->isActiveWindow()) {
+            form->activateWindow();
             return;
         }
-        if (handled_) return;
-        handled_ = true;
-        if (shown_ < actions_.size())
-            actions_[shown_](*form);
+        if (handled_ < actions_.size())
+            actions_[handled_](*form);
         else
             form->reject();
-        ++shown_;
+        ++handled_;
     }
     std::vector<std::function<void(Form&)>> actions_;
     QTimer timer_;
-    size_t shown_ = 0;
-    bool handled_ = false;
+    size_t shows_ = 0;
+    size_t handled_ = 0;
+    bool watched_ = false;
 };
 
 void Type(QLineEdit* edit, const char* text) {
