@@ -1,33 +1,229 @@
 // Area files and the library's contour dialogs for the active protective field.
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cyclic.h"
 #include "def_pa.h"
+#include "hmi_main.h"
+#include "hmi_seams.h"
+#include "language.h"
+#include "misc.h"
+#include "ui/ui.h"
+#include "vq_config.h"
+
+#if __has_include("vq4/vclcontour_itf.h")
+#include "vq4/vclcontour_itf.h"
+#define HMI_HAVE_CONTOUR_DIALOGS 1
+#else
+#define HMI_HAVE_CONTOUR_DIALOGS 0
+#endif
+
+namespace {
+
+// The right every command that changes a field asks for when it runs; the dimmed menu items
+// are not the only guard.
+bool mayChangeField() {
+    if (hmiLibrary().checkAction("CHANGE_PSF") == 1) return true;
+    uiBeep();
+    return false;
+}
+
+// The status viewer shows the command for as long as it runs, on every path.
+class StatusAction {
+  public:
+    explicit StatusAction(const char* action) {
+#if HMI_HAVE_STATUS_VIEWER
+        statusViewerBeginAction(action);
+#else
+        (void)action;
+#endif
+    }
+    ~StatusAction() {
+        hmiLibrary().endStatusAction();
+    }
+    StatusAction(const StatusAction&) = delete;
+    StatusAction& operator=(const StatusAction&) = delete;
+};
+
+ProtectedAreaRecord* activeField() {
+    const int index = index_actual_protected_area;
+    if (ActualProtectedAreaStruct == nullptr || index < 0 || index >= kProtectedAreaCount)
+        return nullptr;
+    return ActualProtectedAreaStruct;
+}
+
+// Stores the changed active field into the configuration and redraws it. When the store
+// fails, the field is read back from the configuration and drawn as it stands there, so that
+// what the program holds never differs from the configuration.
+int storeActiveField(const char* messageId) {
+    const int index = index_actual_protected_area;
+    const int result = funcStoreDefinedProtectedArea(index);
+    if (result >= 0) return result;
+    funcCallMessagePopup(messageId);
+    funcShowProtectedArea(index);
+    return result;
+}
+
+std::string lastAreaDirectory() {
+    std::vector<char> buffer(4096, 0);
+    if (pcCfgReadStrParameter("LAST_AREA_PATH", buffer.data(), static_cast<int>(buffer.size())) < 0)
+        return std::string();
+    return std::string(buffer.data());
+}
+
+// Remembers the directory of the chosen file, with its trailing separator.
+void rememberAreaDirectory(const std::string& file) {
+    const std::string::size_type slash = file.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    pcCfgWriteStrParameter("LAST_AREA_PATH", directory.c_str());
+}
+
+// The library's file dialog; empty when the operator chose nothing.
+std::string chooseAreaFile(bool save) {
+    const std::string start = lastAreaDirectory();
+    const char* chosen = save ? mscSaveFileDialog("file_save_title", "areafiles", start.c_str())
+                              : mscOpenFileDialog("file_open_title", "areafiles", start.c_str());
+    return chosen != nullptr ? std::string(chosen) : std::string();
+}
+
+// Busy cursor while the choice is remembered.
+void rememberChoice(const std::string& file) {
+    uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
+    rememberAreaDirectory(file);
+    uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
+}
+
+}  // namespace
 
 int funcLoadProtectedAreaFromFile() {
-    // not built yet
-    return 0;
+    ProtectedAreaRecord* field = activeField();
+    if (field == nullptr || !mayChangeField()) return 0;
+    const std::string file = chooseAreaFile(false);
+    if (file.empty()) return 0;
+    StatusAction status("LOAD_SF_FROM_FILE");
+    rememberChoice(file);
+    const auto handle = static_cast<std::uint32_t>(field->area);
+    if (conLoadArea(handle, file.c_str()) < 0) {
+        funcCallMessagePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
+        // The library's area may hold part of the file: take the configuration's again.
+        funcShowProtectedArea(index_actual_protected_area);
+        return -1;
+    }
+    return storeActiveField("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
 }
 
 int funcStoreProtectedAreaToFile() {
-    // not built yet
+    ProtectedAreaRecord* field = activeField();
+    if (field == nullptr) return 0;
+    const std::string file = chooseAreaFile(true);
+    if (file.empty()) return 0;
+    StatusAction status("STORE_SF_TO_FILE");
+    rememberChoice(file);
+    if (conSaveArea(static_cast<std::uint32_t>(field->area), file.c_str()) < 0) {
+        funcCallMessagePopup("MSG_ERROR_SAVE_CONTOUR_TO_FILE");
+        return -1;
+    }
+    funcCallMessagePopup("MSG_SAVE_CONTOUR_TO_FILE");
     return 0;
 }
 
 int funcCallDefineContourDialog() {
-    // not built yet
-    return 0;
+    ProtectedAreaRecord* field = activeField();
+    if (field == nullptr || !mayChangeField()) return 0;
+    StatusAction status("DEFINE_AREA");
+#if HMI_HAVE_CONTOUR_DIALOGS
+    if (initContourDialogDLL() < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
+        return -1;
+    }
+    const int index = index_actual_protected_area;
+    const bool psf = field->kind == 1;
+    const double maximum = psf ? diag_max_psf_distance : diag_max_osf_distance;
+    if (index % 2 == 0)
+        funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
+    const int r = callDefContourDialog(static_cast<std::uint32_t>(field->area), maximum / 1000.0);
+    int result = 0;
+    if (r < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
+        result = r;
+    } else if (r == 1) {
+        if (index % 2 == 0) funcSupplyRefcontFlags(field->area, index);
+        result = storeActiveField("MSG_ERROR_SAVE_CONTOUR");
+    }
+    doneContourDialogDLL();
+    return result;
+#else
+    funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
+    return -1;
+#endif
 }
 
 int funcCallCutContourDialog() {
-    // not built yet
-    return 0;
+    ProtectedAreaRecord* field = activeField();
+    if (field == nullptr || !mayChangeField()) return 0;
+    StatusAction status("CUT_CONTOUR");
+#if HMI_HAVE_CONTOUR_DIALOGS
+    if (initContourDialogDLL() < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
+        return -1;
+    }
+    const int r = callCutContourDialog(static_cast<std::uint32_t>(field->area));
+    int result = 0;
+    if (r < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
+        result = r;
+    } else if (r == 1) {
+        result = storeActiveField("MSG_ERROR_SAVE_CONTOUR");
+    }
+    doneContourDialogDLL();
+    return result;
+#else
+    funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
+    return -1;
+#endif
 }
 
 int funcDeleteContour() {
-    // not built yet
-    return 0;
+    ProtectedAreaRecord* field = activeField();
+    if (field == nullptr || !mayChangeField()) return 0;
+    StatusAction status("DELETE_CONTOUR");
+    char headline[100] = "";
+    char text[500] = "";
+    if (funcGetLanguageMainPanelMessage("MSG_QUESTION_DELETE_CONTOUR", headline, sizeof headline,
+                                        text, sizeof text) < 0) {
+        uiMessagePopup("Error load language-text",
+                       "Error while loading language-text for the message: "
+                       "MSG_QUESTION_DELETE_CONTOUR");
+        return -1;
+    }
+    if (hmiLibrary().confirmDialog(headline, text) != 1) return 0;
+    // The default contour; a PSF keeps its reference-contour stretches.
+    const int index = index_actual_protected_area;
+    const auto handle = static_cast<std::uint32_t>(field->area);
+    if (index % 2 == 0)
+        funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
+    if (conMakeDefaultConArea(handle) < 0) {
+        funcCallMessagePopup("MSG_ERROR_DELETE_CONTOUR");
+        funcShowProtectedArea(index);
+        return -1;
+    }
+    if (index % 2 == 0) funcSupplyRefcontFlags(field->area, index);
+    return storeActiveField("MSG_ERROR_DELETE_CONTOUR");
 }
 
 int funcShowPrintPADialog() {
-    // not built yet
+    StatusAction status("PRINTPA_CONTOUR");
+#if HMI_HAVE_CONTOUR_DIALOGS
+    if (showPrintPADialog(index_actual_protected_area) < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
+        return -1;
+    }
     return 0;
+#else
+    funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
+    return -1;
+#endif
 }

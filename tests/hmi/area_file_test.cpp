@@ -1,0 +1,243 @@
+// Area files of the active protective field through the operator program's commands: the
+// round trip through a file, the remembered directory, a store the configuration refuses, the
+// delete question and the right asked again when a command runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "def_pa.h"
+#include "dll_exports.h"
+#include "hmi_test_support.h"
+#include "vq_config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kField = 1;  // an OSF: its files need no device limits
+
+// Answers the library's next file dialog with a path, or cancels it (nullopt).
+class FileAnswer : public QObject {
+  public:
+    explicit FileAnswer(std::optional<std::string> path) : path_(std::move(path)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(5);
+    }
+    int Asked() const { return asked_; }
+    QString Directory() const { return directory_; }
+
+  private:
+    void Poll() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            ++asked_;
+            directory_ = dialog->directory().absolutePath();
+            if (path_) {
+                dialog->selectFile(QString::fromStdString(*path_));
+                static_cast<QDialog*>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+            timer_.stop();
+            return;
+        }
+    }
+    std::optional<std::string> path_;
+    QTimer timer_;
+    int asked_ = 0;
+    QString directory_;
+};
+
+class AreaFileTest : public hmitest::MainPanelTest {
+  protected:
+    void SetUp() override {
+        MainPanelTest::SetUp();
+        dir_ = fs::absolute("area_files");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "stored");
+        grantAll();
+        // The configuration of the test: one area file per field.
+        HmiLibrary& lib = hmiLibrary();
+        lib.setContour = [this](const char*, int field, std::uint32_t area) {
+            if (refuseStore) return -1;
+            return conSaveArea(area, ConfigFile(field).c_str()) < 0 ? -1 : 0;
+        };
+        lib.getContour = [this](int field, std::uint32_t area) {
+            return conLoadArea(area, ConfigFile(field).c_str()) < 0 ? -2 : 1;
+        };
+        ASSERT_EQ(conSaveArea(Handle(), ConfigFile(kField).c_str()), 0);
+        funcSetAndShowActualAreaCouple(kField);
+        ASSERT_EQ(index_actual_protected_area, kField);
+        shown.clear();
+    }
+
+    std::string ConfigFile(int field) const {
+        return (dir_ / "stored" / ("field" + std::to_string(field) + ".are")).string();
+    }
+    static std::uint32_t Handle() {
+        return static_cast<std::uint32_t>(ProtectedAreaStruct[kField].area);
+    }
+    static std::vector<double> Radii(std::uint32_t handle) {
+        std::vector<ConPointRecord> points(kFieldRecords);
+        EXPECT_GE(conReadAreaValues(handle, points.data(), kFieldRecords), 0);
+        std::vector<double> radii;
+        for (const ConPointRecord& p : points) {
+            const double radius = p.radius;  // the record is packed
+            radii.push_back(radius);
+        }
+        return radii;
+    }
+    // The field as an area file holds it.
+    static std::vector<double> RadiiOfFile(const std::string& file) {
+        std::uint32_t scratch = 0;
+        EXPECT_EQ(createConConfigArea(&scratch, 0), 0);
+        EXPECT_EQ(conLoadArea(scratch, file.c_str()), 0);
+        std::vector<double> radii = Radii(scratch);
+        deleteConArea(&scratch);
+        return radii;
+    }
+    // The field as the configuration holds it.
+    std::vector<double> ConfigRadii() const { return RadiiOfFile(ConfigFile(kField)); }
+    static std::string LastAreaPath() {
+        char buffer[1024] = "";
+        pcCfgReadStrParameter("LAST_AREA_PATH", buffer, sizeof buffer);
+        return buffer;
+    }
+    std::vector<std::string> ShownTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& s : shown) texts.push_back(s.text);
+        return texts;
+    }
+    static std::string Message(const char* id) {
+        return langGetTextFromID("MESSAGE_MAINPANEL", id);
+    }
+
+    fs::path dir_;
+    bool refuseStore = false;
+};
+
+}  // namespace
+
+TEST_F(AreaFileTest, SavedFieldLoadsBackAndIsStoredInTheConfiguration) {
+    ASSERT_EQ(conMakeCircleContour(Handle(), 1.5, 2.5), 0);
+    const std::vector<double> circle = Radii(Handle());
+    const std::string file = (dir_ / "sub" / "circle.are").string();
+    fs::create_directories(dir_ / "sub");
+    {
+        FileAnswer answer(file);
+        EXPECT_EQ(funcStoreProtectedAreaToFile(), 0);
+        EXPECT_EQ(answer.Asked(), 1);
+    }
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_SAVE_CONTOUR_TO_FILE")});
+    EXPECT_EQ(LastAreaPath(), (dir_ / "sub").string() + "/");
+    EXPECT_NE(ConfigRadii(), circle) << "saving to a file stores nothing in the configuration";
+
+    shown.clear();
+    ASSERT_EQ(conMakeDefaultConArea(Handle()), 0);
+    {
+        FileAnswer answer(file);
+        EXPECT_GE(funcLoadProtectedAreaFromFile(), 0);
+        EXPECT_EQ(answer.Directory().toStdString(), (dir_ / "sub").string())
+            << "the dialog starts in the remembered directory";
+    }
+    EXPECT_TRUE(shown.empty()) << "a load reports nothing on success";
+    // What the file holds (its radii are rounded) is what the field and the configuration hold.
+    const std::vector<double> fromFile = RadiiOfFile(file);
+    for (size_t i = 0; i < circle.size(); ++i) ASSERT_NEAR(fromFile[i], circle[i], 0.5) << i;
+    EXPECT_EQ(Radii(Handle()), fromFile);
+    EXPECT_EQ(ConfigRadii(), fromFile);
+}
+
+TEST_F(AreaFileTest, RefusedStoreLeavesTheFieldAsTheConfigurationHoldsIt) {
+    const std::vector<double> stored = ConfigRadii();
+    ASSERT_EQ(conMakeCircleContour(Handle(), 1.0, 1.0), 0);
+    const std::string file = (dir_ / "small.are").string();
+    ASSERT_EQ(conSaveArea(Handle(), file.c_str()), 0);
+    ASSERT_EQ(conLoadArea(Handle(), ConfigFile(kField).c_str()), 0);
+    refuseStore = true;
+    {
+        FileAnswer answer(file);
+        EXPECT_LT(funcLoadProtectedAreaFromFile(), 0);
+    }
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_ERROR_LOAD_CONTOUR_FROM_FILE")});
+    EXPECT_EQ(Radii(Handle()), stored);
+    EXPECT_EQ(ConfigRadii(), stored);
+
+    // The same for a delete whose store is refused.
+    shown.clear();
+    confirmAnswer = 1;
+    EXPECT_LT(funcDeleteContour(), 0);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_ERROR_DELETE_CONTOUR")});
+    EXPECT_EQ(Radii(Handle()), stored);
+}
+
+TEST_F(AreaFileTest, CancelledDialogAndUnreadableFile) {
+    pcCfgWriteStrParameter("LAST_AREA_PATH", "/nowhere/");
+    {
+        FileAnswer answer(std::nullopt);
+        EXPECT_EQ(funcLoadProtectedAreaFromFile(), 0);
+        EXPECT_EQ(answer.Asked(), 1);
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(LastAreaPath(), "/nowhere/");
+
+    // A file that is no area file: the message, nothing stored, the directory remembered.
+    const std::vector<double> stored = ConfigRadii();
+    const fs::path junk = dir_ / "junk.are";
+    std::FILE* f = std::fopen(junk.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not an area\n", f);
+    std::fclose(f);
+    {
+        FileAnswer answer(junk.string());
+        EXPECT_LT(funcLoadProtectedAreaFromFile(), 0);
+    }
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_ERROR_LOAD_CONTOUR_FROM_FILE")});
+    EXPECT_EQ(LastAreaPath(), dir_.string() + "/");
+    EXPECT_EQ(Radii(Handle()), stored);
+}
+
+TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
+    ASSERT_EQ(conMakeCircleContour(Handle(), 1.0, 1.0), 0);
+    ASSERT_GE(funcStoreDefinedProtectedArea(kField), 0);
+    const std::vector<double> circle = ConfigRadii();
+    confirmAnswer = 0;
+    EXPECT_EQ(funcDeleteContour(), 0);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(ConfigRadii(), circle);
+    confirmAnswer = 1;
+    EXPECT_GE(funcDeleteContour(), 0);
+    EXPECT_TRUE(shown.empty());
+    std::uint32_t fresh = 0;
+    ASSERT_EQ(createConConfigArea(&fresh, 0), 0);
+    ASSERT_EQ(conMakeDefaultConArea(fresh), 0);
+    EXPECT_EQ(ConfigRadii(), Radii(fresh));
+    EXPECT_EQ(Radii(Handle()), Radii(fresh));
+    deleteConArea(&fresh);
+}
+
+// Without the right to change fields the changing commands beep and do nothing; saving to a
+// file stays possible.
+TEST_F(AreaFileTest, CommandsAskTheRightWhenTheyRun) {
+    rights = hmitest::Rights{};
+    const int beeps = uiGetBeepCount();
+    FileAnswer answer(std::nullopt);
+    EXPECT_EQ(funcLoadProtectedAreaFromFile(), 0);
+    EXPECT_EQ(funcDeleteContour(), 0);
+    EXPECT_EQ(funcCallCutContourDialog(), 0);
+    EXPECT_EQ(funcCallDefineContourDialog(), 0);
+    EXPECT_EQ(uiGetBeepCount(), beeps + 4);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(funcStoreProtectedAreaToFile(), 0);
+    EXPECT_EQ(answer.Asked(), 1) << "only the save asked for a file";
+    EXPECT_TRUE(shown.empty());
+}
