@@ -140,15 +140,20 @@ int funcSupplyRefcontFlags(int contourHandle, int areaIndex);
 
 // ---- area files and contour dialogs (def_pa_files.cpp) --------------------------------------
 
-// Not built yet: loads the active field from an area file and stores it.
+// The commands on the active field. Those that change it ask the right "CHANGE_PSF" again and
+// only beep when it is refused; every change is stored into the configuration and redrawn, and
+// a store the configuration refuses reads the field back from it. 0 or more when done or
+// nothing was to do, negative after a failure (its message shown).
+// Loads the active field from an area file ("LAST_AREA_PATH" remembers the directory).
 int funcLoadProtectedAreaFromFile();
-// Not built yet: writes the active field to an area file.
+// Writes the active field to an area file.
 int funcStoreProtectedAreaToFile();
-// Not built yet: the point-table dialog for the active field.
+// Replaces the active field by a rectangle from the define dialog of the library.
 int funcCallDefineContourDialog();
-// Not built yet: the cut dialog for the active field.
+// Cuts the active field back in the cut dialog of the library.
 int funcCallCutContourDialog();
-// Not built yet: the delete question for the active field.
+// After a question: the active field gets its default contour (a PSF keeps its reference
+// contour).
 int funcDeleteContour();
-// Not built yet: the print preview of the active field.
+// The print preview of the protective fields, opened on the active field.
 int funcShowPrintPADialog();
