@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "contour_test_util.h"
 #include "dialogs/vclcutcontourdialog.h"
 #include "dialogs/vcldefcontourdialog.h"
 #include "dialogs_test_util.h"
@@ -14,14 +15,14 @@
 
 namespace {
 
-using SystemDialogs::RecordingProvider;
+using contour_test::Type;
 
 const char* const kTooLarge = "The value is too large. The largest value is 65000 mm.";
 const char* const kNotInteger = "The value is not a whole number.";
 const char* const kNotGiven = "Please enter a value.";
 
 template <class Form>
-class ContourFormTest : public ::testing::Test {
+class ContourFormTest : public ::testing::Test, public contour_test::RecordedTexts {
   protected:
     void SetUp() override {
         form_ = std::make_unique<Form>(nullptr);
@@ -30,24 +31,6 @@ class ContourFormTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), vq4test::kWaitMs));
     }
 
-    // Replaces the edit's text the way the operator does: click into it, clear, type.
-    void Type(QLineEdit* edit, const QString& text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
-
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& m : boxes_->Messages()) texts.push_back(m.text);
-        return texts;
-    }
-
-    std::unique_ptr<dialogs_test::ScopedLanguage> language_ =
-        dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
-    std::shared_ptr<RecordingProvider> boxes_ = std::make_shared<RecordingProvider>();
-    SystemDialogs::ScopedProvider provider_{boxes_};
     std::unique_ptr<Form> form_;
 };
 
@@ -101,6 +84,7 @@ TEST_F(CutContourTest, EntryChecksOfEachRow) {
         QLineEdit* edits[] = {form_->front_edit_, form_->left_edit_, form_->right_edit_};
         QCheckBox* checks[] = {form_->front_check_, form_->left_check_, form_->right_check_};
         QLineEdit* edit = edits[c.row];
+        QTest::mouseClick(edit, Qt::LeftButton);
         Type(edit, c.typed);
         EXPECT_TRUE(checks[c.row]->isChecked()) << "clicking into the edit ticks its box";
         QTest::mouseClick(form_->ok_button_, Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "contour_test_util.h"
 #include "dialogs/vclcontourviewer.h"
 #include "dialogs/vclcutcontourdialog.h"
 #include "dialogs/vcldefcontourdialog.h"
@@ -18,6 +19,7 @@
 #include "vq4/coninterface.h"
 #include "vq4/vclcontour_itf.h"
 
+using contour_test::Type;
 using dialogs_test::TopLevels;
 using SystemDialogs::Answer;
 
@@ -74,18 +76,11 @@ class Showings : public QObject {
     bool watched_ = false;
 };
 
-void Type(QLineEdit* edit, const char* text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
 struct Extent {
     double front, left, right;
 };
 
-class ContourViewerTest : public ::testing::Test {
+class ContourViewerTest : public ::testing::Test, public contour_test::RecordedTexts {
   protected:
     void SetUp() override {
         ASSERT_EQ(initContourDLL(4), 0);
@@ -113,17 +108,6 @@ class ContourViewerTest : public ::testing::Test {
         }
         return radii;
     }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& m : boxes_->Messages()) texts.push_back(m.text);
-        return texts;
-    }
-
-    std::unique_ptr<dialogs_test::ScopedLanguage> language_ =
-        dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
-    std::shared_ptr<SystemDialogs::RecordingProvider> boxes_ =
-        std::make_shared<SystemDialogs::RecordingProvider>();
-    SystemDialogs::ScopedProvider provider_{boxes_};
     uint32_t handle_ = 0;
 };
 
