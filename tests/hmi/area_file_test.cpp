@@ -5,14 +5,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cyclic.h"
 #include "def_pa.h"
 #include "dll_exports.h"
 #include "hmi_test_support.h"
@@ -240,4 +245,76 @@ TEST_F(AreaFileTest, CommandsAskTheRightWhenTheyRun) {
     EXPECT_EQ(funcStoreProtectedAreaToFile(), 0);
     EXPECT_EQ(answer.Asked(), 1) << "only the save asked for a file";
     EXPECT_TRUE(shown.empty());
+}
+
+namespace {
+
+// Plays the operator in the library's define dialog and answers its message boxes, one step
+// for each window that comes up, in order.
+class DefineOperator : public QObject {
+  public:
+    using Step = std::function<bool(QWidget*)>;  // true when the window was handled
+    explicit DefineOperator(std::vector<Step> steps) : steps_(std::move(steps)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(5);
+    }
+    size_t Done() const { return next_; }
+
+  private:
+    void Poll() {
+        if (next_ >= steps_.size()) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w == last_) continue;
+            if (steps_[next_](w)) {
+                last_ = w;
+                ++next_;
+                return;
+            }
+        }
+        last_ = nullptr;
+    }
+    std::vector<Step> steps_;
+    QTimer timer_;
+    size_t next_ = 0;
+    QWidget* last_ = nullptr;
+};
+
+DefineOperator::Step FillDefine(const char* front, const char* left, const char* right) {
+    return [=](QWidget* w) {
+        if (w->objectName() != "DefContourDialog") return false;
+        w->findChild<QLineEdit*>("front_edit_")->setText(front);
+        w->findChild<QLineEdit*>("left_edit_")->setText(left);
+        w->findChild<QLineEdit*>("right_edit_")->setText(right);
+        w->findChild<QPushButton*>("ok_button_")->click();
+        return true;
+    };
+}
+
+DefineOperator::Step Answer(QMessageBox::StandardButton button) {
+    return [=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->button(button)) return false;
+        box->button(button)->click();
+        return true;
+    };
+}
+
+}  // namespace
+
+// The field's own maximum reaches the dialog in metres: 4000 mm refuse a corner at 4.243 m and
+// take one at 3.9995 m; the confirmed rectangle is stored into the configuration.
+TEST_F(AreaFileTest, DefineUsesTheMaximumOfTheFieldKindAndStoresTheRectangle) {
+    diag_max_osf_distance = 4000;
+    diag_max_psf_distance = 60000;
+    DefineOperator op({FillDefine("3000", "3000", "1000"), Answer(QMessageBox::Ok),
+                       FillDefine("3000", "2000", "2645"), Answer(QMessageBox::Yes)});
+    EXPECT_GE(funcCallDefineContourDialog(), 0);
+    EXPECT_EQ(op.Done(), 4u);
+    EXPECT_TRUE(shown.empty());
+    double front = 0, left = 0, right = 0;
+    ASSERT_EQ(conGetMaxDistances(Handle(), &front, &left, &right), 0);
+    EXPECT_NEAR(front, 3.0, 0.02);
+    EXPECT_NEAR(left, -2.0, 0.02);
+    EXPECT_NEAR(right, 2.645, 0.02);
+    EXPECT_EQ(ConfigRadii(), Radii(Handle()));
 }
