@@ -18,7 +18,7 @@ namespace {
 using contour_test::Type;
 
 const char* const kTooLarge = "The value is too large. The largest value is 65000 mm.";
-const char* const kNotInteger = "The value is not a whole number.";
+const char* const kNotInteger = "The entry is not a whole number.";
 const char* const kNotGiven = "Please enter a value.";
 
 template <class Form>
