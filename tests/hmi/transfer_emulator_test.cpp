@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +344,67 @@ TEST_F(TransferEmulatorTest, OnlyTheTickedFieldsOfTheChangedOnesAreTransferred) 
         const Bytes fields = scannerImage();
         EXPECT_EQ(wide, fieldDistances(fields, 4));
         EXPECT_EQ(expectedImage(original, fields, {{4, wide}}, false), fields);
+    });
+    EXPECT_EQ(0, rc);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(TransferEmulatorTest, TheDownloadAssistantWaitsForTheScannerAndPutsTheFileOnIt) {
+    HmiLibrary& lib = hmiLibrary();
+    Strings asked;
+    lib.initOkCancelDialog = [] { return 0; };
+    lib.doneOkCancelDialog = [] { return 0; };
+    lib.callOkCancelDialog = [&asked](const char* message, const char*) {
+        asked.push_back(message);
+        return asked.size() < 6 ? 1 : 0;  // ok, as long as it does not ask on and on
+    };
+    int storeResult = 99;
+    lib.cfgStore = [&storeResult] { return storeResult = vqCfgStore(); };
+    std::vector<int> offered;
+    lib.initPcConfigDialog = [&offered](int port, int baud, int type) {
+        offered = {port, baud, type};
+        return 0;
+    };
+    // The operator confirms the settings; meanwhile the scanner is back on the line.
+    lib.callPcConfigDialog = [&offered, this](int* port, int* baud, int* type) {
+        *port = offered[0];
+        *baud = offered[1];
+        *type = offered[2];
+        emu_->SetSilent(false);
+        return 1;
+    };
+    lib.donePcConfigDialog = [] { return 0; };
+    Strings progress;
+    lib.initProgress = [&progress](const char* action) {
+        progress.push_back(action);
+        return initProgressDialogDLL(action);
+    };
+    const int rc = runOnScanner([&] {
+        const Bytes original = scannerImage();
+        // The level at which the status processing offers the assistant.
+        ASSERT_EQ(1, uiRunLongCall([] {
+                      return athSetNewAuthorityLevel(2, vq4emu::DemoScanner::kLevel2Password);
+                  }));
+        funcStoreConfigToFile();
+        EXPECT_EQ(Strings{"MSG_OK_SAVE_CONFIG_DATA"}, messages());
+        // The scanner falls silent: the assistant has to wait for it.
+        emu_->SetSilent(true);
+        ASSERT_TRUE(waitFor([] { return stsIsConnect() == 0; }, 30000));
+        funcAssistDownload(0);
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ("message_not_connect", asked.front());
+        EXPECT_EQ("message_transfer_config", asked.back());
+        EXPECT_EQ(kPort, offered[0]);
+        EXPECT_NE(progress.end(),
+                  std::find(progress.begin(), progress.end(), "WAIT_FOR_CONNECTION"));
+        EXPECT_EQ(0, storeResult) << athGetCurrentLevel();
+        EXPECT_EQ((Strings{"4 sk-data"}), echoDialogs);
+        EXPECT_EQ(7u, panelsShown.size());
+        EXPECT_EQ(Strings{"MSG_OK_TRANSFER_CONFIG_DATA"}, messages());
+        // The file held what the scanner held: only the time stamps of the write are new.
+        const Bytes stored = scannerImage();
+        EXPECT_EQ(expectedImage(original, stored, {}, false), stored);
+        EXPECT_EQ(0, vqCfgDataFromFile());
     });
     EXPECT_EQ(0, rc);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
