@@ -103,6 +103,43 @@
 #define HMI_HAVE_SF_SELECT_DIALOG 0
 #endif
 
+// Configuration transfer: the echo of the safety data, the changed-field check list, the
+// not-saved and not-identical questions and the configuration dialogs.
+#if __has_include("vq4/vclvq4echo_itf.h")
+#include "vq4/vclvq4echo_itf.h"
+#define HMI_HAVE_ECHO_DIALOG 1
+#else
+#define HMI_HAVE_ECHO_DIALOG 0
+#endif
+
+#if __has_include("vq4/vclvq4changedsf_itf.h")
+#include "vq4/vclvq4changedsf_itf.h"
+#define HMI_HAVE_CHANGED_SF_DIALOG 1
+#else
+#define HMI_HAVE_CHANGED_SF_DIALOG 0
+#endif
+
+#if __has_include("vq4/vclnotsaved_itf.h")
+#include "vq4/vclnotsaved_itf.h"
+#define HMI_HAVE_NOT_SAVED_DIALOG 1
+#else
+#define HMI_HAVE_NOT_SAVED_DIALOG 0
+#endif
+
+#if __has_include("vq4/vclnotidentic_itf.h")
+#include "vq4/vclnotidentic_itf.h"
+#define HMI_HAVE_NOT_IDENTIC_DIALOG 1
+#else
+#define HMI_HAVE_NOT_IDENTIC_DIALOG 0
+#endif
+
+#if __has_include("vq4/vclconfig_itf.h")
+#include "vq4/vclconfig_itf.h"
+#define HMI_HAVE_CONFIG_DIALOG 1
+#else
+#define HMI_HAVE_CONFIG_DIALOG 0
+#endif
+
 // Dialog modules whose headers have not arrived yet; each block names the functions it calls.
 // Password change: initPasswordDialogDLL, donePasswordDialogDLL.
 #define HMI_HAVE_PASSWORD_DIALOG 0

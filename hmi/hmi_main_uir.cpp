@@ -2,6 +2,7 @@
 
 #include "hmi_main_uir.h"
 
+#include <QLabel>
 #include <cstring>
 
 #include "hmi_echo_uir.h"
@@ -352,24 +353,34 @@ int hmiBuildEchoPanel(int panel) {
     uiSetPanelSize(panel, 520, 760);
     auto* graph = new vq4::plot::PlotWidget;
     if (uiRegisterCtrl(panel, ECHOPA_GRAPH, graph, 12, 12, 440, 440) < 0) return -1;
+    // The switching text has two lines: the start and the switch-to part.
     const struct {
         int id;
         const char* label;
         int top;
-    } fields[] = {{ECHOPA_NAME, "Name", 30},        {ECHOPA_DATE, "Date", 80},
-                  {ECHOPA_T_ZONE, "Zone", 130},     {ECHOPA_SWITCH, "Switch", 180},
-                  {ECHOPA_MAX_FRONT, "Front", 230}, {ECHOPA_MAX_RIGHT, "Right", 280},
-                  {ECHOPA_MAX_LEFT, "Left", 330}};
+        int kind;
+        int height;
+    } fields[] = {{ECHOPA_NAME, "Name", 30, UI_CTRL_STRING, 22},
+                  {ECHOPA_DATE, "Date", 80, UI_CTRL_STRING, 22},
+                  {ECHOPA_T_ZONE, "Zone", 130, UI_CTRL_STRING, 22},
+                  {ECHOPA_SWITCH, "Switch", 180, UI_CTRL_TEXT_BOX, 40},
+                  {ECHOPA_MAX_FRONT, "Front", 248, UI_CTRL_STRING, 22},
+                  {ECHOPA_MAX_RIGHT, "Right", 298, UI_CTRL_STRING, 22},
+                  {ECHOPA_MAX_LEFT, "Left", 348, UI_CTRL_STRING, 22}};
     for (const auto& f : fields) {
-        if (uiNewCtrl(panel, UI_CTRL_STRING, f.id, f.label, f.top, 470, 270, 22) < 0) return -1;
+        if (uiNewCtrl(panel, f.kind, f.id, f.label, f.top, 470, 270, f.height) < 0) return -1;
         uiSetCtrlAttribute(panel, f.id, UI_ATTR_CTRL_MODE, UI_MODE_INDICATOR);
     }
     if (uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_TEXTMSG, "", 460, 12, 440, 20) < 0 ||
-        uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_WARNING, "", 370, 470, 270, 20) < 0 ||
-        uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_TZ_WARNING, "", 392, 470, 270, 40) < 0 ||
+        uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_WARNING, "", 380, 470, 270, 36) < 0 ||
+        uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_TZ_WARNING, "", 418, 470, 270, 40) < 0 ||
         uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, ECHOPA_ACCEPT, "Accept", 480, 470, 120, 28) < 0 ||
         uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, ECHOPA_CANCEL, "Cancel", 480, 620, 120, 28) < 0)
         return -1;
+    // The warnings wrap inside their column.
+    for (int id : {ECHOPA_WARNING, ECHOPA_TZ_WARNING})
+        if (auto* label = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, id)))
+            label->setWordWrap(true);
     return 0;
 }
 

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "dll_exports.h"
+#include "hmi_echo.h"
 #include "ui/ui.h"
+#include "vq_config.h"
 
 namespace {
 
@@ -147,6 +150,193 @@ void addStatusLayer(HmiLibrary& lib) {
 #endif
 }
 
+#if HMI_HAVE_CONFIG_DIALOG
+// The host's parameter functions in the form of the library's callback type.
+template <class R, class A, class B, class C>
+A hostFunctionType(R (*)(A, B, C));
+using ConfigHostFunction = decltype(hostFunctionType(&initConfigDialogDLL));
+
+// The library never calls them: without a record they only give the answer.
+template <class F = ConfigHostFunction>
+F changeHost() {
+    if constexpr (std::is_invocable_v<F>)
+        return [] { funcChangeParam(); };
+    else
+        return [](auto*) { funcChangeParam(); };
+}
+template <class F = ConfigHostFunction>
+F formatHost() {
+    if constexpr (std::is_invocable_v<F>)
+        return [] { funcFormatParam(); };
+    else
+        return [](auto*) { funcFormatParam(); };
+}
+#endif
+
+// A path chosen in a file dialog of the library, empty when cancelled.
+std::string chosen(const char* path) {
+    return path != nullptr ? std::string(path) : std::string();
+}
+
+// The entries of the configuration transfer and of the questions around it.
+void addTransferLayer(HmiLibrary& lib) {
+#if HMI_HAVE_VQCFG
+    lib.cfgStore = [] { return vqCfgStore(); };
+    lib.cfgStoreCheckedSF = [](const unsigned char* fields, unsigned short count) {
+        return vqCfgStoreCheckedSF(fields, count);
+    };
+    lib.cfgSetConfirmation = [](int answer) { return vqCfgSetConfirmation(answer); };
+    lib.cfgLoadFromFile = [](const char* path) { return vqCfgLoadConfigDataFromFile(path); };
+    lib.cfgStoreToFile = [](const char* path) { return vqCfgStoreConfigDataToFile(path); };
+    lib.cfgLoadOld = [] { return vqCfgLoadOldConfigData(); };
+    lib.cfgChangedVsDevice = [] {
+        unsigned char changed = 0;
+        return vqCfgHasConfigChangedVsDevice(&changed) < 0 ? 0 : static_cast<int>(changed != 0);
+    };
+    lib.cfgChangedVsFile = [] {
+        unsigned char changed = 0;
+        return vqCfgHasConfigChangedVsFile(&changed) < 0 ? 0 : static_cast<int>(changed != 0);
+    };
+    lib.cfgDataFromFile = [] { return vqCfgDataFromFile(); };
+    lib.cfgSkDataNotStored = [] { return vqCfgIsSKDataNotStored(); };
+    lib.cfgNskDataNotStored = [] { return vqCfgIsNSKDataNotStored(); };
+    lib.cfgVoteOut = [] { return vqCfgGetVoteOutNotSavedDialog(); };
+    lib.cfgSetVoteOut = [] { vqCfgSetVoteOutNotSavedDialog(); };
+    lib.cfgValid = [] { return vqCfgValid(); };
+    lib.echoContour = [](int field, std::uint32_t area) {
+        return vqCfgGetContourParameter(field, area, 4);
+    };
+    lib.echoParameter = [](const char* name, char* buffer, int length) {
+        return vqCfgGetParameter(name, buffer, length, 4);
+    };
+    lib.echoToleranceZone = [](int field, char* buffer, int length) {
+        return vqCfgGetSFToleranceZone(static_cast<unsigned short>(field), buffer, length, 4);
+    };
+    lib.dateText = [](const char* date, const char* time, char* buffer, int length) {
+        return vqCfgCreateVQ4DateString(date, time, &buffer, length);
+    };
+    lib.switchStartText = [](const char* word, int field, char* buffer, int length) {
+        return vqCfgCreateVQ4SwitchStartString(word, static_cast<unsigned short>(field), &buffer,
+                                               length);
+    };
+    lib.switchToText = [](const char* word, int field, char* buffer, int length) {
+        return vqCfgCreateVQ4SwitchToString(word, static_cast<unsigned short>(field), &buffer,
+                                            length);
+    };
+#else
+    lib.cfgStore = [] { return -2; };
+    lib.cfgStoreCheckedSF = [](const unsigned char*, unsigned short) { return -2; };
+    lib.cfgSetConfirmation = [](int) { return -2; };
+    lib.cfgLoadFromFile = [](const char*) { return -2; };
+    lib.cfgStoreToFile = [](const char*) { return -2; };
+    lib.cfgLoadOld = [] { return -2; };
+    lib.cfgChangedVsDevice = [] { return 0; };
+    lib.cfgChangedVsFile = [] { return 0; };
+    lib.cfgDataFromFile = [] { return 0; };
+    lib.cfgSkDataNotStored = [] { return 0; };
+    lib.cfgNskDataNotStored = [] { return 0; };
+    lib.cfgVoteOut = [] { return 0; };
+    lib.cfgSetVoteOut = [] {};
+    lib.cfgValid = [] { return 0; };
+    lib.echoContour = [](int, std::uint32_t) { return -2; };
+    lib.echoParameter = [](const char*, char*, int) { return 0; };
+    lib.echoToleranceZone = [](int, char*, int) { return 0; };
+    lib.dateText = [](const char*, const char*, char*, int) { return -2; };
+    lib.switchStartText = [](const char*, int, char*, int) { return -2; };
+    lib.switchToText = [](const char*, int, char*, int) { return -2; };
+#endif
+    lib.openFileDialog = [](const char* title, const char* extension, const char* dir) {
+        return chosen(mscOpenFileDialog(title, extension, dir));
+    };
+    lib.saveFileDialog = [](const char* title, const char* extension, const char* dir) {
+        return chosen(mscSaveFileDialog(title, extension, dir));
+    };
+#if HMI_HAVE_PROGRESS_DIALOG
+    lib.initProgress = [](const char* action) { return initProgressDialogDLL(action); };
+    lib.setProgress = [](int percent) { return setProgressStatus(percent); };
+    lib.doneProgress = [] { return doneProgressDialogDLL(); };
+    lib.showProgress = [](bool visible) {
+        return visible ? setProgressVisible() : setProgressInvisible();
+    };
+#else
+    lib.initProgress = [](const char*) { return -1; };
+    lib.setProgress = [](int) { return -1; };
+    lib.doneProgress = [] { return 0; };
+    lib.showProgress = [](bool) { return -1; };
+#endif
+    lib.sleep = [](unsigned int ms) { return mscSleep(ms); };
+#if HMI_HAVE_STS
+    lib.maxPSFDistance = [] { return stsGetMaxPSFDistance(); };
+#else
+    lib.maxPSFDistance = [] { return 0; };
+#endif
+    lib.echoPanel = [](int field) {
+        return funcShowVQ4EchoPanel(static_cast<unsigned short>(field));
+    };
+#if HMI_HAVE_ECHO_DIALOG
+    lib.echoDialog = [](int kind, const char* section) {
+        return initVQ4EchoDialogDLL(static_cast<unsigned char>(kind), section);
+    };
+    lib.doneEchoDialog = [] { return doneVQ4EchoDialogDLL(); };
+#else
+    lib.echoDialog = [](int, const char*) { return -1; };
+    lib.doneEchoDialog = [] { return 0; };
+#endif
+#if HMI_HAVE_CHANGED_SF_DIALOG
+    lib.initChangedSfDialog = [] { return initVQ4ChangedSfDialogDLL(); };
+    lib.callCheckedChangedSfDialog = [](unsigned char* fields, int count) {
+        return callVQ4CheckedChangedSfDialogDLL(&fields, count);
+    };
+    lib.doneChangedSfDialog = [] { return doneVQ4ChangedSfDialogDLL(); };
+#else
+    lib.initChangedSfDialog = [] { return -1; };
+    lib.callCheckedChangedSfDialog = [](unsigned char*, int) { return -1; };
+    lib.doneChangedSfDialog = [] { return 0; };
+#endif
+#if HMI_HAVE_NOT_SAVED_DIALOG
+    lib.initNotSavedDialog = [] { return initNotSavedDialogDLL(); };
+    lib.callNotSavedDialog = [](const char* id, int transfer, int save, int connected) {
+        return callNotSavedDialog(id, static_cast<unsigned char>(transfer),
+                                  static_cast<unsigned char>(save), connected);
+    };
+    lib.doneNotSavedDialog = [] { return doneNotSavedDialogDLL(); };
+#else
+    lib.initNotSavedDialog = [] { return -1; };
+    lib.callNotSavedDialog = [](const char*, int, int, int) { return -1; };
+    lib.doneNotSavedDialog = [] { return 0; };
+#endif
+#if HMI_HAVE_NOT_IDENTIC_DIALOG
+    lib.initNotIdenticDialog = [] { return initNotIdenticDialogDLL(); };
+    lib.callNotIdenticDialog = [] { return callNotIdenticDialog(); };
+    lib.doneNotIdenticDialog = [] { return doneNotIdenticDialogDLL(); };
+#else
+    lib.initNotIdenticDialog = [] { return -1; };
+    lib.callNotIdenticDialog = [] { return -1; };
+    lib.doneNotIdenticDialog = [] { return 0; };
+#endif
+#if HMI_HAVE_CONFIG_DIALOG
+    lib.initConfigDialog = [](int mode) {
+        return initConfigDialogDLL(changeHost(), formatHost(), mode);
+    };
+    lib.callConfigDialog = [](int mode) { return callConfigDialog(mode); };
+    lib.configDialogReturn = [](int* result, int mode) {
+        return getConfigDialogReturn(result, mode);
+    };
+    lib.doneConfigDialog = [] { return doneConfigDialogDLL(); };
+    lib.changeParamReturn = [](int answer) { return setConfigDialogChangeParamReturn(answer); };
+    lib.formatParamReturn = [](int answer, const char* text) {
+        return setConfigDialogFormatParamReturn(answer, text);
+    };
+#else
+    lib.initConfigDialog = [](int) { return -1; };
+    lib.callConfigDialog = [](int) { return -1; };
+    lib.configDialogReturn = [](int*, int) { return -1; };
+    lib.doneConfigDialog = [] { return 0; };
+    lib.changeParamReturn = [](int) { return -1; };
+    lib.formatParamReturn = [](int, const char*) { return -1; };
+#endif
+}
+
 HmiLibrary defaultLibrary() {
     HmiLibrary lib;
 #if HMI_HAVE_AUTHORITY
@@ -223,6 +413,7 @@ HmiLibrary defaultLibrary() {
     lib.donePasswordDialog = [] { return 0; };
 #endif
     addStatusLayer(lib);
+    addTransferLayer(lib);
     return lib;
 }
 

@@ -88,6 +88,66 @@ struct HmiLibrary {
     std::function<int(const char* name, int field, std::uint32_t area)> setContour;
     std::function<std::string(int field)> sfName;  // name with array index, no suffix
     std::function<int()> cfgDataValid;
+
+    // ---- configuration transfer: store, files, change states and the questions around them
+    std::function<int()> cfgStore;
+    std::function<int(const unsigned char* fields, unsigned short count)> cfgStoreCheckedSF;
+    std::function<int(int answer)> cfgSetConfirmation;
+    std::function<int(const char* path)> cfgLoadFromFile;
+    std::function<int(const char* path)> cfgStoreToFile;
+    std::function<int()> cfgLoadOld;
+    // change states: 1 changed, 0 not
+    std::function<int()> cfgChangedVsDevice;
+    std::function<int()> cfgChangedVsFile;
+    std::function<int()> cfgDataFromFile;
+    std::function<int()> cfgSkDataNotStored;
+    std::function<int()> cfgNskDataNotStored;
+    std::function<int()> cfgVoteOut;
+    std::function<void()> cfgSetVoteOut;
+    std::function<int()> cfgValid;  // 1 valid; else the library asked: 2 load a file, 0 no
+    // file dialogs of the library: the chosen path, empty when cancelled
+    std::function<std::string(const char* titleId, const char* extensionId, const char* dir)>
+        openFileDialog;
+    std::function<std::string(const char* titleId, const char* extensionId, const char* dir)>
+        saveFileDialog;
+    // progress window
+    std::function<int(const char* actionId)> initProgress;
+    std::function<int(int percent)> setProgress;
+    std::function<int()> doneProgress;
+    std::function<int(bool visible)> showProgress;
+    std::function<int(unsigned int ms)> sleep;
+    // echo of the safety data: 1 accepted, 0 not, negative not shown; then closed
+    std::function<int(int kind, const char* section)> echoDialog;
+    std::function<int()> doneEchoDialog;
+    // echo panel of one field: 1 accepted, 0 refused, negative not shown
+    std::function<int(int field)> echoPanel;
+    // changed-field check list: 1 confirmed with the ticks in `fields`
+    std::function<int()> initChangedSfDialog;
+    std::function<int(unsigned char* fields, int count)> callCheckedChangedSfDialog;
+    std::function<int()> doneChangedSfDialog;
+    // not-saved and not-identical questions
+    std::function<int()> initNotSavedDialog;
+    std::function<int(const char* messageId, int transfer, int save, int connected)>
+        callNotSavedDialog;
+    std::function<int()> doneNotSavedDialog;
+    std::function<int()> initNotIdenticDialog;
+    std::function<int()> callNotIdenticDialog;
+    std::function<int()> doneNotIdenticDialog;
+    // configuration dialogs (parameter tree, assistant, print)
+    std::function<int(int mode)> initConfigDialog;
+    std::function<int(int mode)> callConfigDialog;
+    std::function<int(int* result, int mode)> configDialogReturn;
+    std::function<int()> doneConfigDialog;
+    std::function<int(int answer)> changeParamReturn;
+    std::function<int(int answer, const char* text)> formatParamReturn;
+    // the scanner's echo (data set 4) of one field, read by the echo panel
+    std::function<int(int field, std::uint32_t area)> echoContour;
+    std::function<int(const char* name, char* buffer, int length)> echoParameter;
+    std::function<int(int field, char* buffer, int length)> echoToleranceZone;
+    std::function<int(const char* date, const char* time, char* buffer, int length)> dateText;
+    std::function<int(const char* word, int field, char* buffer, int length)> switchStartText;
+    std::function<int(const char* word, int field, char* buffer, int length)> switchToText;
+    std::function<int()> maxPSFDistance;  // mm
 };
 
 HmiLibrary& hmiLibrary();

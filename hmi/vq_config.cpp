@@ -2,17 +2,25 @@
 
 #include "vq_config.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
 
+#include "cyclic.h"
 #include "def_pa.h"
 #include "dll_exports.h"
 #include "hmi_main.h"
 #include "hmi_seams.h"
 #include "language.h"
 #include "misc.h"
+#include "pc_config.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -29,7 +37,385 @@ long number(const char* text) {
     return end == text ? 0 : value;
 }
 
+constexpr int kConfirmEntries = 14;
+constexpr short kSafetyDataRequest = 99;
+constexpr int kPathSize = 260;
+
+std::atomic<int> wait_for_confirmation{0};
+std::atomic<bool> store_running{false};
+
+unsigned char cfg_change_param = 0;
+CfgParameter* cfg_change_param_ptr = nullptr;
+unsigned char cfg_format_param = 0;
+CfgParameter* cfg_format_param_ptr = nullptr;
+
+// Runs f on the user-interface thread (at once when already there) and waits for it.
+void onGui(const std::function<void()>& f) {
+    if (uiIsGuiThread())
+        f();
+    else
+        uiCallOnGui(f);
+}
+
+void message(const char* id) {
+    onGui([id] { funcCallMessagePopup(id); });
+}
+
+bool connected() {
+    return hmiLibrary().isConnect() == 1;
+}
+
+// The echo of the safety data as a whole; the dialog module is closed on every path, so a
+// failed confirmation never leaves the next one refused unseen.
+int confirmSafetyData() {
+    HmiLibrary& lib = hmiLibrary();
+    const int shown = lib.echoDialog(4, "sk-data");
+    lib.doneEchoDialog();
+    if (shown > 0) return 1;
+    if (shown == 0) message("MSG_CANCEL_ECHO_CONFIG_DATA");
+    return 0;
+}
+
+// The echo of each requested PSF (even entries equal to 1), one after the other; the first
+// refusal ends the series.
+int confirmFields(const std::array<short, kConfirmEntries>& request) {
+    int requested = 0;
+    int confirmed = 0;
+    for (int i = 0; i < kConfirmEntries; i += 2) {
+        if (request[i] != 1) continue;
+        ++requested;
+        const int r = hmiLibrary().echoPanel(i);
+        if (r < 0) {
+            message("MSG_ERROR_CALL_ECHO_PA");
+        } else if (r == 1) {
+            ++confirmed;
+        } else {
+            message("MSG_CANCEL_ECHO_CONFIG_DATA");
+            break;
+        }
+    }
+    return confirmed == requested ? 1 : 0;
+}
+
+// One store at a time, run off the user-interface thread; the confirmation inside it comes
+// back to that thread. -1 when another store is still running.
+int runStore(const std::function<int()>& store) {
+    bool idle = false;
+    if (!store_running.compare_exchange_strong(idle, true)) return -1;
+    struct Release {
+        ~Release() { store_running = false; }
+    } release;
+    return uiRunLongCall(store);
+}
+
+void renewTitle() {
+    char title[200] = "";
+    hmiReadApplicationTitle(title, sizeof title);
+    if (title[0] != 0 && panelMain != 0) uiSetPanelAttribute(panelMain, UI_ATTR_TITLE, title);
+}
+
+// Start directory of the file dialogs; empty when it cannot be read.
+std::string lastConfigPath() {
+    char directory[kPathSize] = "";
+    if (pcCfgReadStrParameter("LAST_CONFIG_PATH", directory, sizeof directory) < 0)
+        directory[0] = 0;
+    return directory;
+}
+
+void rememberConfigPath(const std::string& file) {
+    char directory[kPathSize] = "";
+    std::snprintf(directory, sizeof directory, "%s", file.c_str());
+    funcFormatFilePath(directory);
+    pcCfgWriteStrParameter("LAST_CONFIG_PATH", directory);
+}
+
+// The configuration file the operator chooses (its directory remembered); empty: cancelled.
+std::string chooseConfigFile() {
+    const std::string start = lastConfigPath();
+    const std::string path =
+        hmiLibrary().openFileDialog("file_open_title", "configfiles", start.c_str());
+    if (!path.empty()) rememberConfigPath(path);
+    return path;
+}
+
+// Before the configuration is replaced: true when nothing would be lost or the operator
+// agrees to lose it.
+bool mayReplaceConfiguration() {
+    HmiLibrary& lib = hmiLibrary();
+    const bool device = connected() && lib.cfgChangedVsDevice() == 1;
+    const bool file = lib.cfgChangedVsFile() == 1;
+    if (!device && !file) return true;
+    static const char kId[] = "MSG_QUESTION_LOAD_CFG";
+    char headline[100] = "";
+    char text[500] = "";
+    if (funcGetLanguageMainPanelMessage(kId, headline, sizeof headline, text, sizeof text) < -1) {
+        uiMessagePopup(
+            "Error load language-text",
+            (std::string("Error while loading language-text for the message: ") + kId).c_str());
+        return false;
+    }
+    return lib.confirmDialog(headline, text) == 1;
+}
+
+// The transfer of the whole configuration and its messages; the store's result.
+int storeConfiguration() {
+    const int r = runStore([] { return hmiLibrary().cfgStore(); });
+    if (r < 0) {
+        funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
+        return r;
+    }
+    // 1: the library has told the operator already that nothing changed.
+    if (r != 1) funcCallMessagePopup("MSG_OK_TRANSFER_CONFIG_DATA");
+    renewTitle();
+    return r;
+}
+
+bool differsFromScanner() {
+    return connected() && hmiLibrary().cfgChangedVsDevice() == 1;
+}
+
+// The not-saved question and the operator's choice; 1 when the change may go on.
+unsigned char askNotSaved(bool transfer, bool save, bool online) {
+    HmiLibrary& lib = hmiLibrary();
+    if (lib.initNotSavedDialog() < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
+        return 0;
+    }
+    const int answer =
+        lib.callNotSavedDialog("message_config", transfer ? 1 : 0, save ? 1 : 0, online ? 1 : 0);
+    if (answer < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
+        lib.doneNotSavedDialog();
+        return 0;
+    }
+    unsigned char result = 0;
+    switch (answer & 0x7F) {
+        case 1:
+            result = 1;
+            break;
+        case 2:
+            funcStoreConfigToFile();
+            result = lib.cfgChangedVsFile() == 0;
+            break;
+        case 3:
+            funcTransferPA();
+            result = !differsFromScanner();
+            break;
+        case 4:
+            funcTransferPA();
+            funcStoreConfigToFile();
+            result = !differsFromScanner() && lib.cfgChangedVsFile() == 0;
+            break;
+        case 5:
+            if (uiRunLongCall([&lib] { return lib.cfgLoadOld(); }) >= 0) {
+                funcLoadAndDisplaySFArea();
+                result = 1;
+            } else {
+                funcCallMessagePopup("MSG_ERROR_LOAD_OLD_CONFIG_DATA");
+            }
+            break;
+        default:
+            break;
+    }
+    if ((answer & 0x80) != 0) lib.cfgSetVoteOut();
+    lib.doneNotSavedDialog();
+    return result;
+}
+
+// The not-identical question and the operator's choice; 1 when the change may go on.
+unsigned char askNotIdentical() {
+    HmiLibrary& lib = hmiLibrary();
+    if (lib.initNotIdenticDialog() < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
+        return 0;
+    }
+    const int answer = lib.callNotIdenticDialog();
+    unsigned char result = 0;
+    if (answer < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
+    } else if (answer == 1 || answer == 2) {
+        if (answer == 1)
+            funcFetchConfig();
+        else
+            funcTransferConfig(1);
+        result = !differsFromScanner();
+    }
+    lib.doneNotIdenticDialog();
+    return result;
+}
+
+// An ok/cancel question of the library: 1 ok; 0 cancelled or failed (after the message).
+int askOkCancel(const char* messageId, const char* questionId) {
+    HmiLibrary& lib = hmiLibrary();
+    if (lib.initOkCancelDialog() < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
+        return 0;
+    }
+    if (panelMain != 0) uiSetActivePanel(panelMain);
+    const int answer = lib.callOkCancelDialog(messageId, questionId);
+    lib.doneOkCancelDialog();
+    if (answer < 0) funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
+    return answer == 1 ? 1 : 0;
+}
+
+// The serial settings dialog of the assistant: true when the operator confirmed (the settings
+// are applied, and stored when they could be applied); false ends the assistant.
+bool assistSerialSettings() {
+    HmiLibrary& lib = hmiLibrary();
+    int port = funcGetCom();
+    int baud = funcGetBaudrate();
+    int type = funcGetComtype();
+    if (lib.initPcConfigDialog(port, baud, type) < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
+        return false;
+    }
+    const int chosen = lib.callPcConfigDialog(&port, &baud, &type);
+    bool confirmed = false;
+    if (chosen < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
+    } else if (chosen == 1) {
+        confirmed = true;
+        if (lib.setCommParameter(static_cast<unsigned char>(port), baud, type) < 0) {
+            funcCallMessagePopup("MSG_ERROR_INIT_SERIAL_ITF");
+        } else {
+            pcCfgWriteIntParameter("COM", port);
+            pcCfgWriteIntParameter("BAUDRATE", baud);
+            pcCfgWriteIntParameter("COMTYPE", type);
+        }
+    }
+    lib.donePcConfigDialog();
+    return confirmed;
+}
+
+// The wait for the link: 11 steps of 400 ms under a progress window, off the user-interface
+// thread so the windows keep painting.
+void waitForConnection() {
+    HmiLibrary& lib = hmiLibrary();
+    lib.initProgress("WAIT_FOR_CONNECTION");
+    uiRunLongCall([&lib] {
+        for (int step = 0; step <= 10; ++step) {
+            lib.sleep(400);
+            lib.setProgress(step * 10);
+        }
+        return 0;
+    });
+    lib.doneProgress();
+}
+
+// Until a scanner is connected or the operator gives up; true when connected.
+bool assistConnection() {
+    while (!connected()) {
+        if (askOkCancel("message_not_connect", "question_not_connect") != 1) return false;
+        if (!assistSerialSettings()) return false;
+        waitForConnection();
+        if (connected()) funcCyclicalProcessing();
+    }
+    return true;
+}
+
+char* copyText(const char* text, int* failure) {
+    if (text == nullptr) return nullptr;
+    const size_t size = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(std::malloc(size));
+    if (copy == nullptr) {
+        if (*failure == 0) *failure = -2;
+        return nullptr;
+    }
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+// Frees what the record owns (not the record itself).
+void releaseRecord(CfgParameter& record) {
+    for (char** text : {&record.text1, &record.text2, &record.text3, &record.text4}) {
+        std::free(*text);
+        *text = nullptr;
+    }
+    if (record.subRecords != nullptr) {
+        for (unsigned int i = 0; i < record.subCount; ++i) releaseRecord(record.subRecords[i]);
+        std::free(record.subRecords);
+        record.subRecords = nullptr;
+    }
+}
+
+// Copies into a cleared record; the first failure, 0 when all was copied.
+int copyRecord(CfgParameter& to, const CfgParameter& from) {
+    int failure = 0;
+    to.text1 = copyText(from.text1, &failure);
+    to.text2 = copyText(from.text2, &failure);
+    to.text3 = copyText(from.text3, &failure);
+    to.text4 = copyText(from.text4, &failure);
+    to.typeCode = from.typeCode;
+    to.subCount = from.subCount;
+    to.flagByte = from.flagByte;
+    to.subRecords = nullptr;
+    if (failure != 0 || from.typeCode != 7 || from.subCount == 0) return failure;
+    auto* subs = static_cast<CfgParameter*>(std::calloc(from.subCount, sizeof(CfgParameter)));
+    if (subs == nullptr) return -3;
+    to.subRecords = subs;
+    for (unsigned int i = 0; i < from.subCount && failure == 0; ++i) {
+        if (from.subRecords == nullptr) break;
+        failure = copyRecord(subs[i], from.subRecords[i]);
+    }
+    return failure;
+}
+
+// A held copy of a request of the configuration dialogs, made anew for each request.
+void holdCopy(CfgParameter*& held, unsigned char& flag, const CfgParameter* request) {
+    funcDeleteCfgParameter(&held);
+    held = new (std::nothrow) CfgParameter{};
+    flag = 0;
+    if (held == nullptr) return;
+    if (funcCopyCfgParameter(&held, request) != 0) {
+        funcDeleteCfgParameter(&held);
+        return;
+    }
+    flag = 1;
+}
+
 }  // namespace
+
+int hmiStoreRunning() {
+    return store_running ? 1 : 0;
+}
+
+int funcCopyCfgParameter(CfgParameter** copy, const CfgParameter* source) {
+    if (source == nullptr || copy == nullptr || *copy == nullptr) return -1;
+    CfgParameter& to = **copy;
+    to = CfgParameter{};
+    const int r = copyRecord(to, *source);
+    if (r != 0) releaseRecord(to);
+    return r;
+}
+
+void funcDeleteCfgParameter(CfgParameter** copy) {
+    if (copy == nullptr || *copy == nullptr) return;
+    releaseRecord(**copy);
+    delete *copy;
+    *copy = nullptr;
+}
+
+void changeParamFunction(CfgParameter* parameter) {
+    holdCopy(cfg_change_param_ptr, cfg_change_param, parameter);
+    funcChangeParam();
+}
+
+void funcChangeParam() {
+    hmiLibrary().changeParamReturn(0);
+    funcDeleteCfgParameter(&cfg_change_param_ptr);
+    cfg_change_param = 0;
+}
+
+void formatParamFunction(CfgParameter* parameter) {
+    holdCopy(cfg_format_param_ptr, cfg_format_param, parameter);
+    funcFormatParam();
+}
+
+void funcFormatParam() {
+    hmiLibrary().formatParamReturn(0, "");
+    funcDeleteCfgParameter(&cfg_format_param_ptr);
+    cfg_format_param = 0;
+}
 
 int initVqConfigDll() {
     char path[260];
@@ -52,8 +438,29 @@ int doneVqConfigDll() {
 #endif
 }
 
-void confirmFunction(short*) {
-    // not built yet
+void confirmFunction(short* flags) {
+    HmiLibrary& lib = hmiLibrary();
+    if (flags == nullptr) {
+        lib.cfgSetConfirmation(0);
+        return;
+    }
+    std::array<short, kConfirmEntries> request{};
+    std::copy_n(flags, kConfirmEntries, request.begin());
+    wait_for_confirmation = 1;
+    int cursor = UI_CURSOR_DEFAULT;
+    onGui([&] {
+        cursor = uiGetMouseCursor();
+        uiSetMouseCursor(UI_CURSOR_DEFAULT);
+    });
+    lib.showProgress(false);
+
+    const int answer =
+        request[0] == kSafetyDataRequest ? confirmSafetyData() : confirmFields(request);
+    lib.cfgSetConfirmation(answer);
+
+    wait_for_confirmation = 0;
+    onGui([cursor] { uiSetMouseCursor(cursor); });
+    lib.showProgress(true);
 }
 
 int funcShowProtectedArea(int index) {
@@ -109,40 +516,160 @@ void funcCreateDateString(const char* timeWord, const char* dateWord, const char
     std::snprintf(out, 28, "%02ld:%02ld %02ld.%02ld.%ld", hour, minute, day, month, number(year));
 }
 
-unsigned char funcCheckIfCfgDataChanged(int, int, int) {
-    // not built yet
-    return 1;
+unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
+    HmiLibrary& lib = hmiLibrary();
+    const bool online = connected();
+    const bool mayTransfer = lib.checkAction("STORE_CONFIG_TO_VQ") == 1;
+    const bool maySave = lib.checkAction("STORE_CONFIG_TO_FILE") == 1;
+    const bool votedOut = lib.cfgVoteOut() == 1;
+    // A change the operator may not act on is not reported.
+    const bool transfer = online && mayTransfer && lib.cfgChangedVsDevice() == 1;
+    const bool save = maySave && lib.cfgChangedVsFile() == 1;
+
+    unsigned char result = 0;
+    if (oldPanel != newPanel && (newPanel == handleConfig || newPanel == handleProtect))
+        result = 1;
+    else if (votedOut || (!transfer && !save))
+        result = 1;
+    else
+        result = askNotSaved(transfer, save, online);
+
+    if (!differsFromScanner() && lib.cfgDataFromFile() == 0) return result;
+    if (result == 1 && connected() && newPanel == handleMeasure && oldPanel != handleMeasure)
+        result = askNotIdentical();
+    return result;
 }
 
 int funcCheckIfCfgDataValid() {
-    // not built yet
-    return 0;
+    for (;;) {
+        const int valid = hmiLibrary().cfgValid();
+        if (valid == 1) return 1;
+        if (valid != 2) return 0;
+        funcLoadConfigFromFile();
+    }
 }
 
-void funcShowConfigDialog(int) {
-    // not built yet
+void funcShowConfigDialog(int mode) {
+    HmiLibrary& lib = hmiLibrary();
+    if (lib.initConfigDialog(mode) < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
+        return;
+    }
+    if (lib.callConfigDialog(mode) < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
+    } else {
+        int result = 0;
+        lib.configDialogReturn(&result, mode);
+        funcDrawAllProtectedAreas();
+    }
+    lib.doneConfigDialog();
 }
 
-void funcAssistDownload(int) {
-    // not built yet
+void funcAssistDownload(int ask) {
+    HmiLibrary& lib = hmiLibrary();
+    if (ask == 1 &&
+        askOkCancel("message_request_downloadassist", "question_request_downloadassist") != 1)
+        return;
+    if (!assistConnection()) return;
+    if (funcVqDgnCompareVQID() != 1) {
+        funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
+        return;
+    }
+    if (panelMain != 0) uiSetActivePanel(panelMain);
+    const std::string path = chooseConfigFile();
+    if (path.empty()) return;
+    if (uiRunLongCall([&] { return lib.cfgLoadFromFile(path.c_str()); }) < 0) {
+        funcCallMessagePopup("MSG_ERROR_LOAD_CONFIG_DATA");
+        return;
+    }
+    funcLoadAndDisplaySFArea();
+    if (askOkCancel("message_transfer_config", "question_transfer_config") != 1) return;
+    if (!connected()) {
+        funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
+        return;
+    }
+    storeConfiguration();
 }
 
-void funcTransferConfig(int) {
-    // not built yet
+void funcTransferConfig(int checkScanner) {
+    if (!connected()) {
+        funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
+        return;
+    }
+    // Only a scanner known to be the configuration's own is written; a failed check stops too.
+    if (checkScanner != 0 && funcVqDgnCompareVQID() != 1) {
+        funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
+        return;
+    }
+    storeConfiguration();
 }
 
 void funcTransferPA() {
-    // not built yet
+    HmiLibrary& lib = hmiLibrary();
+    if (!connected()) {
+        funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
+        return;
+    }
+    if (funcVqDgnCompareVQID() != 1) {
+        funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
+        return;
+    }
+    if (lib.cfgDataFromFile() == 1 || lib.cfgSkDataNotStored() == 1 ||
+        lib.cfgNskDataNotStored() == 1) {
+        // More than the fields changed: the whole configuration goes.
+        funcTransferConfig(0);
+    } else if (lib.initChangedSfDialog() < 0) {
+        funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
+    } else {
+        std::array<unsigned char, kConfirmEntries> fields{};
+        const int chosen = lib.callCheckedChangedSfDialog(fields.data(), kConfirmEntries);
+        lib.doneChangedSfDialog();
+        if (chosen == 1) {
+            const int r =
+                runStore([&] { return lib.cfgStoreCheckedSF(fields.data(), kConfirmEntries); });
+            if (r < 0)
+                funcCallMessagePopup("MSG_ERROR_TRANSFER_SF_DATA");
+            else if (r != 1)
+                funcCallMessagePopup("MSG_OK_TRANSFER_SF_DATA");
+        }
+    }
+    funcDrawAllProtectedAreas();
 }
 
 void funcFetchConfig() {
-    // not built yet
+    if (!connected()) {
+        funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
+        return;
+    }
+    if (!mayReplaceConfiguration()) return;
+    const int r = uiRunLongCall([] { return hmiLibrary().loadConfig(); });
+    funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");
 }
 
 void funcLoadConfigFromFile() {
-    // not built yet
+    if (!mayReplaceConfiguration()) return;
+    // Offline the file is read for the device type the operator chooses.
+    if (!connected()) funcPreselectOfflineDeviceType();
+    const std::string path = chooseConfigFile();
+    if (path.empty()) return;
+    const int r = uiRunLongCall([&] { return hmiLibrary().cfgLoadFromFile(path.c_str()); });
+    if (r < 0) {
+        funcCallMessagePopup("MSG_ERROR_LOAD_CONFIG_DATA");
+        return;
+    }
+    funcCallMessagePopup("MSG_OK_LOAD_CONFIG_DATA");
+    funcLoadAndDisplaySFArea();
 }
 
 void funcStoreConfigToFile() {
-    // not built yet
+    const std::string start = lastConfigPath();
+    const std::string path =
+        hmiLibrary().saveFileDialog("file_save_title", "configfiles", start.c_str());
+    if (path.empty()) return;
+    rememberConfigPath(path);
+    const int r = uiRunLongCall([&] { return hmiLibrary().cfgStoreToFile(path.c_str()); });
+    if (r < 0)
+        funcCallMessagePopup("MSG_ERROR_SAVE_CONFIG_DATA");
+    else if (r != 1)
+        funcCallMessagePopup("MSG_OK_SAVE_CONFIG_DATA");
 }

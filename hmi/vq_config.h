@@ -7,8 +7,35 @@
 int initVqConfigDll();
 // Destroys the configuration manager; the library's result.
 int doneVqConfigDll();
-// Not built yet: the confirmation callback of a store (the echo shown field by field).
+// The confirmation callback of a store, called by the library inside the store (on the
+// thread that stores): shows the scanner's echo (the safety data as a whole, or each requested
+// PSF) on the user-interface thread and answers 1 only when the operator accepted all of it.
 void confirmFunction(short* flags);
+
+// The parameter record of the configuration dialog callbacks; a copy owns all its texts and
+// sub-records.
+struct CfgParameter {
+    char* text1 = nullptr;
+    char* text2 = nullptr;
+    char* text3 = nullptr;
+    char* text4 = nullptr;
+    int typeCode = 0;  // 7: a structure with sub-records
+    unsigned int subCount = 0;
+    unsigned char flagByte = 0;
+    CfgParameter* subRecords = nullptr;  // subCount records, or null
+};
+// Deep copy of source into the record *copy points to. 0; -1 no source or no destination
+// record; -2 no memory for a text; -3 no memory for the sub-records. On failure the
+// destination holds nothing (what was copied is released) and the first failure is reported.
+int funcCopyCfgParameter(CfgParameter** copy, const CfgParameter* source);
+// Releases a record made by the callbacks with all it owns; *copy is null afterwards.
+void funcDeleteCfgParameter(CfgParameter** copy);
+// The change and format requests of the configuration dialogs: a copy is held until the
+// answer has been given.
+void changeParamFunction(CfgParameter* parameter);
+void formatParamFunction(CfgParameter* parameter);
+void funcChangeParam();
+void funcFormatParam();
 
 // Reads protective field `index` (0..13) of the actual configuration into its display record
 // and draws it, in its colour when it belongs to the active couple, else in its inactive
@@ -27,25 +54,33 @@ void funcLoadAndDisplaySFArea();
 // date word (month high byte, day low byte) and a year; out must hold 28 bytes.
 void funcCreateDateString(const char* timeWord, const char* dateWord, const char* year, char* out);
 
-// Not built yet: asks about unsaved or unsent changes; 1 the tab change or exit may go on.
+// Before a tab change (oldPanel -> newPanel) or the end of the program (both the active
+// page): asks about changes not transferred or not saved and, on entering the measure page,
+// about a configuration that differs from the scanner's, and carries out the choice. 1 the tab
+// change or exit may go on, 0 it must not.
 unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int quitting);
-// Not built yet: 1 when the configuration data are valid.
+// 1 when the configuration data are valid; on the operator's wish configuration files are
+// loaded until they are or the operator gives up (0).
 int funcCheckIfCfgDataValid();
-// Not built yet: the configuration dialogs (0 parameters, 1 assistant, 5 print).
+// The configuration dialogs: 0 parameter tree, 1 assistant, 5 print; the fields are redrawn.
 void funcShowConfigDialog(int mode);
-// Not built yet: the download assistant (1: ask first whether it should run).
+// The download assistant: connection (with the serial settings and a wait), device check,
+// configuration file, transfer. 1: ask first whether it should run.
 void funcAssistDownload(int ask);
 
 // ---- configuration commands (the library is asked afterwards for their outcome) ------------
 
-// Not built yet: transfers the configuration to the scanner (non-zero: check first that the
-// connected scanner is the one the configuration belongs to).
+// Transfers the configuration to the scanner (non-zero: check first that the connected scanner
+// is the one the configuration belongs to). The echo is confirmed inside the store.
 void funcTransferConfig(int checkScanner);
-// Not built yet: transfers the changed protective fields.
+// Transfers the protective fields the operator ticks among the changed ones; the whole
+// configuration when it comes from a file or other data changed too.
 void funcTransferPA();
-// Not built yet: fetches the configuration from the scanner.
+// Fetches the configuration from the scanner (after asking when changes would be lost).
 void funcFetchConfig();
-// Not built yet: loads a configuration file.
+// Loads a configuration file (offline after the device-type choice).
 void funcLoadConfigFromFile();
-// Not built yet: saves the configuration to a file.
+// Saves the configuration to a file.
 void funcStoreConfigToFile();
+// 1 while a store runs (a second one is refused until it has ended).
+int hmiStoreRunning();

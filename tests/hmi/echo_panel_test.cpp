@@ -1,0 +1,274 @@
+// The echo panel with the scanner's echo of a field scripted: what it shows (texts, distances,
+// outline, reference-contour wedges, axis range), the operator's answer by mouse and window
+// close, the panel that cannot show everything, and its use from the store's worker thread.
+// With VQ4_SCREENSHOT_DIR set, pictures of the panel in English and German are saved there.
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "dll_exports.h"
+#include "hmi_echo.h"
+#include "hmi_echo_uir.h"
+#include "hmi_main.h"
+#include "hmi_test_support.h"
+#include "language.h"
+#include "plot/plot_widget.h"
+#include "ui/ui.h"
+#include "ui/ui_long_call.h"
+
+using namespace hmitest;
+
+namespace {
+
+std::string ctrlText(int panel, int ctrl) {
+    std::string value;
+    uiGetCtrlVal(panel, ctrl, &value);
+    return value;
+}
+
+// The echo panel open now, 0 when none.
+int openEchoPanel() {
+    QWidget* modal = QApplication::activeModalWidget();
+    const int panel = modal != nullptr ? uiPanelFromWidget(modal) : 0;
+    return panel > 0 && uiGetCtrlWidget(panel, ECHOPA_ACCEPT) != nullptr ? panel : 0;
+}
+
+void click(int panel, int ctrl) {
+    auto* button = qobject_cast<QPushButton*>(uiGetCtrlWidget(panel, ctrl));
+    ASSERT_NE(nullptr, button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class EchoPanelTest : public MainPanelTest {
+  protected:
+    void SetUp() override {
+        MainPanelTest::SetUp();
+        uiSuspendTimerCallbacks();
+        HmiLibrary& lib = hmiLibrary();
+        lib.sfName = [](int field) { return "SK-DATA.SF[" + std::to_string(field) + "]"; };
+        lib.echoParameter = [this](const char* name, char* buffer, int length) {
+            const auto it = parameters.find(name);
+            if (it == parameters.end()) return 0;
+            std::snprintf(buffer, length, "%s", it->second.c_str());
+            return 1;
+        };
+        lib.echoToleranceZone = [](int, char* buffer, int length) {
+            std::snprintf(buffer, length, "120 mm");
+            return 1;
+        };
+        lib.dateText = [](const char* date, const char* time, char* buffer, int length) {
+            std::snprintf(buffer, length, "%s %s", time, date);
+            return 0;
+        };
+        lib.switchStartText = [this](const char*, int, char* buffer, int length) {
+            std::snprintf(buffer, length, "%s", switchStart.c_str());
+            return 0;
+        };
+        lib.switchToText = [](const char*, int, char* buffer, int length) {
+            std::snprintf(buffer, length, "to couple 2");
+            return 0;
+        };
+        lib.maxPSFDistance = [this] { return maxPsf; };
+        lib.echoContour = [this](int, std::uint32_t area) {
+            lastArea = area;
+            if (contourResult != 1) return contourResult;
+            conMakeCircleContour(area, 3.0, 3.0);
+            // Three separate reference-contour stretches.
+            conRefcontSegment(area, 20.0, 40.0);
+            conRefcontSegment(area, 80.0, 100.0);
+            conRefcontSegment(area, 140.0, 160.0);
+            return 1;
+        };
+    }
+
+    // Shows the echo of the field; `atPanel` runs once the panel is open (it answers as the
+    // operator would). The panel's result.
+    int show(unsigned short field, const std::function<void(int panel)>& atPanel,
+             bool fromWorker = false) {
+        bool seen = false;
+        QTimer probe;
+        probe.setInterval(5);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const int panel = openEchoPanel();
+            if (panel == 0 || seen) return;
+            seen = true;
+            atPanel(panel);
+        });
+        probe.start();
+        const int result = fromWorker
+                               ? uiRunLongCall([field] { return funcShowVQ4EchoPanel(field); })
+                               : funcShowVQ4EchoPanel(field);
+        probe.stop();
+        panelSeen = seen;
+        return result;
+    }
+
+    std::map<std::string, std::string> parameters = {
+        {"SK-DATA.SF[4].NAME", "Loading bay"}, {"SK-DATA.SF[4].DATE", "24.12.2026"},
+        {"SK-DATA.SF[4].TIME", "12:30"},       {"SK-DATA.SF[4].SWITCH_DEFINITION", "17"},
+        {"SK-DATA.SF[0].NAME", "Gate"},        {"SK-DATA.SF[0].DATE", "1.1.2027"},
+        {"SK-DATA.SF[0].TIME", "08:00"},       {"SK-DATA.SF[0].SWITCH_DEFINITION", "0"},
+    };
+    std::string switchStart = "start with input 1";
+    int maxPsf = 0;
+    int contourResult = 1;
+    std::uint32_t lastArea = 0;
+    bool panelSeen = false;
+};
+
+// The handle the panel made for the echo is gone after the call.
+bool areaDeleted(std::uint32_t area) {
+    ConPointRecord records[530];
+    return conReadAreaValues(area, records, 530) < 0;
+}
+
+TEST_F(EchoPanelTest, ShowsTheEchoedFieldAndReturnsTheOperatorsAnswer) {
+    struct Case {
+        const char* name;
+        int maxPsf;
+        double range;
+        double yMin;
+        int answer;  // 1 accept, 0 cancel, -1 close the window
+    } cases[] = {
+        {"accepted, no distance limit known", 0, 4.0, -0.3514, 1},
+        {"refused, limit 15 m", 15000, 15.0, -1.3178, 0},
+        {"window closed", 4000, 4.0, -0.3514, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        maxPsf = c.maxPsf;
+        std::map<int, std::string> texts;
+        std::vector<vq4::plot::PlotStyle> styles;
+        std::vector<size_t> sizes;
+        vq4::plot::AxisRange x{};
+        vq4::plot::AxisRange y{};
+        bool acceptEnabled = false;
+        const int result = show(4, [&](int panel) {
+            for (int ctrl : {ECHOPA_NAME, ECHOPA_T_ZONE, ECHOPA_DATE, ECHOPA_SWITCH,
+                             ECHOPA_MAX_FRONT, ECHOPA_MAX_LEFT, ECHOPA_MAX_RIGHT})
+                texts[ctrl] = ctrlText(panel, ctrl);
+            auto* graph =
+                dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ECHOPA_GRAPH));
+            ASSERT_NE(nullptr, graph);
+            for (int h : graph->plotHandles()) {
+                styles.push_back(*graph->plotStyle(h));
+                sizes.push_back(graph->plotData(h).size());
+            }
+            x = graph->axisRange(vq4::plot::Axis::X);
+            y = graph->axisRange(vq4::plot::Axis::Y);
+            acceptEnabled = uiGetCtrlWidget(panel, ECHOPA_ACCEPT)->isEnabled();
+            if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"); dir && c.answer == 1)
+                uiGetPanelWidget(panel)->grab().save(QString(dir) + "/echo_panel_english.png");
+            if (c.answer == 1)
+                click(panel, ECHOPA_ACCEPT);
+            else if (c.answer == 0)
+                click(panel, ECHOPA_CANCEL);
+            else
+                uiGetPanelWidget(panel)->close();
+        });
+        EXPECT_EQ(c.answer == 1 ? 1 : 0, result);
+        EXPECT_TRUE(panelSeen);
+        EXPECT_TRUE(areaDeleted(lastArea));
+        EXPECT_TRUE(shown.empty());
+        EXPECT_TRUE(acceptEnabled);
+        EXPECT_EQ("Loading bay", texts[ECHOPA_NAME]);
+        EXPECT_EQ("120 mm", texts[ECHOPA_T_ZONE]);
+        EXPECT_EQ("12:30 24.12.2026", texts[ECHOPA_DATE]);
+        EXPECT_EQ("start with input 1\nto couple 2", texts[ECHOPA_SWITCH]);
+        EXPECT_EQ("  3000", texts[ECHOPA_MAX_FRONT]);
+        EXPECT_EQ(" -3000", texts[ECHOPA_MAX_LEFT]);  // left of the scanner: negative x
+        EXPECT_EQ("  3000", texts[ECHOPA_MAX_RIGHT]);
+        // The red outline from the scanner round and back, then three blue wedges.
+        ASSERT_EQ(4u, styles.size());
+        EXPECT_EQ(0xFF0000u, styles[0].color);
+        EXPECT_EQ(531u, sizes[0]);
+        for (size_t i = 1; i < styles.size(); ++i) {
+            EXPECT_EQ(0x0000FFu, styles[i].color);
+            EXPECT_GT(sizes[i], 2u);
+        }
+        EXPECT_NEAR(-c.range, x.min, 1e-9);
+        EXPECT_NEAR(c.range, x.max, 1e-9);
+        EXPECT_NEAR(c.yMin, y.min, 1e-4);
+        EXPECT_NEAR(c.range, y.max, 1e-9);
+    }
+}
+
+TEST_F(EchoPanelTest, WhatCouldNotBeShownCanOnlyBeRefused) {
+    // A parameter of the echo is missing: the message, the boxes as loaded, accept dimmed.
+    parameters.erase("SK-DATA.SF[4].DATE");
+    std::string name;
+    const int result = show(4, [&](int panel) {
+        name = ctrlText(panel, ECHOPA_NAME);
+        click(panel, ECHOPA_ACCEPT);  // does nothing
+        click(panel, ECHOPA_CANCEL);
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_EQ("", name);
+    ASSERT_EQ(1u, shown.size());
+    char headline[100];
+    char text[500];
+    ASSERT_GE(funcGetLanguageMainPanelMessage("MSG_ERROR_SHOW_ECHO_PARAM", headline,
+                                              sizeof headline, text, sizeof text),
+              0);
+    EXPECT_EQ(text, shown[0].text);
+
+    // An OSF index has no parameters of its own: the same.
+    shown.clear();
+    EXPECT_EQ(0, show(5, [&](int panel) {
+                  click(panel, ECHOPA_ACCEPT);
+                  click(panel, ECHOPA_CANCEL);
+              }));
+    EXPECT_EQ(1u, shown.size());
+
+    // The echoed outline cannot be read: no panel, the handle is given back.
+    shown.clear();
+    contourResult = 0;
+    EXPECT_EQ(-2, show(4, [](int panel) { click(panel, ECHOPA_CANCEL); }));
+    EXPECT_FALSE(panelSeen);
+    EXPECT_TRUE(areaDeleted(lastArea));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(EchoPanelTest, TheStoresWorkerThreadGetsThePanelOnTheUserInterfaceThread) {
+    switchStart = "";
+    std::string switching;
+    bool onGuiThread = false;
+    const int result = show(
+        0,
+        [&](int panel) {
+            onGuiThread = uiIsGuiThread();
+            switching = ctrlText(panel, ECHOPA_SWITCH);
+            click(panel, ECHOPA_ACCEPT);
+        },
+        true);
+    EXPECT_EQ(1, result);
+    EXPECT_TRUE(onGuiThread);
+    // Without a start part only the switch-to part, no line break.
+    EXPECT_EQ("to couple 2", switching);
+}
+
+TEST_F(EchoPanelTest, TheTextsFollowTheOperatorsLanguage) {
+    const std::string english = funcGetButtonCaption("accept");
+    const std::string german = programDirectory() + "/config_files/vq4language_german.cfg";
+    ASSERT_EQ(0, langReadFromFile(german.c_str()));
+    std::string accept;
+    const int result = show(4, [&](int panel) {
+        uiGetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_LABEL_TEXT, &accept);
+        if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+            uiGetPanelWidget(panel)->grab().save(QString(dir) + "/echo_panel_german.png");
+        click(panel, ECHOPA_CANCEL);
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(funcGetButtonCaption("accept"), accept);
+    EXPECT_NE(english, accept);
+    EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace

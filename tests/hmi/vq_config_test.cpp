@@ -1,0 +1,922 @@
+// The configuration commands of the operator program against a scripted library: the questions
+// before a tab change or the end (rights x change states x pages), the confirmation of a store,
+// the transfer, fetch, load and save commands, the validity check, the download assistant and
+// the parameter copies of the configuration dialogs.
+
+#include "vq_config.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dll_exports.h"
+#include "hmi_main.h"
+#include "hmi_test_support.h"
+#include "language.h"
+#include "transfer_messages.h"
+#include "ui/ui.h"
+
+using namespace hmitest;
+
+namespace {
+
+// What the scripted library holds and what it was asked.
+struct FakeConfig {
+    int changedDevice = 0;
+    int changedFile = 0;
+    int fromFile = 0;
+    int skNotStored = 0;
+    int nskNotStored = 0;
+    int voteOut = 0;
+    int compare = 1;
+    int store = 0;  // result of a store; a store clears the device change
+    int storeChecked = 0;
+    int loadFile = 0;   // result of loading a file; a load marks the data as from a file
+    int storeFile = 0;  // a save clears the file change when not negative
+    int loadOld = 0;
+    int fetch = 0;
+    std::deque<int> valid;              // answers of the validity check; 0 when they run out
+    std::deque<std::string> openPaths;  // chosen files; cancelled when they run out
+    std::deque<std::string> savePaths;
+    int notSavedInit = 0;
+    int notSaved = 0;
+    int notIdenticInit = 0;
+    int notIdentic = 0;
+    int changedSfInit = 0;
+    int changedSf = 1;
+    std::vector<unsigned char> ticks = std::vector<unsigned char>(14, 0);
+    std::deque<int> okCancel;  // answers; cancel when they run out
+    std::deque<int> pcDialog;  // answers of the serial settings dialog; cancel when out
+    int setComm = 0;
+    int connectAfterSleeps = -1;  // the link comes up after that many pauses
+    std::vector<std::string> calls;
+    std::vector<int> answers;              // of confirmFunction
+    std::vector<std::string> directories;  // start directories of the file dialogs
+    std::vector<int> progress;
+    std::vector<unsigned char> storedTicks;
+    std::string notSavedArgs;
+    int sleeps = 0;
+    int echoDialog = 1;
+    std::map<int, int> panelAnswers;  // answers of the echo panels; accepted when not given
+};
+
+class VqConfigTest : public MainPanelTest {
+  protected:
+    void SetUp() override {
+        MainPanelTest::SetUp();
+        // The status processing stays out of the scripted exchanges.
+        uiSuspendTimerCallbacks();
+        connected = 1;
+        grantAll();
+        HmiLibrary& lib = hmiLibrary();
+        FakeConfig& f = fake;
+        auto call = [&f](std::string name) { f.calls.push_back(std::move(name)); };
+        lib.compareVQID = [&f, call] {
+            call("compare");
+            return f.compare;
+        };
+        lib.cfgStore = [&f, call] {
+            call("store");
+            if (f.store >= 0) f.changedDevice = f.fromFile = 0;
+            return f.store;
+        };
+        lib.cfgStoreCheckedSF = [&f, call](const unsigned char* fields, unsigned short count) {
+            call("storeChecked");
+            f.storedTicks.assign(fields, fields + count);
+            if (f.storeChecked >= 0) f.changedDevice = 0;
+            return f.storeChecked;
+        };
+        lib.cfgSetConfirmation = [&f](int answer) {
+            f.answers.push_back(answer);
+            return 0;
+        };
+        lib.cfgLoadFromFile = [&f, call](const char* path) {
+            call(std::string("loadFile ") + path);
+            if (f.loadFile >= 0) f.fromFile = 1;
+            return f.loadFile;
+        };
+        lib.cfgStoreToFile = [&f, call](const char* path) {
+            call(std::string("storeFile ") + path);
+            if (f.storeFile >= 0) f.changedFile = 0;
+            return f.storeFile;
+        };
+        lib.cfgLoadOld = [&f, call] {
+            call("loadOld");
+            if (f.loadOld >= 0) f.changedDevice = f.changedFile = 0;
+            return f.loadOld;
+        };
+        lib.loadConfig = [&f, call] {
+            call("fetch");
+            if (f.fetch >= 0) f.changedDevice = f.changedFile = f.fromFile = 0;
+            return f.fetch;
+        };
+        lib.cfgChangedVsDevice = [&f] { return f.changedDevice; };
+        lib.cfgChangedVsFile = [&f] { return f.changedFile; };
+        lib.cfgDataFromFile = [&f] { return f.fromFile; };
+        lib.cfgSkDataNotStored = [&f] { return f.skNotStored; };
+        lib.cfgNskDataNotStored = [&f] { return f.nskNotStored; };
+        lib.cfgVoteOut = [&f] { return f.voteOut; };
+        lib.cfgSetVoteOut = [&f, call] {
+            call("voteOut");
+            f.voteOut = 1;
+        };
+        lib.cfgValid = [&f, call] {
+            call("valid");
+            if (f.valid.empty()) return 0;
+            const int v = f.valid.front();
+            f.valid.pop_front();
+            return v;
+        };
+        const auto pick = [](std::deque<std::string>& paths) {
+            if (paths.empty()) return std::string();
+            std::string p = paths.front();
+            paths.pop_front();
+            return p;
+        };
+        lib.openFileDialog = [&f, call, pick](const char*, const char*, const char* dir) {
+            call("open");
+            f.directories.push_back(dir);
+            return pick(f.openPaths);
+        };
+        lib.saveFileDialog = [&f, call, pick](const char*, const char*, const char* dir) {
+            call("save");
+            f.directories.push_back(dir);
+            return pick(f.savePaths);
+        };
+        lib.initNotSavedDialog = [&f] { return f.notSavedInit; };
+        lib.callNotSavedDialog = [&f, call](const char* id, int transfer, int save, int online) {
+            call("notSaved");
+            f.notSavedArgs = std::string(id) + " " + std::to_string(transfer) +
+                             std::to_string(save) + std::to_string(online);
+            return f.notSaved;
+        };
+        lib.doneNotSavedDialog = [call] {
+            call("doneNotSaved");
+            return 0;
+        };
+        lib.initNotIdenticDialog = [&f] { return f.notIdenticInit; };
+        lib.callNotIdenticDialog = [&f, call] {
+            call("notIdentic");
+            return f.notIdentic;
+        };
+        lib.doneNotIdenticDialog = [call] {
+            call("doneNotIdentic");
+            return 0;
+        };
+        lib.initChangedSfDialog = [&f] { return f.changedSfInit; };
+        lib.callCheckedChangedSfDialog = [&f, call](unsigned char* fields, int count) {
+            call("checkList");
+            std::copy_n(f.ticks.begin(), count, fields);
+            return f.changedSf;
+        };
+        lib.doneChangedSfDialog = [] { return 0; };
+        lib.applicationTitle = [call](char* buffer, unsigned int length) {
+            call("title");
+            std::snprintf(buffer, length, "VQ4 renewed");
+            return 0;
+        };
+        lib.initPreselectOfflineDialog = [call] {
+            call("deviceType");
+            return 0;
+        };
+        lib.callPreselectOfflineDialog = [] { return 0; };
+        lib.donePreselectOfflineDialog = [] { return 0; };
+        lib.initOkCancelDialog = [] { return 0; };
+        lib.callOkCancelDialog = [&f, call](const char* message, const char*) {
+            call(std::string("ask ") + message);
+            if (f.okCancel.empty()) return 0;
+            const int a = f.okCancel.front();
+            f.okCancel.pop_front();
+            return a;
+        };
+        lib.doneOkCancelDialog = [] { return 0; };
+        lib.initPcConfigDialog = [call](int port, int baud, int type) {
+            call("settings " + std::to_string(port) + " " + std::to_string(baud) + " " +
+                 std::to_string(type));
+            return 0;
+        };
+        lib.callPcConfigDialog = [&f](int* port, int* baud, int* type) {
+            *port = 3;
+            *baud = 115200;
+            *type = 422;
+            if (f.pcDialog.empty()) return 0;
+            const int a = f.pcDialog.front();
+            f.pcDialog.pop_front();
+            return a;
+        };
+        lib.donePcConfigDialog = [] { return 0; };
+        lib.setCommParameter = [&f, call](unsigned char, int, int) {
+            call("apply");
+            return f.setComm;
+        };
+        lib.initProgress = [call](const char* action) {
+            call(std::string("progress ") + action);
+            return 0;
+        };
+        lib.setProgress = [&f](int percent) {
+            f.progress.push_back(percent);
+            return 0;
+        };
+        lib.doneProgress = [] { return 0; };
+        lib.showProgress = [call](bool visible) {
+            call(visible ? "progressShown" : "progressHidden");
+            return 0;
+        };
+        lib.sleep = [this](unsigned int) {
+            // Runs on the long-call worker: the link state the GUI thread reads is atomic.
+            if (++fake.sleeps == fake.connectAfterSleeps) linkUp = 1;
+            return 0;
+        };
+        lib.isConnect = [this] { return connected != 0 || linkUp.load() != 0 ? 1 : 0; };
+        lib.echoDialog = [&f, call](int kind, const char* section) {
+            call("echoDialog " + std::to_string(kind) + " " + section);
+            return f.echoDialog;
+        };
+        lib.doneEchoDialog = [call] {
+            call("doneEchoDialog");
+            return 0;
+        };
+        lib.echoPanel = [&f, call](int field) {
+            call("echo " + std::to_string(field));
+            const auto it = f.panelAnswers.find(field);
+            return it != f.panelAnswers.end() ? it->second : 1;
+        };
+    }
+
+    std::vector<std::string> messages() const { return transferMessageIds(shown); }
+    bool called(const std::string& name) const {
+        return std::find(fake.calls.begin(), fake.calls.end(), name) != fake.calls.end();
+    }
+
+    FakeConfig fake;
+    std::atomic<int> linkUp{0};
+};
+
+using Strings = std::vector<std::string>;
+
+// ---- the questions before a tab change or the end of the program ----------------------------
+
+struct ChangeCase {
+    const char* name;
+    int from;  // 0 config, 1 protect, 2 measure
+    int to;
+    int online;
+    std::set<std::string> rights;  // empty: all
+    int changedDevice, changedFile, fromFile, voteOut;
+    int notSaved;    // answer of the not-saved question
+    int notIdentic;  // answer of the not-identical question
+    unsigned char expected;
+    const char* notSavedArgs;  // "" when it must not be asked
+    bool notIdenticAsked;
+};
+
+TEST_F(VqConfigTest, QuestionsBeforeATabChangeOrTheEndFollowRightsStatesAndPages) {
+    const std::set<std::string> all;
+    const std::set<std::string> fileOnly{"STORE_CONFIG_TO_FILE"};
+    const std::set<std::string> scannerOnly{"STORE_CONFIG_TO_VQ"};
+    const std::set<std::string> none{"NOTHING"};
+    const ChangeCase cases[] = {
+        {"to config never asks", 2, 0, 1, all, 1, 1, 1, 0, 0, 0, 1, "", false},
+        {"to protect never asks", 2, 1, 1, all, 1, 1, 0, 0, 0, 0, 1, "", false},
+        {"quit asks with both choices, cancel stays", 0, 0, 1, all, 1, 1, 0, 0, 0, 0, 0,
+         "message_config 111", false},
+        {"quit, OK without a choice goes on", 0, 0, 1, all, 1, 1, 0, 0, 1, 0, 1,
+         "message_config 111", false},
+        {"quit offline offers saving only", 0, 0, 0, all, 1, 1, 0, 0, 1, 0, 1, "message_config 010",
+         false},
+        {"without the scanner right no transfer question", 0, 0, 1, fileOnly, 1, 0, 0, 0, 0, 0, 1,
+         "", false},
+        {"without the file right no save question", 0, 0, 1, scannerOnly, 0, 1, 0, 0, 0, 0, 1, "",
+         false},
+        {"without both rights nothing is asked", 0, 0, 1, none, 1, 1, 0, 0, 0, 0, 1, "", false},
+        {"voted out", 0, 0, 1, all, 1, 1, 0, 1, 0, 0, 1, "", false},
+        {"measure page with a file configuration asks not-identical", 0, 2, 1, all, 0, 0, 1, 0, 0,
+         0, 0, "", true},
+        {"measure page offline lets the change happen", 0, 2, 0, all, 0, 0, 1, 0, 0, 0, 1, "",
+         false},
+        {"cancelled not-saved question asks nothing more", 0, 2, 1, all, 1, 0, 0, 0, 0, 1, 0,
+         "message_config 101", false},
+        {"from measure to measure asks no not-identical", 2, 2, 1, all, 0, 0, 1, 0, 0, 0, 1, "",
+         false},
+    };
+    const int pages[] = {handleConfig, handleProtect, handleMeasure};
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        rights = Rights{};
+        if (c.rights.empty())
+            grantAll();
+        else
+            rights.allowed = c.rights;
+        connected = c.online;
+        fake.changedDevice = c.changedDevice;
+        fake.changedFile = c.changedFile;
+        fake.fromFile = c.fromFile;
+        fake.voteOut = c.voteOut;
+        fake.notSaved = c.notSaved;
+        fake.notIdentic = c.notIdentic;
+        EXPECT_EQ(c.expected,
+                  funcCheckIfCfgDataChanged(pages[c.from], pages[c.to], c.from == c.to));
+        EXPECT_EQ(std::string(c.notSavedArgs), fake.notSavedArgs);
+        EXPECT_EQ(c.notIdenticAsked, called("notIdentic"));
+        EXPECT_EQ(called("notSaved"), called("doneNotSaved"));
+        EXPECT_EQ(called("notIdentic"), called("doneNotIdentic"));
+        EXPECT_TRUE(messages().empty()) << messages().front();
+        shown.clear();
+    }
+}
+
+struct ChoiceCase {
+    const char* name;
+    int answer;
+    std::deque<std::string> savePaths;
+    int loadOld;
+    unsigned char expected;
+    Strings work;      // calls of the library that carry out the choice, in order
+    Strings messages;  // shown
+    bool votedOut;
+};
+
+TEST_F(VqConfigTest, TheNotSavedChoiceIsCarriedOutAndOnlySuccessLetsTheChangeGoOn) {
+    const std::string file = settingsHome() + "/a.vq4";
+    const ChoiceCase cases[] = {
+        {"save",
+         2,
+         {file},
+         0,
+         1,
+         {"save", "storeFile " + file},
+         {"MSG_OK_SAVE_CONFIG_DATA"},
+         false},
+        {"save with the file dialog cancelled stays", 2, {}, 0, 0, {"save"}, {}, false},
+        {"transfer takes the whole configuration from a file",
+         3,
+         {},
+         0,
+         1,
+         {"compare", "store", "title"},
+         {"MSG_OK_TRANSFER_CONFIG_DATA"},
+         false},
+        {"transfer and save",
+         4,
+         {file},
+         0,
+         1,
+         {"compare", "store", "title", "save", "storeFile " + file},
+         {"MSG_OK_TRANSFER_CONFIG_DATA", "MSG_OK_SAVE_CONFIG_DATA"},
+         false},
+        {"discard", 5, {}, 0, 1, {"loadOld"}, {}, false},
+        {"discard that fails",
+         5,
+         {},
+         -1,
+         0,
+         {"loadOld"},
+         {"MSG_ERROR_LOAD_OLD_CONFIG_DATA"},
+         false},
+        {"OK with the vote-out box", 0x81, {}, 0, 1, {"voteOut"}, {}, true},
+        {"cancel with the vote-out box still votes out", 0x80, {}, 0, 0, {"voteOut"}, {}, true},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        fake.changedDevice = 1;
+        fake.changedFile = 1;
+        fake.fromFile = 1;  // the transfer then goes whole, after the identity check
+        fake.notSaved = c.answer;
+        fake.savePaths = c.savePaths;
+        fake.loadOld = c.loadOld;
+        // Quitting: no not-identical question follows.
+        EXPECT_EQ(c.expected, funcCheckIfCfgDataChanged(handleConfig, handleConfig, 1));
+        Strings work;
+        for (const std::string& call : fake.calls)
+            if (call != "notSaved" && call != "doneNotSaved") work.push_back(call);
+        EXPECT_EQ(c.work, work);
+        EXPECT_EQ(c.messages, messages());
+        EXPECT_EQ(c.votedOut, fake.voteOut == 1);
+        EXPECT_TRUE(called("doneNotSaved"));
+    }
+}
+
+TEST_F(VqConfigTest, QuestionsThatCannotBeShownKeepTheOperatorWhereHeIs) {
+    fake.changedDevice = 1;
+    fake.notSavedInit = -2;
+    EXPECT_EQ(0, funcCheckIfCfgDataChanged(handleConfig, handleConfig, 1));
+    EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_SAVED_DIALOG"}, messages());
+
+    shown.clear();
+    fake = FakeConfig{};
+    fake.fromFile = 1;
+    fake.notIdenticInit = -2;
+    EXPECT_EQ(0, funcCheckIfCfgDataChanged(handleConfig, handleMeasure, 0));
+    EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_IDENTIC_DIALOG"}, messages());
+
+    shown.clear();
+    fake = FakeConfig{};
+    fake.fromFile = 1;
+    fake.notIdentic = -1;
+    EXPECT_EQ(0, funcCheckIfCfgDataChanged(handleConfig, handleMeasure, 0));
+    EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_IDENTIC_DIALOG"}, messages());
+    EXPECT_TRUE(called("doneNotIdentic"));
+}
+
+TEST_F(VqConfigTest, TheNotIdenticalChoiceFetchesOrTransfersAndGoesOnOnlyWhenInStep) {
+    struct Case {
+        const char* name;
+        int answer;
+        int fetch;
+        int store;
+        unsigned char expected;
+        Strings work;
+    } cases[] = {
+        {"fetch", 1, 0, 0, 1, {"fetch"}},
+        {"fetch that fails", 1, -1, 0, 0, {"fetch"}},
+        {"transfer with the identity check", 2, 0, 0, 1, {"compare", "store", "title"}},
+        {"transfer refused at the echo", 2, 0, -3, 0, {"compare", "store"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        fake.changedDevice = 1;
+        fake.notSaved = 1;  // OK without a choice
+        fake.notIdentic = c.answer;
+        fake.fetch = c.fetch;
+        fake.store = c.store;
+        EXPECT_EQ(c.expected, funcCheckIfCfgDataChanged(handleConfig, handleMeasure, 0));
+        Strings work;
+        for (const std::string& call : fake.calls)
+            if (call.find("otSaved") == std::string::npos &&
+                call.find("otIdentic") == std::string::npos)
+                work.push_back(call);
+        EXPECT_EQ(c.work, work);
+    }
+}
+
+// ---- the confirmation of a store ----------------------------------------------------------
+
+TEST_F(VqConfigTest, TheStoreIsConfirmedOnlyWhenEveryShownEchoWasAccepted) {
+    struct Case {
+        const char* name;
+        std::vector<short> flags;
+        int echoDialog;
+        std::map<int, int> panels;
+        int answer;
+        Strings shownEchoes;
+        Strings messages;
+    } cases[] = {
+        {"safety data only, whatever else is set",
+         {99, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         1,
+         {},
+         1,
+         {"echoDialog 4 sk-data", "doneEchoDialog"},
+         {}},
+        {"safety data refused",
+         {99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {},
+         0,
+         {"echoDialog 4 sk-data", "doneEchoDialog"},
+         {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
+        {"safety echo not shown is refused and its module closed",
+         {99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         -2,
+         {},
+         0,
+         {"echoDialog 4 sk-data", "doneEchoDialog"},
+         {}},
+        {"OSF entries only: nothing to show",
+         {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         1,
+         {},
+         1,
+         {},
+         {}},
+        {"every requested PSF accepted",
+         {1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1},
+         1,
+         {},
+         1,
+         {"echo 0", "echo 4", "echo 12"},
+         {}},
+        {"the second refused: the third is not shown",
+         {1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         1,
+         {{2, 0}},
+         0,
+         {"echo 0", "echo 2"},
+         {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
+        {"a panel that cannot be shown counts against, the next is shown",
+         {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         1,
+         {{0, -3}},
+         0,
+         {"echo 0", "echo 2"},
+         {"MSG_ERROR_CALL_ECHO_PA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        fake.echoDialog = c.echoDialog;
+        fake.panelAnswers = c.panels;
+        uiSetMouseCursor(UI_CURSOR_BUSY);
+        std::vector<short> flags = c.flags;
+        confirmFunction(flags.data());
+        EXPECT_EQ(std::vector<int>{c.answer}, fake.answers);
+        Strings echoes;
+        for (const std::string& call : fake.calls)
+            if (call.rfind("echo", 0) == 0 || call == "doneEchoDialog") echoes.push_back(call);
+        EXPECT_EQ(c.shownEchoes, echoes);
+        EXPECT_EQ(c.messages, messages());
+        // The progress window is back and the cursor is what it was.
+        EXPECT_EQ("progressShown", fake.calls.back());
+        EXPECT_EQ(UI_CURSOR_BUSY, uiGetMouseCursor());
+        uiSetMouseCursor(UI_CURSOR_DEFAULT);
+    }
+}
+
+TEST_F(VqConfigTest, TheConfirmationInsideAStoreRunsItsWindowsOnTheUserInterfaceThread) {
+    // The store runs on the long-call worker; the echo answer reaches the library before the
+    // store returns, and its messages are shown on the user-interface thread.
+    fake.echoDialog = 0;
+    fake.changedDevice = 1;
+    hmiLibrary().cfgStore = [this] {
+        if (hmiStoreRunning() != 1) return -99;
+        std::vector<short> flags(14, 0);
+        flags[0] = 99;
+        confirmFunction(flags.data());
+        return fake.answers.size() == 1 && fake.answers[0] == 1 ? 0 : -3;
+    };
+    EXPECT_EQ(0, hmiStoreRunning());
+    funcTransferConfig(1);
+    EXPECT_EQ(std::vector<int>{0}, fake.answers);
+    EXPECT_EQ((Strings{"MSG_CANCEL_ECHO_CONFIG_DATA", "MSG_ERROR_TRANSFER_CONFIG_DATA"}),
+              messages());
+    EXPECT_EQ(0, hmiStoreRunning());
+}
+
+// ---- transfer, fetch, load and save ---------------------------------------------------------
+
+TEST_F(VqConfigTest, TheTransferWritesOnlyToTheConfigurationsOwnConnectedScanner) {
+    struct Case {
+        const char* name;
+        int online;
+        int compare;
+        int store;
+        Strings calls;
+        Strings messages;
+    } cases[] = {
+        {"not connected", 0, 1, 0, {}, {"MSG_WNG_VQ_NOT_CONNECT"}},
+        {"another scanner", 1, 0, 0, {"compare"}, {"MSG_CONNECTED_VQ_CHANGED"}},
+        {"the identity cannot be read", 1, -1, 0, {"compare"}, {"MSG_CONNECTED_VQ_CHANGED"}},
+        {"stored", 1, 1, 0, {"compare", "store", "title"}, {"MSG_OK_TRANSFER_CONFIG_DATA"}},
+        {"nothing to store", 1, 1, 1, {"compare", "store", "title"}, {}},
+        {"refused or failed", 1, 1, -3, {"compare", "store"}, {"MSG_ERROR_TRANSFER_CONFIG_DATA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        connected = c.online;
+        fake.compare = c.compare;
+        fake.store = c.store;
+        uiSetPanelAttribute(panelMain, UI_ATTR_TITLE, "VQ4");
+        funcTransferConfig(1);
+        EXPECT_EQ(c.calls, fake.calls);
+        EXPECT_EQ(c.messages, messages());
+        std::string title;
+        uiGetPanelAttribute(panelMain, UI_ATTR_TITLE, &title);
+        EXPECT_EQ(called("title") ? "VQ4 renewed" : "VQ4", title);
+    }
+}
+
+TEST_F(VqConfigTest, TheFieldTransferTakesTheTickedFieldsOrTheWholeConfiguration) {
+    struct Case {
+        const char* name;
+        int fromFile, sk, nsk;
+        int listInit, list;
+        int storeChecked;
+        Strings calls;
+        Strings messages;
+    } cases[] = {
+        {"from a file: whole, one identity check",
+         1,
+         0,
+         0,
+         0,
+         1,
+         0,
+         {"compare", "store", "title"},
+         {"MSG_OK_TRANSFER_CONFIG_DATA"}},
+        {"other safety data changed: whole",
+         0,
+         1,
+         0,
+         0,
+         1,
+         0,
+         {"compare", "store", "title"},
+         {"MSG_OK_TRANSFER_CONFIG_DATA"}},
+        {"other data changed: whole",
+         0,
+         0,
+         1,
+         0,
+         1,
+         0,
+         {"compare", "store", "title"},
+         {"MSG_OK_TRANSFER_CONFIG_DATA"}},
+        {"ticked fields",
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         {"compare", "checkList", "storeChecked"},
+         {"MSG_OK_TRANSFER_SF_DATA"}},
+        {"nothing changed", 0, 0, 0, 0, 1, 1, {"compare", "checkList", "storeChecked"}, {}},
+        {"refused",
+         0,
+         0,
+         0,
+         0,
+         1,
+         -3,
+         {"compare", "checkList", "storeChecked"},
+         {"MSG_ERROR_TRANSFER_SF_DATA"}},
+        {"check list cancelled", 0, 0, 0, 0, 0, 0, {"compare", "checkList"}, {}},
+        {"check list not available",
+         0,
+         0,
+         0,
+         -2,
+         1,
+         0,
+         {"compare"},
+         {"MSG_ERROR_TRANSFER_CONFIG_DATA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        fake.fromFile = c.fromFile;
+        fake.skNotStored = c.sk;
+        fake.nskNotStored = c.nsk;
+        fake.changedSfInit = c.listInit;
+        fake.changedSf = c.list;
+        fake.storeChecked = c.storeChecked;
+        fake.ticks = {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        funcTransferPA();
+        EXPECT_EQ(c.calls, fake.calls);
+        EXPECT_EQ(c.messages, messages());
+        if (called("storeChecked")) EXPECT_EQ(fake.ticks, fake.storedTicks);
+    }
+}
+
+TEST_F(VqConfigTest, FetchAndLoadAskBeforeChangesAreLostAndLoadOfflineChoosesTheDeviceType) {
+    // Nothing changed: no question.
+    funcFetchConfig();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Strings{"fetch"}, fake.calls);
+    EXPECT_EQ(Strings{"MSG_OK_FETCH_CONFIG_DATA"}, messages());
+
+    // A change and No: everything stays.
+    fake = FakeConfig{};
+    shown.clear();
+    fake.changedFile = 1;
+    confirmAnswer = 0;
+    funcFetchConfig();
+    funcLoadConfigFromFile();
+    EXPECT_EQ(2u, asked.size());
+    EXPECT_TRUE(fake.calls.empty());
+
+    // Offline: the device-type choice, then the file; the directory is remembered even when
+    // the load fails, and is the next dialog's start.
+    fake = FakeConfig{};
+    shown.clear();
+    connected = 0;
+    fake.loadFile = -3;
+    const std::string dir = settingsHome() + "/configs/";
+    fake.openPaths = {dir + "one.vq4", dir + "two.vq4"};
+    funcFetchConfig();
+    funcLoadConfigFromFile();
+    funcLoadConfigFromFile();
+    EXPECT_EQ((Strings{"deviceType", "open", "loadFile " + dir + "one.vq4", "deviceType", "open",
+                       "loadFile " + dir + "two.vq4"}),
+              fake.calls);
+    EXPECT_EQ((Strings{"MSG_WNG_VQ_NOT_CONNECT", "MSG_ERROR_LOAD_CONFIG_DATA",
+                       "MSG_ERROR_LOAD_CONFIG_DATA"}),
+              messages());
+    ASSERT_EQ(2u, fake.directories.size());
+    EXPECT_EQ(dir, fake.directories[1]);
+}
+
+TEST_F(VqConfigTest, SavingWorksOfflineAndReportsItsOutcome) {
+    connected = 0;
+    const std::string dir = settingsHome() + "/out/";
+    struct Case {
+        int result;
+        Strings messages;
+    } cases[] = {{0, {"MSG_OK_SAVE_CONFIG_DATA"}}, {1, {}}, {-3, {"MSG_ERROR_SAVE_CONFIG_DATA"}}};
+    for (const Case& c : cases) {
+        fake = FakeConfig{};
+        shown.clear();
+        fake.storeFile = c.result;
+        fake.savePaths = {dir + "x.vq4"};
+        funcStoreConfigToFile();
+        EXPECT_EQ((Strings{"save", "storeFile " + dir + "x.vq4"}), fake.calls);
+        EXPECT_EQ(c.messages, messages());
+    }
+    char stored[260] = "";
+    ASSERT_EQ(0, pcCfgReadStrParameter("LAST_CONFIG_PATH", stored, sizeof stored));
+    EXPECT_EQ(dir, stored);
+    // Cancelled: nothing written, no message.
+    fake = FakeConfig{};
+    shown.clear();
+    funcStoreConfigToFile();
+    EXPECT_EQ(Strings{"save"}, fake.calls);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(VqConfigTest, TheValidityCheckLoadsFilesUntilValidOrGivenUp) {
+    fake.valid = {1};
+    EXPECT_EQ(1, funcCheckIfCfgDataValid());
+    EXPECT_EQ(Strings{"valid"}, fake.calls);
+
+    // Yes, the file dialog cancelled, asked again; No.
+    fake = FakeConfig{};
+    fake.valid = {2, 0};
+    EXPECT_EQ(0, funcCheckIfCfgDataValid());
+    EXPECT_EQ((Strings{"valid", "open", "valid"}), fake.calls);
+
+    // Yes, a file loaded, valid now.
+    fake = FakeConfig{};
+    fake.valid = {2, 1};
+    fake.openPaths = {settingsHome() + "/v.vq4"};
+    EXPECT_EQ(1, funcCheckIfCfgDataValid());
+    EXPECT_EQ((Strings{"valid", "open", "loadFile " + settingsHome() + "/v.vq4", "valid"}),
+              fake.calls);
+}
+
+// ---- the download assistant ---------------------------------------------------------------
+
+TEST_F(VqConfigTest, TheDownloadAssistantWaitsForTheLinkLoadsAndTransfers) {
+    connected = 0;
+    ASSERT_EQ(0, pcCfgWriteIntParameter("COM", 65));
+    ASSERT_EQ(0, pcCfgWriteIntParameter("BAUDRATE", 2400));
+    // The first wait brings nothing; the link comes up during the second.
+    fake.okCancel = {1, 1, 1, 1};
+    fake.pcDialog = {1, 1};
+    fake.connectAfterSleeps = 15;
+    const std::string file = settingsHome() + "/cfg/site.vq4";
+    fake.openPaths = {file};
+    funcAssistDownload(1);
+    const Strings expected = {"ask message_request_downloadassist",
+                              "ask message_not_connect",
+                              "settings 1 57600 232",
+                              "apply",
+                              "progress WAIT_FOR_CONNECTION",
+                              "ask message_not_connect",
+                              "settings 3 115200 422",
+                              "apply",
+                              "progress WAIT_FOR_CONNECTION",
+                              "compare",
+                              "open",
+                              "loadFile " + file,
+                              "ask message_transfer_config",
+                              "store",
+                              "title"};
+    Strings calls;
+    for (const std::string& c : fake.calls)
+        if (c != "title" || calls.empty() || calls.back() == "store") calls.push_back(c);
+    EXPECT_EQ(expected, calls);
+    // Each wait: 11 pauses, the progress going 0..100 %.
+    EXPECT_EQ(22, fake.sleeps);
+    ASSERT_EQ(22u, fake.progress.size());
+    EXPECT_EQ(0, fake.progress[0]);
+    EXPECT_EQ(100, fake.progress[10]);
+    EXPECT_EQ(Strings{"MSG_OK_TRANSFER_CONFIG_DATA"}, messages());
+    int port = 0;
+    ASSERT_EQ(0, pcCfgReadIntParameter("COM", &port));
+    EXPECT_EQ(3, port);
+}
+
+TEST_F(VqConfigTest, TheDownloadAssistantEndsWhereTheOperatorOrTheLinkSaysSo) {
+    struct Case {
+        const char* name;
+        int online;
+        std::deque<int> okCancel;
+        std::deque<int> pcDialog;
+        int setComm;
+        int connectAfter;
+        int ask;
+        bool openFile;
+        Strings messages;
+        bool stored;
+    } cases[] = {
+        {"opening question cancelled", 1, {0}, {}, 0, -1, 1, false, {}, false},
+        {"not-connected question cancelled", 0, {0}, {}, 0, -1, 0, false, {}, false},
+        {"settings cancelled", 0, {1}, {0}, 0, -1, 0, false, {}, false},
+        {"settings not applied: not stored, still waits and asks again",
+         0,
+         {1, 0},
+         {1},
+         -1,
+         -1,
+         0,
+         false,
+         {"MSG_ERROR_INIT_SERIAL_ITF"},
+         false},
+        {"transfer declined", 1, {0}, {}, 0, -1, 0, true, {}, false},
+        {"connected at once, transfer",
+         1,
+         {1},
+         {},
+         0,
+         -1,
+         0,
+         true,
+         {"MSG_OK_TRANSFER_CONFIG_DATA"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        linkUp = 0;
+        connected = c.online;
+        fake.okCancel = c.okCancel;
+        fake.pcDialog = c.pcDialog;
+        fake.setComm = c.setComm;
+        fake.connectAfterSleeps = c.connectAfter;
+        fake.openPaths = {settingsHome() + "/a.vq4"};
+        ASSERT_EQ(0, pcCfgWriteIntParameter("COM", 7));
+        funcAssistDownload(c.ask);
+        EXPECT_EQ(c.openFile, called("open"));
+        EXPECT_EQ(c.stored, called("store"));
+        EXPECT_EQ(c.messages, messages());
+        int port = 0;
+        pcCfgReadIntParameter("COM", &port);
+        EXPECT_EQ(7, port);
+    }
+}
+
+// ---- the parameter copies of the configuration dialogs -------------------------------------
+
+TEST(CfgParameterCopy, DeepCopiesOwnEverythingAndFailuresLeaveNothingBehind) {
+    char a[] = "alpha";
+    char b[] = "beta";
+    CfgParameter leaves[2];
+    leaves[0].text1 = a;
+    leaves[1].text4 = b;
+    leaves[1].flagByte = 9;
+    CfgParameter source;
+    source.text1 = a;
+    source.text2 = b;
+    source.typeCode = 7;
+    source.subCount = 2;
+    source.subRecords = leaves;
+
+    auto* copy = new CfgParameter{};
+    ASSERT_EQ(0, funcCopyCfgParameter(&copy, &source));
+    a[0] = 'X';  // the copy owns its texts
+    EXPECT_STREQ("alpha", copy->text1);
+    EXPECT_STREQ("beta", copy->text2);
+    EXPECT_EQ(nullptr, copy->text3);
+    ASSERT_NE(nullptr, copy->subRecords);
+    EXPECT_NE(leaves, copy->subRecords);
+    EXPECT_STREQ("alpha", copy->subRecords[0].text1);
+    EXPECT_STREQ("beta", copy->subRecords[1].text4);
+    EXPECT_EQ(9, copy->subRecords[1].flagByte);
+    funcDeleteCfgParameter(&copy);
+    EXPECT_EQ(nullptr, copy);
+
+    // Not a structure: no sub-records even when the source has some.
+    source.typeCode = 3;
+    copy = new CfgParameter{};
+    ASSERT_EQ(0, funcCopyCfgParameter(&copy, &source));
+    EXPECT_EQ(nullptr, copy->subRecords);
+    funcDeleteCfgParameter(&copy);
+
+    CfgParameter* none = nullptr;
+    EXPECT_EQ(-1, funcCopyCfgParameter(&none, &source));
+    EXPECT_EQ(nullptr, none);
+    copy = new CfgParameter{};
+    EXPECT_EQ(-1, funcCopyCfgParameter(&copy, nullptr));
+    funcDeleteCfgParameter(&copy);
+    funcDeleteCfgParameter(nullptr);
+}
+
+}  // namespace
