@@ -101,3 +101,26 @@
 #define HMI_HAVE_PASSWORD_DIALOG 0
 // Couple selection: initVq4SfSelectDialogDLL, doneVq4SfSelectDialogDLL.
 #define HMI_HAVE_SF_SELECT_DIALOG 0
+
+// Dialogs of the main panel's commands: changed-field list (initVQ4ChangedSfDialogDLL,
+// callVQ4ChangedSfDialogDLL, doneVQ4ChangedSfDialogDLL), teach-in parameters
+// (initVq4TeachInDialogDLL, doneVq4TeachInDialogDLL), password set with the single password
+// (callVq4SetPWWithSPWDialog).
+#if __has_include("vq4/vclvq4changedsf_itf.h")
+#include "vq4/vclvq4changedsf_itf.h"
+#define HMI_HAVE_CHANGED_SF_DIALOG 1
+#else
+#define HMI_HAVE_CHANGED_SF_DIALOG 0
+#endif
+#if __has_include("vq4/vclvq4teachin_itf.h")
+#include "vq4/vclvq4teachin_itf.h"
+#define HMI_HAVE_TEACHIN_DIALOG 1
+#else
+#define HMI_HAVE_TEACHIN_DIALOG 0
+#endif
+#if __has_include("vq4/vclpassword_itf.h")
+#include "vq4/vclpassword_itf.h"
+#define HMI_HAVE_SPW_DIALOG 1
+#else
+#define HMI_HAVE_SPW_DIALOG 0
+#endif
