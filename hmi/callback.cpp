@@ -67,6 +67,16 @@ namespace {
 
 int quit_key_state = 0;
 
+// Esc cancels a definition: the field is shown again as its area holds it.
+void cancelDefinition() {
+    funcSetToDefineMode(0);
+    if (ActualProtectedAreaStruct == nullptr) return;
+    ProtectedAreaRecord& field = *ActualProtectedAreaStruct;
+    funcDrawGivenContour(field.area, &field.plot, field.color, field.startAngle, field.stopAngle,
+                         0);
+    if (field.kind == 1) funcDrawRefcontContour(field.area, field.startAngle, field.stopAngle, 0);
+}
+
 HmiCommands defaultCommands() {
     HmiCommands c;
     c.cfgDataValid = [] { return funcCheckIfCfgDataValid(); };
@@ -141,6 +151,7 @@ HmiCommands defaultCommands() {
         return std::string(path != nullptr ? path : "");
     };
     c.setBackground = [](const char* path) { return setGraphBackground(path); };
+    c.escapeDefinition = [] { cancelDefinition(); };
     return c;
 }
 
@@ -218,16 +229,6 @@ void followQuitSequence(int key) {
     if (mayQuit) uiQuitUserInterface(0);
 }
 
-// Esc cancels a definition: the field is shown again as its area holds it.
-void cancelDefinition() {
-    funcSetToDefineMode(0);
-    if (ActualProtectedAreaStruct == nullptr) return;
-    ProtectedAreaRecord& field = *ActualProtectedAreaStruct;
-    funcDrawGivenContour(field.area, &field.plot, field.color, field.startAngle, field.stopAngle,
-                         0);
-    if (field.kind == 1) funcDrawRefcontContour(field.area, field.startAngle, field.stopAngle, 0);
-}
-
 bool diagnosisPageActive() {
     return handleDiagnosis != 0 && hmiActiveTabPage() == handleDiagnosis;
 }
@@ -250,7 +251,7 @@ void followKey(int key) {
         else
             uiBeep();
     } else if (key == UI_KEY_ESC) {
-        cancelDefinition();
+        cmd.escapeDefinition();
     } else if (key == 'B') {
         cmd.setBackground(hmiResolvePath("vq4_bg.bmp").c_str());
     }

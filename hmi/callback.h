@@ -85,6 +85,8 @@ struct HmiCommands {
     std::function<std::string(const char* titleId, const char* extensionId)> saveFileName;
     // the pictures behind the "B" key
     std::function<int(const char* path)> setBackground;
+    // Esc: ends a running definition and shows the active field again as its area holds it
+    std::function<void()> escapeDefinition;
 };
 
 HmiCommands& hmiCommands();

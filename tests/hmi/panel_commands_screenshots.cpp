@@ -14,6 +14,7 @@
 
 #include "authority.h"
 #include "hmi_main.h"
+#include "hmi_main_uir.h"
 #include "hmi_seams.h"
 #include "load_toolbar.h"
 #include "ui/ui.h"
@@ -33,6 +34,8 @@ void save(const QString& name) {
 }
 
 void run() {
+    // The status processing would ask its own questions meanwhile.
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
     hmiLibrary().checkAction = [](const char*) { return 1; };
     funcResetStartFlag();
     uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);

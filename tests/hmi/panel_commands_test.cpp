@@ -612,15 +612,14 @@ TEST_F(PanelCommandsTest, UpperCaseBShowsTheBackgroundPictureBesideTheProgram) {
     EXPECT_EQ("background " + hmiResolvePath("vq4_bg.bmp"), calls[0]);
 }
 
-TEST_F(PanelCommandsTest, EscapeShowsTheActiveFieldAgainAsItsAreaHoldsIt) {
+TEST_F(PanelCommandsTest, EscapeReachesTheEndOfTheDefinitionAndDropsTheDragPanRequest) {
     grantAll();
     endStartPhase();
-    funcSetAndShowActualAreaCouple(0);
-    funcHideGivenContour(0);
-    ASSERT_EQ(0, ProtectedAreaStruct[0].plot);
+    hmiCommands().escapeDefinition = recorder("escape");
+    pressKey(UI_KEY_F1);
     pressKey(UI_KEY_ESC);
-    EXPECT_EQ(0, funcGetDefineMode());
-    EXPECT_NE(0, ProtectedAreaStruct[0].plot);
+    EXPECT_EQ(0, slide_graph_active);
+    EXPECT_EQ(std::vector<std::string>{"escape"}, calls);
 }
 
 TEST_F(PanelCommandsTest, QuitKeysOfferUnsavedChangesFirstAndQuitOnlyWhenAllowed) {
