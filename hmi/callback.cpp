@@ -3,10 +3,12 @@
 #include "callback.h"
 
 #include <algorithm>
+#include <string>
 
 #include "authority.h"
 #include "cyclic.h"
 #include "def_pa.h"
+#include "diagnosis.h"
 #include "dll_exports.h"
 #include "graph_view.h"
 #include "hmi_main.h"
@@ -18,6 +20,7 @@
 #include "measure_display.h"
 #include "misc.h"
 #include "pc_config.h"
+#include "plot/plot_bmp.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 #include "vq_config.h"
@@ -64,11 +67,130 @@ namespace {
 
 int quit_key_state = 0;
 
+HmiCommands defaultCommands() {
+    HmiCommands c;
+    c.cfgDataValid = [] { return funcCheckIfCfgDataValid(); };
+    c.cfgDataChanged = [](int oldPage, int newPage, int quitting) {
+        return funcCheckIfCfgDataChanged(oldPage, newPage, quitting);
+    };
+    c.loadConfigFromFile = [] { funcLoadConfigFromFile(); };
+    c.storeConfigToFile = [] { funcStoreConfigToFile(); };
+    c.showConfigDialog = [](int mode) { funcShowConfigDialog(mode); };
+    c.assistDownload = [](int ask) { funcAssistDownload(ask); };
+    c.fetchConfig = [] { funcFetchConfig(); };
+    c.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
+    c.transferPA = [] { funcTransferPA(); };
+#if HMI_HAVE_VQCFG
+    c.setStandardConfig = [] { return vqCfgSetVQ4StandardConfig(); };
+#else
+    c.setStandardConfig = [] { return -2; };
+#endif
+    c.loadAreaFromFile = [] { return funcLoadProtectedAreaFromFile(); };
+    c.storeAreaToFile = [] { return funcStoreProtectedAreaToFile(); };
+    c.defineContourDialog = [] { return funcCallDefineContourDialog(); };
+    c.cutContourDialog = [] { return funcCallCutContourDialog(); };
+    c.deleteContour = [] { return funcDeleteContour(); };
+    c.printAreaDialog = [] { return funcShowPrintPADialog(); };
+#if HMI_HAVE_CHANGED_SF_DIALOG
+    c.initChangedSfDialog = [] { return initVQ4ChangedSfDialogDLL(); };
+    c.callChangedSfDialog = [] { return callVQ4ChangedSfDialogDLL(); };
+    c.doneChangedSfDialog = [] { return doneVQ4ChangedSfDialogDLL(); };
+#else
+    c.initChangedSfDialog = [] { return -2; };
+    c.callChangedSfDialog = [] { return -2; };
+    c.doneChangedSfDialog = [] { return 0; };
+#endif
+#if HMI_HAVE_TEACHIN_DIALOG
+    c.teachInDialog = [](double startAngle, double stopAngle, std::uint16_t* scans,
+                         std::uint16_t* offset, double* start, double* stop) {
+        return initVq4TeachInDialogDLL(startAngle, stopAngle, scans, offset, start, stop);
+    };
+    c.doneTeachInDialog = [] { return doneVq4TeachInDialogDLL(); };
+#else
+    c.teachInDialog = [](double, double, std::uint16_t*, std::uint16_t*, double*, double*) {
+        return -2;
+    };
+    c.doneTeachInDialog = [] { return 0; };
+#endif
+#if HMI_HAVE_CMD_PROCESS
+    c.teachInStart = [](std::uint32_t area, std::uint16_t scans, std::uint16_t offset, double start,
+                        double stop) { return cmdTeachInStart(area, scans, offset, start, stop); };
+    c.teachInStop = [] { return cmdTeachInStop(); };
+#else
+    c.teachInStart = [](std::uint32_t, std::uint16_t, std::uint16_t, double, double) { return -2; };
+    c.teachInStop = [] { return -2; };
+#endif
+    c.showDiagnosisValues = [] { funcShowDiagnosisValues(); };
+    c.showErrorList = [] { funcShowErrorList(); };
+    c.storeServiceFile = [] { funcStoreCoDiCollectionToFile(); };
+    c.divideServiceFile = [] { funcDivideCoDiCollectionFile(); };
+#if HMI_HAVE_DIAGNOSIS
+    c.windowCheckAdjustment = [] { return vqDgnWindowCheckAdjustment(); };
+    c.resetScanner = [] { return vqDgnResetVQ(); };
+#else
+    c.windowCheckAdjustment = [] { return -2; };
+    c.resetScanner = [] { return -2; };
+#endif
+#if HMI_HAVE_SPW_DIALOG
+    c.setPasswordWithSuperPassword = [] { return callVq4SetPWWithSPWDialog(); };
+#else
+    c.setPasswordWithSuperPassword = [] { return -1; };
+#endif
+    c.saveFileName = [](const char* titleId, const char* extensionId) {
+        const char* path = mscSaveFileDialog(titleId, extensionId, "");
+        return std::string(path != nullptr ? path : "");
+    };
+    c.setBackground = [](const char* path) { return setGraphBackground(path); };
+    c.escapeDefinition = [] { funcEscapeDefineMode(); };
+    return c;
+}
+
 // A command runs only when its item is allowed now; a refused one beeps.
 bool commandAllowed(int menuItem) {
     if (funcMenuItemAllowed(menuItem) == 1) return true;
     uiBeep();
     return false;
+}
+
+// Menu items and the toolbar buttons bound to them report the commit event.
+bool startCommand(int event, int menuItem) {
+    return event == UI_EVENT_COMMIT && commandAllowed(menuItem);
+}
+
+// The command works on the configuration: without valid data the check has said why.
+bool startValidCommand(int event, int menuItem) {
+    return startCommand(event, menuItem) && hmiCommands().cfgDataValid() == 1;
+}
+
+bool connectedOrWarn() {
+    if (hmiLibrary().isConnect() == 1) return true;
+    funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
+    return false;
+}
+
+// A failed comparison lets the command go on; only another scanner stops it.
+bool sameScannerOrWarn() {
+    if (funcVqDgnCompareVQID() != 0) return true;
+    funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
+    return false;
+}
+
+// Turns the check mark of the item over; the new state (1 checked).
+int toggleCheckMark(int menuItem) {
+    const int bar = uiGetPanelMenuBar(panelMain);
+    int checked = 0;
+    uiGetMenuBarAttribute(bar, menuItem, UI_ATTR_CHECKED, &checked);
+    const int now = checked != 0 ? 0 : 1;
+    uiSetMenuBarAttribute(bar, menuItem, UI_ATTR_CHECKED, now);
+    return now;
+}
+
+void discardSelectionPopup() {
+    if (panelPaSelect == 0) return;
+    const int popup = panelPaSelect;
+    panelPaSelect = 0;
+    uiRemovePopup(popup);
+    uiDiscardPanel(popup);
 }
 
 int showPage(int menuItem, int page) {
@@ -78,24 +200,93 @@ int showPage(int menuItem, int page) {
     return 0;
 }
 
-// Q U I T in capitals ends the program at once; any other key starts the count again.
+// Q U I T in capitals ends the program without the question of the exit command, but unsaved
+// or unsent changes are offered first, as when the window is closed; any other key starts the
+// count again.
 void followQuitSequence(int key) {
     static const int kSequence[] = {'Q', 'U', 'I', 'T'};
-    if (key == kSequence[quit_key_state]) {
-        if (++quit_key_state == 4) {
-            quit_key_state = 0;
-            uiQuitUserInterface(0);
-        }
-    } else {
+    if (key != kSequence[quit_key_state]) {
         quit_key_state = 0;
+        return;
     }
+    if (++quit_key_state < 4) return;
+    quit_key_state = 0;
+    // The status processing waits while the question is open, as for the close box.
+    uiSuspendTimerCallbacks();
+    const int page = hmiActiveTabPage();
+    const bool mayQuit = hmiCommands().cfgDataChanged(page, page, 1) != 0;
+    uiResumeTimerCallbacks();
+    if (mayQuit) uiQuitUserInterface(0);
+}
+
+bool diagnosisPageActive() {
+    return handleDiagnosis != 0 && hmiActiveTabPage() == handleDiagnosis;
+}
+
+void followKey(int key) {
+    // F1 asks for drag-pan with the next click on the graph; every other key drops the request.
+    if (key == UI_KEY_F1 && slide_graph_active == 0)
+        funcSetSlideGraph();
+    else
+        funcResetSlideGraph();
+    HmiCommands& cmd = hmiCommands();
+    if (key == UI_KEY_F1 + 5) {
+        if (diagnosisPageActive() && hmiLibrary().currentLevel() > 3)
+            cmd.showDiagnosisValues();
+        else
+            uiBeep();
+    } else if (key == UI_KEY_F1 + 6) {
+        if (diagnosisPageActive() && hmiLibrary().checkAction("DIVIDE_SERVICE_FILE") == 1)
+            cmd.divideServiceFile();
+        else
+            uiBeep();
+    } else if (key == UI_KEY_ESC) {
+        cmd.escapeDefinition();
+    } else if (key == 'B') {
+        cmd.setBackground(hmiResolvePath("vq4_bg.bmp").c_str());
+    }
+    followQuitSequence(key);
 }
 
 }  // namespace
 
+HmiCommands& hmiCommands() {
+    static HmiCommands commands = defaultCommands();
+    return commands;
+}
+
+void hmiRestoreCommands() {
+    hmiCommands() = defaultCommands();
+}
+
 void hmiResetCallbackState() {
     quit_key_state = 0;
     panelPaSelect = 0;
+}
+
+void hmiStepTabPage(int step) {
+    if (panelMain == 0 || mainTabCtrl <= 0) return;
+    int count = 0;
+    if (uiTabGetNumPages(panelMain, mainTabCtrl, &count) != UI_OK || count <= 0) return;
+    const int active = hmiActiveTabPage();
+    int index = 0;
+    for (int i = 0; i < count; ++i) {
+        int page = 0;
+        if (uiTabGetPageFromIndex(panelMain, mainTabCtrl, i, &page) == UI_OK && page == active)
+            index = i;
+    }
+    int next = 0;
+    const int nextIndex = ((index + step) % count + count) % count;
+    if (uiTabGetPageFromIndex(panelMain, mainTabCtrl, nextIndex, &next) != UI_OK) return;
+    const struct {
+        int page;
+        int item;
+    } modes[] = {{handleMeasure, MENU_MAIN_OPTIONS_MODE_MEASURE},
+                 {handleConfig, MENU_MAIN_OPTIONS_MODE_CONFIGURA},
+                 {handleProtect, MENU_MAIN_OPTIONS_MODE_PROTECTED},
+                 {handleDiagnosis, MENU_MAIN_OPTIONS_MODE_DIAGNOSIS}};
+    for (const auto& m : modes)
+        if (m.page == next) showPage(m.item, next);
 }
 
 int ExitCallback(int, int, int event, void*, int, int) {
@@ -160,8 +351,7 @@ int RingCallback(int panel, int control, int event, void*, int, int) {
 int PanelMainCallback(int panel, int, int event, void*, int eventData1, int eventData2) {
     switch (event) {
         case UI_EVENT_KEYPRESS:
-            // The keys of drag-pan, diagnosis, service file, Esc and background: not built yet.
-            followQuitSequence(eventData1);
+            followKey(eventData1);
             break;
         case UI_EVENT_CLOSE:
             funcExitProgram();
@@ -270,23 +460,23 @@ void hmiRegisterCallbacks() {
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
 }
 
-int OpenPaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int OpenPaCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_FILE_OPEN_PA)) hmiCommands().loadAreaFromFile();
     return 0;
 }
 
-int SavePaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int SavePaCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_FILE_SAVE_PA)) hmiCommands().storeAreaToFile();
     return 0;
 }
 
-int LoadConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int LoadConfigCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_FILE_LOAD_CONFIG)) hmiCommands().loadConfigFromFile();
     return 0;
 }
 
-int SaveConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int SaveConfigCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_FILE_SAVE_CONFIG)) hmiCommands().storeConfigToFile();
     return 0;
 }
 
@@ -305,138 +495,220 @@ int DefaultZoomCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int GraphSaveCallback(int, int, int, void*, int, int) {
-    // not built yet
+int GraphSaveCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_VIEW_GRAPH_SAVE)) return 0;
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return 0;
+    // The picture is taken before the file dialog covers the graph.
+    const vq4::plot::BitmapData bitmap = vq4::plot::bitmapOf(graph->picture());
+    const std::string path = hmiCommands().saveFileName("file_save_title", "bitmapfiles");
+    if (!path.empty()) vq4::plot::writeBmpFile(path, bitmap);
     return 0;
 }
 
-int GraphColorCallback(int, int, int, void*, int, int) {
-    // not built yet
+int GraphColorCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_OPTIONS_PC_CONFIG_GRAP)) return 0;
+    const int inverted = toggleCheckMark(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+        graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
+            inverted != 0 ? graph_backround_color_inv : graph_backround_color));
+        graph->setGridColor(
+            static_cast<vq4::plot::Rgb>(inverted != 0 ? graph_grid_color_inv : graph_grid_color));
+    }
+    pcCfgWriteIntParameter("graphcolor", inverted);
     return 0;
 }
 
-int GraphRotateCallback(int, int, int, void*, int, int) {
-    // not built yet
+int GraphRotateCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_OPTIONS_PC_CONFIG_ROTA)) return 0;
+    const int rotated = toggleCheckMark(MENU_MAIN_OPTIONS_PC_CONFIG_ROTA);
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+        graph->setAxisReversed(vq4::plot::Axis::X, rotated != 0);
+        graph->setAxisReversed(vq4::plot::Axis::Y, rotated != 0);
+    }
+    pcCfgWriteIntParameter("graphrotate", rotated);
+    funcLoadAndDisplaySFArea();
     return 0;
 }
 
-int ShowProtectedAreaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ShowProtectedAreaCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_OPTIONS_SHOW_PA)) funcSelectSF();
     return 0;
 }
 
-int AssistConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int AssistConfigCallback(int, int, int event, void*, int, int) {
+    if (!startValidCommand(event, MENU_MAIN_CONFIG_ASSIST)) return 0;
+    hmiCommands().showConfigDialog(1);
+    // Whoever opened the assistant himself needs no reminder at the next start.
+    pcCfgWriteIntParameter("NoConfAssist_atStart_count", 0);
     return 0;
 }
 
-int ChangeConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ChangeConfigCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_CONFIG_CHANGE)) hmiCommands().showConfigDialog(0);
     return 0;
 }
 
-int PrintConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int PrintConfigCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_CONFIG_PRINT)) hmiCommands().showConfigDialog(5);
     return 0;
 }
 
-int LoadStdConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int LoadStdConfigCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_CONFIG_LOAD_STD) || !connectedOrWarn() ||
+        !sameScannerOrWarn())
+        return 0;
+    // The library asks the operator first and answers 1 when he declines.
+    const int r = uiRunLongCall([] { return hmiCommands().setStandardConfig(); });
+    if (r < 0)
+        funcCallMessagePopup("MSG_ERROR_SET_STANDARD_CONFIG");
+    else if (r != 1)
+        funcCallMessagePopup("MSG_OK_SET_STANDARD_CONFIG");
     return 0;
 }
 
-int OpenTransConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int OpenTransConfigCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_CONFIG_OPENTRANS)) hmiCommands().assistDownload(0);
     return 0;
 }
 
-int FetchConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int FetchConfigCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_CONFIG_FETCH)) hmiCommands().fetchConfig();
     return 0;
 }
 
-int TransferConfigCallback(int, int, int, void*, int, int) {
-    // not built yet
+int TransferConfigCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_CONFIG_TRANSFER)) hmiCommands().transferConfig(1);
     return 0;
 }
 
-int SelectProtectedAreaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_PROTECT_SELECT_AREA) || panelPaSelect != 0) return 0;
+    panelPaSelect = uiLoadPanel(panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    if (panelPaSelect <= 0) {
+        panelPaSelect = 0;
+        return 0;
+    }
+    funcInitLanguageSelectPaPanel();
+    const int count = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
+    for (int i = 0; i < count; ++i)
+        uiInsertListItem(panelPaSelect, PANEL_PA_RING, -1, ProtectedAreaStruct[i].name, i);
+    int index = -1;
+    uiGetIndexFromValue(panelPaSelect, PANEL_PA_RING, index_actual_protected_area, &index);
+    if (index >= 0) uiSetCtrlIndex(panelPaSelect, PANEL_PA_RING, index);
+    centerPanel(panelPaSelect);
+    uiInstallPopup(panelPaSelect);
     return 0;
 }
 
-int ChangedAreaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ChangedAreaCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_PROTECT_CHANGED_AREA)) return 0;
+    // Information only: a failure says nothing.
+    HmiCommands& cmd = hmiCommands();
+    if (cmd.initChangedSfDialog() < 0) return 0;
+    cmd.callChangedSfDialog();
+    cmd.doneChangedSfDialog();
     return 0;
 }
 
-int PointsDefPaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int PointsDefPaCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_PROTECT_DEFINE_POINTS))
+        hmiCommands().defineContourDialog();
     return 0;
 }
 
-int TeachDefPaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int TeachDefPaCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_PROTECT_DEFINE_TEACHIN) || !connectedOrWarn() ||
+        ActualProtectedAreaStruct == nullptr)
+        return 0;
+    HmiCommands& cmd = hmiCommands();
+    ProtectedAreaRecord& field = *ActualProtectedAreaStruct;
+    std::uint16_t scans = 0;
+    std::uint16_t offset = 0;
+    double start = field.startAngle;
+    double stop = field.stopAngle;
+    const int accepted =
+        cmd.teachInDialog(field.startAngle, field.stopAngle, &scans, &offset, &start, &stop);
+    if (accepted < 0) return 0;
+    cmd.doneTeachInDialog();
+    if (accepted != 1) return 0;
+    funcDisableWhileDefine();
+    if (cmd.teachInStart(static_cast<std::uint32_t>(field.area), scans, offset, start, stop) < 0) {
+        funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
+        funcSetMenu(-1);
+        enableTabPanel(-1);
+    }
     return 0;
 }
 
-int CutPaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int CutPaCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_PROTECT_CHANGE_CUT)) hmiCommands().cutContourDialog();
     return 0;
 }
 
-int DeletePaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int DeletePaCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_PROTECT_DELETE)) hmiCommands().deleteContour();
     return 0;
 }
 
-int PrintPaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int PrintPaCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_PROTECT_PRINTPA)) hmiCommands().printAreaDialog();
     return 0;
 }
 
-int TransferPaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int TransferPaCallback(int, int, int event, void*, int, int) {
+    if (startValidCommand(event, MENU_MAIN_PROTECT_TRANSFER)) hmiCommands().transferPA();
     return 0;
 }
 
-int DiagnosisLoadCallback(int, int, int, void*, int, int) {
-    // not built yet
+int DiagnosisLoadCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, 0)) hmiCommands().showDiagnosisValues();
     return 0;
 }
 
-int ErrorListLoadCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ErrorListLoadCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_DIAGNOSIS_ERROR_LIST)) hmiCommands().showErrorList();
     return 0;
 }
 
-int StatusInfoLoadCallback(int, int, int, void*, int, int) {
-    // not built yet
+int StatusInfoLoadCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_DIAGNOSIS_STSINFO) || !connectedOrWarn()) return 0;
+    // The distances it reads are the cyclic processing's business, not this window's.
+    unsigned short minSF = 0;
+    unsigned short maxPSF = 0;
+    uiRunLongCall([&] { return hmiLibrary().showStatusInfo(&minSF, &maxPSF, 1); });
     return 0;
 }
 
-int ServiceFileCreateCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ServiceFileCreateCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_DIAGNOSIS_SERVICE_CREA)) hmiCommands().storeServiceFile();
     return 0;
 }
 
-int WindowEqualizeCallback(int, int, int, void*, int, int) {
-    // not built yet
+int WindowEqualizeCallback(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL) || !connectedOrWarn()) return 0;
+    if (hmiCommands().windowCheckAdjustment() < 0)
+        funcCallMessagePopup("MSG_ERROR_WHILE_WINCHECK_ADJUSTMENT");
     return 0;
 }
 
-int ResetVQ(int, int, int, void*, int, int) {
-    // not built yet
+int ResetVQ(int, int, int event, void*, int, int) {
+    if (!startCommand(event, MENU_MAIN_DIAGNOSIS_RESET_VQ) || !connectedOrWarn()) return 0;
+    if (uiRunLongCall([] { return hmiCommands().resetScanner(); }) < 0)
+        funcCallMessagePopup("MSG_ERROR_WHILE_RESET_VQ");
     return 0;
 }
 
-int ChangePwCallback(int, int, int, void*, int, int) {
-    // not built yet
+int ChangePwCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_SECURITY_CHANGE_PW) && connectedOrWarn() &&
+        sameScannerOrWarn())
+        funcChangePassword();
     return 0;
 }
 
-int DeterminePWCallback(int, int, int, void*, int, int) {
-    // not built yet
+int DeterminePWCallback(int, int, int event, void*, int, int) {
+    if (startCommand(event, MENU_MAIN_SECURITY_DETERMINE_PW))
+        hmiCommands().setPasswordWithSuperPassword();
     return 0;
 }
 
@@ -450,7 +722,7 @@ int InfoCallback(int, int, int event, void*, int, int) {
 }
 
 int ShowMinAreaCallback(int, int, int, void*, int, int) {
-    // not built yet
+    // Bound in the panel file; the minimum-distance sector is drawn with the fields.
     return 0;
 }
 
@@ -798,21 +1070,41 @@ int ButtonRoseCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int SelectPaCallback(int, int, int, void*, int, int) {
-    // not built yet
+int SelectPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_CLOSE) {
+        funcSetToDefineMode(0);
+        discardSelectionPopup();
+    }
     return 0;
 }
 
-int CmdPaOkCallback(int, int, int, void*, int, int) {
-    // not built yet
+int CmdPaOkCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT || panelPaSelect == 0) return 0;
+    int value = -1;
+    if (uiGetCtrlVal(panelPaSelect, PANEL_PA_RING, &value) == UI_OK && value >= 0 &&
+        value < kProtectedAreaCount) {
+        funcSetAndShowActualAreaCouple(value);
+        // The area ring of the protected-area toolbar shows the same field.
+        funcSetRingItem();
+    }
+    discardSelectionPopup();
     return 0;
 }
 
-int CmdPaCancelCallback(int, int, int, void*, int, int) {
-    // not built yet
+int CmdPaCancelCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) {
+        funcSetToDefineMode(0);
+        discardSelectionPopup();
+    }
     return 0;
 }
 
 void funcStopTeachIn() {
-    // not built yet
+    funcSetMenu(-1);
+    enableTabPanel(-1);
+    if (hmiCommands().teachInStop() < 0) {
+        funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
+        return;
+    }
+    funcStoreDefinedProtectedArea(index_actual_protected_area);
 }

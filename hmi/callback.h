@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "dll_exports.h"
 
@@ -33,22 +35,79 @@ void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_
 // Handle of the area-selection popup while it is loaded, else 0.
 extern int panelPaSelect;
 
+// The work behind the commands that other modules of the program and the library's dialogs do.
+// By default each entry calls that function (a dialog module not yet in the library answers as
+// a failed call); tests replace entries and put them back with hmiRestoreCommands().
+struct HmiCommands {
+    // configuration data and files
+    std::function<int()> cfgDataValid;  // 1 valid (else the check has said why)
+    std::function<unsigned char(int oldPage, int newPage, int quitting)> cfgDataChanged;
+    std::function<void()> loadConfigFromFile;
+    std::function<void()> storeConfigToFile;
+    std::function<void(int mode)> showConfigDialog;
+    std::function<void(int ask)> assistDownload;
+    std::function<void()> fetchConfig;
+    std::function<void(int checkScanner)> transferConfig;
+    std::function<void()> transferPA;
+    // the scanner's standard configuration: negative failure, 1 declined, else done
+    std::function<int()> setStandardConfig;
+    // protective-field files and dialogs
+    std::function<int()> loadAreaFromFile;
+    std::function<int()> storeAreaToFile;
+    std::function<int()> defineContourDialog;
+    std::function<int()> cutContourDialog;
+    std::function<int()> deleteContour;
+    std::function<int()> printAreaDialog;
+    // changed-field list: the init, call and done results of the dialog module
+    std::function<int()> initChangedSfDialog;
+    std::function<int()> callChangedSfDialog;
+    std::function<int()> doneChangedSfDialog;
+    // teach-in: parameter dialog (1 accepted), its release, start and end on the scanner
+    std::function<int(double startAngle, double stopAngle, std::uint16_t* scans,
+                      std::uint16_t* offset, double* start, double* stop)>
+        teachInDialog;
+    std::function<int()> doneTeachInDialog;
+    std::function<int(std::uint32_t area, std::uint16_t scans, std::uint16_t offset, double start,
+                      double stop)>
+        teachInStart;
+    std::function<int()> teachInStop;
+    // diagnosis
+    std::function<void()> showDiagnosisValues;
+    std::function<void()> showErrorList;
+    std::function<void()> storeServiceFile;
+    std::function<void()> divideServiceFile;
+    std::function<int()> windowCheckAdjustment;
+    std::function<int()> resetScanner;
+    // security
+    std::function<int()> setPasswordWithSuperPassword;
+    // the file chosen in the library's save dialog (title, extension identifiers); empty when
+    // the operator cancelled
+    std::function<std::string(const char* titleId, const char* extensionId)> saveFileName;
+    // the pictures behind the "B" key
+    std::function<int(const char* path)> setBackground;
+    // Esc: ends a running definition and shows the active field again as its area holds it
+    std::function<void()> escapeDefinition;
+};
+
+HmiCommands& hmiCommands();
+void hmiRestoreCommands();
+
+// Makes the tab page `step` places on (wrapping) the active one, under the rule of the matching
+// mode command (refused: a beep); the keys Ctrl+Tab and Ctrl+Shift+Tab.
+void hmiStepTabPage(int step);
+
 // Registers every callback of the operator program under its name.
 void hmiRegisterCallbacks();
-// Forgets the state of a pass (the quit sequence typed so far).
+// Forgets the state of a pass (the quit sequence typed so far, the selection popup).
 void hmiResetCallbackState();
 
 // Menu and toolbar commands. Each runs only when its item is allowed at that moment.
-// Not built yet.
 int OpenPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);
-// Not built yet.
 int SavePaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);
-// Not built yet.
 int LoadConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
-// Not built yet.
 int SaveConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
 int ExitCallback(int panel, int control, int event, void* callbackData, int eventData1,
@@ -59,7 +118,6 @@ int UnzoomCallback(int panel, int control, int event, void* callbackData, int ev
                    int eventData2);
 int DefaultZoomCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int GraphSaveCallback(int panel, int control, int event, void* callbackData, int eventData1,
                       int eventData2);
 int ModeMeasureCallback(int panel, int control, int event, void* callbackData, int eventData1,
@@ -74,43 +132,30 @@ int IntefaceCallback(int panel, int control, int event, void* callbackData, int 
                      int eventData2);
 int LanguageCallback(int panel, int control, int event, void* callbackData, int eventData1,
                      int eventData2);
-// Not built yet.
 int GraphColorCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
-// Not built yet.
 int GraphRotateCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int ShowProtectedAreaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                               int eventData2);
-// Not built yet.
 int AssistConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                          int eventData2);
-// Not built yet.
 int ChangeConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                          int eventData2);
-// Not built yet.
 int PrintConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int LoadStdConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                           int eventData2);
-// Not built yet.
 int OpenTransConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                             int eventData2);
-// Not built yet.
 int FetchConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int TransferConfigCallback(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
-// Not built yet.
 int SelectProtectedAreaCallback(int panel, int control, int event, void* callbackData,
                                 int eventData1, int eventData2);
-// Not built yet.
 int ChangedAreaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int PointsDefPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
 // Not built yet.
@@ -125,7 +170,6 @@ int PolygonDefPaCallback(int panel, int control, int event, void* callbackData, 
 // Not built yet.
 int UndoPolylineCallback(int panel, int control, int event, void* callbackData, int eventData1,
                          int eventData2);
-// Not built yet.
 int TeachDefPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
 // Not built yet.
@@ -134,7 +178,6 @@ int ChangePaCallback(int panel, int control, int event, void* callbackData, int 
 // Not built yet.
 int ChangeMultiPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                           int eventData2);
-// Not built yet.
 int CutPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                   int eventData2);
 // Not built yet.
@@ -146,44 +189,31 @@ int RefcontSegPaCallback(int panel, int control, int event, void* callbackData, 
 // Not built yet.
 int NoRefcontSegPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
-// Not built yet.
 int DeletePaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                      int eventData2);
-// Not built yet.
 int PrintPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                     int eventData2);
-// Not built yet.
 int TransferPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
-// Not built yet.
 int DiagnosisLoadCallback(int panel, int control, int event, void* callbackData, int eventData1,
                           int eventData2);
-// Not built yet.
 int ErrorListLoadCallback(int panel, int control, int event, void* callbackData, int eventData1,
                           int eventData2);
-// Not built yet.
 int StatusInfoLoadCallback(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
-// Not built yet.
 int ServiceFileCreateCallback(int panel, int control, int event, void* callbackData, int eventData1,
                               int eventData2);
-// Not built yet.
 int WindowEqualizeCallback(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
-// Not built yet.
 int ResetVQ(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ChangeAuthorityCallback(int panel, int control, int event, void* callbackData, int eventData1,
                             int eventData2);
-// Not built yet.
 int ChangePwCallback(int panel, int control, int event, void* callbackData, int eventData1,
                      int eventData2);
-// Not built yet.
 int DeterminePWCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int InfoCallback(int panel, int control, int event, void* callbackData, int eventData1,
                  int eventData2);
-// Not built yet.
 int ShowMinAreaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
 
@@ -206,17 +236,15 @@ int ButtonRoseCallback(int panel, int control, int event, void* callbackData, in
                        int eventData2);
 int RingCallback(int panel, int control, int event, void* callbackData, int eventData1,
                  int eventData2);
-// Not built yet.
 int SelectPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                      int eventData2);
-// Not built yet.
 int CmdPaOkCallback(int panel, int control, int event, void* callbackData, int eventData1,
                     int eventData2);
-// Not built yet.
 int CmdPaCancelCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
 int PanelMainCallback(int panel, int control, int event, void* callbackData, int eventData1,
                       int eventData2);
 
-// Not built yet: ends a teach-in the scanner finished and stores the taught field.
+// Ends a teach-in the scanner finished: gives the commands back and stores and redraws the
+// taught field, or says that the teach-in failed.
 void funcStopTeachIn();

@@ -143,3 +143,17 @@
 // Dialog modules whose headers have not arrived yet; each block names the functions it calls.
 // Password change: initPasswordDialogDLL, donePasswordDialogDLL.
 #define HMI_HAVE_PASSWORD_DIALOG 0
+// Dialogs of the main panel's commands: teach-in parameters (initVq4TeachInDialogDLL,
+// doneVq4TeachInDialogDLL), password set with the single password (callVq4SetPWWithSPWDialog).
+#if __has_include("vq4/vclvq4teachin_itf.h")
+#include "vq4/vclvq4teachin_itf.h"
+#define HMI_HAVE_TEACHIN_DIALOG 1
+#else
+#define HMI_HAVE_TEACHIN_DIALOG 0
+#endif
+#if __has_include("vq4/vclpassword_itf.h")
+#include "vq4/vclpassword_itf.h"
+#define HMI_HAVE_SPW_DIALOG 1
+#else
+#define HMI_HAVE_SPW_DIALOG 0
+#endif

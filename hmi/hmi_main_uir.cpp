@@ -2,9 +2,12 @@
 
 #include "hmi_main_uir.h"
 
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <cstring>
 
+#include "callback.h"
 #include "hmi_echo_uir.h"
 #include "hmi_message.h"
 #include "plot/plot_widget.h"
@@ -157,9 +160,21 @@ bool separatorAfter(int id) {
     }
 }
 
+// The usual keys of a desktop program; F1 stays the drag-pan key of the main panel.
+const struct {
+    int id;
+    const char* keys;
+} kShortcuts[] = {
+    {MENU_MAIN_FILE_LOAD_CONFIG, "Ctrl+O"}, {MENU_MAIN_FILE_SAVE_CONFIG, "Ctrl+S"},
+    {MENU_MAIN_FILE_EXIT, "Ctrl+Q"},        {MENU_MAIN_VIEW_ZOOM, "Ctrl++"},
+    {MENU_MAIN_VIEW_UNZOOM, "Ctrl+-"},      {MENU_MAIN_VIEW_ALL, "Ctrl+0"},
+    {MENU_MAIN_CONFIG_PRINT, "Ctrl+P"},
+};
+
 int buildMenuBar(int panel) {
     const int bar = uiNewMenuBar(panel);
     if (bar < 0) return bar;
+    uiSetMenuBarMnemonics(bar, 1);
     for (const HmiMenuEntry& e : kMenu) {
         const int r = e.isMenu
                           ? uiNewMenu(bar, e.parent, e.id, e.name)
@@ -167,7 +182,26 @@ int buildMenuBar(int panel) {
         if (r < 0) return r;
         if (separatorAfter(e.id)) uiNewMenuSeparator(bar, e.parent);
     }
+    for (const auto& s : kShortcuts) uiSetMenuItemShortcut(bar, s.id, s.keys);
     return 0;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab step through the tab pages like the mode commands.
+void addPageKeys(int panel) {
+    QWidget* window = uiGetPanelWidget(panel);
+    if (window == nullptr) return;
+    const struct {
+        QKeySequence keys;
+        int step;
+    } keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}};
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int step = k.step;
+        QObject::connect(shortcut, &QShortcut::activated, window, [step] { hmiStepTabPage(step); });
+    }
 }
 
 int textField(int panel, int id, const char* text, int top, int left, int width) {
@@ -250,6 +284,7 @@ int buildMainPanel(int panel) {
     uiSetPanelAttribute(panel, UI_ATTR_MIN_WIDTH, 800);
     uiSetPanelAttribute(panel, UI_ATTR_MIN_HEIGHT, 500);
     if (const int r = buildMenuBar(panel); r < 0) return r;
+    addPageKeys(panel);
 
     // The tab sheets take this place (createEasyTab).
     if (uiNewCtrl(panel, UI_CTRL_DECORATION, PANEL_MAIN_CANVAS, "", 25, 15, 994, 70) < 0) return -1;

@@ -3,10 +3,15 @@
 #include "ui/ui_menu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <QVariant>
+#include <algorithm>
+#include <set>
+#include <vector>
 
 #include "ui/ui_internal.h"
 #include "ui/ui_panel.h"
@@ -28,6 +33,85 @@ void runItem(int menuBar, int id) {
     MenuEntry* e = findEntry(menuBar, id, &mb);
     if (e == nullptr) return;
     callSafely(e->callback, mb->panel, id, UI_EVENT_COMMIT, e->callbackData, menuBar, 0);
+}
+
+// The text as the program gave it; the shown text may carry a mnemonic mark besides.
+constexpr const char* kGivenText = "vq4GivenText";
+constexpr const char* kMnemonics = "vq4Mnemonics";
+
+QString givenText(const QAction* action) {
+    const QVariant v = action->property(kGivenText);
+    return v.isValid() ? v.toString() : action->text();
+}
+
+// Position of the letter a text marks itself ("&File": 1), -1 when it has no mark.
+int ownMark(const QString& text) {
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return i + 1;
+        ++i;  // "&&" is a plain ampersand
+    }
+    return -1;
+}
+
+void showText(MenuEntry& e, const QString& text) {
+    if (e.isMenu && !e.menu.isNull())
+        e.menu->setTitle(text);
+    else if (!e.action.isNull())
+        e.action->setText(text);
+}
+
+// Gives each sibling under parentMenu its own Alt+letter: marks of the texts first, then the
+// first free letter or digit in the order the operator sees them.
+void applyMnemonics(MenuBar& mb, int parentMenu) {
+    if (mb.bar.isNull() || !mb.bar->property(kMnemonics).toBool()) return;
+    std::vector<MenuEntry*> siblings;
+    for (auto& [id, entry] : mb.entries)
+        if (entry.parentMenu == parentMenu && !entry.action.isNull() && id != parentMenu)
+            siblings.push_back(&entry);
+    QWidget* container = mb.bar.data();
+    if (parentMenu != 0) {
+        auto it = mb.entries.find(parentMenu);
+        if (it == mb.entries.end() || it->second.menu.isNull()) return;
+        container = it->second.menu.data();
+    }
+    const QList<QAction*> order = container->actions();
+    std::sort(siblings.begin(), siblings.end(), [&order](MenuEntry* a, MenuEntry* b) {
+        return order.indexOf(a->action.data()) < order.indexOf(b->action.data());
+    });
+    std::set<QChar> used;
+    for (MenuEntry* e : siblings) {
+        const QString text = givenText(e->action.data());
+        if (const int mark = ownMark(text); mark >= 0) used.insert(text[mark].toLower());
+    }
+    for (MenuEntry* e : siblings) {
+        const QString text = givenText(e->action.data());
+        // A text in the notation of marks keeps it as it stands.
+        if (text.contains('&')) {
+            showText(*e, text);
+            continue;
+        }
+        QString shown = text;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text[i].toLower();
+            if (!c.isLetterOrNumber() || used.count(c) != 0) continue;
+            used.insert(c);
+            shown.insert(i, '&');
+            break;
+        }
+        showText(*e, shown);
+    }
+}
+
+// Keeps the given text and shows it, with a mark where the menu bar wants mnemonics.
+void setGivenText(MenuBar& mb, MenuEntry& e, const QString& text) {
+    if (e.action.isNull()) return;
+    e.action->setProperty(kGivenText, text);
+    if (mb.bar.isNull() || !mb.bar->property(kMnemonics).toBool()) {
+        showText(e, text);
+        return;
+    }
+    applyMnemonics(mb, e.parentMenu);
 }
 
 void eraseEntry(MenuBar& mb, int id) {
@@ -119,6 +203,7 @@ int uiNewMenu(int menuBar, int parentMenu, int id, const char* name) {
     e.menu = menu;
     e.action = menu->menuAction();
     mb->entries[id] = e;
+    setGivenText(*mb, mb->entries[id], toQ(name));
     return id;
 }
 
@@ -148,6 +233,7 @@ int uiNewMenuItem(int menuBar, int menu, int id, const char* name, UiCallbackFn 
     e.callback = callback;
     e.callbackData = callbackData;
     mb->entries[id] = e;
+    setGivenText(*mb, mb->entries[id], toQ(name));
     return id;
 }
 
@@ -235,10 +321,7 @@ int uiSetMenuBarAttribute(int menuBar, int id, int attribute, const char* value)
     MenuEntry* e = findEntry(menuBar, id);
     if (e == nullptr || e->action.isNull()) return UI_ERR_MENU;
     if (attribute != UI_ATTR_ITEM_NAME && attribute != UI_ATTR_MENU_NAME) return UI_ERR_ATTRIBUTE;
-    if (e->isMenu && !e->menu.isNull())
-        e->menu->setTitle(toQ(value));
-    else
-        e->action->setText(toQ(value));
+    setGivenText(*findMenuBar(menuBar), *e, toQ(value));
     return UI_OK;
 }
 
@@ -269,7 +352,7 @@ int uiGetMenuBarAttribute(int menuBar, int id, int attribute, std::string* value
     MenuEntry* e = findEntry(menuBar, id);
     if (e == nullptr || e->action.isNull()) return UI_ERR_MENU;
     if (attribute != UI_ATTR_ITEM_NAME && attribute != UI_ATTR_MENU_NAME) return UI_ERR_ATTRIBUTE;
-    *value = toStd(e->isMenu && !e->menu.isNull() ? e->menu->title() : e->action->text());
+    *value = toStd(givenText(e->action.data()));
     return UI_OK;
 }
 
@@ -277,4 +360,45 @@ QAction* uiGetMenuAction(int menuBar, int id) {
     if (guard() != UI_OK) return nullptr;
     MenuEntry* e = findEntry(menuBar, id);
     return e == nullptr ? nullptr : e->action.data();
+}
+
+int uiSetMenuBarMnemonics(int menuBar, int on) {
+    UI_GUARD();
+    MenuBar* mb = findMenuBar(menuBar);
+    if (mb == nullptr || mb->bar.isNull()) return UI_ERR_MENU;
+    mb->bar->setProperty(kMnemonics, on != 0);
+    std::set<int> groups;
+    for (const auto& [id, entry] : mb->entries) groups.insert(entry.parentMenu);
+    for (int group : groups) {
+        if (on != 0) {
+            applyMnemonics(*mb, group);
+            continue;
+        }
+        for (auto& [id, entry] : mb->entries)
+            if (entry.parentMenu == group && !entry.action.isNull())
+                showText(entry, givenText(entry.action.data()));
+    }
+    return UI_OK;
+}
+
+int uiSetMenuItemShortcut(int menuBar, int id, const char* keys) {
+    UI_GUARD();
+    MenuEntry* e = findEntry(menuBar, id);
+    if (e == nullptr || e->isMenu || e->action.isNull()) return UI_ERR_MENU;
+    const QKeySequence sequence =
+        QKeySequence::fromString(toQ(keys != nullptr ? keys : ""), QKeySequence::PortableText);
+    if (keys != nullptr && *keys != 0 && sequence.isEmpty()) return UI_ERR_ARGUMENT;
+    e->action->setShortcut(sequence);
+    // The menu bar's window, not only an open menu, takes the keys.
+    e->action->setShortcutContext(Qt::WindowShortcut);
+    return UI_OK;
+}
+
+int uiGetMenuItemShortcut(int menuBar, int id, std::string* keys) {
+    UI_GUARD();
+    if (keys == nullptr) return UI_ERR_ARGUMENT;
+    MenuEntry* e = findEntry(menuBar, id);
+    if (e == nullptr || e->isMenu || e->action.isNull()) return UI_ERR_MENU;
+    *keys = toStd(e->action->shortcut().toString(QKeySequence::PortableText));
+    return UI_OK;
 }

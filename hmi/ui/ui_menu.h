@@ -34,5 +34,16 @@ int uiSetMenuBarAttribute(int menuBar, int id, int attribute, const char* value)
 int uiGetMenuBarAttribute(int menuBar, int id, int attribute, int* value);
 int uiGetMenuBarAttribute(int menuBar, int id, int attribute, std::string* value);
 
+// Mnemonics: when switched on for a menu bar, every menu title and item gets an Alt+letter of
+// its own among its siblings: the mark a text brings ("&File"; "&&" is a plain ampersand), else
+// the first letter or digit that no sibling holds yet. Names set and read through the attributes
+// stay the texts as given; only the shown text carries the mark. Off by default.
+int uiSetMenuBarMnemonics(int menuBar, int on);
+// The key sequence of an item, in the portable form ("Ctrl+O", "Ctrl+Shift+Tab"); it runs the
+// item like a click while the panel's window is active, and the menu shows it beside the item.
+// An empty text removes it.
+int uiSetMenuItemShortcut(int menuBar, int id, const char* keys);
+int uiGetMenuItemShortcut(int menuBar, int id, std::string* keys);
+
 // The action behind a menu or item (for a menu: its title action); nullptr when unknown.
 QAction* uiGetMenuAction(int menuBar, int id);

@@ -1,0 +1,726 @@
+// The commands of the main panel: every menu item (and the toolbar buttons bound to them) reaches
+// its work with the checks it needs first, the keys of the main panel, the field-selection
+// popup, teach-in, and the mnemonics and shortcuts of the menus.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "authority.h"
+#include "callback.h"
+#include "def_pa.h"
+#include "dll_exports.h"
+#include "graph_view.h"
+#include "hmi_main_uir.h"
+#include "hmi_test_support.h"
+#include "language.h"
+#include "load_toolbar.h"
+#include "measure_display.h"
+#include "plot/plot_widget.h"
+
+using namespace hmitest;
+
+namespace {
+
+// The texts of a message as the message panel shows it.
+std::string messageText(const char* id) {
+    char headline[100] = "";
+    char text[500] = "";
+    funcGetLanguageMainPanelMessage(id, headline, sizeof headline, text, sizeof text);
+    return text;
+}
+
+class PanelCommandsTest : public MainPanelTest {
+  protected:
+    void SetUp() override {
+        MainPanelTest::SetUp();
+        // The cyclic processing is not under test: its timer would run inside the commands'
+        // own event loops.
+        for (int timer : {PANEL_MAIN_TIMER_STATUS, PANEL_MAIN_TIMER_MEASURE, PANEL_MAIN_TIMER_GRAPH,
+                          PANEL_MAIN_TIMER})
+            uiSetCtrlAttribute(panelMain, timer, UI_ATTR_ENABLED, 0);
+        hmiRestoreCommands();
+        HmiCommands& c = hmiCommands();
+        c.cfgDataValid = [this] { return valid; };
+        c.cfgDataChanged = [this](int, int, int quitting) {
+            record("changed?" + std::to_string(quitting));
+            return mayLeave;
+        };
+        c.loadConfigFromFile = recorder("loadConfig");
+        c.storeConfigToFile = recorder("storeConfig");
+        c.showConfigDialog = [this](int mode) { record("configDialog" + std::to_string(mode)); };
+        c.assistDownload = [this](int ask) { record("assistDownload" + std::to_string(ask)); };
+        c.fetchConfig = recorder("fetch");
+        c.transferConfig = [this](int check) { record("transfer" + std::to_string(check)); };
+        c.transferPA = recorder("transferPA");
+        c.setStandardConfig = answering("standardConfig");
+        c.loadAreaFromFile = answering("loadArea");
+        c.storeAreaToFile = answering("storeArea");
+        c.defineContourDialog = answering("defineContour");
+        c.cutContourDialog = answering("cutContour");
+        c.deleteContour = answering("deleteContour");
+        c.printAreaDialog = answering("printArea");
+        c.initChangedSfDialog = answering("changedSfInit");
+        c.callChangedSfDialog = answering("changedSfCall");
+        c.doneChangedSfDialog = answering("changedSfDone");
+        c.teachInDialog = [this](double startAngle, double stopAngle, std::uint16_t* scans,
+                                 std::uint16_t* offset, double* start, double* stop) {
+            record("teachInDialog");
+            dialogAngles = {startAngle, stopAngle};
+            *scans = 7;
+            *offset = 120;
+            *start = 10.5;
+            *stop = 150.0;
+            return teachInAccepted;
+        };
+        c.doneTeachInDialog = answering("teachInDone");
+        c.teachInStart = [this](std::uint32_t area, std::uint16_t scans, std::uint16_t offset,
+                                double start, double stop) {
+            record("teachInStart");
+            teachIn = {static_cast<double>(area), static_cast<double>(scans),
+                       static_cast<double>(offset), start, stop};
+            return result;
+        };
+        c.teachInStop = answering("teachInStop");
+        c.showDiagnosisValues = recorder("diagnosisValues");
+        c.showErrorList = recorder("errorList");
+        c.storeServiceFile = recorder("serviceFile");
+        c.divideServiceFile = recorder("divideServiceFile");
+        c.windowCheckAdjustment = answering("windowCheck");
+        c.resetScanner = answering("reset");
+        c.setPasswordWithSuperPassword = answering("superPassword");
+        c.saveFileName = [this](const char* title, const char* extension) {
+            record(std::string("saveFile ") + title + " " + extension);
+            return savePath;
+        };
+        c.setBackground = [this](const char* path) {
+            record(std::string("background ") + path);
+            return 0;
+        };
+        HmiLibrary& lib = hmiLibrary();
+        lib.compareVQID = [this] { return sameScanner; };
+        lib.showStatusInfo = [this](unsigned short*, unsigned short*, int withButtons) {
+            record("statusInfo" + std::to_string(withButtons));
+            return 0;
+        };
+        lib.sfSelectDialog = [this](unsigned char*, int) { return record("sfSelect"), 0; };
+        lib.initPasswordDialog = [this] { return record("password"), 0; };
+        lib.initAuthorityDialog = [this] { return record("login"), 0; };
+        // The language and interface dialogs are cancelled.
+        lib.initLanguageDialog = [this](int) { return record("language"), 0; };
+        lib.callLanguageDialog = [] { return 0; };
+        lib.doneLanguageDialog = [] { return 0; };
+        lib.initPcConfigDialog = [this](int, int, int) { return record("pcConfig"), 0; };
+        lib.callPcConfigDialog = [](int*, int*, int*) { return 0; };
+        lib.donePcConfigDialog = [] { return 0; };
+        lib.confirmDialog = [this](const char*, const char*) {
+            return record("question"), confirmAnswer;
+        };
+        lib.currentLevel = [this] { return level; };
+        connected = 1;
+        vqType = 4;  // the long-range scanner, which offers teach-in
+    }
+    void TearDown() override {
+        hmiRestoreCommands();
+        MainPanelTest::TearDown();
+    }
+
+    void record(const std::string& name) { calls.push_back(name); }
+    std::function<void()> recorder(const std::string& name) {
+        return [this, name] { record(name); };
+    }
+    std::function<int()> answering(const std::string& name) {
+        return [this, name] { return record(name), result; };
+    }
+
+    int bar() const { return uiGetPanelMenuBar(panelMain); }
+
+    // Sets the menu for the first page that offers the item; false when none does.
+    bool offerItem(int item) {
+        for (int page : {handleMeasure, handleConfig, handleProtect, handleDiagnosis}) {
+            funcSetMenu(page);
+            if (funcMenuItemAllowed(item) == 1 && !dimmed(item)) return true;
+        }
+        return false;
+    }
+
+    // Chooses the item in the menu bar as the operator would.
+    void choose(int item) {
+        QAction* action = uiGetMenuAction(bar(), item);
+        ASSERT_NE(nullptr, action);
+        ASSERT_TRUE(action->isEnabled()) << hmiMenuName(item);
+        action->trigger();
+    }
+
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const Shown& s : shown) texts.push_back(s.text);
+        return texts;
+    }
+
+    void typeKeys(const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            PanelMainCallback(panelMain, 0, UI_EVENT_KEYPRESS, nullptr, *k, 0);
+    }
+    void pressKey(int key) { PanelMainCallback(panelMain, 0, UI_EVENT_KEYPRESS, nullptr, key, 0); }
+
+    std::vector<std::string> calls;
+    int valid = 1;
+    int sameScanner = 1;
+    int result = 0;  // answer of the library calls and dialogs
+    int teachInAccepted = 1;
+    unsigned char mayLeave = 1;
+    int level = 3;
+    std::string savePath;
+    std::vector<double> dialogAngles;
+    std::vector<double> teachIn;
+};
+
+// What each command needs before it runs and what it then calls.
+struct CommandCase {
+    int item;
+    bool needsValidData;
+    bool needsConnection;
+    bool needsSameScanner;
+    std::vector<std::string> calls;
+};
+
+const std::vector<CommandCase>& commandCases() {
+    static const std::vector<CommandCase> cases = {
+        {MENU_MAIN_FILE_OPEN_PA, true, false, false, {"loadArea"}},
+        {MENU_MAIN_FILE_SAVE_PA, true, false, false, {"storeArea"}},
+        {MENU_MAIN_FILE_LOAD_CONFIG, false, false, false, {"loadConfig"}},
+        {MENU_MAIN_FILE_SAVE_CONFIG, true, false, false, {"storeConfig"}},
+        {MENU_MAIN_FILE_EXIT, false, false, false, {"question"}},
+        {MENU_MAIN_VIEW_GRAPH_SAVE, false, false, false, {"saveFile file_save_title bitmapfiles"}},
+        {MENU_MAIN_OPTIONS_PC_CONFIG_INTE, false, false, false, {"pcConfig"}},
+        {MENU_MAIN_OPTIONS_PC_CONFIG_LANG, false, false, false, {"language"}},
+        {MENU_MAIN_OPTIONS_SHOW_PA, false, false, false, {"sfSelect"}},
+        {MENU_MAIN_CONFIG_ASSIST, true, false, false, {"configDialog1"}},
+        {MENU_MAIN_CONFIG_CHANGE, true, false, false, {"configDialog0"}},
+        {MENU_MAIN_CONFIG_PRINT, true, false, false, {"configDialog5"}},
+        {MENU_MAIN_CONFIG_LOAD_STD, false, true, true, {"standardConfig"}},
+        {MENU_MAIN_CONFIG_OPENTRANS, false, false, false, {"assistDownload0"}},
+        {MENU_MAIN_CONFIG_FETCH, false, false, false, {"fetch"}},
+        {MENU_MAIN_CONFIG_TRANSFER, false, false, false, {"transfer1"}},
+        {MENU_MAIN_PROTECT_CHANGED_AREA,
+         false,
+         false,
+         false,
+         {"changedSfInit", "changedSfCall", "changedSfDone"}},
+        {MENU_MAIN_PROTECT_DEFINE_POINTS, true, false, false, {"defineContour"}},
+        {MENU_MAIN_PROTECT_DEFINE_TEACHIN,
+         false,
+         true,
+         false,
+         {"teachInDialog", "teachInDone", "teachInStart"}},
+        {MENU_MAIN_PROTECT_CHANGE_CUT, true, false, false, {"cutContour"}},
+        {MENU_MAIN_PROTECT_DELETE, true, false, false, {"deleteContour"}},
+        {MENU_MAIN_PROTECT_PRINTPA, true, false, false, {"printArea"}},
+        {MENU_MAIN_PROTECT_TRANSFER, true, false, false, {"transferPA"}},
+        {MENU_MAIN_DIAGNOSIS_ERROR_LIST, false, false, false, {"errorList"}},
+        {MENU_MAIN_DIAGNOSIS_STSINFO, false, true, false, {"statusInfo1"}},
+        {MENU_MAIN_DIAGNOSIS_SERVICE_CREA, false, false, false, {"serviceFile"}},
+        {MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, false, true, false, {"windowCheck"}},
+        {MENU_MAIN_DIAGNOSIS_RESET_VQ, false, true, false, {"reset"}},
+        {MENU_MAIN_SECURITY_CHANGE_AUTHOR, false, false, false, {"login"}},
+        {MENU_MAIN_SECURITY_CHANGE_PW, false, true, true, {"password"}},
+        {MENU_MAIN_SECURITY_DETERMINE_PW, false, false, false, {"superPassword"}},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST_F(PanelCommandsTest, EveryMenuItemReachesItsWorkOnceItsChecksPass) {
+    grantAll();
+    endStartPhase();
+    result = 1;  // the library found nothing to do: no message of the command's own
+    for (const CommandCase& c : commandCases()) {
+        SCOPED_TRACE(hmiMenuName(c.item));
+        ASSERT_TRUE(offerItem(c.item));
+        calls.clear();
+        shown.clear();
+        choose(c.item);
+        EXPECT_EQ(c.calls, calls);
+        EXPECT_EQ(std::vector<std::string>{}, messages());
+    }
+}
+
+TEST_F(PanelCommandsTest, ACommandWhoseCheckFailsStopsWithTheChecksMessage) {
+    grantAll();
+    endStartPhase();
+    const struct {
+        const char* name;
+        bool CommandCase::*needs;
+        std::function<void()> fail;
+        const char* message;  // nullptr: the check has spoken itself
+    } checks[] = {
+        {"invalid data", &CommandCase::needsValidData, [this] { valid = 0; }, nullptr},
+        {"no scanner", &CommandCase::needsConnection, [this] { connected = 0; },
+         "MSG_WNG_VQ_NOT_CONNECT"},
+        {"another scanner", &CommandCase::needsSameScanner, [this] { sameScanner = 0; },
+         "MSG_CONNECTED_VQ_CHANGED"},
+    };
+    for (const auto& check : checks) {
+        SCOPED_TRACE(check.name);
+        valid = 1;
+        connected = 1;
+        sameScanner = 1;
+        check.fail();
+        int guarded = 0;
+        for (const CommandCase& c : commandCases()) {
+            if (!(c.*check.needs)) continue;
+            ++guarded;
+            SCOPED_TRACE(hmiMenuName(c.item));
+            ASSERT_TRUE(offerItem(c.item));
+            calls.clear();
+            shown.clear();
+            choose(c.item);
+            EXPECT_EQ(std::vector<std::string>{}, calls);
+            const std::vector<std::string> expected =
+                check.message != nullptr ? std::vector<std::string>{messageText(check.message)}
+                                         : std::vector<std::string>{};
+            EXPECT_EQ(expected, messages());
+        }
+        EXPECT_GT(guarded, 0);
+    }
+    // A failed comparison of the scanners lets the command go on.
+    valid = connected = 1;
+    sameScanner = -1;
+    ASSERT_TRUE(offerItem(MENU_MAIN_SECURITY_CHANGE_PW));
+    calls.clear();
+    choose(MENU_MAIN_SECURITY_CHANGE_PW);
+    EXPECT_EQ(std::vector<std::string>{"password"}, calls);
+}
+
+TEST_F(PanelCommandsTest, ACommandAsksItsRightAgainWhenItRunsAndBeepsWhenRefused) {
+    grantAll();
+    endStartPhase();
+    for (const CommandCase& c : commandCases()) {
+        SCOPED_TRACE(hmiMenuName(c.item));
+        ASSERT_TRUE(offerItem(c.item));
+        UiCallbackFn callback = nullptr;
+        ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), c.item, &callback, nullptr));
+        // The level fell before the menus were renewed: the item still looks enabled.
+        rights.all = false;
+        calls.clear();
+        const int beeps = uiGetBeepCount();
+        callback(panelMain, c.item, UI_EVENT_COMMIT, nullptr, bar(), 0);
+        rights.all = true;
+        // Items that need no right of their own are not concerned.
+        if (funcMenuItemAllowed(c.item) == 1 && !calls.empty()) continue;
+        EXPECT_EQ(std::vector<std::string>{}, calls);
+        EXPECT_EQ(beeps + 1, uiGetBeepCount());
+    }
+}
+
+TEST_F(PanelCommandsTest, EveryToolbarButtonRunsTheCommandOfItsMenuItem) {
+    grantAll();
+    endStartPhase();
+    int clicked = 0;
+    for (int page : {handleMeasure, handleConfig, handleProtect, handleDiagnosis}) {
+        uiTabSetActivePage(panelMain, mainTabCtrl, page, 1);
+        ASSERT_EQ(page, hmiActiveTabPage());
+        for (const CommandCase& c : commandCases()) {
+            int ctrl = -1;
+            uiToolbarGetCtrlFromDescription(toolbar, hintOf(hmiMenuName(c.item)).c_str(), &ctrl);
+            if (ctrl <= 0) continue;
+            SCOPED_TRACE(hmiMenuName(c.item));
+            auto* button = qobject_cast<QAbstractButton*>(uiGetCtrlWidget(page, ctrl));
+            ASSERT_NE(nullptr, button);
+            if (!button->isEnabled() || !button->isVisible()) continue;
+            calls.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(c.calls, calls);
+            ++clicked;
+            // The command may have rebuilt the toolbar.
+            uiTabSetActivePage(panelMain, mainTabCtrl, page, 1);
+        }
+    }
+    EXPECT_GE(clicked, 8);
+}
+
+TEST_F(PanelCommandsTest, LibraryResultsGiveTheCommandsMessages) {
+    grantAll();
+    endStartPhase();
+    const struct {
+        int item;
+        int result;
+        const char* message;  // nullptr: none
+    } cases[] = {
+        {MENU_MAIN_CONFIG_LOAD_STD, 0, "MSG_OK_SET_STANDARD_CONFIG"},
+        {MENU_MAIN_CONFIG_LOAD_STD, 1, nullptr},  // the operator declined
+        {MENU_MAIN_CONFIG_LOAD_STD, -3, "MSG_ERROR_SET_STANDARD_CONFIG"},
+        {MENU_MAIN_DIAGNOSIS_RESET_VQ, 0, nullptr},
+        {MENU_MAIN_DIAGNOSIS_RESET_VQ, -4, "MSG_ERROR_WHILE_RESET_VQ"},
+        {MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, 0, nullptr},
+        {MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, -4, "MSG_ERROR_WHILE_WINCHECK_ADJUSTMENT"},
+        {MENU_MAIN_PROTECT_DEFINE_TEACHIN, -4, "MSG_ERROR_WHILE_TEACH_IN"},
+        // Information only: a dialog that cannot be built says nothing.
+        {MENU_MAIN_PROTECT_CHANGED_AREA, -2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(hmiMenuName(c.item)) + " " + std::to_string(c.result));
+        ASSERT_TRUE(offerItem(c.item));
+        result = c.result;
+        shown.clear();
+        calls.clear();
+        choose(c.item);
+        const std::vector<std::string> expected =
+            c.message != nullptr ? std::vector<std::string>{messageText(c.message)}
+                                 : std::vector<std::string>{};
+        EXPECT_EQ(expected, messages());
+    }
+    // Neither the call nor the release of a changed-field list that was not built.
+    EXPECT_EQ(std::vector<std::string>{"changedSfInit"}, calls);
+}
+
+TEST_F(PanelCommandsTest, TeachInRunsWithTheDialogsValuesOnTheActiveField) {
+    grantAll();
+    endStartPhase();
+    funcSetAndShowActualAreaCouple(4);
+    ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
+    const ProtectedAreaRecord& field = ProtectedAreaStruct[4];
+    choose(MENU_MAIN_PROTECT_DEFINE_TEACHIN);
+    EXPECT_EQ((std::vector<double>{field.startAngle, field.stopAngle}), dialogAngles);
+    EXPECT_EQ((std::vector<double>{static_cast<double>(static_cast<std::uint32_t>(field.area)), 7,
+                                   120, 10.5, 150.0}),
+              teachIn);
+
+    // Cancelled: the dialog is released and nothing starts; not built: nothing to release.
+    for (const int answer : {0, -2}) {
+        SCOPED_TRACE(answer);
+        teachInAccepted = answer;
+        calls.clear();
+        ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
+        choose(MENU_MAIN_PROTECT_DEFINE_TEACHIN);
+        const std::vector<std::string> expected =
+            answer == 0 ? std::vector<std::string>{"teachInDialog", "teachInDone"}
+                        : std::vector<std::string>{"teachInDialog"};
+        EXPECT_EQ(expected, calls);
+    }
+}
+
+TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
+    grantAll();
+    endStartPhase();
+    funcSetAndShowActualAreaCouple(2);
+    std::vector<int> stored;
+    hmiLibrary().setContour = [&](const char*, int field, std::uint32_t) {
+        stored.push_back(field);
+        return 0;
+    };
+    hmiLibrary().getContour = [](int, std::uint32_t) { return 0; };
+
+    result = -4;
+    funcStopTeachIn();
+    EXPECT_EQ(std::vector<std::string>{messageText("MSG_ERROR_WHILE_TEACH_IN")}, messages());
+    EXPECT_TRUE(stored.empty());
+
+    result = 0;
+    shown.clear();
+    funcStopTeachIn();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(std::vector<int>{2}, stored);
+    EXPECT_NE(0, ProtectedAreaStruct[2].plot);
+}
+
+TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneActive) {
+    grantAll();
+    endStartPhase();
+    uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
+    funcSetAndShowActualAreaCouple(1);
+    areas = 6;  // a scanner with three couples
+    ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_SELECT_AREA));
+    choose(MENU_MAIN_PROTECT_SELECT_AREA);
+    ASSERT_GT(panelPaSelect, 0);
+    EXPECT_TRUE(uiGetPanelWidget(panelPaSelect)->isVisible());
+    int count = 0;
+    uiGetNumListItems(panelPaSelect, PANEL_PA_RING, &count);
+    ASSERT_EQ(6, count);
+    std::string label;
+    uiGetLabelFromIndex(panelPaSelect, PANEL_PA_RING, 5, &label);
+    EXPECT_EQ(ProtectedAreaStruct[5].name, label);
+    int index = -1;
+    uiGetCtrlIndex(panelPaSelect, PANEL_PA_RING, &index);
+    EXPECT_EQ(1, index);
+    // A second request while it is open opens no second popup.
+    const int popup = panelPaSelect;
+    choose(MENU_MAIN_PROTECT_SELECT_AREA);
+    EXPECT_EQ(popup, panelPaSelect);
+
+    uiSetCtrlIndex(panelPaSelect, PANEL_PA_RING, 4);
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(uiGetCtrlWidget(panelPaSelect, PANEL_PA_OK)),
+                      Qt::LeftButton);
+    EXPECT_EQ(0, panelPaSelect);
+    EXPECT_EQ(4, index_actual_protected_area);
+    // The area ring of the toolbar shows the same field.
+    int ring = -1;
+    uiToolbarGetCtrlFromDescription(toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
+                                    &ring);
+    ASSERT_GT(ring, 0);
+    uiGetCtrlIndex(handleProtect, ring, &index);
+    EXPECT_EQ(4, index);
+
+    // Cancel and the close box leave the active field as it was.
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "cancel");
+        choose(MENU_MAIN_PROTECT_SELECT_AREA);
+        ASSERT_GT(panelPaSelect, 0);
+        uiSetCtrlIndex(panelPaSelect, PANEL_PA_RING, 0);
+        if (closeBox)
+            SelectPaCallback(panelPaSelect, 0, UI_EVENT_CLOSE, nullptr, 0, 0);
+        else
+            QTest::mouseClick(
+                qobject_cast<QAbstractButton*>(uiGetCtrlWidget(panelPaSelect, PANEL_PA_CANCEL)),
+                Qt::LeftButton);
+        EXPECT_EQ(0, panelPaSelect);
+        EXPECT_EQ(4, index_actual_protected_area);
+    }
+}
+
+TEST_F(PanelCommandsTest, GraphColourAndRotationToggleAndAreKeptInTheSettings) {
+    grantAll();
+    endStartPhase();
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    ASSERT_NE(nullptr, graph);
+    const auto settingOf = [](const char* name) {
+        int value = -1;
+        pcCfgReadIntParameter(name, &value);
+        return value;
+    };
+    for (const int expected : {1, 0}) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(offerItem(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP));
+        choose(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
+        EXPECT_EQ(expected == 1, checked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP));
+        EXPECT_EQ(expected, settingOf("graphcolor"));
+        EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? graph_backround_color_inv
+                                                            : graph_backround_color),
+                  graph->plotAreaColor());
+        EXPECT_EQ(
+            static_cast<vq4::plot::Rgb>(expected == 1 ? graph_grid_color_inv : graph_grid_color),
+            graph->gridColor());
+
+        ASSERT_TRUE(offerItem(MENU_MAIN_OPTIONS_PC_CONFIG_ROTA));
+        choose(MENU_MAIN_OPTIONS_PC_CONFIG_ROTA);
+        EXPECT_EQ(expected == 1, checked(MENU_MAIN_OPTIONS_PC_CONFIG_ROTA));
+        EXPECT_EQ(expected, settingOf("graphrotate"));
+        EXPECT_EQ(expected == 1, graph->isAxisReversed(vq4::plot::Axis::X));
+        EXPECT_EQ(expected == 1, graph->isAxisReversed(vq4::plot::Axis::Y));
+    }
+}
+
+TEST_F(PanelCommandsTest, TheGraphIsSavedAsABitmapUnderTheChosenName) {
+    grantAll();
+    endStartPhase();
+    const std::filesystem::path file =
+        std::filesystem::current_path() /
+        ("graph_" + std::to_string(QCoreApplication::applicationPid()) + ".bmp");
+    std::filesystem::remove(file);
+    ASSERT_TRUE(offerItem(MENU_MAIN_VIEW_GRAPH_SAVE));
+    // Cancelled: nothing is written.
+    choose(MENU_MAIN_VIEW_GRAPH_SAVE);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    savePath = file.string();
+    choose(MENU_MAIN_VIEW_GRAPH_SAVE);
+    std::ifstream in(file, std::ios::binary);
+    char header[26] = {};
+    ASSERT_TRUE(in.read(header, sizeof header));
+    EXPECT_EQ('B', header[0]);
+    EXPECT_EQ('M', header[1]);
+    const QImage picture = hmiMainGraph()->picture();
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::memcpy(&width, header + 18, 4);
+    std::memcpy(&height, header + 22, 4);
+    EXPECT_EQ(picture.width(), width);
+    EXPECT_EQ(picture.height(), std::abs(height));
+    in.close();
+    std::filesystem::remove(file);
+}
+
+TEST_F(PanelCommandsTest, FunctionKeysFollowThePageAndTheLevel) {
+    grantAll();
+    endStartPhase();
+    const struct {
+        int key;
+        bool diagnosisPage;
+        int level;
+        bool divideRight;
+        const char* call;  // nullptr: a beep
+    } cases[] = {
+        {UI_KEY_F1 + 5, true, 4, false, "diagnosisValues"},
+        {UI_KEY_F1 + 5, true, 3, true, nullptr},
+        {UI_KEY_F1 + 5, false, 5, true, nullptr},
+        {UI_KEY_F1 + 6, true, 1, true, "divideServiceFile"},
+        {UI_KEY_F1 + 6, true, 5, false, nullptr},
+        {UI_KEY_F1 + 6, false, 5, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key - UI_KEY_F1 + 1) + " level " + std::to_string(c.level));
+        uiTabSetActivePage(panelMain, mainTabCtrl,
+                           c.diagnosisPage ? handleDiagnosis : handleMeasure, 1);
+        level = c.level;
+        rights.all = false;
+        rights.allowed = {};
+        if (c.divideRight) rights.allowed.insert("DIVIDE_SERVICE_FILE");
+        calls.clear();
+        const int beeps = uiGetBeepCount();
+        pressKey(c.key);
+        rights.all = true;
+        if (c.call != nullptr) {
+            EXPECT_EQ(std::vector<std::string>{c.call}, calls);
+            EXPECT_EQ(beeps, uiGetBeepCount());
+        } else {
+            EXPECT_EQ(std::vector<std::string>{}, calls);
+            EXPECT_EQ(beeps + 1, uiGetBeepCount());
+        }
+    }
+}
+
+TEST_F(PanelCommandsTest, F1RequestsDragPanAndAnyOtherKeyDropsTheRequest) {
+    grantAll();
+    endStartPhase();
+    pressKey(UI_KEY_F1);
+    EXPECT_EQ(1, slide_graph_active);
+    pressKey(UI_KEY_F1);
+    EXPECT_EQ(0, slide_graph_active);
+    pressKey(UI_KEY_F1);
+    pressKey('x');
+    EXPECT_EQ(0, slide_graph_active);
+}
+
+TEST_F(PanelCommandsTest, UpperCaseBShowsTheBackgroundPictureBesideTheProgram) {
+    grantAll();
+    endStartPhase();
+    typeKeys("b");
+    EXPECT_TRUE(calls.empty());
+    typeKeys("B");
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ("background " + hmiResolvePath("vq4_bg.bmp"), calls[0]);
+}
+
+TEST_F(PanelCommandsTest, EscapeReachesTheEndOfTheDefinitionAndDropsTheDragPanRequest) {
+    grantAll();
+    endStartPhase();
+    hmiCommands().escapeDefinition = recorder("escape");
+    pressKey(UI_KEY_F1);
+    pressKey(UI_KEY_ESC);
+    EXPECT_EQ(0, slide_graph_active);
+    EXPECT_EQ(std::vector<std::string>{"escape"}, calls);
+}
+
+TEST_F(PanelCommandsTest, QuitKeysOfferUnsavedChangesFirstAndQuitOnlyWhenAllowed) {
+    grantAll();
+    endStartPhase();
+    int asks = 0;
+    hmiCommands().cfgDataChanged = [&](int, int, int quitting) {
+        EXPECT_EQ(1, quitting);
+        ++asks;
+        return mayLeave;
+    };
+    bool gaveUp = false;
+    // The loop ends only by the second sequence: the refused first one must leave it running.
+    uiPostToGui([&] {
+        mayLeave = 0;
+        typeKeys("QUIT");
+        uiPostToGui([&] {
+            mayLeave = 1;
+            typeKeys("QUIT");
+        });
+    });
+    QTimer::singleShot(30000, [&] {
+        gaveUp = true;
+        uiQuitUserInterface(0);
+    });
+    uiRunUserInterface();
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(2, asks);
+    EXPECT_EQ(std::vector<std::string>{}, calls);  // no exit question
+}
+
+TEST_F(PanelCommandsTest, MenusCarryOneMnemonicPerLevelAndTheUsualShortcuts) {
+    const QMenuBar* menuBar = qobject_cast<QMainWindow*>(uiGetPanelWidget(panelMain))->menuBar();
+    ASSERT_NE(nullptr, menuBar);
+    // Every title and item of a menu has its own Alt+letter.
+    std::function<void(const QList<QAction*>&, const std::string&)> check =
+        [&](const QList<QAction*>& actions, const std::string& where) {
+            std::set<QChar> letters;
+            for (QAction* a : actions) {
+                if (a->isSeparator()) continue;
+                const QString text = a->text();
+                const int mark = text.indexOf('&');
+                ASSERT_GE(mark, 0) << where << ": " << text.toStdString();
+                ASSERT_LT(mark + 1, text.size());
+                EXPECT_TRUE(letters.insert(text[mark + 1].toLower()).second)
+                    << where << ": " << text.toStdString();
+                if (a->menu() != nullptr) check(a->menu()->actions(), text.toStdString());
+            }
+        };
+    check(menuBar->actions(), "menu bar");
+    // The names the program reads back are the language texts as they stand.
+    std::string name;
+    uiGetMenuBarAttribute(bar(), MENU_MAIN_FILE_EXIT, UI_ATTR_ITEM_NAME, &name);
+    EXPECT_EQ(langGetTextFromID("MENU_MAIN", "MENU_MAIN_FILE_EXIT"), name);
+
+    const struct {
+        int item;
+        const char* keys;
+    } shortcuts[] = {{MENU_MAIN_FILE_LOAD_CONFIG, "Ctrl+O"}, {MENU_MAIN_FILE_SAVE_CONFIG, "Ctrl+S"},
+                     {MENU_MAIN_FILE_EXIT, "Ctrl+Q"},        {MENU_MAIN_VIEW_ZOOM, "Ctrl++"},
+                     {MENU_MAIN_VIEW_UNZOOM, "Ctrl+-"},      {MENU_MAIN_VIEW_ALL, "Ctrl+0"},
+                     {MENU_MAIN_CONFIG_PRINT, "Ctrl+P"}};
+    for (const auto& s : shortcuts) {
+        std::string keys;
+        uiGetMenuItemShortcut(bar(), s.item, &keys);
+        EXPECT_EQ(s.keys, keys) << hmiMenuName(s.item);
+    }
+    // F1 belongs to drag-pan on the main panel.
+    for (QAction* a : menuBar->findChildren<QAction*>())
+        EXPECT_NE(QKeySequence(Qt::Key_F1), a->shortcut()) << a->text().toStdString();
+}
+
+TEST_F(PanelCommandsTest, ShortcutAndCtrlTabReachTheCommandsThroughTheKeyboard) {
+    grantAll();
+    endStartPhase();
+    QWidget* window = uiGetPanelWidget(panelMain);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30000));
+    uiTabSetActivePage(panelMain, mainTabCtrl, handleMeasure, 1);
+    ASSERT_TRUE(offerItem(MENU_MAIN_FILE_LOAD_CONFIG));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(std::vector<std::string>{"loadConfig"}, calls);
+
+    std::vector<int> pages;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        pages.push_back(hmiActiveTabPage());
+    }
+    int count = 0;
+    uiTabGetNumPages(panelMain, mainTabCtrl, &count);
+    ASSERT_EQ(4, count);
+    std::vector<int> order;
+    for (int i = 1; i <= 4; ++i) {
+        int page = 0;
+        uiTabGetPageFromIndex(panelMain, mainTabCtrl, i % 4, &page);
+        order.push_back(page);
+    }
+    int first = 0;
+    uiTabGetPageFromIndex(panelMain, mainTabCtrl, 0, &first);
+    ASSERT_EQ(handleMeasure, first);
+    EXPECT_EQ(order, pages);
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(order[2], hmiActiveTabPage());
+}
