@@ -128,6 +128,9 @@ TEST_F(ScannerErrorListTest, TheListItsTotalTheReportAndThePrintout) {
 
     // The printout holds the same lines.
     ASSERT_TRUE(fs::exists(pdf));
+    if (const char* shots = std::getenv("DIAG_SCREENSHOTS"))
+        fs::copy_file(pdf, fs::path(shots) / "error_list_en.pdf",
+                      fs::copy_options::overwrite_existing);
     const std::string text = WithoutBlanks(RunTool("pdftotext '" + pdf.string() + "' -"));
     for (size_t i = 0; i < report.size(); ++i)
         if (i != 2) EXPECT_NE(text.find(WithoutBlanks(report[i])), std::string::npos) << report[i];
