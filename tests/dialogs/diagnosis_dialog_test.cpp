@@ -6,10 +6,12 @@
 #include "diagnosis_test_rig.h"
 #include "dialogs/vcldiagnosisdialog.h"
 #include "dialogs/vcldiagnosisviewer.h"
+#include "dialogs/vclprogressviewer.h"
 #include "foundation/lang_reader.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/pccfginterface.h"
 #include "vq4/vcldiagnosis_itf.h"
+#include "vq4/vclprogress_itf.h"
 
 using namespace diagtest;
 namespace fs = std::filesystem;
@@ -203,6 +205,23 @@ TEST_F(DiagnosisValuesTest, AnswersBecomeRowsErrorsAreShownAndEmptyAnswersLeftOu
     // The maker's value was not even read.
     EXPECT_EQ(manager.readCount, 5);
     EXPECT_EQ(doneDiagnosisDialogDLL(), 0);
+}
+
+TEST_F(DiagnosisValuesTest, AnOpenProgressWindowIsUsedAndLeftOpen) {
+    FakeDgnManager manager({{"softwareVersion", 16}});
+    manager.reads[16] = {{'V'}, false};
+    VclProgressItf::openPauseMs = 0;
+    // Without another one the load opens its own window and closes it again.
+    { VqDgnDiagnosisViewer viewer(nullptr, nullptr); }
+    EXPECT_FALSE(MscSingleInstance<VclProgressViewer>::Exists());
+    // An enclosing operation's window stays open.
+    ASSERT_EQ(initProgressDialogDLL("LOAD_DIAGNOSIS_FROM_VQ"), 0);
+    {
+        VqDgnDiagnosisViewer viewer(nullptr, nullptr);
+        EXPECT_EQ(viewer.GetWindow()->GetRows().size(), 1u);
+    }
+    EXPECT_TRUE(MscSingleInstance<VclProgressViewer>::Exists());
+    EXPECT_EQ(doneProgressDialogDLL(), 0);
 }
 
 TEST_F(DiagnosisValuesTest, TheReportAlignsTheValuesAndAFileThatCannotBeWrittenIsReported) {

@@ -262,3 +262,21 @@ TEST(ScannerErrorListPrintTest, LongEntriesWrapAndFillSeveralPagesWithoutLosingA
 }
 
 }  // namespace
+
+namespace {
+
+// The timer shows the newest batch: one that arrives while another waits replaces it.
+TEST(ScannerErrorListBatchTest, ANewerBatchReplacesAWaitingOne) {
+    auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
+    TErrorListDialog d(nullptr, nullptr);
+    d.SetErrorLines({"1. old"});
+    d.SetErrorLines({"1. new", "2. newer"});
+    ASSERT_TRUE(dialogs_test::WaitFor([&] { return !d.error_list_->toPlainText().isEmpty(); }));
+    EXPECT_EQ(d.error_list_->toPlainText(), "1. new\n2. newer");
+    // An empty batch says that the scanner reports no error.
+    d.SetErrorLines({});
+    ASSERT_TRUE(dialogs_test::WaitFor([&] { return MemoLines(d).size() == 1; }));
+    EXPECT_EQ(d.error_list_->toPlainText().toStdString(), Text("VQ4_ERROR_MESSAGES", "NO_ERROR"));
+}
+
+}  // namespace
