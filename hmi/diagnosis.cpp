@@ -2,7 +2,101 @@
 
 #include "diagnosis.h"
 
+#include <cstring>
+
 #include "dll_exports.h"
+#include "hmi_seams.h"
+#include "misc.h"
+#include "ui/ui_long_call.h"
+#include "vq_config.h"
+
+namespace {
+
+constexpr const char* kServicePath = "LAST_SERVICE_PATH";
+constexpr int kPathLength = 260;
+
+std::string ChosenFile(const char* chosen) {
+    return chosen ? std::string(chosen) : std::string();
+}
+
+HmiDiagnosisLibrary DefaultLibrary() {
+    HmiDiagnosisLibrary lib;
+#if HMI_HAVE_DIAGNOSIS_DIALOG
+    lib.initDiagnosisDialog = [] { return initDiagnosisDialogDLL(); };
+    lib.callDiagnosisDialog = [] { return callDiagnosisDialog(); };
+    lib.doneDiagnosisDialog = [] { return doneDiagnosisDialogDLL(); };
+#else
+    lib.initDiagnosisDialog = [] { return -2; };
+    lib.callDiagnosisDialog = [] { return -2; };
+    lib.doneDiagnosisDialog = [] { return 0; };
+#endif
+#if HMI_HAVE_ERRORLIST_DIALOG
+    lib.initErrorListDialog = [] { return initErrorListDialogDLL(); };
+    lib.callErrorListDialog = [] { return callErrorListDialog(); };
+    lib.doneErrorListDialog = [] { return doneErrorListDialogDLL(); };
+#else
+    lib.initErrorListDialog = [] { return -2; };
+    lib.callErrorListDialog = [] { return -2; };
+    lib.doneErrorListDialog = [] { return 0; };
+#endif
+    lib.saveFileDialog = [](const char* title, const char* extension, const char* directory) {
+        return ChosenFile(mscSaveFileDialog(title, extension, directory));
+    };
+    lib.openFileDialog = [](const char* title, const char* extension, const char* directory) {
+        return ChosenFile(mscOpenFileDialog(title, extension, directory));
+    };
+#if HMI_HAVE_SERVICE
+    lib.storeServiceFile = [](const char* name) { return serviceStoreCoDiCollectionToFile(name); };
+    lib.divideServiceFile = [](const char* name) { return serviceDivideCoDiCollectionFile(name); };
+#else
+    lib.storeServiceFile = [](const char*) { return -1; };
+    lib.divideServiceFile = [](const char*) { return -1; };
+#endif
+    lib.cfgDataValid = [] { return funcCheckIfCfgDataValid(); };
+    return lib;
+}
+
+// The folder of the last service file; empty when the setting cannot be read.
+std::string LastServicePath() {
+    char buffer[kPathLength] = "";
+    if (pcCfgReadStrParameter(kServicePath, buffer, kPathLength) < 0) return {};
+    buffer[kPathLength - 1] = 0;
+    return buffer;
+}
+
+void RememberServicePath(const std::string& file) {
+    char buffer[kPathLength] = "";
+    std::strncpy(buffer, file.c_str(), kPathLength - 1);
+    funcFormatFilePath(buffer);
+    pcCfgWriteStrParameter(kServicePath, buffer);
+}
+
+// init, call and done of a dialog module that reads from the scanner while it is created.
+void ShowScannerDialog(const std::function<int()>& init, const std::function<int()>& call,
+                       const std::function<int()>& done, const char* failureMessage) {
+    if (hmiLibrary().isConnect() == 0) {
+        funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
+        return;
+    }
+    // Creating the window reads the scanner: the windows keep painting meanwhile.
+    if (uiRunLongCall([&init] { return init(); }) < 0) {
+        funcCallMessagePopup(failureMessage);
+        return;
+    }
+    call();
+    done();
+}
+
+}  // namespace
+
+HmiDiagnosisLibrary& hmiDiagnosisLibrary() {
+    static HmiDiagnosisLibrary lib = DefaultLibrary();
+    return lib;
+}
+
+void hmiRestoreDiagnosisLibrary() {
+    hmiDiagnosisLibrary() = DefaultLibrary();
+}
 
 int initDiagnosisDll() {
 #if HMI_HAVE_DIAGNOSIS
@@ -21,17 +115,39 @@ int doneDiagnosisDll() {
 }
 
 void funcShowDiagnosisValues() {
-    // not built yet
+    const HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
+    ShowScannerDialog(lib.initDiagnosisDialog, lib.callDiagnosisDialog, lib.doneDiagnosisDialog,
+                      "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG");
 }
 
 void funcShowErrorList() {
-    // not built yet
+    const HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
+    ShowScannerDialog(lib.initErrorListDialog, lib.callErrorListDialog, lib.doneErrorListDialog,
+                      "MSG_ERROR_OPEN_ERRORLIST_DIALOG");
 }
 
 void funcStoreCoDiCollectionToFile() {
-    // not built yet
+    const HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
+    if (hmiLibrary().isConnect() == 0) {
+        funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
+        return;
+    }
+    if (!lib.cfgDataValid()) return;
+    const std::string file =
+        lib.saveFileDialog("file_save_title", "servicefiles", LastServicePath().c_str());
+    if (file.empty()) return;
+    RememberServicePath(file);
+    const int result = uiRunLongCall([&] { return lib.storeServiceFile(file.c_str()); });
+    funcCallMessagePopup(result >= 0 ? "MSG_OK_SAVE_SERVICE_DATA" : "MSG_ERROR_SAVE_SERVICE_DATA");
 }
 
 void funcDivideCoDiCollectionFile() {
-    // not built yet
+    const HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
+    const std::string file =
+        lib.openFileDialog("file_open_title", "servicefiles", LastServicePath().c_str());
+    if (file.empty()) return;
+    RememberServicePath(file);
+    const int result = uiRunLongCall([&] { return lib.divideServiceFile(file.c_str()); });
+    funcCallMessagePopup(result >= 0 ? "MSG_OK_DIVIDE_SERVICE_DATA"
+                                     : "MSG_ERROR_DIVIDE_SERVICE_DATA");
 }

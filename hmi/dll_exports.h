@@ -140,6 +140,27 @@
 #define HMI_HAVE_CONFIG_DIALOG 0
 #endif
 
+#if __has_include("vq4/vcldiagnosis_itf.h")
+#include "vq4/vcldiagnosis_itf.h"
+#define HMI_HAVE_DIAGNOSIS_DIALOG 1
+#else
+#define HMI_HAVE_DIAGNOSIS_DIALOG 0
+#endif
+
+#if __has_include("vq4/vclerrorlist_itf.h")
+#include "vq4/vclerrorlist_itf.h"
+#define HMI_HAVE_ERRORLIST_DIALOG 1
+#else
+#define HMI_HAVE_ERRORLIST_DIALOG 0
+#endif
+
+#if __has_include("vq4/serviceinterface.h")
+#include "vq4/serviceinterface.h"
+#define HMI_HAVE_SERVICE 1
+#else
+#define HMI_HAVE_SERVICE 0
+#endif
+
 // Dialog modules whose headers have not arrived yet; each block names the functions it calls.
 // Password change: initPasswordDialogDLL, donePasswordDialogDLL.
 #define HMI_HAVE_PASSWORD_DIALOG 0

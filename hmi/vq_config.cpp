@@ -482,9 +482,10 @@ int funcStoreDefinedProtectedArea(int index) {
     ProtectedAreaRecord& r = ProtectedAreaStruct[index];
     const auto area = static_cast<std::uint32_t>(r.area);
     const std::string name = lib.sfName(index);
-    if (lib.setContour(name.c_str(), index, area) < 0) return -1;
+    // The library answers 1 for written and read; 0 means refused, as the negative codes do.
+    if (lib.setContour(name.c_str(), index, area) <= 0) return -1;
     // What is drawn is what the configuration now holds.
-    if (lib.getContour(index, area) < 0) return -2;
+    if (lib.getContour(index, area) <= 0) return -2;
     const int result = funcDrawGivenContour(r.area, &r.plot, r.color, r.startAngle, r.stopAngle, 0);
     if (result < 0) return -3;
     if (index % 2 == 0) funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);

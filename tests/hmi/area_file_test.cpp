@@ -74,7 +74,7 @@ class AreaFileTest : public hmitest::MainPanelTest {
         HmiLibrary& lib = hmiLibrary();
         lib.setContour = [this](const char*, int field, std::uint32_t area) {
             if (refuseStore) return -1;
-            return conSaveArea(area, ConfigFile(field).c_str()) < 0 ? -1 : 0;
+            return conSaveArea(area, ConfigFile(field).c_str()) < 0 ? -1 : 1;
         };
         lib.getContour = [this](int field, std::uint32_t area) {
             return conLoadArea(area, ConfigFile(field).c_str()) < 0 ? -2 : 1;

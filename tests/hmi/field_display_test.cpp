@@ -242,11 +242,16 @@ TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour)
     const auto points = graph().plotData(ProtectedAreaStruct[8].plot);
     EXPECT_NEAR(1.0 + 0.25 * 8, std::hypot(points[265].x(), points[265].y()), 1e-3);
 
-    hmiLibrary().setContour = [](const char*, int, std::uint32_t) { return -1; };
-    EXPECT_EQ(-1, funcStoreDefinedProtectedArea(8));
-    hmiLibrary().setContour = [](const char*, int, std::uint32_t) { return 0; };
-    fake.contour = [](int, std::uint32_t) { return -3; };
-    EXPECT_EQ(-2, funcStoreDefinedProtectedArea(8));
+    // Refused (0) counts as not written, as a negative code does; so does a refused read-back.
+    for (int refused : {-1, 0}) {
+        hmiLibrary().setContour = [refused](const char*, int, std::uint32_t) { return refused; };
+        EXPECT_EQ(-1, funcStoreDefinedProtectedArea(8)) << refused;
+    }
+    hmiLibrary().setContour = [](const char*, int, std::uint32_t) { return 1; };
+    for (int refused : {-3, 0}) {
+        fake.contour = [refused](int, std::uint32_t) { return refused; };
+        EXPECT_EQ(-2, funcStoreDefinedProtectedArea(8)) << refused;
+    }
 }
 
 TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRequestCleared) {

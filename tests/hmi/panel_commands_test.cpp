@@ -418,9 +418,9 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     std::vector<int> stored;
     hmiLibrary().setContour = [&](const char*, int field, std::uint32_t) {
         stored.push_back(field);
-        return 0;
+        return 1;
     };
-    hmiLibrary().getContour = [](int, std::uint32_t) { return 0; };
+    hmiLibrary().getContour = [](int, std::uint32_t) { return 1; };
 
     result = -4;
     funcStopTeachIn();

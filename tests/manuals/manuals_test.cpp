@@ -101,7 +101,9 @@ TEST(ManualsTest, EachManualTheHelpMenuNamesIsPrintedWithItsText) {
             PdfText(BinDir() / LangReader::GetText("MANUAL", "PDF_ERRORCODE"));
         int messages = 0;
         for (const auto& [panel, id] : language.GetAllIDs()) {
-            if (panel != "VQ4_ERROR_MESSAGES" || id == "VQ4_ERROR_DEFAULT") continue;
+            // The empty list's line of the error list window is no message of the scanner.
+            if (panel != "VQ4_ERROR_MESSAGES" || id == "VQ4_ERROR_DEFAULT" || id == "NO_ERROR")
+                continue;
             ++messages;
             const std::string message = Utf8(LangReader::GetText(panel, id));
             EXPECT_NE(errors.find(message), std::string::npos) << message;

@@ -49,6 +49,8 @@ AthMakerSecrets AthMakerSecrets::Parse(std::istream& lines) {
             secrets.SetKeyCodeHash(5, value);
         else if (key == "level-6-keycode")
             secrets.SetKeyCodeHash(6, value);
+        else if (key == "window-calibration-password")
+            secrets.windowCalibration_ = value;
     }
     return secrets;
 }

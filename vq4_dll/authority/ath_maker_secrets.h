@@ -11,8 +11,9 @@
 // save-stream container of text lines
 //     <key> "<hash>"
 // with the keys "level-5-password", "level-6-password", "level-5-keycode" and
-// "level-6-keycode". Empty lines and lines starting with "#" are ignored, as are unknown keys.
-// A level whose hash is missing can never be entered.
+// "level-6-keycode", and "window-calibration-password" for the front-window calibration
+// below the maker's levels. Empty lines and lines starting with "#" are ignored, as are unknown
+// keys. A level whose hash is missing can never be entered.
 class AthMakerSecrets {
   public:
     static constexpr const char* kFileName = "vq4authority.cfg";
@@ -28,10 +29,14 @@ class AthMakerSecrets {
     const std::string& PasswordHash(uint16_t level) const;
     const std::string& KeyCodeHash(uint16_t level) const;
 
+    // The hash of the front-window calibration password; empty when none is configured.
+    const std::string& WindowCalibrationHash() const { return windowCalibration_; }
+
     void SetPasswordHash(uint16_t level, const std::string& hash);
     void SetKeyCodeHash(uint16_t level, const std::string& hash);
 
   private:
     std::string password_[2];
     std::string keyCode_[2];
+    std::string windowCalibration_;
 };

@@ -7,6 +7,7 @@ namespace {
 std::atomic<StatusInfoDialogFactory> g_statusInfo{nullptr};
 std::atomic<WindowSupervisionDialogFn> g_windowSupervision{nullptr};
 std::atomic<TeachInRunningFn> g_teachIn{nullptr};
+std::atomic<DgnVQ4ErrorList*> g_errorList{nullptr};
 }  // namespace
 
 void SetStatusInfoDialogFactory(StatusInfoDialogFactory factory) {
@@ -21,6 +22,13 @@ void SetWindowSupervisionDialog(WindowSupervisionDialogFn fn) {
 }
 WindowSupervisionDialogFn GetWindowSupervisionDialog() {
     return g_windowSupervision.load();
+}
+
+void SetErrorList(DgnVQ4ErrorList* list) {
+    g_errorList = list;
+}
+DgnVQ4ErrorList* GetErrorList() {
+    return g_errorList.load();
 }
 
 void SetTeachInRunning(TeachInRunningFn fn) {

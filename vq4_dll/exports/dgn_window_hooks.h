@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class DgnVQ4ErrorList;
+
 namespace DgnWindowHooks {
 
 // The status-info dialog: reads what it lists while it is created, then is shown modally.
@@ -27,6 +29,11 @@ StatusInfoDialogFactory GetStatusInfoDialogFactory();
 using WindowSupervisionDialogFn = int (*)();
 void SetWindowSupervisionDialog(WindowSupervisionDialogFn fn);
 WindowSupervisionDialogFn GetWindowSupervisionDialog();
+
+// The scanner's error list that the diagnosis interface holds while it is initialised (null
+// otherwise); the error list window works on it.
+void SetErrorList(DgnVQ4ErrorList* list);
+DgnVQ4ErrorList* GetErrorList();
 
 // True while the configuration module's teach-in runs (its vqCfgTeachInRunning). Without it
 // stsGetOperationMode never reports the teach-in.

@@ -103,6 +103,7 @@ int ReadSystemText(uint16_t id, char* buffer, unsigned int length) {
 }
 
 void DeleteObjects() {
+    DgnWindowHooks::SetErrorList(nullptr);
     g_errorList.reset();
     g_diagnosis.reset();
     g_manager.reset();
@@ -136,6 +137,7 @@ int initVqDiagnosisDLL() {
                 DeleteObjects();
                 return vq4::kNotInitialised;
             }
+            DgnWindowHooks::SetErrorList(g_errorList.get());
             g_initialised = true;
             return 0;
         },

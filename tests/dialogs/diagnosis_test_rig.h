@@ -1,0 +1,100 @@
+#pragma once
+// What the tests of the diagnosis values, scanner error list and window supervision windows
+// share: the library's scanner side up against the scanner emulator on a pseudo terminal, a
+// diagnosis manager of the test's own for the cases the emulator cannot make, the recorded
+// system dialogs, and a way to act inside a modal window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diagnosis/dgn_manager.h"
+#include "diagnosis/dgn_timing.h"
+#include "dialogs_test_util.h"
+#include "emulator/diag_handler.h"
+#include "emulator/scanner_emulator.h"
+#include "link/ptk_timing.h"
+#include "link/ptk_vq4.h"
+#include "platform/system_dialogs.h"
+
+namespace diagtest {
+
+// The level-5 password of the maker's secrets file of the rig, and the calibration password.
+inline const std::string kLevel5 = "PROD55";
+inline const std::string kCalibration = "CAL123";
+
+// Writes data as a scrambled save-stream container, as the shipped data files are.
+void WriteContainer(const std::filesystem::path& path, const std::string& data);
+// A cheap salted hash for test data.
+std::string TestHash(const std::string& secret);
+
+// Runs action once a visible top-level window of type T exists (inside its modal loop).
+void WhenShownImpl(std::function<QWidget*()> find, std::function<void(QWidget&)> action);
+template <class T>
+void WhenShown(std::function<void(T&)> action) {
+    WhenShownImpl(
+        []() -> QWidget* {
+            for (T* t : dialogs_test::TopLevels<T>())
+                if (t->isVisible()) return t;
+            return nullptr;
+        },
+        [action](QWidget& w) { action(static_cast<T&>(w)); });
+}
+
+// Saves a picture of the window when DIAG_SCREENSHOTS names a folder.
+void Screenshot(QWidget& window, const std::string& name);
+
+// The texts of a text file, one per line; the file's bytes must end with a line feed.
+std::vector<std::string> ReadLines(const std::filesystem::path& path);
+
+// The library's status, link, diagnosis and authority modules against the scanner emulator.
+class ScannerRigTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Authority levels: 2 and 3 with the scanner's passwords, 5 through the maker's shortcut.
+    void EnterLevel(int level);
+    // The secrets file also carries the calibration password's hash (or not).
+    void WriteSecrets(bool withCalibration);
+
+    PtkTiming savedPtk_;
+    PtkVQ4::Settings savedSettings_;
+    DgnTiming savedDgn_;
+    std::filesystem::path files_;
+    std::unique_ptr<dialogs_test::ScopedLanguage> language_;
+    std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    std::unique_ptr<SystemDialogs::ScopedProvider> provider_;
+    std::unique_ptr<vq4emu::ScannerEmulator> emu_;
+    std::unique_ptr<vq4emu::DiagScanner> scanner_;
+    // Language file of the rig; the default is the shipped English one.
+    virtual std::unique_ptr<dialogs_test::ScopedLanguage> Language();
+};
+
+// A diagnosis manager whose values and writes answer from tables: bytes, or a failure.
+class FakeDgnManager : public DgnManager {
+  public:
+    struct Answer {
+        Bytes bytes;
+        bool fails = false;
+    };
+    // Registers the values (name, id) in this order.
+    explicit FakeDgnManager(const std::vector<std::pair<std::string, uint16_t>>& values);
+
+    Bytes ReadValue(uint16_t id, uint16_t element) override;
+    Bytes WriteValue(uint16_t id, const std::string& text, uint16_t element) override;
+
+    std::map<uint16_t, Answer> reads;
+    std::map<uint16_t, Answer> writes;
+    int readCount = 0;
+};
+
+}  // namespace diagtest

@@ -1,0 +1,282 @@
+// The scanner's error list window: the list and its total as the scanner reports them, the
+// rights that open reading and clearing, the saved report, and the printed pages.
+#include <QImage>
+#include <QPrinter>
+#include <QTest>
+#include <cstdio>
+#include <regex>
+
+#include "diagnosis/dgn_vq4_error_list.h"
+#include "diagnosis_test_rig.h"
+#include "dialogs/vcldiagnosisreport.h"
+#include "dialogs/vclerrorlistdialog.h"
+#include "dialogs/vclerrorlistviewer.h"
+#include "foundation/lang_reader.h"
+#include "vq4/athdllinterface.h"
+#include "vq4/errinterface.h"
+#include "vq4/pccfginterface.h"
+#include "vq4/vclerrorlist_itf.h"
+
+using namespace diagtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RunTool(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
+    return out;
+}
+
+// Prints through the window's print button into a PDF file.
+void PrintToPdf(const fs::path& pdf) {
+    VclDiagnosisReport::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+}
+
+QStringList MemoLines(const TErrorListDialog& d) {
+    return d.error_list_->toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+// The timer has moved the waiting batch into the memo.
+bool Shown(TErrorListDialog& d, int lines) {
+    return dialogs_test::WaitFor([&] { return MemoLines(d).size() == lines; });
+}
+
+std::string Text(const char* section, const char* id) {
+    return LangReader::GetText(section, id);
+}
+
+class ScannerErrorListTest : public ScannerRigTest {
+  protected:
+    void SetUp() override {
+        ScannerRigTest::SetUp();
+        if (HasFatalFailure()) return;
+        scanner_->SetItemText(3, "SN-0042");
+        scanner_->SetItemText(7, "V7.2");
+        // Three records of a total of twelve: the scanner sends its eight record slots, the
+        // ones without an error zero-filled.
+        scanner_->SetErrorList({{1, 7, 1, 0}, {3, 0, 2, 0}, {2, 1, 4, 0}}, 12);
+    }
+    void TearDown() override {
+        EXPECT_EQ(doneErrorListDialogDLL(), 0);
+        VclDiagnosisReport::choosePrinter = nullptr;
+        ScannerRigTest::TearDown();
+    }
+    // Opens the window, runs action inside it and closes it.
+    void InWindow(const std::function<void(TErrorListDialog&)>& action) {
+        bool ran = false;
+        WhenShown<TErrorListDialog>([&](TErrorListDialog& d) {
+            action(d);
+            QTest::mouseClick(d.close_button_, Qt::LeftButton);
+            ran = true;
+        });
+        EXPECT_EQ(callErrorListDialog(), 0);
+        EXPECT_TRUE(ran);
+    }
+};
+
+TEST_F(ScannerErrorListTest, TheListItsTotalTheReportAndThePrintout) {
+    EnterLevel(2);
+    ASSERT_EQ(initErrorListDialogDLL(), 0);
+    const fs::path folder = dialogs_test::FreshDir("reports");
+    const fs::path pdf = folder / "errors.pdf";
+    PrintToPdf(pdf);
+    dialogs_->QueueFile((folder / "errors.txt").string());
+    QStringList lines;
+    InWindow([&](TErrorListDialog& d) {
+        ASSERT_TRUE(Shown(d, 8)) << d.error_list_->toPlainText().toStdString();
+        lines = MemoLines(d);
+        EXPECT_EQ(d.number_edit_->text(), "12");
+        EXPECT_FALSE(d.delete_panel_->isVisible());
+        EXPECT_TRUE(d.reload_button_->isEnabled());
+        Screenshot(d, "error_list_en.png");
+        QTest::mouseClick(d.save_button_, Qt::LeftButton);
+        QTest::mouseClick(d.print_button_, Qt::LeftButton);
+    });
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_TRUE(lines[0].startsWith("1. ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[7].startsWith("8. ")) << lines[7].toStdString();
+    EXPECT_TRUE(dialogs_->Messages().empty());
+
+    // The report, its date aside, is the golden file.
+    auto report = ReadLines(folder / "errors.txt");
+    ASSERT_GE(report.size(), 3u);
+    const std::regex date("Date: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d");
+    EXPECT_TRUE(std::regex_match(report[2], date)) << report[2];
+    report[2] = "Date: <date>";
+    const fs::path golden = fs::path(std::getenv("VQ4_SOURCE_DIR")) / "tests" / "dialogs" /
+                            "errorlist_report_golden.txt";
+    EXPECT_EQ(report, ReadLines(golden));
+    char buffer[260] = "";
+    ASSERT_EQ(pcCfgReadStrParameter("last_vq4error_path", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), folder.string() + "/");
+
+    // The printout holds the same lines.
+    ASSERT_TRUE(fs::exists(pdf));
+    if (const char* shots = std::getenv("DIAG_SCREENSHOTS"))
+        fs::copy_file(pdf, fs::path(shots) / "error_list_en.pdf",
+                      fs::copy_options::overwrite_existing);
+    const std::string text = WithoutBlanks(RunTool("pdftotext '" + pdf.string() + "' -"));
+    for (size_t i = 0; i < report.size(); ++i)
+        if (i != 2) EXPECT_NE(text.find(WithoutBlanks(report[i])), std::string::npos) << report[i];
+}
+
+TEST_F(ScannerErrorListTest, TheMakerClearsTheListAndAnEmptyListSaysSo) {
+    EnterLevel(5);
+    ASSERT_EQ(initErrorListDialogDLL(), 0);
+    const fs::path file = dialogs_test::FreshDir("reports") / "empty.txt";
+    dialogs_->QueueFile(file.string());
+    InWindow([&](TErrorListDialog& d) {
+        ASSERT_TRUE(Shown(d, 8));
+        ASSERT_TRUE(d.delete_panel_->isVisible());
+        ASSERT_TRUE(d.delete_button_->isEnabled());
+        QTest::mouseClick(d.delete_button_, Qt::LeftButton);
+        EXPECT_TRUE(Shown(d, 1));
+        EXPECT_EQ(d.error_list_->toPlainText().toStdString(),
+                  Text("VQ4_ERROR_MESSAGES", "NO_ERROR"));
+        EXPECT_EQ(d.number_edit_->text(), "0");
+        QTest::mouseClick(d.save_button_, Qt::LeftButton);
+    });
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->ErrorListClears(), 1);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    // Serial number, software version, date, empty, total, empty: no entry follows.
+    const auto report = ReadLines(file);
+    ASSERT_EQ(report.size(), 6u);
+    EXPECT_EQ(report[4], "Number of errors: 0");
+}
+
+TEST_F(ScannerErrorListTest, RefusalsAndScannerFailuresLeaveTheDisplayAsItWas) {
+    // Without the read right nothing is read and the reading controls are dimmed.
+    {
+        ASSERT_EQ(athGetCurrentLevel(), 0);
+        const size_t before = scanner_->Reads().size();
+        ASSERT_EQ(initErrorListDialogDLL(), 0);
+        InWindow([&](TErrorListDialog& d) {
+            EXPECT_FALSE(d.reload_button_->isEnabled());
+            EXPECT_FALSE(d.number_edit_->isEnabled());
+            EXPECT_FALSE(d.number_label_->isEnabled());
+            EXPECT_TRUE(d.number_edit_->text().isEmpty());
+            EXPECT_TRUE(d.error_list_->toPlainText().isEmpty());
+        });
+        EXPECT_EQ(doneErrorListDialogDLL(), 0);
+        ASSERT_TRUE(emu_->WaitIdle());
+        EXPECT_EQ(scanner_->Reads().size(), before);
+    }
+    EnterLevel(2);
+    ASSERT_EQ(initErrorListDialogDLL(), 0);
+    InWindow([&](TErrorListDialog& d) {
+        ASSERT_TRUE(Shown(d, 8));
+        // Clearing is the maker's: refused where it runs, not only by the hidden button.
+        d.viewer_->DeleteErrorList();
+        // A list the scanner does not send is reported; the display keeps the last one.
+        scanner_->SetNoAnswer(0x50, true);
+        scanner_->SetNoAnswer(0x55, true);
+        dgnTiming().errorListWaitMs = 300;
+        QTest::mouseClick(d.reload_button_, Qt::LeftButton);
+        EXPECT_EQ(MemoLines(d).size(), 8);
+        EXPECT_EQ(d.number_edit_->text(), "12");
+    });
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->ErrorListClears(), 0);
+    const auto messages = dialogs_->Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, Text("ERROR_LIST_DIALOG", "msg_error_delete_list"));
+    EXPECT_EQ(messages[1].text, Text("ERROR_LIST_DIALOG", "msg_error_list_entries"));
+    for (const auto& m : messages) EXPECT_EQ(m.icon, SystemDialogs::Icon::Error);
+}
+
+TEST(ScannerErrorListInterfaceTest, CallsBeforeInitAreRefusedAndDoneWithoutInitDoesNothing) {
+    EXPECT_EQ(callErrorListDialog(), -2);
+    EXPECT_EQ(doneErrorListDialogDLL(), 0);
+}
+
+// Printing without a scanner: entries wider than the line are wrapped and pages are started as
+// they fill, with every character printed once and no page without text; the logo is optional.
+TEST(ScannerErrorListPrintTest, LongEntriesWrapAndFillSeveralPagesWithoutLosingACharacter) {
+    std::string message;
+    for (int i = 0; i < 400; ++i) message += "w" + std::to_string(1000 + i);
+    dialogs_test::ScopedLanguage language(
+        "{ \"VQ4_ERROR_MESSAGES\" \"m\"\n  \"vq4_error_default\" \"" + message + "\" \"\" 0\n}\n");
+    auto dialogs = std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider provider(dialogs);
+    DgnVQ4ErrorList list;
+    list.Create(DgnVQ4ErrorList::kMaxEntries, 30);
+    for (uint16_t i = 0; i < DgnVQ4ErrorList::kMaxEntries; ++i) list.At(i).Set(9, i, i, 0);
+    // The error texts of the scanner's messages come with the error handler.
+    ASSERT_EQ(
+        initErrHandlerDLL(
+            "error.log",
+            (std::string(std::getenv("VQ4_CONFIG_FILES")) + "/vq4error_list.cfg").c_str(), nullptr),
+        0);
+    VqDgnVQ4ErrorListViewer viewer(&list);
+    std::string expected;
+    for (uint16_t i = 0; i < DgnVQ4ErrorList::kMaxEntries; ++i)
+        expected += std::to_string(i + 1) + ". " + list.At(i).GetText();
+    const fs::path folder = dialogs_test::FreshDir("print");
+    for (bool logo : {false, true}) {
+        SCOPED_TRACE(logo ? "with logo" : "without logo");
+        if (logo) {
+            QImage picture(200, 60, QImage::Format_RGB32);
+            picture.fill(Qt::darkBlue);
+            ASSERT_TRUE(picture.save("flogo.bmp"));
+        }
+        const fs::path pdf = folder / (logo ? "logo.pdf" : "plain.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        viewer.PrintErrorList(printer);
+        EXPECT_TRUE(dialogs->Messages().empty());
+        const std::string text = RunTool("pdftotext '" + pdf.string() + "' -");
+        std::vector<std::string> pages;
+        for (size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos;
+             start = end + 1)
+            pages.push_back(text.substr(start, end - start));
+        EXPECT_GT(pages.size(), 2u);
+        for (size_t p = 0; p < pages.size(); ++p)
+            EXPECT_FALSE(WithoutBlanks(pages[p]).empty()) << "page " << p + 1 << " has no text";
+        const std::string all = WithoutBlanks(text);
+        // The entries follow the total.
+        const std::string total = "ERRORNUMBER:30";
+        const size_t first = all.find(total);
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_EQ(all.substr(first + total.size()), WithoutBlanks(expected));
+    }
+    fs::remove("flogo.bmp");
+    EXPECT_EQ(doneErrHandlerDLL(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The timer shows the newest batch: one that arrives while another waits replaces it.
+TEST(ScannerErrorListBatchTest, ANewerBatchReplacesAWaitingOne) {
+    auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
+    TErrorListDialog d(nullptr, nullptr);
+    d.SetErrorLines({"1. old"});
+    d.SetErrorLines({"1. new", "2. newer"});
+    ASSERT_TRUE(dialogs_test::WaitFor([&] { return !d.error_list_->toPlainText().isEmpty(); }));
+    EXPECT_EQ(d.error_list_->toPlainText(), "1. new\n2. newer");
+    // An empty batch says that the scanner reports no error.
+    d.SetErrorLines({});
+    ASSERT_TRUE(dialogs_test::WaitFor([&] { return MemoLines(d).size() == 1; }));
+    EXPECT_EQ(d.error_list_->toPlainText().toStdString(), Text("VQ4_ERROR_MESSAGES", "NO_ERROR"));
+}
+
+}  // namespace

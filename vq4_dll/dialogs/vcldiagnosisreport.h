@@ -1,0 +1,78 @@
+#pragma once
+
+// What the diagnosis values window and the scanner error list window share: the progress
+// window of their scanner work, the remembered folders of their reports, the texts they take
+// from the scanner, the text files they write and the frame of their printed pages.
+
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace VclDiagnosisReport {
+
+// Opens the progress window for one action unless another one is open (an enclosing operation
+// owns it then); closes only the window it opened. Failures to open are ignored.
+class ScopedProgress {
+  public:
+    explicit ScopedProgress(const char* actionId);
+    ~ScopedProgress();
+    ScopedProgress(const ScopedProgress&) = delete;
+    ScopedProgress& operator=(const ScopedProgress&) = delete;
+    // Closes the window now, when this object opened it.
+    void Close();
+
+  private:
+    bool own_ = false;
+};
+
+// The string PC setting, or the empty text when it does not exist, is not a string or cannot
+// be read.
+std::string ReadPathSetting(const char* name);
+// Stores the string PC setting; failures are ignored.
+void StorePathSetting(const char* name, const std::string& directory);
+// The folder part of a file name: up to and including its last separator ('/' or '\'); the
+// empty text for a name without one.
+std::string DirectoryOf(const std::string& fileName);
+
+// A scanner text: the answer's bytes up to the first zero byte.
+std::string ScannerText(const std::vector<uint8_t>& bytes);
+// True while the status model reports a connected scanner; false without a model.
+bool IsConnected();
+// The local time as dd.mm.yyyy hh:mm.
+std::string DateText();
+
+// Writes the lines to the file, created or truncated: code page 1252 bytes, each line ended by
+// LF. False when the file cannot be opened or written.
+bool WriteLines(const std::string& fileName, const std::vector<std::string>& lines);
+
+// Asks for the file to save a text report in (filter "textfiles (*.txt)|*.txt", extension
+// "txt", overwrite prompt) starting in the folder; empty when cancelled.
+std::string AskSaveFile(const std::string& directory);
+
+// Chooses the printer (the print dialog); tests replace it to print into a PDF file.
+extern std::function<bool(QPrinter&, QWidget*)> choosePrinter;
+
+// The page geometry of the printed reports: width W and height H of the page in device pixels.
+struct Page {
+    int W = 0;
+    int H = 0;
+    int X(double f) const { return int(f * W); }
+    int Y(double f) const { return int(f * H); }
+    QRect HeaderBox() const { return QRect(QPoint(X(0.02), Y(0.02)), QPoint(X(0.98), Y(0.08))); }
+    QRect Frame() const { return QRect(QPoint(X(0.02), Y(0.08)), QPoint(X(0.98), Y(0.98))); }
+};
+Page PageOf(QPainter& painter);
+// The header box with the logo ("flogo.bmp" in the current folder) scaled uniformly into
+// 0.45 of its width and 0.7 of its height and centred; without a readable logo only the box.
+void PrintHeader(QPainter& painter, const QRect& box);
+// Header box and page frame of a page, then the report font ("Courier", H / 70 pixels).
+void PrintPageFrame(QPainter& painter, const Page& page);
+
+}  // namespace VclDiagnosisReport
