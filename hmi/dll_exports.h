@@ -103,6 +103,10 @@
 #define HMI_HAVE_SF_SELECT_DIALOG 0
 #endif
 
-// Dialog modules whose headers have not arrived yet; each block names the functions it calls.
 // Password change: initPasswordDialogDLL, donePasswordDialogDLL.
+#if __has_include("vq4/vclpassword_itf.h")
+#include "vq4/vclpassword_itf.h"
+#define HMI_HAVE_PASSWORD_DIALOG 1
+#else
 #define HMI_HAVE_PASSWORD_DIALOG 0
+#endif
