@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <fstream>
 
+#include "authority/ath_key_media.h"
 #include "dialogs/vclpassworddialog.h"
+#include "dialogs/vclvq4setpwwithspw.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclpassword_itf.h"
@@ -177,4 +180,49 @@ TEST(PasswordModuleTest, WithoutAScannerTheBoxIsShownAndNoWindowIsBuilt) {
     EXPECT_EQ(dialogs->Messages()[0].modality, SystemDialogs::Modality::System);
     EXPECT_TRUE(dialogs_test::TopLevels<TPasswordDialog>().empty());
     EXPECT_EQ(donePasswordDialogDLL(), -2);
+}
+
+TEST(SuperPasswordCodeTest, DerivationIsKeyedAndTheKeyComesOnlyFromTheServiceMedium) {
+    const std::vector<uint8_t> key(32, 0x5a);
+    std::vector<uint8_t> other = key;
+    other[31] ^= 1;
+    auto derive = [](std::string code, const std::vector<uint8_t>& k) {
+        return TVQ4SetPWWithSPW::DeriveProvedCode(code, k) ? code : std::string("refused");
+    };
+    const std::string first = derive("AB12 C34", key);
+    ASSERT_EQ(first.size(), 8u);
+    for (char c : first) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << first;
+    EXPECT_EQ(derive("AB12 C34", key), first);  // the same code always gives the same result
+    EXPECT_NE(derive("AB12 C35", key), first);
+    EXPECT_NE(derive("AB12 C34", other), first);
+    EXPECT_EQ(derive("AB12C34", key), "refused");
+    EXPECT_EQ(derive("AB12 C34", {}), "refused");
+
+    const std::filesystem::path medium = dialogs_test::FreshDir("medium");
+    AthKeyMedia::SetSearchRootsOverride([medium] { return std::vector{medium}; });
+    const std::string hex(64, 'a');
+    struct Case {
+        const char* name;
+        bool levelFile;
+        std::string keyText;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no medium files", false, "", false},
+        {"key without the level-5 file", false, hex, false},
+        {"key beside the level-5 file", true, "\n  " + hex + "\n", true},
+        {"short key", true, hex.substr(2), false},
+        {"not hexadecimal", true, std::string(63, 'a') + "g", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(medium / "vq4su5.dat");
+        std::filesystem::remove(medium / "vq4spw.key");
+        if (c.levelFile) std::ofstream(medium / "vq4su5.dat") << "K5\n";
+        if (!c.keyText.empty()) std::ofstream(medium / "vq4spw.key") << c.keyText;
+        const auto found = TVQ4SetPWWithSPW::ReadMakerKey();
+        EXPECT_EQ(found.has_value(), c.found);
+        if (found) EXPECT_EQ(*found, std::vector<uint8_t>(32, 0xaa));
+    }
+    AthKeyMedia::SetSearchRootsOverride(nullptr);
 }

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "authority/ath_key_media.h"
 #include "authority/ath_secret.h"
 #include "diagnosis/dgn_timing.h"
 #include "dialogs/vclpassworddialog.h"
+#include "dialogs/vclvq4setpwwithspw.h"
 #include "emulator/config_handler.h"
 #include "emulator/diag_handler.h"
 #include "emulator/scanner_emulator.h"
@@ -67,6 +69,12 @@ class PasswordEmulatorTest : public testing::Test {
         info += "\"" + deflt + "\" 0 0 8 0 0 0\n\"" + deflt + "\" 0 0 8 0 0 0\n";
         info += "\"4000\" 0 0 8 0 0 0\n\"15000\" 0 0 8 0 0 0\n";
         WriteContainer(files_ / "vq4info_test.dat", info);
+        WriteContainer(files_ / "vq4authority.cfg",
+                       "level-5-password \"" + AthSecret::Hash("PROD55", AthSecret::Cost::Minimum) +
+                           "\"\nlevel-5-keycode \"" +
+                           AthSecret::Hash("K5-123", AthSecret::Cost::Minimum) + "\"\n");
+        media_ = FreshDir("medium");
+        AthKeyMedia::SetSearchRootsOverride([this] { return std::vector<fs::path>{media_}; });
         Startup::SetDeviceInfoFilePath((files_ / "vq4info_test.dat").string());
 
         vq4emu::ScannerEmulator::Options o;
@@ -105,6 +113,7 @@ class PasswordEmulatorTest : public testing::Test {
         config_.reset();
         emu_.reset();
         Startup::SetDeviceInfoFilePath("");
+        AthKeyMedia::SetSearchRootsOverride(nullptr);
         ptkTiming() = savedPtk_;
         PtkVQ4::GetSettings() = savedSettings_;
         dgnTiming() = savedDgn_;
@@ -146,7 +155,7 @@ class PasswordEmulatorTest : public testing::Test {
     PtkTiming savedPtk_;
     PtkVQ4::Settings savedSettings_;
     DgnTiming savedDgn_;
-    fs::path files_;
+    fs::path files_, media_;
     std::unique_ptr<ScopedLanguage> language_ = ScopedLanguage::Shipped("vq4language_english.cfg");
     std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
         std::make_shared<SystemDialogs::RecordingProvider>();
@@ -223,4 +232,110 @@ TEST_F(PasswordEmulatorTest, RefusalsAndFailuresAnswerTheirCodeAndWriteNothing) 
     dgnTiming().writeWaitMs = 300;
     EXPECT_EQ(Change(0, "ABCDEF", "ABCDEF"), -5);
     scanner_->SetNoAnswer(0x42, false);
+}
+
+TEST_F(PasswordEmulatorTest, SuperPasswordProcedureFromTheCodeToTheNewPassword) {
+    const std::string key(64, '7');
+    std::ofstream(media_ / "vq4su5.dat") << "K5-123\n";
+    std::ofstream(media_ / "vq4spw.key") << key << "\n";
+    scanner_->SetItemText(11, std::string("QX7 42AB") + '\0' + "junk");
+
+    // Below the maker's level: the code and the setting, not the derivation.
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    std::string code;
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        Screenshot(f, "spw_get.png");
+        EXPECT_EQ(f.page_control_->currentWidget(), f.get_spw_tab_);
+        EXPECT_FALSE(f.page_control_->isTabVisible(2));
+        QTest::mouseClick(f.generate_spw_button_, Qt::LeftButton);
+        code = f.get_spw_label_->text().toStdString();
+        QTest::keyClick(f.generate_spw_button_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    EXPECT_EQ(code, "QX7 42AB");  // up to the first zero byte
+
+    // At the maker's level the code gives the super password.
+    ASSERT_EQ(athSetNewAuthorityLevel(5, "PROD55"), 1);
+    std::string spw;
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        f.page_control_->setCurrentWidget(f.prove_spw_tab_);
+        QTest::keyClicks(f.non_proved_edit_, "qx7 42a");
+        EXPECT_FALSE(f.prove_button_->isEnabled());
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_B);
+        ASSERT_TRUE(f.prove_button_->isEnabled());
+        QTest::mouseClick(f.prove_button_, Qt::LeftButton);
+        spw = f.proved_label_->text().toStdString();
+        Screenshot(f, "spw_prove.png");
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_Backspace);
+        EXPECT_TRUE(f.proved_label_->text().isEmpty());
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    std::string expected = "QX7 42AB";
+    ASSERT_TRUE(TVQ4SetPWWithSPW::DeriveProvedCode(expected, *TVQ4SetPWWithSPW::ReadMakerKey()));
+    EXPECT_EQ(spw, expected);
+
+    // The setting, with the controls unlocking in their order.
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        f.page_control_->setCurrentWidget(f.set_new_pw_tab_);
+        QTest::keyClicks(f.pspw_edit_, QString::fromStdString(spw.substr(0, 7)));
+        EXPECT_FALSE(f.new_pw_edit_->isEnabled());
+        QTest::keyClick(f.pspw_edit_, spw[7]);
+        EXPECT_TRUE(f.new_pw_edit_->isEnabled());
+        QTest::keyClicks(f.new_pw_edit_, "fresh1");
+        EXPECT_TRUE(f.confirm_pw_edit_->isEnabled());
+        QTest::keyClicks(f.confirm_pw_edit_, "FRESH2");
+        EXPECT_TRUE(f.set_pw_button_->isEnabled());
+        // Shortening the super password locks everything after it; completing it again
+        // opens only the new password.
+        QTest::keyClick(f.pspw_edit_, Qt::Key_Backspace);
+        EXPECT_FALSE(f.new_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.confirm_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.set_pw_button_->isEnabled());
+        QTest::keyClick(f.pspw_edit_, spw[7]);
+        EXPECT_TRUE(f.new_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.confirm_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.set_pw_button_->isEnabled());
+        QTest::keyClick(f.new_pw_edit_, Qt::Key_Backspace);
+        QTest::keyClick(f.new_pw_edit_, Qt::Key_1);
+        EXPECT_TRUE(f.confirm_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.set_pw_button_->isEnabled());
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Backspace);
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_2);
+        EXPECT_TRUE(f.set_pw_button_->isEnabled());
+        // Different confirmation: a box, nothing sent.
+        QTest::mouseClick(f.set_pw_button_, Qt::LeftButton);
+        ASSERT_EQ(dialogs_->Messages().size(), 1u);
+        EXPECT_EQ(dialogs_->Messages()[0].text,
+                  LangReader::GetText("VQ4_SET_PW_WITH_SPW_DIALOG", "message_pw_not_the_same"));
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Backspace);
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_1);
+        QTest::mouseClick(f.set_pw_button_, Qt::LeftButton);
+        Screenshot(f, "spw_set.png");
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    std::vector<vq4emu::DiagScanner::Write> sets;
+    for (const auto& w : scanner_->Writes())
+        if (w.code == 106) sets.push_back(w);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(std::string(sets[0].payload.begin(), sets[0].payload.end()),
+              spw + std::string("FRESH1\0\0", 8));
+
+    // A failed read shows "Error" and the box.
+    dialogs_->Clear();
+    scanner_->SetNoAnswer(0x40, true);
+    dgnTiming().readWaitMs = 300;
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        QTest::mouseClick(f.generate_spw_button_, Qt::LeftButton);
+        EXPECT_EQ(f.get_spw_label_->text(), "Error");
+        QTest::keyClick(f.generate_spw_button_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text,
+              LangReader::GetText("VQ4_SET_PW_WITH_SPW_DIALOG", "message_cannot_generate_spw"));
+    scanner_->SetNoAnswer(0x40, false);
 }

@@ -12,6 +12,7 @@
 #include "dialogs/vclguithread.h"
 #include "dialogs/vclpassworddialog.h"
 #include "dialogs/vcltext.h"
+#include "dialogs/vclvq4setpwwithspw.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
@@ -124,6 +125,18 @@ int donePasswordDialogDLL(void) {
     g_initialised = false;
     return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
         VclGuiThread::Invoke([dialog] { delete dialog; });
+        return 0;
+    });
+}
+
+int callVq4SetPWWithSPWDialog(void) {
+    return vq4::Guard<int>(kSource, vq4::kException, [] {
+        VclGuiServices::Install();
+        VclGuiThread::Invoke([] {
+            // Each call builds its own window and frees it when it closed.
+            TVQ4SetPWWithSPW dialog(nullptr);
+            dialog.exec();
+        });
         return 0;
     });
 }
