@@ -161,9 +161,14 @@
 #define HMI_HAVE_SERVICE 0
 #endif
 
-// Dialog modules whose headers have not arrived yet; each block names the functions it calls.
 // Password change: initPasswordDialogDLL, donePasswordDialogDLL.
+#if __has_include("vq4/vclpassword_itf.h")
+#include "vq4/vclpassword_itf.h"
+#define HMI_HAVE_PASSWORD_DIALOG 1
+#else
 #define HMI_HAVE_PASSWORD_DIALOG 0
+#endif
+
 // Dialogs of the main panel's commands: teach-in parameters (initVq4TeachInDialogDLL,
 // doneVq4TeachInDialogDLL), password set with the single password (callVq4SetPWWithSPWDialog).
 #if __has_include("vq4/vclvq4teachin_itf.h")

@@ -1,0 +1,341 @@
+// The password change against the scanner emulator on a pseudo terminal: the real port,
+// protocol engine, authority module, configuration manager and diagnosis manager. A changed
+// password is checked by logging in with it, which the scanner decides.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "authority/ath_key_media.h"
+#include "authority/ath_secret.h"
+#include "diagnosis/dgn_timing.h"
+#include "dialogs/vclpassworddialog.h"
+#include "dialogs/vclvq4setpwwithspw.h"
+#include "emulator/config_handler.h"
+#include "emulator/diag_handler.h"
+#include "emulator/scanner_emulator.h"
+#include "foundation/startup.h"
+#include "link/ptk_timing.h"
+#include "link/ptk_vq4.h"
+#include "login/login_test_util.h"
+#include "platform/serial_port.h"
+#include "platform/system_dialogs.h"
+#include "vq4/athdllinterface.h"
+#include "vq4/dgninterface.h"
+#include "vq4/errinterface.h"
+#include "vq4/ptkvqinterface.h"
+#include "vq4/stsinterface.h"
+#include "vq4/vclpassword_itf.h"
+#include "vq4/vqcfginterface.h"
+
+using namespace login_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned char kPort = 12;
+constexpr uint16_t kPasswordWrite = 105;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PasswordEmulatorTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        savedPtk_ = ptkTiming();
+        savedSettings_ = PtkVQ4::GetSettings();
+        savedDgn_ = dgnTiming();
+        ptkTiming().sendPauseMs = 2;
+        ptkTiming().defaultAckWaitMs = 5000;
+        ptkTiming().checkIntervalMs = 50;
+        ptkTiming().checkRounds = 100;
+        ptkTiming().startPauseMs = 0;
+        ptkTiming().recoveryPauseMs = 0;
+        PtkVQ4::GetSettings().defaultWriteDelay = 0;
+        dgnTiming().readWaitMs = 10000;
+        dgnTiming().writeWaitMs = 10000;
+        dgnTiming().levelPauseMs = 20;
+        dgnTiming().configSwitchPauseMs = 0;
+
+        files_ = FreshDir("files");
+        std::string info;
+        for (int i = 1; i <= 6; ++i) info += "\"label\" 0 0 8 0 0 0\n";
+        const std::string deflt = AthSecret::Hash("DEFLT2", AthSecret::Cost::Minimum);
+        info += "\"" + deflt + "\" 0 0 8 0 0 0\n\"" + deflt + "\" 0 0 8 0 0 0\n";
+        info += "\"4000\" 0 0 8 0 0 0\n\"15000\" 0 0 8 0 0 0\n";
+        WriteContainer(files_ / "vq4info_test.dat", info);
+        WriteContainer(files_ / "vq4authority.cfg",
+                       "level-5-password \"" + AthSecret::Hash("PROD55", AthSecret::Cost::Minimum) +
+                           "\"\nlevel-5-keycode \"" +
+                           AthSecret::Hash("K5-123", AthSecret::Cost::Minimum) + "\"\n");
+        media_ = FreshDir("medium");
+        AthKeyMedia::SetSearchRootsOverride([this] { return std::vector<fs::path>{media_}; });
+        Startup::SetDeviceInfoFilePath((files_ / "vq4info_test.dat").string());
+
+        vq4emu::ScannerEmulator::Options o;
+        o.keepAliveIntervalMs = 20;
+        emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
+        ASSERT_TRUE(emu_->Start()) << emu_->Error();
+        config_ = std::make_unique<vq4emu::ConfigHandler>(*emu_);
+        config_->SetImage(vq4emu::ConfigHandler::ConsistentImage(3));
+        scanner_ = std::make_unique<vq4emu::DiagScanner>(*emu_);
+        scanner_->SetLevelPassword(1, "MAINT2");
+        scanner_->SetLevelPassword(2, "CUST03");
+        serialPortSetDeviceOverride(kPort, emu_->SlavePath());
+
+        ASSERT_EQ(initErrHandlerDLL((files_ / "error.log").c_str(),
+                                    ShippedFile("vq4error_list.cfg").c_str(), nullptr),
+                  0);
+        ASSERT_EQ(initStsInterfaceDLL(nullptr), 0);
+        ASSERT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, 5), 0);
+        ASSERT_TRUE(WaitUntil([] { return stsIsConnect() == 1; }));
+        ASSERT_EQ(initVqDiagnosisDLL(), 0);
+        ASSERT_EQ(initAuthorityDLL(), 0);
+        ASSERT_EQ(initVqCfgManagerDLL(ShippedFile("vq4cfglayout.cfg").c_str(), nullptr, 3), 0);
+        ASSERT_EQ(vqCfgLoad(), 0);
+        ASSERT_EQ(vqCfgIsDataValid(), 1);
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(doneVqCfgManagerDLL(), 0);
+        EXPECT_EQ(doneAuthorityDLL(), 0);
+        EXPECT_EQ(doneVqDiagnosisDLL(), 0);
+        EXPECT_EQ(donePtkVQInterfaceDLL(), 0);
+        EXPECT_EQ(doneStsInterfaceDLL(), 0);
+        EXPECT_EQ(doneErrHandlerDLL(), 0);
+        serialPortSetDeviceOverride(kPort, "");
+        scanner_.reset();
+        config_.reset();
+        emu_.reset();
+        Startup::SetDeviceInfoFilePath("");
+        AthKeyMedia::SetSearchRootsOverride(nullptr);
+        ptkTiming() = savedPtk_;
+        PtkVQ4::GetSettings() = savedSettings_;
+        dgnTiming() = savedDgn_;
+    }
+
+    // Runs the password change: chooses the offered level (0 or 1), types the new password
+    // twice with key events and confirms with Enter, or cancels with Escape when typed is
+    // empty. Returns the module's answer; the window is freed afterwards.
+    int Change(int level, const std::string& typed, const std::string& repeated) {
+        bool shown = false;
+        WhenShown<TPasswordDialog>([&](TPasswordDialog& f) {
+            shown = true;
+            Screenshot(f, "password_dialog.png");
+            f.pw_selection_box_->setCurrentIndex(level);
+            if (typed.empty()) {
+                QTest::keyClick(f.new_password_edit_, Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClicks(f.new_password_edit_, QString::fromStdString(typed));
+            QTest::keyClick(f.new_password_edit_, Qt::Key_Return);
+            QTest::keyClicks(f.repeat_password_edit_, QString::fromStdString(repeated));
+            QTest::keyClick(f.repeat_password_edit_, Qt::Key_Return);
+            if (f.isVisible()) QTest::keyClick(f.repeat_password_edit_, Qt::Key_Escape);
+        });
+        const int result = initPasswordDialogDLL();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(initPasswordDialogDLL(), -2);  // the window waits for its done call
+        EXPECT_EQ(donePasswordDialogDLL(), 0);
+        return result;
+    }
+
+    std::vector<vq4emu::DiagScanner::Write> PasswordWrites() const {
+        std::vector<vq4emu::DiagScanner::Write> found;
+        for (const auto& w : scanner_->Writes())
+            if (w.code == kPasswordWrite) found.push_back(w);
+        return found;
+    }
+
+    PtkTiming savedPtk_;
+    PtkVQ4::Settings savedSettings_;
+    DgnTiming savedDgn_;
+    fs::path files_, media_;
+    std::unique_ptr<ScopedLanguage> language_ = ScopedLanguage::Shipped("vq4language_english.cfg");
+    std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider provider_{dialogs_};
+    std::unique_ptr<vq4emu::ScannerEmulator> emu_;
+    std::unique_ptr<vq4emu::ConfigHandler> config_;
+    std::unique_ptr<vq4emu::DiagScanner> scanner_;
+};
+
+}  // namespace
+
+TEST_F(PasswordEmulatorTest, NewPasswordOfEachLevelReachesItsSlotAndOpensTheLevel) {
+    struct Case {
+        const char* name;
+        int offered;  // 0 maintenance, 1 customer
+        int level;    // the level whose password changes
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"maintenance, typed in lower case", 0, 2, "new mt", "NEW MT"},
+        {"customer, eight characters", 1, 3, "CUST2024", "CUST2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(athSetNewAuthorityLevel(3, "CUST03"), 1);
+        const size_t before = PasswordWrites().size();
+        EXPECT_EQ(Change(c.offered, c.typed, c.typed), 0);
+        const auto writes = PasswordWrites();
+        ASSERT_EQ(writes.size(), before + 1);
+        EXPECT_EQ(writes.back().element, c.offered);  // slot 1 or 2 of the scanner
+        std::string payload(writes.back().payload.begin(), writes.back().payload.end());
+        EXPECT_EQ(payload.substr(0, payload.find('\0')), c.stored);
+        EXPECT_TRUE(dialogs_->Messages().empty());
+        // The scanner now takes the new password for that level, and no longer the old one.
+        ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+        EXPECT_EQ(athSetNewAuthorityLevel(c.level, c.stored), 1);
+        EXPECT_EQ(athGetCurrentLevel(), c.level);
+        ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+        EXPECT_NE(athSetNewAuthorityLevel(c.level, c.offered == 0 ? "MAINT2" : "CUST03"), 1);
+        scanner_->SetLevelPassword(2, "CUST03");
+    }
+    // Nothing of the passwords in the logs.
+    for (const fs::path& log : {files_ / "error.log"}) {
+        const std::string text = ReadAll(log);
+        for (const char* secret : {"NEW MT", "CUST2024", "new mt"})
+            EXPECT_EQ(text.find(secret), std::string::npos) << log;
+    }
+}
+
+TEST_F(PasswordEmulatorTest, RefusalsAndFailuresAnswerTheirCodeAndWriteNothing) {
+    // Below the customer level the right is refused before any window.
+    ASSERT_EQ(athSetNewAuthorityLevel(2, "MAINT2"), 1);
+    EXPECT_EQ(initPasswordDialogDLL(), -6);
+    EXPECT_TRUE(TopLevels<TPasswordDialog>().empty());
+    ASSERT_EQ(athSetNewAuthorityLevel(3, "CUST03"), 1);
+
+    // Data not valid.
+    ASSERT_EQ(vqCfgSetDataInValid(), 0);
+    EXPECT_EQ(initPasswordDialogDLL(), -4);
+    ASSERT_EQ(vqCfgLoad(), 0);
+
+    // Cancelled: 0 and nothing written.
+    EXPECT_EQ(Change(1, "", ""), 0);
+    // Two different entries keep the window open; it is cancelled then.
+    EXPECT_EQ(Change(1, "ABCDEF", "ABCDEG"), 0);
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text,
+              LangReader::GetText("PASSWORD_DIALOG", "msg_not_same_password"));
+    EXPECT_TRUE(PasswordWrites().empty());
+
+    // The scanner does not answer the write: storing failed.
+    scanner_->SetNoAnswer(0x42, true);
+    dgnTiming().writeWaitMs = 300;
+    EXPECT_EQ(Change(0, "ABCDEF", "ABCDEF"), -5);
+    scanner_->SetNoAnswer(0x42, false);
+}
+
+TEST_F(PasswordEmulatorTest, SuperPasswordProcedureFromTheCodeToTheNewPassword) {
+    const std::string key(64, '7');
+    std::ofstream(media_ / "vq4su5.dat") << "K5-123\n";
+    std::ofstream(media_ / "vq4spw.key") << key << "\n";
+    scanner_->SetItemText(11, std::string("QX7 42AB") + '\0' + "junk");
+
+    // Below the maker's level: the code and the setting, not the derivation.
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    std::string code;
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        Screenshot(f, "spw_get.png");
+        EXPECT_EQ(f.page_control_->currentWidget(), f.get_spw_tab_);
+        EXPECT_FALSE(f.page_control_->isTabVisible(2));
+        QTest::mouseClick(f.generate_spw_button_, Qt::LeftButton);
+        code = f.get_spw_label_->text().toStdString();
+        QTest::keyClick(f.generate_spw_button_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    EXPECT_EQ(code, "QX7 42AB");  // up to the first zero byte
+
+    // At the maker's level the code gives the super password.
+    ASSERT_EQ(athSetNewAuthorityLevel(5, "PROD55"), 1);
+    std::string spw;
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        f.page_control_->setCurrentWidget(f.prove_spw_tab_);
+        QTest::keyClicks(f.non_proved_edit_, "qx7 42a");
+        EXPECT_FALSE(f.prove_button_->isEnabled());
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_B);
+        ASSERT_TRUE(f.prove_button_->isEnabled());
+        QTest::mouseClick(f.prove_button_, Qt::LeftButton);
+        spw = f.proved_label_->text().toStdString();
+        Screenshot(f, "spw_prove.png");
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_Backspace);
+        EXPECT_TRUE(f.proved_label_->text().isEmpty());
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    std::string expected = "QX7 42AB";
+    ASSERT_TRUE(TVQ4SetPWWithSPW::DeriveProvedCode(expected, *TVQ4SetPWWithSPW::ReadMakerKey()));
+    EXPECT_EQ(spw, expected);
+
+    // The setting, with the controls unlocking in their order.
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        f.page_control_->setCurrentWidget(f.set_new_pw_tab_);
+        QTest::keyClicks(f.pspw_edit_, QString::fromStdString(spw.substr(0, 7)));
+        EXPECT_FALSE(f.new_pw_edit_->isEnabled());
+        QTest::keyClick(f.pspw_edit_, spw[7]);
+        EXPECT_TRUE(f.new_pw_edit_->isEnabled());
+        QTest::keyClicks(f.new_pw_edit_, "fresh1");
+        EXPECT_TRUE(f.confirm_pw_edit_->isEnabled());
+        QTest::keyClicks(f.confirm_pw_edit_, "FRESH2");
+        EXPECT_TRUE(f.set_pw_button_->isEnabled());
+        // Shortening the super password locks everything after it; completing it again
+        // opens only the new password.
+        QTest::keyClick(f.pspw_edit_, Qt::Key_Backspace);
+        EXPECT_FALSE(f.new_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.confirm_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.set_pw_button_->isEnabled());
+        QTest::keyClick(f.pspw_edit_, spw[7]);
+        EXPECT_TRUE(f.new_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.confirm_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.set_pw_button_->isEnabled());
+        QTest::keyClick(f.new_pw_edit_, Qt::Key_Backspace);
+        QTest::keyClick(f.new_pw_edit_, Qt::Key_1);
+        EXPECT_TRUE(f.confirm_pw_edit_->isEnabled());
+        EXPECT_FALSE(f.set_pw_button_->isEnabled());
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Backspace);
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_2);
+        EXPECT_TRUE(f.set_pw_button_->isEnabled());
+        // Different confirmation: a box, nothing sent.
+        QTest::mouseClick(f.set_pw_button_, Qt::LeftButton);
+        ASSERT_EQ(dialogs_->Messages().size(), 1u);
+        EXPECT_EQ(dialogs_->Messages()[0].text,
+                  LangReader::GetText("VQ4_SET_PW_WITH_SPW_DIALOG", "message_pw_not_the_same"));
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Backspace);
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_1);
+        QTest::mouseClick(f.set_pw_button_, Qt::LeftButton);
+        Screenshot(f, "spw_set.png");
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    std::vector<vq4emu::DiagScanner::Write> sets;
+    for (const auto& w : scanner_->Writes())
+        if (w.code == 106) sets.push_back(w);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(std::string(sets[0].payload.begin(), sets[0].payload.end()),
+              spw + std::string("FRESH1\0\0", 8));
+
+    // A failed read shows "Error" and the box.
+    dialogs_->Clear();
+    scanner_->SetNoAnswer(0x40, true);
+    dgnTiming().readWaitMs = 300;
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        QTest::mouseClick(f.generate_spw_button_, Qt::LeftButton);
+        EXPECT_EQ(f.get_spw_label_->text(), "Error");
+        QTest::keyClick(f.generate_spw_button_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text,
+              LangReader::GetText("VQ4_SET_PW_WITH_SPW_DIALOG", "message_cannot_generate_spw"));
+    scanner_->SetNoAnswer(0x40, false);
+}
