@@ -61,6 +61,7 @@ class DefineModeTest : public MainPanelTest {
         uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         HmiLibrary& lib = hmiLibrary();
         lib.cfgDataValid = [] { return 1; };
+        lib.cfgValid = [] { return 1; };
         lib.sfName = [](int field) { return "SF#" + std::to_string(field); };
         lib.setContour = [this](const char*, int field, std::uint32_t area) {
             if (refuseStore) return -11;  // as the configuration refuses a level too low
@@ -550,7 +551,7 @@ TEST_P(DefineCommandTest, WithoutTheRightTheCommandBeepsAndNoModeStarts) {
 }
 
 TEST_P(DefineCommandTest, WithTheRightAndValidDataTheModeStarts) {
-    if (funcCheckIfCfgDataValid() != 1) GTEST_SKIP() << "the validity check is not built yet";
+    ASSERT_EQ(1, funcCheckIfCfgDataValid());
     GetParam().callback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(GetParam().mode, funcGetDefineMode());
 }
@@ -580,7 +581,7 @@ TEST_F(DefineModeTest, UndoWithoutTheRightBeepsAndKeepsTheCorner) {
 }
 
 TEST_F(DefineModeTest, ReferenceContourCommandsBeepForAnObjectField) {
-    if (funcCheckIfCfgDataValid() != 1) GTEST_SKIP() << "the validity check is not built yet";
+    ASSERT_EQ(1, funcCheckIfCfgDataValid());
     refcont = 1;
     select(1);
     funcSetMenu(handleProtect);
