@@ -502,7 +502,8 @@ int GraphSaveCallback(int, int, int event, void*, int, int) {
     // The picture is taken before the file dialog covers the graph.
     const vq4::plot::BitmapData bitmap = vq4::plot::bitmapOf(graph->picture());
     const std::string path = hmiCommands().saveFileName("file_save_title", "bitmapfiles");
-    if (!path.empty()) vq4::plot::writeBmpFile(path, bitmap);
+    if (!path.empty() && vq4::plot::writeBmpFile(path, bitmap) < 0)
+        funcCallMessagePopup("MSG_ERROR_SAVE_GRAPH_PICTURE");
     return 0;
 }
 

@@ -549,6 +549,12 @@ TEST_F(PanelCommandsTest, TheGraphIsSavedAsABitmapUnderTheChosenName) {
     EXPECT_EQ(picture.height(), std::abs(height));
     in.close();
     std::filesystem::remove(file);
+    EXPECT_EQ(std::vector<std::string>{}, messages());
+
+    // A file that cannot be written is reported, not passed over in silence.
+    savePath = (file.parent_path() / "no_such_directory" / "graph.bmp").string();
+    choose(MENU_MAIN_VIEW_GRAPH_SAVE);
+    EXPECT_EQ(std::vector<std::string>{messageText("MSG_ERROR_SAVE_GRAPH_PICTURE")}, messages());
 }
 
 TEST_F(PanelCommandsTest, FunctionKeysFollowThePageAndTheLevel) {
