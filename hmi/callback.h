@@ -158,35 +158,26 @@ int ChangedAreaCallback(int panel, int control, int event, void* callbackData, i
                         int eventData2);
 int PointsDefPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int CircleDefPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
-// Not built yet.
 int RectangleDefPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
-// Not built yet.
 int PolygonDefPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                          int eventData2);
-// Not built yet.
 int UndoPolylineCallback(int panel, int control, int event, void* callbackData, int eventData1,
                          int eventData2);
 int TeachDefPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                        int eventData2);
-// Not built yet.
 int ChangePaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                      int eventData2);
-// Not built yet.
 int ChangeMultiPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                           int eventData2);
 int CutPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                   int eventData2);
-// Not built yet.
 int CutSegPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                      int eventData2);
-// Not built yet.
 int RefcontSegPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                          int eventData2);
-// Not built yet.
 int NoRefcontSegPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
 int DeletePaCallback(int panel, int control, int event, void* callbackData, int eventData1,
