@@ -14,13 +14,14 @@
 #include "dialogs/vclvq4echodialog.h"
 #include "dialogs/vclvq4sfselectdialog.h"
 #include "dialogs_test_util.h"
+#include "support/wait.h"
 
 namespace {
 
 void Picture(QWidget& window, const std::string& name) {
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, vq4test::kWaitMs));
     QApplication::processEvents();
-    QTest::qWait(200);
     window.grab().save(QString::fromLocal8Bit(std::getenv("VQ4_SCREENSHOT_DIR")) + "/" +
                        QString::fromStdString(name) + ".png");
     window.hide();

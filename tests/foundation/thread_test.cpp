@@ -156,10 +156,7 @@ TEST(MscThreadTest, StopBeforeTheFirstStartLeavesTheThreadStartable) {
     th.Stop();
     EXPECT_FALSE(th.IsStopRequested());
     th.Start();
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (th.rounds.load() == 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(1));
-    EXPECT_GT(th.rounds.load(), 0);
+    EXPECT_TRUE(vq4test::WaitUntil([&] { return th.rounds.load() > 0; }));
     th.Stop();
     EXPECT_TRUE(th.IsStopRequested());
     EXPECT_FALSE(th.IsRunning());

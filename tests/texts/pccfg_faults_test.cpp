@@ -8,6 +8,7 @@
 
 #include "foundation/err_handling.h"
 #include "platform/registry.h"
+#include "support/wait.h"
 #include "texts_test_util.h"
 #include "vq4/pccfginterface.h"
 
@@ -37,10 +38,7 @@ TEST_F(PcCfgFaultsTest, SettingsThatCannotBeStoredAtShutDownAreReported) {
     ASSERT_TRUE(RegistryStore::CurrentUser().DeleteKey(Key()));
 
     EXPECT_EQ(donePcCfgManagerDLL(), -1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (errors.GetTotalCount() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_GE(errors.GetTotalCount(), 1);
+    EXPECT_TRUE(vq4test::WaitUntil([&] { return errors.GetTotalCount() >= 1; }));
     // The manager is gone all the same.
     int value = 0;
     EXPECT_EQ(pcCfgReadIntParameter("Window-Left", &value), -2);

@@ -10,6 +10,7 @@
 #include "authority/ath_key_media.h"
 #include "authority/ath_secret.h"
 #include "diagnosis/dgn_vq4_manager.h"
+#include "dialogs/vclcontrol.h"
 #include "dialogs/vclpasswordkeys.h"
 #include "dialogs/vcltext.h"
 #include "foundation/lang_reader.h"
@@ -26,20 +27,8 @@ constexpr size_t kKeyBytes = 32;
 // Domain of the derivation, so that the maker's key gives nothing reusable elsewhere.
 constexpr char kContext[] = "vq4-super-password-1";
 
-QLabel* Label(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QLabel* CodeLabel(QWidget* parent, const char* name) {
-    QLabel* label = Label(parent, name);
+QLabel* CodeLabel(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* label = vclControl<QLabel>(parent, name, x, y, w, h);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet("color: #ff0000; font-family: Arial; font-weight: bold; font-size: 20px;");
     return label;
@@ -79,62 +68,45 @@ TVQ4SetPWWithSPW::TVQ4SetPWWithSPW(QWidget* owner)
     page_control_ = new QTabWidget(this);
     page_control_->setObjectName("page_control_");
     page_control_->setGeometry(8, 8, 556, 316);
-    close_button_ = new QPushButton(this);
-    close_button_->setObjectName("close_button_");
-    close_button_->setGeometry(455, 334, 109, 28);
+    close_button_ = vclControl<QPushButton>(this, "close_button_", 455, 334, 109, 28);
 
     // Reading the code.
     get_spw_tab_ = new QWidget;
     get_spw_tab_->setObjectName("get_spw_tab_");
-    get_spw_message_label_ = Label(get_spw_tab_, "get_spw_message_label_");
-    get_spw_message_label_->setGeometry(16, 12, 520, 90);
+    get_spw_message_label_ =
+        vclControl<QLabel>(get_spw_tab_, "get_spw_message_label_", 16, 12, 520, 90);
     get_spw_message_label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     get_spw_message_label_->setWordWrap(true);
-    get_spw_label_ = CodeLabel(get_spw_tab_, "get_spw_label_");
-    get_spw_label_->setGeometry(16, 150, 520, 40);
-    generate_spw_button_ = new QPushButton(get_spw_tab_);
-    generate_spw_button_->setObjectName("generate_spw_button_");
-    generate_spw_button_->setGeometry(196, 230, 160, 28);
+    get_spw_label_ = CodeLabel(get_spw_tab_, "get_spw_label_", 16, 150, 520, 40);
+    generate_spw_button_ =
+        vclControl<QPushButton>(get_spw_tab_, "generate_spw_button_", 196, 230, 160, 28);
 
     // Setting a new password.
     set_new_pw_tab_ = new QWidget;
     set_new_pw_tab_->setObjectName("set_new_pw_tab_");
-    set_pw_message_label_ = Label(set_new_pw_tab_, "set_pw_message_label_");
-    set_pw_message_label_->setGeometry(16, 12, 520, 56);
+    set_pw_message_label_ =
+        vclControl<QLabel>(set_new_pw_tab_, "set_pw_message_label_", 16, 12, 520, 56);
     set_pw_message_label_->setWordWrap(true);
-    pspw_label_ = Label(set_new_pw_tab_, "pspw_label_");
-    pspw_label_->setGeometry(16, 84, 200, 24);
-    pspw_edit_ = Edit(set_new_pw_tab_, "pspw_edit_");
-    pspw_edit_->setGeometry(226, 82, 160, 26);
-    new_pw_label_ = Label(set_new_pw_tab_, "new_pw_label_");
-    new_pw_label_->setGeometry(16, 124, 200, 24);
-    new_pw_edit_ = Edit(set_new_pw_tab_, "new_pw_edit_");
-    new_pw_edit_->setGeometry(226, 122, 160, 26);
-    confirm_pw_label_ = Label(set_new_pw_tab_, "confirm_pw_label_");
-    confirm_pw_label_->setGeometry(16, 160, 200, 24);
-    confirm_pw_edit_ = Edit(set_new_pw_tab_, "confirm_pw_edit_");
-    confirm_pw_edit_->setGeometry(226, 158, 160, 26);
-    length_label_ = Label(set_new_pw_tab_, "length_label_");
-    length_label_->setGeometry(16, 200, 520, 24);
-    set_pw_button_ = new QPushButton(set_new_pw_tab_);
-    set_pw_button_->setObjectName("set_pw_button_");
-    set_pw_button_->setGeometry(226, 240, 160, 28);
+    pspw_label_ = vclControl<QLabel>(set_new_pw_tab_, "pspw_label_", 16, 84, 200, 24);
+    pspw_edit_ = vclControl<QLineEdit>(set_new_pw_tab_, "pspw_edit_", 226, 82, 160, 26);
+    new_pw_label_ = vclControl<QLabel>(set_new_pw_tab_, "new_pw_label_", 16, 124, 200, 24);
+    new_pw_edit_ = vclControl<QLineEdit>(set_new_pw_tab_, "new_pw_edit_", 226, 122, 160, 26);
+    confirm_pw_label_ = vclControl<QLabel>(set_new_pw_tab_, "confirm_pw_label_", 16, 160, 200, 24);
+    confirm_pw_edit_ =
+        vclControl<QLineEdit>(set_new_pw_tab_, "confirm_pw_edit_", 226, 158, 160, 26);
+    length_label_ = vclControl<QLabel>(set_new_pw_tab_, "length_label_", 16, 200, 520, 24);
+    set_pw_button_ = vclControl<QPushButton>(set_new_pw_tab_, "set_pw_button_", 226, 240, 160, 28);
 
     // Deriving the super password.
     prove_spw_tab_ = new QWidget;
     prove_spw_tab_->setObjectName("prove_spw_tab_");
-    prove_message_label_ = Label(prove_spw_tab_, "prove_message_label_");
-    prove_message_label_->setGeometry(16, 12, 520, 56);
+    prove_message_label_ =
+        vclControl<QLabel>(prove_spw_tab_, "prove_message_label_", 16, 12, 520, 56);
     prove_message_label_->setWordWrap(true);
-    non_proved_label_ = Label(prove_spw_tab_, "non_proved_label_");
-    non_proved_label_->setGeometry(16, 90, 200, 24);
-    non_proved_edit_ = Edit(prove_spw_tab_, "non_proved_edit_");
-    non_proved_edit_->setGeometry(226, 88, 160, 26);
-    prove_button_ = new QPushButton(prove_spw_tab_);
-    prove_button_->setObjectName("prove_button_");
-    prove_button_->setGeometry(226, 130, 160, 28);
-    proved_label_ = CodeLabel(prove_spw_tab_, "proved_label_");
-    proved_label_->setGeometry(16, 190, 520, 40);
+    non_proved_label_ = vclControl<QLabel>(prove_spw_tab_, "non_proved_label_", 16, 90, 200, 24);
+    non_proved_edit_ = vclControl<QLineEdit>(prove_spw_tab_, "non_proved_edit_", 226, 88, 160, 26);
+    prove_button_ = vclControl<QPushButton>(prove_spw_tab_, "prove_button_", 226, 130, 160, 28);
+    proved_label_ = CodeLabel(prove_spw_tab_, "proved_label_", 16, 190, 520, 40);
 
     page_control_->addTab(get_spw_tab_, QString());
     page_control_->addTab(set_new_pw_tab_, QString());
