@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include "dialogs/vclassistconfigdialog.h"
 #include "dialogs/vclcontrol.h"
 #include "dialogs/vcltext.h"
 #include "foundation/lang_reader.h"
@@ -39,13 +40,9 @@ bool ExitGuard::DropPress(const QEvent* event) {
     return true;
 }
 
-void ShowIntConvertError(QWidget*) {
-    SystemDialogs::MessageRequest box;
-    box.caption = LangReader::GetDescription("DIALOGS", "msg_int_convert_error");
-    box.text = LangReader::GetText("DIALOGS", "msg_int_convert_error");
-    box.icon = SystemDialogs::Icon::Error;
-    box.modality = SystemDialogs::Modality::System;
-    SystemDialogs::ShowMessage(box);
+// The one box for an entry that is no whole number, shared with the assistant.
+void ShowIntConvertError(QWidget* form) {
+    TAssistConfigDialog::showIntConvertError(form);
 }
 
 bool Check(QWidget* form, QLineEdit* edit, Row row, uint16_t& distance) {
