@@ -80,62 +80,31 @@ HmiCommands defaultCommands() {
     c.fetchConfig = [] { funcFetchConfig(); };
     c.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
     c.transferPA = [] { funcTransferPA(); };
-#if HMI_HAVE_VQCFG
     c.setStandardConfig = [] { return vqCfgSetVQ4StandardConfig(); };
-#else
-    c.setStandardConfig = [] { return -2; };
-#endif
     c.loadAreaFromFile = [] { return funcLoadProtectedAreaFromFile(); };
     c.storeAreaToFile = [] { return funcStoreProtectedAreaToFile(); };
     c.defineContourDialog = [] { return funcCallDefineContourDialog(); };
     c.cutContourDialog = [] { return funcCallCutContourDialog(); };
     c.deleteContour = [] { return funcDeleteContour(); };
     c.printAreaDialog = [] { return funcShowPrintPADialog(); };
-#if HMI_HAVE_CHANGED_SF_DIALOG
     c.initChangedSfDialog = [] { return initVQ4ChangedSfDialogDLL(); };
     c.callChangedSfDialog = [] { return callVQ4ChangedSfDialogDLL(); };
     c.doneChangedSfDialog = [] { return doneVQ4ChangedSfDialogDLL(); };
-#else
-    c.initChangedSfDialog = [] { return -2; };
-    c.callChangedSfDialog = [] { return -2; };
-    c.doneChangedSfDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_TEACHIN_DIALOG
     c.teachInDialog = [](double startAngle, double stopAngle, std::uint16_t* scans,
                          std::uint16_t* offset, double* start, double* stop) {
         return initVq4TeachInDialogDLL(startAngle, stopAngle, scans, offset, start, stop);
     };
     c.doneTeachInDialog = [] { return doneVq4TeachInDialogDLL(); };
-#else
-    c.teachInDialog = [](double, double, std::uint16_t*, std::uint16_t*, double*, double*) {
-        return -2;
-    };
-    c.doneTeachInDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_CMD_PROCESS
     c.teachInStart = [](std::uint32_t area, std::uint16_t scans, std::uint16_t offset, double start,
                         double stop) { return cmdTeachInStart(area, scans, offset, start, stop); };
     c.teachInStop = [] { return cmdTeachInStop(); };
-#else
-    c.teachInStart = [](std::uint32_t, std::uint16_t, std::uint16_t, double, double) { return -2; };
-    c.teachInStop = [] { return -2; };
-#endif
     c.showDiagnosisValues = [] { funcShowDiagnosisValues(); };
     c.showErrorList = [] { funcShowErrorList(); };
     c.storeServiceFile = [] { funcStoreCoDiCollectionToFile(); };
     c.divideServiceFile = [] { funcDivideCoDiCollectionFile(); };
-#if HMI_HAVE_DIAGNOSIS
     c.windowCheckAdjustment = [] { return vqDgnWindowCheckAdjustment(); };
     c.resetScanner = [] { return vqDgnResetVQ(); };
-#else
-    c.windowCheckAdjustment = [] { return -2; };
-    c.resetScanner = [] { return -2; };
-#endif
-#if HMI_HAVE_SPW_DIALOG
     c.setPasswordWithSuperPassword = [] { return callVq4SetPWWithSPWDialog(); };
-#else
-    c.setPasswordWithSuperPassword = [] { return -1; };
-#endif
     c.saveFileName = [](const char* titleId, const char* extensionId) {
         const char* path = mscSaveFileDialog(titleId, extensionId, "");
         return std::string(path != nullptr ? path : "");

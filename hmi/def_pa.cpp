@@ -330,11 +330,9 @@ void plotPolygonAsField() {
 void refreshLimits() {
     diag_max_psf_distance = kDefaultMaxPsf;
     diag_max_osf_distance = kDefaultMaxOsf;
-#if HMI_HAVE_STS
     // A failed call answers a negative code, which is no distance.
     if (const int psf = stsGetMaxPSFDistance(); psf > 0)
         diag_max_psf_distance = static_cast<std::uint16_t>(std::min(psf, 0xFFFF));
-#endif
     if (const int osf = hmiLibrary().maxOsfFromInfoFile(); osf > 0)
         diag_max_osf_distance = static_cast<std::uint16_t>(std::min(osf, 0xFFFF));
     if (diag_max_osf_distance < diag_max_psf_distance)
@@ -342,17 +340,11 @@ void refreshLimits() {
 }
 
 void beginAction(const char* key) {
-#if HMI_HAVE_STATUS_VIEWER
     statusViewerBeginAction(key);
-#else
-    (void)key;
-#endif
 }
 
 void endAction() {
-#if HMI_HAVE_STATUS_VIEWER
     statusViewerEndAction();
-#endif
 }
 
 void memorise(int index) {

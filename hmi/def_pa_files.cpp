@@ -11,14 +11,8 @@
 #include "language.h"
 #include "misc.h"
 #include "ui/ui.h"
-#include "vq_config.h"
-
-#if __has_include("vq4/vclcontour_itf.h")
 #include "vq4/vclcontour_itf.h"
-#define HMI_HAVE_CONTOUR_DIALOGS 1
-#else
-#define HMI_HAVE_CONTOUR_DIALOGS 0
-#endif
+#include "vq_config.h"
 
 namespace {
 
@@ -33,16 +27,8 @@ bool mayChangeField() {
 // The status viewer shows the command for as long as it runs, on every path.
 class StatusAction {
   public:
-    explicit StatusAction(const char* action) {
-#if HMI_HAVE_STATUS_VIEWER
-        statusViewerBeginAction(action);
-#else
-        (void)action;
-#endif
-    }
-    ~StatusAction() {
-        hmiLibrary().endStatusAction();
-    }
+    explicit StatusAction(const char* action) { statusViewerBeginAction(action); }
+    ~StatusAction() { hmiLibrary().endStatusAction(); }
     StatusAction(const StatusAction&) = delete;
     StatusAction& operator=(const StatusAction&) = delete;
 };
@@ -134,7 +120,6 @@ int funcCallDefineContourDialog() {
     ProtectedAreaRecord* field = activeField();
     if (field == nullptr || !mayChangeField()) return 0;
     StatusAction status("DEFINE_AREA");
-#if HMI_HAVE_CONTOUR_DIALOGS
     if (initContourDialogDLL() < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
         return -1;
@@ -155,17 +140,12 @@ int funcCallDefineContourDialog() {
     }
     doneContourDialogDLL();
     return result;
-#else
-    funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
-    return -1;
-#endif
 }
 
 int funcCallCutContourDialog() {
     ProtectedAreaRecord* field = activeField();
     if (field == nullptr || !mayChangeField()) return 0;
     StatusAction status("CUT_CONTOUR");
-#if HMI_HAVE_CONTOUR_DIALOGS
     if (initContourDialogDLL() < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
         return -1;
@@ -180,10 +160,6 @@ int funcCallCutContourDialog() {
     }
     doneContourDialogDLL();
     return result;
-#else
-    funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
-    return -1;
-#endif
 }
 
 int funcDeleteContour() {
@@ -216,14 +192,9 @@ int funcDeleteContour() {
 
 int funcShowPrintPADialog() {
     StatusAction status("PRINTPA_CONTOUR");
-#if HMI_HAVE_CONTOUR_DIALOGS
     if (showPrintPADialog(index_actual_protected_area) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
         return -1;
     }
     return 0;
-#else
-    funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
-    return -1;
-#endif
 }

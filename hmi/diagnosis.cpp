@@ -21,37 +21,20 @@ std::string ChosenFile(const char* chosen) {
 
 HmiDiagnosisLibrary DefaultLibrary() {
     HmiDiagnosisLibrary lib;
-#if HMI_HAVE_DIAGNOSIS_DIALOG
     lib.initDiagnosisDialog = [] { return initDiagnosisDialogDLL(); };
     lib.callDiagnosisDialog = [] { return callDiagnosisDialog(); };
     lib.doneDiagnosisDialog = [] { return doneDiagnosisDialogDLL(); };
-#else
-    lib.initDiagnosisDialog = [] { return -2; };
-    lib.callDiagnosisDialog = [] { return -2; };
-    lib.doneDiagnosisDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_ERRORLIST_DIALOG
     lib.initErrorListDialog = [] { return initErrorListDialogDLL(); };
     lib.callErrorListDialog = [] { return callErrorListDialog(); };
     lib.doneErrorListDialog = [] { return doneErrorListDialogDLL(); };
-#else
-    lib.initErrorListDialog = [] { return -2; };
-    lib.callErrorListDialog = [] { return -2; };
-    lib.doneErrorListDialog = [] { return 0; };
-#endif
     lib.saveFileDialog = [](const char* title, const char* extension, const char* directory) {
         return ChosenFile(mscSaveFileDialog(title, extension, directory));
     };
     lib.openFileDialog = [](const char* title, const char* extension, const char* directory) {
         return ChosenFile(mscOpenFileDialog(title, extension, directory));
     };
-#if HMI_HAVE_SERVICE
     lib.storeServiceFile = [](const char* name) { return serviceStoreCoDiCollectionToFile(name); };
     lib.divideServiceFile = [](const char* name) { return serviceDivideCoDiCollectionFile(name); };
-#else
-    lib.storeServiceFile = [](const char*) { return -1; };
-    lib.divideServiceFile = [](const char*) { return -1; };
-#endif
     lib.cfgDataValid = [] { return funcCheckIfCfgDataValid(); };
     return lib;
 }
@@ -99,19 +82,11 @@ void hmiRestoreDiagnosisLibrary() {
 }
 
 int initDiagnosisDll() {
-#if HMI_HAVE_DIAGNOSIS
     return initVqDiagnosisDLL();
-#else
-    return 0;
-#endif
 }
 
 int doneDiagnosisDll() {
-#if HMI_HAVE_DIAGNOSIS
     return doneVqDiagnosisDLL();
-#else
-    return 0;
-#endif
 }
 
 void funcShowDiagnosisValues() {

@@ -55,10 +55,8 @@ int initLanguageTexts(int, char**) {
         funcGetLanguageFilesWildcard(pattern, sizeof pattern) != 0)
         return -1;
     const int r = initLanguageDLL(path, pattern);
-#if HMI_HAVE_LANGUAGE_DIALOG
     // Qt's own file and print dialogs speak the chosen language too.
     if (r == 0) setSystemWindowsLanguageDLL();
-#endif
     return r;
 }
 
@@ -67,7 +65,6 @@ int initContourModule(int, char**) {
 }
 
 int initStatusModule(int, char**) {
-#if HMI_HAVE_STS
     const int r = initStsInterfaceDLL(nullptr);
     if (r < 0) return r;
     int use190 = 0;
@@ -78,7 +75,6 @@ int initStatusModule(int, char**) {
     int displayMsg = 0;
     display_msg_request = pcCfgReadIntParameter("display-msg", &displayMsg) == 0 ? displayMsg : 0;
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_ATTR_CHECKED, 0);
-#endif
     return 0;
 }
 
@@ -99,11 +95,9 @@ int initSerialLink(int, char**) {
 int initMeasurement(int, char**) {
     measure.store(0, std::memory_order_release);
     measure_number = 0;
-#if HMI_HAVE_CMD_PROCESS
     const int r = initCmdProcessMotionDLL(measure_func);
     if (r < 0) return r;
     uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-#endif
     return 0;
 }
 
@@ -116,53 +110,29 @@ int initConfigurationManager(int, char**) {
 }
 
 int initAuthority(int, char**) {
-#if HMI_HAVE_AUTHORITY
     return initAuthorityDLL();
-#else
-    return 0;
-#endif
 }
 
 int initStatusViewer(int, char**) {
-#if HMI_HAVE_STATUS_VIEWER
     return initStatusViewerDLL(funcStatusMsg);
-#else
-    return 0;
-#endif
 }
 
 int doneStatusViewer() {
-#if HMI_HAVE_STATUS_VIEWER
     return doneStatusViewerDLL();
-#else
-    return 0;
-#endif
 }
 
 int doneAuthority() {
-#if HMI_HAVE_AUTHORITY
     return doneAuthorityDLL();
-#else
-    return 0;
-#endif
 }
 
 int doneMeasurement() {
     const int stopped = stopReading();
-#if HMI_HAVE_CMD_PROCESS
     const int done = doneCmdProcessDLL();
-#else
-    const int done = 0;
-#endif
     return std::min(stopped, done);
 }
 
 int doneStatusModule() {
-#if HMI_HAVE_STS
     return doneStsInterfaceDLL();
-#else
-    return 0;
-#endif
 }
 
 int donePcSettings() {

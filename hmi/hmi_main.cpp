@@ -246,9 +246,7 @@ int hmiMain(int argc, char** argv) {
             if (initMainPanel() >= 0) {
                 restoreWindow();
                 uiInstallMainCallback(EventFunctionMainCallback, nullptr);
-#if HMI_HAVE_STATUS_VIEWER
                 statusViewerBeginAction("WAIT_FOR_CONNECTION");
-#endif
                 if (hooks.mainPanelShown) {
                     // Runs once the loop has painted the panel: what the operator sees first.
                     uiWhenPanelPainted(panelMain, [] {

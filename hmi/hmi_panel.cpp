@@ -113,13 +113,11 @@ void applyGraphColors(bool inverted) {
 
 // The number of the couple a field belongs to, as the operator reads it (from 1).
 int coupleNumberOf(int field) {
-#if HMI_HAVE_VQCFG
     // The configuration layout numbers the fields; without a configuration manager the library
     // answers 0 for every field, so the couple then follows from the field's position.
     unsigned char changed = 0;
     if (vqCfgHasConfigChangedVsDevice(&changed) != -2)
         return vqCalcSFNumber(static_cast<unsigned short>(field)) + 1;
-#endif
     return field / 2 + 1;
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 // The entries of the cyclic status processing and of the field display.
 void addStatusLayer(HmiLibrary& lib) {
-#if HMI_HAVE_STS
     lib.operationMode = [](char* text, unsigned short length) {
         return stsGetOperationMode(text, length);
     };
@@ -34,29 +33,9 @@ void addStatusLayer(HmiLibrary& lib) {
     lib.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int withButtons) {
         return stsShowStatusInfoDialog(minSF, maxPSF, withButtons);
     };
-#else
-    lib.operationMode = [](char*, unsigned short) { return -2; };
-    lib.sfStatus = [](char*, unsigned short) { return -2; };
-    lib.selectedSF = [](unsigned short*, unsigned short*) { return -2; };
-    lib.action = [] { return 0; };
-    lib.displaySFArea = [] { return -2; };
-    lib.resetDisplaySFArea = [] { return -2; };
-    lib.configSource = [] { return -2; };
-    lib.setDisplayMsg = [](int) { return -2; };
-    lib.existMessageDialog = [] { return -2; };
-    lib.nrOfCouples = [] { return 0; };
-    lib.showStatusInfo = [](unsigned short*, unsigned short*, int) { return -2; };
-#endif
-#if HMI_HAVE_CMD_PROCESS
     lib.teachInRunning = [] { return static_cast<int>(cmdTeachInRunning()); };
     lib.startMeasurement = [] { return cmdStartReading(); };
     lib.stopMeasurement = [] { return cmdStopReading(); };
-#else
-    lib.teachInRunning = [] { return 0; };
-    lib.startMeasurement = [] { return 0; };
-    lib.stopMeasurement = [] { return 0; };
-#endif
-#if HMI_HAVE_AUTHORITY
     lib.currentLevel = [] { return athGetCurrentLevel(); };
     lib.currentLevelName = [] {
         const char* text = nullptr;
@@ -66,12 +45,6 @@ void addStatusLayer(HmiLibrary& lib) {
     lib.setAuthorityLevel = [](unsigned short level, const char* password) {
         return athSetNewAuthorityLevel(level, password);
     };
-#else
-    lib.currentLevel = [] { return -2; };
-    lib.currentLevelName = [] { return std::string(); };
-    lib.setAuthorityLevel = [](unsigned short, const char*) { return -2; };
-#endif
-#if HMI_HAVE_VQCFG
     lib.loadConfig = [] { return vqCfgLoad(); };
     lib.getContour = [](int field, std::uint32_t area) {
         return vqCfgGetContourParameter(field, area, 0);
@@ -84,14 +57,6 @@ void addStatusLayer(HmiLibrary& lib) {
         return std::string(name != nullptr ? name : "");
     };
     lib.cfgDataValid = [] { return vqCfgIsDataValid(); };
-#else
-    lib.loadConfig = [] { return -2; };
-    lib.getContour = [](int, std::uint32_t) { return -2; };
-    lib.setContour = [](const char*, int, std::uint32_t) { return -2; };
-    lib.sfName = [](int) { return std::string(); };
-    lib.cfgDataValid = [] { return 0; };
-#endif
-#if HMI_HAVE_DIAGNOSIS
     lib.compareVQID = [] { return vqDgnCompareVQID(); };
     lib.readSFDistances = [](unsigned short* minSF, unsigned short* maxPSF) {
         return vqReadSFDistanceValues(minSF, maxPSF);
@@ -108,49 +73,22 @@ void addStatusLayer(HmiLibrary& lib) {
     };
     lib.setMaxPSFDistance = [](int distance) { return vqDgnSetMaxPSFDistance(distance); };
     lib.setMaxOSFDistance = [](int distance) { return vqDgnSetMaxOSFDistance(distance); };
-#else
-    lib.compareVQID = [] { return 0; };
-    lib.readSFDistances = [](unsigned short*, unsigned short*) { return -2; };
-    lib.refreshAdditionalFeature = [] { return -2; };
-    lib.applicationTitle = [](char* buffer, unsigned int length) {
-        if (buffer != nullptr && length > 0) buffer[0] = 0;
-        return -2;
-    };
-    lib.setOutputParameter = [](int, int, int) { return -2; };
-    lib.setMaxPSFDistance = [](int) { return -2; };
-    lib.setMaxOSFDistance = [](int) { return -2; };
-#endif
     lib.maxPsfFromInfoFile = [] { return mscGetMaxPsfDistanceFromInfoFile(); };
     lib.maxOsfFromInfoFile = [] { return mscGetMaxOsfDistanceFromInfoFile(); };
-#if HMI_HAVE_STATUS_VIEWER
     lib.endStatusAction = [] { return statusViewerEndAction(); };
-#else
-    lib.endStatusAction = [] { return 0; };
-#endif
-#if HMI_HAVE_OKCANCEL_DIALOG
     lib.initOkCancelDialog = [] { return initOkCancelDialogDLL(); };
     lib.callOkCancelDialog = [](const char* message, const char* question) {
         return callOkCancelDialog(message, question);
     };
     lib.doneOkCancelDialog = [] { return doneOkCancelDialogDLL(); };
-#else
-    lib.initOkCancelDialog = [] { return -1; };
-    lib.callOkCancelDialog = [](const char*, const char*) { return -1; };
-    lib.doneOkCancelDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_SF_SELECT_DIALOG
     lib.sfSelectDialog = [](unsigned char* couples, int count) {
         unsigned char* array = couples;
         const int r = initVq4SfSelectDialogDLL(&array, count);
         doneVq4SfSelectDialogDLL();
         return r;
     };
-#else
-    lib.sfSelectDialog = [](unsigned char*, int) { return -1; };
-#endif
 }
 
-#if HMI_HAVE_CONFIG_DIALOG
 // The host's parameter functions in the form of the library's callback type.
 template <class R, class A, class B, class C>
 A hostFunctionType(R (*)(A, B, C));
@@ -171,7 +109,6 @@ F formatHost() {
     else
         return [](auto*) { funcFormatParam(); };
 }
-#endif
 
 // A path chosen in a file dialog of the library, empty when cancelled.
 std::string chosen(const char* path) {
@@ -180,7 +117,6 @@ std::string chosen(const char* path) {
 
 // The entries of the configuration transfer and of the questions around it.
 void addTransferLayer(HmiLibrary& lib) {
-#if HMI_HAVE_VQCFG
     lib.cfgStore = [] { return vqCfgStore(); };
     lib.cfgStoreCheckedSF = [](const unsigned char* fields, unsigned short count) {
         return vqCfgStoreCheckedSF(fields, count);
@@ -223,98 +159,41 @@ void addTransferLayer(HmiLibrary& lib) {
         return vqCfgCreateVQ4SwitchToString(word, static_cast<unsigned short>(field), &buffer,
                                             length);
     };
-#else
-    lib.cfgStore = [] { return -2; };
-    lib.cfgStoreCheckedSF = [](const unsigned char*, unsigned short) { return -2; };
-    lib.cfgSetConfirmation = [](int) { return -2; };
-    lib.cfgLoadFromFile = [](const char*) { return -2; };
-    lib.cfgStoreToFile = [](const char*) { return -2; };
-    lib.cfgLoadOld = [] { return -2; };
-    lib.cfgChangedVsDevice = [] { return 0; };
-    lib.cfgChangedVsFile = [] { return 0; };
-    lib.cfgDataFromFile = [] { return 0; };
-    lib.cfgSkDataNotStored = [] { return 0; };
-    lib.cfgNskDataNotStored = [] { return 0; };
-    lib.cfgVoteOut = [] { return 0; };
-    lib.cfgSetVoteOut = [] {};
-    lib.cfgValid = [] { return 0; };
-    lib.echoContour = [](int, std::uint32_t) { return -2; };
-    lib.echoParameter = [](const char*, char*, int) { return 0; };
-    lib.echoToleranceZone = [](int, char*, int) { return 0; };
-    lib.dateText = [](const char*, const char*, char*, int) { return -2; };
-    lib.switchStartText = [](const char*, int, char*, int) { return -2; };
-    lib.switchToText = [](const char*, int, char*, int) { return -2; };
-#endif
     lib.openFileDialog = [](const char* title, const char* extension, const char* dir) {
         return chosen(mscOpenFileDialog(title, extension, dir));
     };
     lib.saveFileDialog = [](const char* title, const char* extension, const char* dir) {
         return chosen(mscSaveFileDialog(title, extension, dir));
     };
-#if HMI_HAVE_PROGRESS_DIALOG
     lib.initProgress = [](const char* action) { return initProgressDialogDLL(action); };
     lib.setProgress = [](int percent) { return setProgressStatus(percent); };
     lib.doneProgress = [] { return doneProgressDialogDLL(); };
     lib.showProgress = [](bool visible) {
         return visible ? setProgressVisible() : setProgressInvisible();
     };
-#else
-    lib.initProgress = [](const char*) { return -1; };
-    lib.setProgress = [](int) { return -1; };
-    lib.doneProgress = [] { return 0; };
-    lib.showProgress = [](bool) { return -1; };
-#endif
     lib.sleep = [](unsigned int ms) { return mscSleep(ms); };
-#if HMI_HAVE_STS
     lib.maxPSFDistance = [] { return stsGetMaxPSFDistance(); };
-#else
-    lib.maxPSFDistance = [] { return 0; };
-#endif
     lib.echoPanel = [](int field) {
         return funcShowVQ4EchoPanel(static_cast<unsigned short>(field));
     };
-#if HMI_HAVE_ECHO_DIALOG
     lib.echoDialog = [](int kind, const char* section) {
         return initVQ4EchoDialogDLL(static_cast<unsigned char>(kind), section);
     };
     lib.doneEchoDialog = [] { return doneVQ4EchoDialogDLL(); };
-#else
-    lib.echoDialog = [](int, const char*) { return -1; };
-    lib.doneEchoDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_CHANGED_SF_DIALOG
     lib.initChangedSfDialog = [] { return initVQ4ChangedSfDialogDLL(); };
     lib.callCheckedChangedSfDialog = [](unsigned char* fields, int count) {
         return callVQ4CheckedChangedSfDialogDLL(&fields, count);
     };
     lib.doneChangedSfDialog = [] { return doneVQ4ChangedSfDialogDLL(); };
-#else
-    lib.initChangedSfDialog = [] { return -1; };
-    lib.callCheckedChangedSfDialog = [](unsigned char*, int) { return -1; };
-    lib.doneChangedSfDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_NOT_SAVED_DIALOG
     lib.initNotSavedDialog = [] { return initNotSavedDialogDLL(); };
     lib.callNotSavedDialog = [](const char* id, int transfer, int save, int connected) {
         return callNotSavedDialog(id, static_cast<unsigned char>(transfer),
                                   static_cast<unsigned char>(save), connected);
     };
     lib.doneNotSavedDialog = [] { return doneNotSavedDialogDLL(); };
-#else
-    lib.initNotSavedDialog = [] { return -1; };
-    lib.callNotSavedDialog = [](const char*, int, int, int) { return -1; };
-    lib.doneNotSavedDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_NOT_IDENTIC_DIALOG
     lib.initNotIdenticDialog = [] { return initNotIdenticDialogDLL(); };
     lib.callNotIdenticDialog = [] { return callNotIdenticDialog(); };
     lib.doneNotIdenticDialog = [] { return doneNotIdenticDialogDLL(); };
-#else
-    lib.initNotIdenticDialog = [] { return -1; };
-    lib.callNotIdenticDialog = [] { return -1; };
-    lib.doneNotIdenticDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_CONFIG_DIALOG
     lib.initConfigDialog = [](int mode) {
         return initConfigDialogDLL(changeHost(), formatHost(), mode);
     };
@@ -327,38 +206,18 @@ void addTransferLayer(HmiLibrary& lib) {
     lib.formatParamReturn = [](int answer, const char* text) {
         return setConfigDialogFormatParamReturn(answer, text);
     };
-#else
-    lib.initConfigDialog = [](int) { return -1; };
-    lib.callConfigDialog = [](int) { return -1; };
-    lib.configDialogReturn = [](int*, int) { return -1; };
-    lib.doneConfigDialog = [] { return 0; };
-    lib.changeParamReturn = [](int) { return -1; };
-    lib.formatParamReturn = [](int, const char*) { return -1; };
-#endif
 }
 
 HmiLibrary defaultLibrary() {
     HmiLibrary lib;
-#if HMI_HAVE_AUTHORITY
     lib.checkAction = [](const char* action) { return athCheckAction(action); };
-#else
-    lib.checkAction = [](const char*) { return 0; };
-#endif
-#if HMI_HAVE_STS
     lib.isConnect = [] { return stsIsConnect(); };
     lib.vqType = [] { return stsGetVQType(); };
     lib.refcontAvailable = [] { return stsIsRefcontAvailable(); };
     lib.nrOfProtectedAreas = [] { return stsGetNrOfProtectedAreas(); };
-#else
-    lib.isConnect = [] { return 0; };
-    lib.vqType = [] { return 2; };
-    lib.refcontAvailable = [] { return 0; };
-    lib.nrOfProtectedAreas = [] { return 0; };
-#endif
     lib.confirmDialog = [](const char* headline, const char* text) {
         return mscConfirmDialog(headline, text);
     };
-#if HMI_HAVE_PCCONFIG_DIALOG
     lib.initPcConfigDialog = [](int port, int baud, int type) {
         return initPcConfigDialogDLL(port, baud, type);
     };
@@ -371,47 +230,19 @@ HmiLibrary defaultLibrary() {
         return getPcConfigPortFailureText(port, text, sizeof text) >= 0 ? std::string(text)
                                                                         : std::string();
     };
-#else
-    lib.initPcConfigDialog = [](int, int, int) { return -1; };
-    lib.callPcConfigDialog = [](int*, int*, int*) { return -1; };
-    lib.donePcConfigDialog = [] { return 0; };
-    lib.portFailureText = [](int) { return std::string(); };
-#endif
-#if HMI_HAVE_PRESELECT_OFFLINE_DIALOG
     lib.initPreselectOfflineDialog = [] { return initPreselectOfflineDialogDLL(); };
     lib.callPreselectOfflineDialog = [] { return callPreselectOfflineDialog(); };
     lib.donePreselectOfflineDialog = [] { return donePreselectOfflineDialogDLL(); };
-#else
-    lib.initPreselectOfflineDialog = [] { return -1; };
-    lib.callPreselectOfflineDialog = [] { return -1; };
-    lib.donePreselectOfflineDialog = [] { return 0; };
-#endif
     lib.setCommParameter = [](unsigned char port, int baud, int type) {
         return ptkSetCommParameter(port, baud, type);
     };
-#if HMI_HAVE_LANGUAGE_DIALOG
     lib.initLanguageDialog = [](int reload) { return initLanguageDialogDLL(reload); };
     lib.callLanguageDialog = [] { return callLanguageDialog(); };
     lib.doneLanguageDialog = [] { return doneLanguageDialogDLL(); };
-#else
-    lib.initLanguageDialog = [](int) { return -1; };
-    lib.callLanguageDialog = [] { return -1; };
-    lib.doneLanguageDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_AUTHORITY_DIALOG
     lib.initAuthorityDialog = [] { return initAuthorityDialogDLL(); };
     lib.doneAuthorityDialog = [] { return doneAuthorityDialogDLL(); };
-#else
-    lib.initAuthorityDialog = [] { return -1; };
-    lib.doneAuthorityDialog = [] { return 0; };
-#endif
-#if HMI_HAVE_PASSWORD_DIALOG
     lib.initPasswordDialog = [] { return initPasswordDialogDLL(); };
     lib.donePasswordDialog = [] { return donePasswordDialogDLL(); };
-#else
-    lib.initPasswordDialog = [] { return -1; };
-    lib.donePasswordDialog = [] { return 0; };
-#endif
     addStatusLayer(lib);
     addTransferLayer(lib);
     return lib;

@@ -230,7 +230,6 @@ int SF190Callback(int, int, int event, void*, int, int) {
         uiBeep();
         return 0;
     }
-#if HMI_HAVE_STS
     const int bar = uiGetPanelMenuBar(panelMain);
     int checked = 0;
     uiGetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, &checked);
@@ -240,6 +239,5 @@ int SF190Callback(int, int, int event, void*, int, int) {
     if (option != 0 && option != 1) return 0;
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, option);
     pcCfgWriteIntParameter("use-190-sf", option);
-#endif
     return 0;
 }

@@ -71,9 +71,7 @@ void funcStatusMsg(const char* text) {
     std::string copy = text != nullptr ? text : "";
     auto show = [copy] {
         if (panelMain != 0) uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
-#if HMI_HAVE_STS
         if (!copy.empty()) stsPrintMessage(copy.c_str());
-#endif
     };
     uiPostToGui(show);
 }
@@ -204,14 +202,10 @@ void funcDrawMiniumSFArea() {
 }
 
 int funcVqDgnCompareVQID() {
-#if HMI_HAVE_PROGRESS_DIALOG
     initProgressDialogDLL("CHECK_IF_VQ_CHANGED");
     setProgressStatus(50);
-#endif
     const int result = uiRunLongCall([] { return hmiLibrary().compareVQID(); });
-#if HMI_HAVE_PROGRESS_DIALOG
     doneProgressDialogDLL();
-#endif
     return result;
 }
 

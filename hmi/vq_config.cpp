@@ -423,19 +423,11 @@ int initVqConfigDll() {
     static const char kLayout[] = "/vq4cfglayout.cfg";
     if (std::strlen(path) + std::strlen(kLayout) >= sizeof path) return -2;
     std::strcat(path, kLayout);
-#if HMI_HAVE_VQCFG
     return initVqCfgManagerDLL(path, confirmFunction, 3);
-#else
-    return 0;
-#endif
 }
 
 int doneVqConfigDll() {
-#if HMI_HAVE_VQCFG
     return doneVqCfgManagerDLL();
-#else
-    return 0;
-#endif
 }
 
 void confirmFunction(short* flags) {

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "cfgmanager/cfg_test_util.h"
+#include "dialogs/vclassistconfigdialog.h"
 #include "dialogs/vclconfigdialog.h"
 #include "dialogs/vclconfigviewer.h"
 #include "dialogs_test_util.h"
@@ -344,8 +346,22 @@ TEST_F(ConfigDialogTest, AssistantOnlyParametersAreRefusedOrNeedTheAssistant) {
         EXPECT_FALSE(f.group_change_param_->isVisible());
         DoubleClickRow(f, "NSK-DATA.OUTPUT_MOTION");
         EXPECT_FALSE(f.group_change_param_->isVisible());
+        // The application is changed only in the assistant: it opens on its first page.
+        int assistantPage = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (TAssistConfigDialog* a : TopLevels<TAssistConfigDialog>())
+                if (a->isVisible()) {
+                    assistantPage = a->CurrentTab();
+                    closer.stop();
+                    a->cancel_button_->click();
+                }
+        });
+        closer.start(10);
         SelectGroup(f, "SK-DATA");
         DoubleClickRow(f, "SK-DATA.APPLICATION");
+        closer.stop();
+        EXPECT_EQ(assistantPage, 1);
         EXPECT_FALSE(f.group_change_param_->isVisible());
         EXPECT_TRUE(f.isVisible());
     });

@@ -331,12 +331,6 @@ TEST_F(ConfigViewerTest, CancelGivesTheStatusModelTheActualApplicationAgain) {
     EXPECT_EQ(callConfigDialog(0), 0);
     // Application 1 of the actual configuration has no distance limit.
     EXPECT_EQ(world_.status.GetApplicationPSFLimit(), 0);
-    // Mode 1 without an assistant in this build fails as a call.
-#if !__has_include("dialogs/vclassistconfigdialog.h")
-    EXPECT_EQ(callConfigDialog(1), -1);
-    int result = 0;
-    EXPECT_EQ(getConfigDialogReturn(&result, 1), -1);
-#endif
 }
 
 // The report's device data come from the connected scanner: serial number, firmware and the

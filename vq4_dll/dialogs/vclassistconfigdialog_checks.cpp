@@ -13,13 +13,7 @@
 #include "dialogs/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
-
-#if __has_include("vclconfigviewer.h")
 #include "vclconfigviewer.h"
-#define ASSIST_HAVE_CONFIG_VIEWER 1
-#else
-#define ASSIST_HAVE_CONFIG_VIEWER 0
-#endif
 
 namespace {
 const char* const kSection = "CONFIGURATIONS_DIALOG";
@@ -35,11 +29,7 @@ void infoBox(const char* id) {
 
 // The mode of the viewer that opened the assistant; as assistant (1) when it cannot be asked.
 int viewerMode(VqCfgConfigViewer* viewer) {
-#if ASSIST_HAVE_CONFIG_VIEWER
     if (viewer) return static_cast<int>(viewer->GetMode());
-#else
-    (void)viewer;
-#endif
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
+#include "dialogs/vclassistconfigdialog.h"
 #include "dialogs/vclconfigdialog.h"
 #include "dialogs/vclguithread.h"
 #include "dialogs/vcltext.h"
@@ -18,13 +19,6 @@
 #include "foundation/startup.h"
 #include "platform/system_dialogs.h"
 #include "status/sts_vq4_info.h"
-
-#if __has_include("dialogs/vclassistconfigdialog.h")
-#include "dialogs/vclassistconfigdialog.h"
-#define VCL_HAVE_ASSIST_DIALOG 1
-#else
-#define VCL_HAVE_ASSIST_DIALOG 0
-#endif
 
 namespace {
 
@@ -111,10 +105,8 @@ VqCfgConfigViewer::VqCfgConfigViewer(VqCfgConfigManager* manager, ParamCallback 
     try {
         config_dialog_ =
             VclGuiThread::Invoke([this] { return new TConfigDialog(nullptr, manager_, this); });
-#if VCL_HAVE_ASSIST_DIALOG
         assist_dialog_ = VclGuiThread::Invoke(
             [this] { return new TAssistConfigDialog(nullptr, manager_, this); });
-#endif
     } catch (...) {
         TConfigDialog* dialog = config_dialog_;
         config_dialog_ = nullptr;
@@ -132,11 +124,7 @@ VqCfgConfigViewer::~VqCfgConfigViewer() {
     try {
         VclGuiThread::Invoke([config, assist] {
             delete config;
-#if VCL_HAVE_ASSIST_DIALOG
             delete assist;
-#else
-            (void)assist;
-#endif
         });
     } catch (...) {
         // Without an application no form was ever created.
@@ -144,7 +132,6 @@ VqCfgConfigViewer::~VqCfgConfigViewer() {
 }
 
 bool VqCfgConfigViewer::RunAssistant(int page) {
-#if VCL_HAVE_ASSIST_DIALOG
     if (!assist_dialog_) throw EX_NoAssistant();
     TAssistConfigDialog* assist = assist_dialog_;
     return VclGuiThread::Invoke([assist, page] {
@@ -152,19 +139,11 @@ bool VqCfgConfigViewer::RunAssistant(int page) {
         assist->exec();
         return assist->GetResult() == 1;
     });
-#else
-    (void)page;
-    throw EX_NoAssistant();
-#endif
 }
 
 int VqCfgConfigViewer::GetAssistResult() const {
-#if VCL_HAVE_ASSIST_DIALOG
     if (!assist_dialog_) throw EX_NoAssistant();
     return assist_dialog_->GetResult();
-#else
-    throw EX_NoAssistant();
-#endif
 }
 
 void VqCfgConfigViewer::Show(int mode) {
