@@ -22,6 +22,7 @@
 #include "link/ptk_timing.h"
 #include "link/ptk_vq4.h"
 #include "platform/serial_port.h"
+#include "support/scanner_line.h"
 #include "support/wait.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"
@@ -58,18 +59,11 @@ std::string ReadAll(const fs::path& path) {
 class EmulatorTest : public testing::Test {
   protected:
     void SetUp() override {
-        savedPtk_ = ptkTiming();
-        savedSettings_ = PtkVQ4::GetSettings();
-        savedDgn_ = dgnTiming();
-        ptkTiming().sendPauseMs = 2;
-        // Generous where an answer is expected, so that a loaded machine does not fail a test;
-        // the waits that run out on purpose are shortened where they do.
+        // Shorter than the line's own waits where a wait runs out on purpose; still generous
+        // where an answer is expected, so that a loaded machine does not fail a test.
         ptkTiming().defaultAckWaitMs = 2000;
         ptkTiming().checkIntervalMs = 20;
         ptkTiming().checkRounds = 12;
-        ptkTiming().startPauseMs = 0;
-        ptkTiming().recoveryPauseMs = 0;
-        PtkVQ4::GetSettings().defaultWriteDelay = 0;
         DgnTiming& t = dgnTiming();
         t.readWaitMs = 3000;
         t.writeWaitMs = 3000;
@@ -79,76 +73,42 @@ class EmulatorTest : public testing::Test {
         t.configSwitchPauseMs = 100;
         t.lookUpTableStopWaitMs = 3000;
         t.standardConfigPauseMs = 0;
-        t.restartPollMs = 10;
         t.restartDropPolls = 100;
         t.restartReturnPolls = 300;
         t.levelPauseMs = 100;
         t.errorListWaitMs = 3000;
 
         dir_ = FreshDir("files");
-        WriteInfoAndSecrets();
-        Startup::SetDeviceInfoFilePath((dir_ / "vq4info_test.dat").string());
+        vq4test::ScannerLine::UseDeviceInfo(dir_, kDefault2, kDefault3);
+        WriteContainer(dir_ / "vq4authority.cfg",
+                       "level-5-password \"" + TestHash(kLevel5) + "\"\n");
         const char* configFiles = std::getenv("VQ4_CONFIG_FILES");
         ASSERT_NE(configFiles, nullptr);
         language_ =
             std::make_unique<LangReader>(std::string(configFiles) + "/vq4language_english.cfg");
 
-        vq4emu::ScannerEmulator::Options o;
-        o.keepAliveIntervalMs = 20;
-        emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
-        ASSERT_TRUE(emu_->Start()) << emu_->Error();
-        scanner_ = std::make_unique<vq4emu::DiagScanner>(*emu_);
-        // Leaving configuration mode restarts the scanner: the line is quiet for a while.
-        scanner_->SetRestartSilenceMs(500);
-        scanner_->SetLevelPassword(1, kLevel2);
-        scanner_->SetLevelPassword(2, kLevel3);
-        scanner_->SetItemText(1, "VQ4-R");
-        scanner_->SetItemText(2, "long range");
-        scanner_->SetItemText(7, "V7.2");
-        scanner_->SetItem(12, {0x12, 0x34, 'S', 'N', '1'});
-        scanner_->SetItem(23, {0x00, 0xC8});
-        scanner_->SetItem(24, {0x0F, 0xA0});
-        scanner_->SetItem(29, {0x00, 0x01, 0x03, 0xE8, 0x00, 0x32, 0x00, 0x64});
-        scanner_->SetItem(30, {0x00, 0xA3, 0x42, 0x05});
-        scanner_->SetItem(36, {0xFF, 0xFF, 0xFF, 0xF7});
-        serialPortSetDeviceOverride(kPort, emu_->SlavePath());
-
-        ASSERT_EQ(
-            initErrHandlerDLL("error.log",
-                              (std::string(configFiles) + "/vq4error_list.cfg").c_str(), nullptr),
-            0);
-        ASSERT_EQ(initStsInterfaceDLL(nullptr), 0);
-        ASSERT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, 5), 0);
-        ASSERT_TRUE(WaitUntil([] { return stsIsConnect() == 1; }));
-        ASSERT_EQ(initVqDiagnosisDLL(), 0);
-        ASSERT_EQ(initAuthorityDLL(), 0);
+        vq4test::ScannerLine::Hooks hooks;
+        hooks.scanner = [](vq4emu::DiagScanner& s) {
+            // Leaving configuration mode restarts the scanner: the line is quiet for a while.
+            s.SetRestartSilenceMs(500);
+            s.SetItemText(1, "VQ4-R");
+            s.SetItemText(2, "long range");
+            s.SetItemText(7, "V7.2");
+            s.SetItem(12, {0x12, 0x34, 'S', 'N', '1'});
+            s.SetItem(23, {0x00, 0xC8});
+            s.SetItem(24, {0x0F, 0xA0});
+            s.SetItem(29, {0x00, 0x01, 0x03, 0xE8, 0x00, 0x32, 0x00, 0x64});
+            s.SetItem(30, {0x00, 0xA3, 0x42, 0x05});
+            s.SetItem(36, {0xFF, 0xFF, 0xFF, 0xF7});
+        };
+        ASSERT_TRUE(line_.Open(kPort, "error.log", hooks));
+        emu_ = &line_.Emulator();
+        scanner_ = &line_.Scanner();
     }
 
     void TearDown() override {
-        EXPECT_EQ(doneAuthorityDLL(), 0);
-        EXPECT_EQ(doneVqDiagnosisDLL(), 0);
-        EXPECT_EQ(donePtkVQInterfaceDLL(), 0);
-        EXPECT_EQ(doneStsInterfaceDLL(), 0);
-        EXPECT_EQ(doneErrHandlerDLL(), 0);
-        serialPortSetDeviceOverride(kPort, "");
-        scanner_.reset();
-        emu_.reset();
+        line_.Close();
         language_.reset();
-        Startup::SetDeviceInfoFilePath("");
-        ptkTiming() = savedPtk_;
-        PtkVQ4::GetSettings() = savedSettings_;
-        dgnTiming() = savedDgn_;
-    }
-
-    void WriteInfoAndSecrets() {
-        std::string info;
-        for (int i = 1; i <= 6; ++i) info += "\"label\" 0 0 8 0 0 0\n";
-        info += "\"" + TestHash(kDefault2) + "\" 0 0 8 0 0 0\n";
-        info += "\"" + TestHash(kDefault3) + "\" 0 0 8 0 0 0\n";
-        info += "\"4000\" 0 0 8 0 0 0\n\"15000\" 0 0 8 0 0 0\n";
-        WriteContainer(dir_ / "vq4info_test.dat", info);
-        WriteContainer(dir_ / "vq4authority.cfg",
-                       "level-5-password \"" + TestHash(kLevel5) + "\"\n");
     }
 
     // Level 5 through the maker's shortcut, for the writes that need it.
@@ -160,13 +120,11 @@ class EmulatorTest : public testing::Test {
         return buffer;
     }
 
-    PtkTiming savedPtk_;
-    PtkVQ4::Settings savedSettings_;
-    DgnTiming savedDgn_;
+    vq4test::ScannerLine line_;
     fs::path dir_;
     std::unique_ptr<LangReader> language_;
-    std::unique_ptr<vq4emu::ScannerEmulator> emu_;
-    std::unique_ptr<vq4emu::DiagScanner> scanner_;
+    vq4emu::ScannerEmulator* emu_ = nullptr;  // the line's
+    vq4emu::DiagScanner* scanner_ = nullptr;  // the line's
 };
 
 TEST_F(EmulatorTest, LoginToLevel3WithTheScannersPasswordAndAWrongOneRefused) {

@@ -8,11 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "authority/ath_secret.h"
 #include "dialogs/vclprogressviewer.h"
-#include "foundation/msc_save_stream.h"
-#include "foundation/startup.h"
-#include "platform/serial_port.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"
 #include "vq4/errinterface.h"
@@ -24,25 +20,14 @@ namespace diagtest {
 
 namespace {
 constexpr unsigned char kPort = 12;
-const std::string kLevel2 = "MAINT2";
-const std::string kLevel3 = "CUST03";
+const std::string kLevel2 = vq4test::ScannerLine::kLevel2;
+const std::string kLevel3 = vq4test::ScannerLine::kLevel3;
 
 std::string ConfigFiles() {
     const char* dir = std::getenv("VQ4_CONFIG_FILES");
     return dir ? dir : "";
 }
 }  // namespace
-
-void WriteContainer(const std::filesystem::path& path, const std::string& data) {
-    MscSaveOFStream out(path, std::ios::binary | std::ios::trunc, true);
-    if (!out.IsOpen()) throw std::runtime_error("cannot write " + path.string());
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.Close();
-}
-
-std::string TestHash(const std::string& secret) {
-    return AthSecret::Hash(secret, AthSecret::Cost::Minimum);
-}
 
 void WhenShownImpl(std::function<QWidget*()> find, std::function<void(QWidget&)> action) {
     // Polls from the event loop of the modal window until it is up, then acts once.
@@ -95,77 +80,32 @@ void ScannerRigTest::WriteSecrets(bool withCalibration) {
 }
 
 void ScannerRigTest::SetUp() {
-    savedPtk_ = ptkTiming();
-    savedSettings_ = PtkVQ4::GetSettings();
-    savedDgn_ = dgnTiming();
-    ptkTiming().sendPauseMs = 2;
-    // Generous where an answer is expected, so that a loaded machine fails nothing.
-    ptkTiming().defaultAckWaitMs = 5000;
-    ptkTiming().checkIntervalMs = 50;
-    ptkTiming().checkRounds = 100;
-    ptkTiming().startPauseMs = 0;
-    ptkTiming().recoveryPauseMs = 0;
-    PtkVQ4::GetSettings().defaultWriteDelay = 0;
-    DgnTiming& t = dgnTiming();
-    t.readWaitMs = 10000;
-    t.writeWaitMs = 10000;
-    t.configSwitchWaitMs = 10000;
-    t.configSwitchPauseMs = 50;
-    t.restartPollMs = 10;
-    t.levelPauseMs = 20;
-    t.errorListWaitMs = 10000;
+    line_ = std::make_unique<vq4test::ScannerLine>();
     VclProgressItf::openPauseMs = 0;
 
     provider_ = std::make_unique<SystemDialogs::ScopedProvider>(dialogs_);
     language_ = Language();
     files_ = dialogs_test::FreshDir("files");
-    std::string info;
-    for (int i = 1; i <= 6; ++i) info += "\"label\" 0 0 8 0 0 0\n";
-    info += "\"" + TestHash("DEFLT2") + "\" 0 0 8 0 0 0\n";
-    info += "\"" + TestHash("DEFLT3") + "\" 0 0 8 0 0 0\n";
-    info += "\"4000\" 0 0 8 0 0 0\n\"15000\" 0 0 8 0 0 0\n";
-    WriteContainer(files_ / "vq4info_test.dat", info);
+    vq4test::ScannerLine::UseDeviceInfo(files_, "DEFLT2", "DEFLT3");
     WriteSecrets(true);
-    Startup::SetDeviceInfoFilePath((files_ / "vq4info_test.dat").string());
-
-    vq4emu::ScannerEmulator::Options o;
-    o.keepAliveIntervalMs = 20;
-    emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
-    ASSERT_TRUE(emu_->Start()) << emu_->Error();
-    scanner_ = std::make_unique<vq4emu::DiagScanner>(*emu_);
-    scanner_->SetLevelPassword(1, kLevel2);
-    scanner_->SetLevelPassword(2, kLevel3);
-    serialPortSetDeviceOverride(kPort, emu_->SlavePath());
 
     ASSERT_EQ(
         initPcCfgManagerDLL("VQ4-diagnosis-test", (ConfigFiles() + "/vq4_pccfglayout.cfg").c_str()),
         0);
-    ASSERT_EQ(initErrHandlerDLL((files_ / "error.log").c_str(),
-                                (ConfigFiles() + "/vq4error_list.cfg").c_str(), nullptr),
-              0);
-    ASSERT_EQ(initStsInterfaceDLL(nullptr), 0);
-    ASSERT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, 5), 0);
-    ASSERT_TRUE(vq4test::WaitUntil([] { return stsIsConnect() == 1; }));
-    ASSERT_EQ(initVqDiagnosisDLL(), 0);
-    ASSERT_EQ(initAuthorityDLL(), 0);
+    pcConfigOpen_ = true;
+    ASSERT_TRUE(line_->Open(kPort, files_ / "error.log"));
+    emu_ = &line_->Emulator();
+    scanner_ = &line_->Scanner();
 }
 
 void ScannerRigTest::TearDown() {
-    EXPECT_EQ(doneAuthorityDLL(), 0);
-    EXPECT_EQ(doneVqDiagnosisDLL(), 0);
-    EXPECT_EQ(donePtkVQInterfaceDLL(), 0);
-    EXPECT_EQ(doneStsInterfaceDLL(), 0);
-    EXPECT_EQ(doneErrHandlerDLL(), 0);
-    EXPECT_EQ(donePcCfgManagerDLL(), 0);
-    serialPortSetDeviceOverride(kPort, "");
-    scanner_.reset();
-    emu_.reset();
-    Startup::SetDeviceInfoFilePath("");
+    scanner_ = nullptr;
+    emu_ = nullptr;
+    line_.reset();
+    if (pcConfigOpen_) EXPECT_EQ(donePcCfgManagerDLL(), 0);
+    pcConfigOpen_ = false;
     language_.reset();
     provider_.reset();
-    ptkTiming() = savedPtk_;
-    PtkVQ4::GetSettings() = savedSettings_;
-    dgnTiming() = savedDgn_;
 }
 
 void ScannerRigTest::EnterLevel(int level) {

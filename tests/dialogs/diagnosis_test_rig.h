@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "diagnosis/dgn_manager.h"
-#include "diagnosis/dgn_timing.h"
 #include "dialogs_test_util.h"
 #include "emulator/diag_handler.h"
 #include "emulator/scanner_emulator.h"
-#include "link/ptk_timing.h"
-#include "link/ptk_vq4.h"
 #include "platform/system_dialogs.h"
+#include "support/scanner_line.h"
+#include "support/secret_files.h"
 
 namespace diagtest {
 
@@ -30,10 +29,8 @@ namespace diagtest {
 inline const std::string kLevel5 = "PROD55";
 inline const std::string kCalibration = "CAL123";
 
-// Writes data as a scrambled save-stream container, as the shipped data files are.
-void WriteContainer(const std::filesystem::path& path, const std::string& data);
-// A cheap salted hash for test data.
-std::string TestHash(const std::string& secret);
+using vq4test::TestHash;
+using vq4test::WriteContainer;
 
 // Runs action once a visible top-level window of type T exists (inside its modal loop).
 void WhenShownImpl(std::function<QWidget*()> find, std::function<void(QWidget&)> action);
@@ -65,16 +62,15 @@ class ScannerRigTest : public testing::Test {
     // The secrets file also carries the calibration password's hash (or not).
     void WriteSecrets(bool withCalibration);
 
-    PtkTiming savedPtk_;
-    PtkVQ4::Settings savedSettings_;
-    DgnTiming savedDgn_;
+    std::unique_ptr<vq4test::ScannerLine> line_;
+    bool pcConfigOpen_ = false;
     std::filesystem::path files_;
     std::unique_ptr<dialogs_test::ScopedLanguage> language_;
     std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
         std::make_shared<SystemDialogs::RecordingProvider>();
     std::unique_ptr<SystemDialogs::ScopedProvider> provider_;
-    std::unique_ptr<vq4emu::ScannerEmulator> emu_;
-    std::unique_ptr<vq4emu::DiagScanner> scanner_;
+    vq4emu::ScannerEmulator* emu_ = nullptr;  // the line's
+    vq4emu::DiagScanner* scanner_ = nullptr;  // the line's
     // Language file of the rig; the default is the shipped English one.
     virtual std::unique_ptr<dialogs_test::ScopedLanguage> Language();
 };

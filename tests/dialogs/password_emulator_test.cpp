@@ -21,6 +21,8 @@
 #include "login/login_test_util.h"
 #include "platform/serial_port.h"
 #include "platform/system_dialogs.h"
+#include "support/scanner_line.h"
+#include "support/secret_files.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"
 #include "vq4/errinterface.h"
@@ -47,76 +49,31 @@ std::string ReadAll(const fs::path& path) {
 class PasswordEmulatorTest : public testing::Test {
   protected:
     void SetUp() override {
-        savedPtk_ = ptkTiming();
-        savedSettings_ = PtkVQ4::GetSettings();
-        savedDgn_ = dgnTiming();
-        ptkTiming().sendPauseMs = 2;
-        ptkTiming().defaultAckWaitMs = 5000;
-        ptkTiming().checkIntervalMs = 50;
-        ptkTiming().checkRounds = 100;
-        ptkTiming().startPauseMs = 0;
-        ptkTiming().recoveryPauseMs = 0;
-        PtkVQ4::GetSettings().defaultWriteDelay = 0;
-        dgnTiming().readWaitMs = 10000;
-        dgnTiming().writeWaitMs = 10000;
-        dgnTiming().levelPauseMs = 20;
-        dgnTiming().configSwitchPauseMs = 0;
-
         files_ = FreshDir("files");
-        std::string info;
-        for (int i = 1; i <= 6; ++i) info += "\"label\" 0 0 8 0 0 0\n";
-        const std::string deflt = AthSecret::Hash("DEFLT2", AthSecret::Cost::Minimum);
-        info += "\"" + deflt + "\" 0 0 8 0 0 0\n\"" + deflt + "\" 0 0 8 0 0 0\n";
-        info += "\"4000\" 0 0 8 0 0 0\n\"15000\" 0 0 8 0 0 0\n";
-        WriteContainer(files_ / "vq4info_test.dat", info);
+        vq4test::ScannerLine::UseDeviceInfo(files_, "DEFLT2", "DEFLT2");
         WriteContainer(files_ / "vq4authority.cfg",
-                       "level-5-password \"" + AthSecret::Hash("PROD55", AthSecret::Cost::Minimum) +
-                           "\"\nlevel-5-keycode \"" +
-                           AthSecret::Hash("K5-123", AthSecret::Cost::Minimum) + "\"\n");
+                       "level-5-password \"" + vq4test::TestHash("PROD55") +
+                           "\"\nlevel-5-keycode \"" + vq4test::TestHash("K5-123") + "\"\n");
         media_ = FreshDir("medium");
         AthKeyMedia::SetSearchRootsOverride([this] { return std::vector<fs::path>{media_}; });
-        Startup::SetDeviceInfoFilePath((files_ / "vq4info_test.dat").string());
 
-        vq4emu::ScannerEmulator::Options o;
-        o.keepAliveIntervalMs = 20;
-        emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
-        ASSERT_TRUE(emu_->Start()) << emu_->Error();
-        config_ = std::make_unique<vq4emu::ConfigHandler>(*emu_);
-        config_->SetImage(vq4emu::ConfigHandler::ConsistentImage(3));
-        scanner_ = std::make_unique<vq4emu::DiagScanner>(*emu_);
-        scanner_->SetLevelPassword(1, "MAINT2");
-        scanner_->SetLevelPassword(2, "CUST03");
-        serialPortSetDeviceOverride(kPort, emu_->SlavePath());
-
-        ASSERT_EQ(initErrHandlerDLL((files_ / "error.log").c_str(),
-                                    ShippedFile("vq4error_list.cfg").c_str(), nullptr),
-                  0);
-        ASSERT_EQ(initStsInterfaceDLL(nullptr), 0);
-        ASSERT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, 5), 0);
-        ASSERT_TRUE(WaitUntil([] { return stsIsConnect() == 1; }));
-        ASSERT_EQ(initVqDiagnosisDLL(), 0);
-        ASSERT_EQ(initAuthorityDLL(), 0);
+        vq4test::ScannerLine::Hooks hooks;
+        hooks.beforeDiagnosis = [this](vq4emu::ScannerEmulator& emu) {
+            config_ = std::make_unique<vq4emu::ConfigHandler>(emu);
+            config_->SetImage(vq4emu::ConfigHandler::ConsistentImage(3));
+        };
+        ASSERT_TRUE(line_.Open(kPort, files_ / "error.log", hooks));
+        scanner_ = &line_.Scanner();
         ASSERT_EQ(initVqCfgManagerDLL(ShippedFile("vq4cfglayout.cfg").c_str(), nullptr, 3), 0);
+        cfgOpen_ = true;
         ASSERT_EQ(vqCfgLoad(), 0);
         ASSERT_EQ(vqCfgIsDataValid(), 1);
     }
 
     void TearDown() override {
-        EXPECT_EQ(doneVqCfgManagerDLL(), 0);
-        EXPECT_EQ(doneAuthorityDLL(), 0);
-        EXPECT_EQ(doneVqDiagnosisDLL(), 0);
-        EXPECT_EQ(donePtkVQInterfaceDLL(), 0);
-        EXPECT_EQ(doneStsInterfaceDLL(), 0);
-        EXPECT_EQ(doneErrHandlerDLL(), 0);
-        serialPortSetDeviceOverride(kPort, "");
-        scanner_.reset();
-        config_.reset();
-        emu_.reset();
-        Startup::SetDeviceInfoFilePath("");
+        if (cfgOpen_) EXPECT_EQ(doneVqCfgManagerDLL(), 0);
+        line_.Close();
         AthKeyMedia::SetSearchRootsOverride(nullptr);
-        ptkTiming() = savedPtk_;
-        PtkVQ4::GetSettings() = savedSettings_;
-        dgnTiming() = savedDgn_;
     }
 
     // Runs the password change: chooses the offered level (0 or 1), types the new password
@@ -152,17 +109,16 @@ class PasswordEmulatorTest : public testing::Test {
         return found;
     }
 
-    PtkTiming savedPtk_;
-    PtkVQ4::Settings savedSettings_;
-    DgnTiming savedDgn_;
+    // The line before the configuration side a test adds to its emulator, which goes first.
+    vq4test::ScannerLine line_;
+    bool cfgOpen_ = false;
     fs::path files_, media_;
     std::unique_ptr<ScopedLanguage> language_ = ScopedLanguage::Shipped("vq4language_english.cfg");
     std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
         std::make_shared<SystemDialogs::RecordingProvider>();
     SystemDialogs::ScopedProvider provider_{dialogs_};
-    std::unique_ptr<vq4emu::ScannerEmulator> emu_;
     std::unique_ptr<vq4emu::ConfigHandler> config_;
-    std::unique_ptr<vq4emu::DiagScanner> scanner_;
+    vq4emu::DiagScanner* scanner_ = nullptr;  // the line's
 };
 
 }  // namespace

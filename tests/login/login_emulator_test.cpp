@@ -19,6 +19,8 @@
 #include "login_test_util.h"
 #include "platform/serial_port.h"
 #include "platform/system_dialogs.h"
+#include "support/scanner_line.h"
+#include "support/secret_files.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"
 #include "vq4/errinterface.h"
@@ -34,74 +36,27 @@ namespace {
 constexpr unsigned char kPort = 11;
 
 std::string Hash(const std::string& secret) {
-    return AthSecret::Hash(secret, AthSecret::Cost::Minimum);
+    return vq4test::TestHash(secret);
 }
 
 class LoginEmulatorTest : public testing::Test {
   protected:
     void SetUp() override {
-        savedPtk_ = ptkTiming();
-        savedSettings_ = PtkVQ4::GetSettings();
-        savedDgn_ = dgnTiming();
-        ptkTiming().sendPauseMs = 2;
-        // Generous where an answer is expected, so that a loaded machine fails nothing.
-        ptkTiming().defaultAckWaitMs = 5000;
-        ptkTiming().checkIntervalMs = 50;
-        ptkTiming().checkRounds = 100;
-        ptkTiming().startPauseMs = 0;
-        ptkTiming().recoveryPauseMs = 0;
-        PtkVQ4::GetSettings().defaultWriteDelay = 0;
-        dgnTiming().readWaitMs = 10000;
-        dgnTiming().levelPauseMs = 20;
-
         files_ = FreshDir("files");
         media_ = FreshDir("medium");
-        std::string info;
-        for (int i = 1; i <= 6; ++i) info += "\"label\" 0 0 8 0 0 0\n";
-        info += "\"" + Hash("DEFLT2") + "\" 0 0 8 0 0 0\n";
-        info += "\"" + Hash("DEFLT3") + "\" 0 0 8 0 0 0\n";
-        info += "\"4000\" 0 0 8 0 0 0\n\"15000\" 0 0 8 0 0 0\n";
-        WriteContainer(files_ / "vq4info_test.dat", info);
+        vq4test::ScannerLine::UseDeviceInfo(files_, "DEFLT2", "DEFLT3");
         WriteContainer(files_ / "vq4authority.cfg",
                        "level-5-password \"" + Hash("PROD55") + "\"\n" + "level-6-password \"" +
                            Hash("DEVEL6") + "\"\n" + "level-5-keycode \"" + Hash("K5-123") +
                            "\"\n" + "level-6-keycode \"" + Hash("K6-456") + "\"\n");
-        Startup::SetDeviceInfoFilePath((files_ / "vq4info_test.dat").string());
         AthKeyMedia::SetSearchRootsOverride([this] { return std::vector<fs::path>{media_}; });
-
-        vq4emu::ScannerEmulator::Options o;
-        o.keepAliveIntervalMs = 20;
-        emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
-        ASSERT_TRUE(emu_->Start()) << emu_->Error();
-        scanner_ = std::make_unique<vq4emu::DiagScanner>(*emu_);
-        scanner_->SetLevelPassword(1, "MAINT2");
-        scanner_->SetLevelPassword(2, "CUST03");
-        serialPortSetDeviceOverride(kPort, emu_->SlavePath());
-
-        ASSERT_EQ(initErrHandlerDLL((files_ / "error.log").c_str(),
-                                    ShippedFile("vq4error_list.cfg").c_str(), nullptr),
-                  0);
-        ASSERT_EQ(initStsInterfaceDLL(nullptr), 0);
-        ASSERT_EQ(initPtkVQInterfaceDLL(kPort, 57600, 232, 5), 0);
-        ASSERT_TRUE(WaitUntil([] { return stsIsConnect() == 1; }));
-        ASSERT_EQ(initVqDiagnosisDLL(), 0);
-        ASSERT_EQ(initAuthorityDLL(), 0);
+        ASSERT_TRUE(line_.Open(kPort, files_ / "error.log"));
+        scanner_ = &line_.Scanner();
     }
 
     void TearDown() override {
-        EXPECT_EQ(doneAuthorityDLL(), 0);
-        EXPECT_EQ(doneVqDiagnosisDLL(), 0);
-        EXPECT_EQ(donePtkVQInterfaceDLL(), 0);
-        EXPECT_EQ(doneStsInterfaceDLL(), 0);
-        EXPECT_EQ(doneErrHandlerDLL(), 0);
-        serialPortSetDeviceOverride(kPort, "");
-        scanner_.reset();
-        emu_.reset();
+        line_.Close();
         AthKeyMedia::SetSearchRootsOverride(nullptr);
-        Startup::SetDeviceInfoFilePath("");
-        ptkTiming() = savedPtk_;
-        PtkVQ4::GetSettings() = savedSettings_;
-        dgnTiming() = savedDgn_;
     }
 
     // Chooses the level-list entry and types the password into the shown login, confirms with
@@ -123,16 +78,13 @@ class LoginEmulatorTest : public testing::Test {
         return closed;
     }
 
-    PtkTiming savedPtk_;
-    PtkVQ4::Settings savedSettings_;
-    DgnTiming savedDgn_;
+    vq4test::ScannerLine line_;
     fs::path files_, media_;
     std::unique_ptr<ScopedLanguage> language_ = ScopedLanguage::Shipped("vq4language_english.cfg");
     std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
         std::make_shared<SystemDialogs::RecordingProvider>();
     SystemDialogs::ScopedProvider provider_{dialogs_};
-    std::unique_ptr<vq4emu::ScannerEmulator> emu_;
-    std::unique_ptr<vq4emu::DiagScanner> scanner_;
+    vq4emu::DiagScanner* scanner_ = nullptr;  // the line's
 };
 
 }  // namespace
