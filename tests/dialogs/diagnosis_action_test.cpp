@@ -112,7 +112,7 @@ class DiagnosisActionTest : public ScannerRigTest {
     static void Show(TVQ4DiagnosisActionDialog& d) {
         d.show();
         d.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d, vq4test::kWaitMs));
     }
 };
 
