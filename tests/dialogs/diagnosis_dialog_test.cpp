@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The actions window is offered to the maker once it exists.
-#if __has_include("dialogs/vclvq4diagnosisactiondialog.h")
-constexpr bool kHaveActionDialog = true;
-#else
-constexpr bool kHaveActionDialog = false;
-#endif
-
 std::vector<TDiagnosisDialog::Row> Rows(const TDiagnosisDialog& d) {
     std::vector<TDiagnosisDialog::Row> rows;
     for (int i = 0; i < d.list_view_->topLevelItemCount(); ++i) {
@@ -140,7 +133,7 @@ TEST_F(DiagnosisDialogTest, AtTheMakerLevelEveryReadableValueIsReadInRegistratio
         EXPECT_LT(at("Serial number"), at("Production comment"));
         EXPECT_LT(at("Production comment"), at("Access level in the scanner"));
         EXPECT_EQ(rows[at("Access level in the scanner")].second, "0");
-        EXPECT_EQ(d.action_button_->isVisible(), kHaveActionDialog);
+        EXPECT_TRUE(d.action_button_->isVisible());
         Screenshot(d, "diagnosis_values_maker_en.png");
         d.ok_button_->click();
         checked = true;

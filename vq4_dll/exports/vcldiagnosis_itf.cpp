@@ -5,15 +5,8 @@
 #include "authority/ath_interface.h"
 #include "dialogs/vcldiagnosisviewer.h"
 #include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "exports/export_frame.h"
-
-#if __has_include("dialogs/vclvq4diagnosisactiondialog.h")
 #include "dialogs/vclvq4diagnosisactiondialog.h"
-#define VQ4_HAVE_DIAGNOSIS_ACTION_DIALOG 1
-#else
-#define VQ4_HAVE_DIAGNOSIS_ACTION_DIALOG 0
-#endif
+#include "exports/export_frame.h"
 
 namespace {
 const char* const kSource = "src\\vcldiagnosis_itf.cpp";
@@ -52,23 +45,16 @@ int isDiagnosisValueListed(uint16_t id) {
     return vq4::Guard<int>(kSource, 0, [] { return CurrentLevel() >= kMakerLevel ? 1 : 0; });
 }
 
-#if VQ4_HAVE_DIAGNOSIS_ACTION_DIALOG
 void showDiagnosisActionDialog() {
-    VclGuiThread::Invoke([] {
-        TVQ4DiagnosisActionDialog dialog(nullptr);
-        dialog.exec();
-    });
+    TVQ4DiagnosisActionDialog::ShowModal();
 }
-#endif
 
-// The actions window is offered to the maker's levels only, and only once it exists.
+// The actions window is offered to the maker's levels only.
 VqDgnDiagnosisViewer::ActionCallback ActionCallbackForLevel() {
-#if VQ4_HAVE_DIAGNOSIS_ACTION_DIALOG
     try {
         if (CurrentLevel() >= kMakerLevel) return showDiagnosisActionDialog;
     } catch (...) {
     }
-#endif
     return nullptr;
 }
 }  // namespace
