@@ -34,7 +34,8 @@ class GameWindowTest : public ::testing::Test {
         game_->update_timer_->stop();
         game_->SeedRandom(42);
         game_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(game_.get(), kDeadlineMs));
+        // Active, not only exposed: the grid takes the keyboard focus.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(game_.get(), kDeadlineMs));
     }
 
     const TrsManager& Model() const { return game_->GetManager(); }

@@ -16,6 +16,7 @@
 #include "foundation/msc_save_stream.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/registry.h"
+#include "support/wait.h"
 #include "vq4/vclmessage_itf.h"
 
 using dialogs_test::TopLevels;
@@ -141,7 +142,7 @@ TEST_F(MessageLogTest, CtrlCClearsWindowAndLog) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitFor([&] { return !MemoText(w).isEmpty(); }));
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, vq4test::kWaitMs));
     w->msg_memo_->setFocus();
     QTest::keyClick(w->msg_memo_, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(MemoText(w).isEmpty());

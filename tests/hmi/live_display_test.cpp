@@ -14,6 +14,7 @@
 #include "hmi_test_support.h"
 #include "measure_display.h"
 #include "plot/plot_widget.h"
+#include "support/wait.h"
 #include "ui/ui.h"
 
 using namespace hmitest;
@@ -83,7 +84,7 @@ TEST_F(LiveDisplayTest, EachFrameIsDrawnOnceAndOnlyTheContourIsRepainted) {
 
     // A stream of frames repaints the contour over the cached fields and grid.
     graph().show();
-    (void)QTest::qWaitForWindowExposed(&graph());
+    (void)QTest::qWaitForWindowExposed(&graph(), vq4test::kWaitMs);
     graph().repaint();
     const quint64 staticBefore = graph().staticLayerPaints();
     const quint64 framesBefore = graph().framesPainted();

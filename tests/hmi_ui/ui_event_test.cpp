@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "support/wait.h"
 #include "ui_test_support.h"
 
 using namespace uitest;
@@ -216,7 +217,7 @@ TEST_F(EventTest, FocusMovesBetweenControlsWithGotAndLostFocus) {
     uiInstallCtrlCallback(panel, 2, Recorder::callback, &b);
     QWidget* window = uiGetPanelWidget(panel);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, vq4test::kWaitMs));
     uiGetCtrlWidget(panel, 2)->setFocus();
     ASSERT_TRUE(waitFor([&] { return b.count(UI_EVENT_GOT_FOCUS) == 1; }));
     EXPECT_EQ(panel, uiGetActivePanel());

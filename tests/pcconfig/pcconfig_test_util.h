@@ -51,8 +51,8 @@ class PcConfigTest : public ::testing::Test {
 // Serves the GUI thread's events until done() holds or 30 s are up.
 bool WaitFor(const std::function<bool()>& done);
 
-// Runs action on the first visible top-level window of type T once it is shown (inside its
-// modal loop). The action runs once.
+// Runs action on the first visible top-level window of type T once it is shown and active (inside
+// its modal loop), so that focus moves can be seen. The action runs once.
 template <class T>
 void WhenShown(std::function<void(T&)> action);
 void WhenShownImpl(std::function<bool()> tryOnce);
@@ -61,7 +61,7 @@ template <class T>
 void WhenShown(std::function<void(T&)> action) {
     WhenShownImpl([action] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && t->isActiveWindow()) {
                 action(*t);
                 return true;
             }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plot_test_support.h"
+#include "support/wait.h"
 
 namespace vq4::plot {
 namespace {
@@ -33,7 +34,7 @@ class LiveLayer : public PlotFixtureBase, public ::testing::Test {
         contour = w.addXY(x, y, live);
         w.addCursor();
         w.show();
-        (void)QTest::qWaitForWindowExposed(&w);
+        (void)QTest::qWaitForWindowExposed(&w, vq4test::kWaitMs);
         settle();
     }
     quint64 settle() { return test::settlePaints(w); }

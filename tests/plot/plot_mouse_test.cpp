@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "plot_test_support.h"
+#include "support/wait.h"
 
 namespace vq4::plot {
 namespace {
@@ -23,7 +24,7 @@ class MouseFixture : public PlotFixtureBase {
   protected:
     MouseFixture() {
         w.show();
-        (void)QTest::qWaitForWindowExposed(&w);
+        (void)QTest::qWaitForWindowExposed(&w, vq4test::kWaitMs);
         cursor = w.addCursor();
         w.setCursorPosition(cursor, {0, 0});
     }

@@ -20,7 +20,7 @@ class Refresh : public PlotFixtureBase, public ::testing::Test {
   protected:
     Refresh() {
         w.show();
-        (void)QTest::qWaitForWindowExposed(&w);
+        (void)QTest::qWaitForWindowExposed(&w, vq4test::kWaitMs);
         settle();
     }
     quint64 settle() { return test::settlePaints(w); }
