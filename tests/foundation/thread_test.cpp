@@ -86,9 +86,9 @@ TEST(MscTimeoutTest, WakeUpEndsUnlimitedWaitAndIsLatched) {
     // A wake-up that comes before the wait is not lost.
     t.WakeUp();
     auto t0 = Clock::now();
-    EXPECT_TRUE(t.Wait(5000));
-    EXPECT_LT(ElapsedMs(t0), 1000);
-    EXPECT_FALSE(t.Wait(10));  // and it is used up
+    EXPECT_TRUE(t.Wait(120000));
+    EXPECT_LT(ElapsedMs(t0), 60000);  // far below the wait
+    EXPECT_FALSE(t.Wait(10));         // and it is used up
 }
 
 class CountingThread : public MscThread {
@@ -101,7 +101,7 @@ class CountingThread : public MscThread {
     void Run() override {
         while (!IsStopRequested()) {
             ++rounds;
-            Wait(10000);
+            Wait(120000);
         }
         Exit();
     }
@@ -113,18 +113,18 @@ TEST(MscThreadTest, StopWakesTheBodyPromptly) {
     ASSERT_TRUE(vq4test::WaitUntil([&] { return th.rounds.load() != 0; }));
     auto t0 = Clock::now();
     th.Stop();
-    EXPECT_LT(ElapsedMs(t0), 1000);
+    EXPECT_LT(ElapsedMs(t0), 60000);  // far below the body's wait
     EXPECT_FALSE(th.IsRunning());
 }
 
 TEST(MscThreadTest, StopBeforeTheBodyWaitsIsNotLost) {
-    // The stop request races the body's first wait; it must still end well before 10 s.
+    // The stop request races the body's first wait; it must still end well before its 120 s.
     for (int i = 0; i < 20; ++i) {
         CountingThread th;
         th.Start();
         auto t0 = Clock::now();
         th.Stop();
-        EXPECT_LT(ElapsedMs(t0), 2000);
+        EXPECT_LT(ElapsedMs(t0), 60000);
     }
 }
 

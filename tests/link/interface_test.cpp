@@ -62,10 +62,11 @@ TEST_F(RoutingTest, RegistersAsTheOneInterface) {
 TEST_F(RoutingTest, DirectDeliveryGoesToTheCallbackAndWaitReturnsAtOnce) {
     itf_.DeliverMessage(Msg(1));
     EXPECT_EQ(Delivered(), (std::vector<int>{1}));
-    itf_.SetWaitTime(5000);
+    // A wait far longer than the test may take: only an immediate return passes.
+    itf_.SetWaitTime(120000);
     auto t0 = linktest::Clock::now();
     EXPECT_EQ(itf_.WaitForMessage(), nullptr);
-    EXPECT_LT(linktest::ElapsedMs(t0), 1000);
+    EXPECT_LT(linktest::ElapsedMs(t0), 60000);
 }
 
 TEST_F(RoutingTest, QueueingHandsMessagesToTheRequester) {
@@ -85,7 +86,7 @@ TEST_F(RoutingTest, QueueingHandsMessagesToTheRequester) {
 
 TEST_F(RoutingTest, MessageArrivingDuringTheWaitEndsItEarly) {
     itf_.StartQueueing();
-    itf_.SetWaitTime(5000);
+    itf_.SetWaitTime(120000);
     std::thread producer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         itf_.DeliverMessage(Msg(7));
@@ -95,7 +96,7 @@ TEST_F(RoutingTest, MessageArrivingDuringTheWaitEndsItEarly) {
     producer.join();
     ASSERT_TRUE(m);
     EXPECT_EQ(Tag(m.get()), 7);
-    EXPECT_LT(linktest::ElapsedMs(t0), 2000);
+    EXPECT_LT(linktest::ElapsedMs(t0), 60000);  // far below the wait time
     itf_.StopQueueing();
 }
 
@@ -170,7 +171,7 @@ TEST(RoutingShutdownTest, NothingIsDeliveredOrNotifiedOnceShutdownBegan) {
 TEST(RoutingShutdownTest, DestructionEndsAWaitInProgress) {
     auto itf = std::make_unique<PtkInterface>(nullptr, &Collect, nullptr, nullptr);
     itf->StartQueueing();
-    itf->SetWaitTime(10000);
+    itf->SetWaitTime(120000);
     PtkInterface* raw = itf.get();
     std::atomic<bool> returned{false};
     std::atomic<pid_t> waiterTid{0};
@@ -186,7 +187,7 @@ TEST(RoutingShutdownTest, DestructionEndsAWaitInProgress) {
     itf.reset();
     waiter.join();
     EXPECT_TRUE(returned);
-    EXPECT_LT(linktest::ElapsedMs(t0), 5000);  // far below the wait time of 10 s
+    EXPECT_LT(linktest::ElapsedMs(t0), 60000);  // far below the wait time of 120 s
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "link/ptk_base.h"
+#include "link/ptk_timing.h"
 
 ComSerialItf::ComSerialItf(uint32_t bufferSize, bool readTimeoutEnabled, uint16_t readTimeoutMs)
     : bufferSize_(bufferSize),
@@ -99,7 +100,7 @@ void ComSerialItf::ReadThread::ReportError(const MscBase::Error& error) {
 void ComSerialItf::ReadThread::Run() {
     try {
         std::vector<uint8_t> buffer(itf_->GetBufferSize() ? itf_->GetBufferSize() : 1);
-        while (!itf_->GetProtocol() && !IsStopRequested()) Wait(500);
+        while (!itf_->GetProtocol() && !IsStopRequested()) Wait(ptkTiming().readIdleWaitMs);
         while (!IsStopRequested()) {
             try {
                 if (!itf_->IsReadingEnabled()) {
@@ -123,10 +124,10 @@ void ComSerialItf::ReadThread::Run() {
         }
     } catch (const EX_Base& ex) {
         ReportError(MscBase::Error(1, ex.GetMessage()));
-        while (!IsStopRequested()) Wait(500);
+        while (!IsStopRequested()) Wait(ptkTiming().readIdleWaitMs);
     } catch (...) {
         ReportError(MscBase::Error(1, "unknown Exception occured"));
-        while (!IsStopRequested()) Wait(500);
+        while (!IsStopRequested()) Wait(ptkTiming().readIdleWaitMs);
     }
     Exit();
 }

@@ -11,6 +11,7 @@ struct PtkTiming {
     uint32_t checkRounds = 16;         // waits without a valid frame before the link is lost
     uint32_t startPauseMs = 500;       // around the reopen when the link starts
     uint32_t recoveryPauseMs = 250;    // before a port is opened again after a failed set-up
+    uint32_t readIdleWaitMs = 500;     // one wait of the read thread while it has nothing to do
 };
 
 // The process-wide timing; read when a wait begins.
