@@ -13,11 +13,14 @@
 #include "load_toolbar.h"
 #include "misc.h"
 #include "ui/ui.h"
+#include "vq_config.h"
 
 namespace {
 
 int start_flag = 1;
 int menu_tab_panel = 0;
+// The authority level the program last followed; -1 none yet.
+int seen_level = -1;
 
 enum class Rule {
     Enabled,
@@ -279,6 +282,15 @@ void applyPageMenu(int page) {
     applyStates(pageStates(page));
 }
 
+// Takes the current level as followed; true when it is below the one followed before.
+bool levelFell() {
+    const int level = hmiLibrary().currentLevel();
+    if (level < 0) return false;
+    const int before = seen_level;
+    seen_level = level;
+    return before >= 0 && level < before;
+}
+
 }  // namespace
 
 void funcSetStartFlag() {
@@ -300,6 +312,7 @@ int funcGetMenuTabPanel() {
 void hmiResetAuthorityState() {
     start_flag = 1;
     menu_tab_panel = 0;
+    seen_level = -1;
 }
 
 void funcSetMenu(int tabPanel) {
@@ -386,8 +399,21 @@ void funcSetToolbarAuthorityAndRefcontAllowed(int toolbar, const char* action) {
 void funcChangeAuthority(int tabPanel) {
     HmiLibrary& lib = hmiLibrary();
     if (lib.initAuthorityDialog() >= 0) lib.doneAuthorityDialog();
+    // A lower level (a log-out): changes in no file are offered for saving first.
+    if (levelFell()) funcOfferSaveAfterLevelDrop();
     funcSetMenu(tabPanel);
     enableTabPanel(-1);
+}
+
+void funcFollowAuthorityLevel() {
+    if (!levelFell()) return;
+    funcOfferSaveAfterLevelDrop();
+    funcSetMenu(-1);
+    enableTabPanel(-1);
+}
+
+void funcNoteAuthorityLevel() {
+    levelFell();
 }
 
 void funcChangePassword() {

@@ -20,8 +20,16 @@ void funcDisableMenuWhileDefineArea();
 void funcSetToolbarAuthority(int toolbar, const char* action);
 void funcSetToolbarAuthorityAndRefcontAllowed(int toolbar, const char* action);
 
+// The login; when it left a lower level, changes in no file are offered for saving before the
+// menus follow it.
 void funcChangeAuthority(int tabPanel);
 void funcChangePassword();
+// A level that fell outside the login (the scanner, another scanner's log-out): changes in no
+// file are offered for saving, then the menus follow the lower level. Nothing while the level
+// stays or rises.
+void funcFollowAuthorityLevel();
+// Takes the current level as followed without asking (its fall has been dealt with already).
+void funcNoteAuthorityLevel();
 
 // 1 when the command of the menu item may run now: the same rule that dims or enables the item
 // for the page last set, asked again at the moment the command runs (a dimmed item is not the

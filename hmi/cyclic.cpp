@@ -100,7 +100,7 @@ void showStatusInformation() {
 }
 
 void loadConfiguration() {
-    longCall([] { return hmiLibrary().loadConfig(); });
+    if (longCall([] { return hmiLibrary().loadConfig(); }) >= 0) hmiScannerConfigRead();
 }
 
 void setMenusOnProtectSheet() {
@@ -173,9 +173,12 @@ void connectionGained() {
     const int same = longCall([] { return hmiLibrary().compareVQID(); });
     if (same == 0) {
         // Another scanner: nothing of the old one stays, and its operator must log in again.
+        // Changes in no file are offered for saving first: the reload replaces them.
+        funcOfferSaveBeforeReplace();
         for (ProtectedAreaRecord& r : ProtectedAreaStruct) r.visible = 0;
         ActualProtectedAreaStruct = nullptr;
         longCall([] { return hmiLibrary().setAuthorityLevel(0, ""); });
+        funcNoteAuthorityLevel();
         loadConfiguration();
         funcChangeAuthority(hmiActiveTabPage());
         diag_max_psf_distance = kDefaultMaxPsf;
@@ -196,6 +199,8 @@ void connectionGained() {
         osfStep();
         lib.setMaxOSFDistance(diag_max_osf_distance);
         longCall([] { return hmiLibrary().refreshAdditionalFeature(); });
+        // A store that failed meanwhile left the scanner's configuration unknown: read it.
+        funcRereadAfterFailedStore();
     }
     funcDrawAllProtectedAreas();
     setMenusOnProtectSheet();
@@ -334,6 +339,8 @@ void pass() {
     if (lib.displaySFArea() == 1 && connected()) funcLoadAndDisplaySFArea();
     followMessageWindow();
     showConfigSource();
+    // A level the scanner or the library lowered: unsaved changes are offered for saving.
+    if (wait_connect_count == 0) funcFollowAuthorityLevel();
     uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_LEVEL, lib.currentLevelName());
     // A frame the measure timer has not taken yet is drawn here; each frame once.
     funcDrawMeasurement();

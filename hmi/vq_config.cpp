@@ -43,6 +43,14 @@ constexpr int kPathSize = 260;
 
 std::atomic<int> wait_for_confirmation{0};
 std::atomic<bool> store_running{false};
+// The operator refused an echo of the running store: the scanner keeps what it held.
+std::atomic<bool> echo_refused{false};
+// A store failed without the operator's refusal (a link cut in the middle, an answer lost): what
+// the scanner holds is not known until it has been read again.
+bool scanner_config_unknown = false;
+// Changes in no file that the operator kept through a fall of the authority level: saving them is
+// offered at the next question even without the right to save.
+bool offer_save_without_right = false;
 
 unsigned char cfg_change_param = 0;
 CfgParameter* cfg_change_param_ptr = nullptr;
@@ -105,7 +113,13 @@ int runStore(const std::function<int()>& store) {
     struct Release {
         ~Release() { store_running = false; }
     } release;
-    return uiRunLongCall(store);
+    echo_refused = false;
+    const int r = uiRunLongCall(store);
+    if (r >= 0)
+        scanner_config_unknown = false;
+    else if (!echo_refused)
+        scanner_config_unknown = true;
+    return r;
 }
 
 void renewTitle() {
@@ -174,9 +188,11 @@ bool differsFromScanner() {
     return connected() && hmiLibrary().cfgChangedVsDevice() == 1;
 }
 
-// The not-saved question and the operator's choice; 1 when the change may go on.
-unsigned char askNotSaved(bool transfer, bool save, bool online) {
+// The not-saved question and the operator's choice; 1 when the change may go on. *shown, when
+// given, tells whether the question could be shown at all.
+unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = nullptr) {
     HmiLibrary& lib = hmiLibrary();
+    if (shown != nullptr) *shown = false;
     if (lib.initNotSavedDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
         return 0;
@@ -188,6 +204,7 @@ unsigned char askNotSaved(bool transfer, bool save, bool online) {
         lib.doneNotSavedDialog();
         return 0;
     }
+    if (shown != nullptr) *shown = true;
     unsigned char result = 0;
     switch (answer & 0x7F) {
         case 1:
@@ -242,6 +259,22 @@ unsigned char askNotIdentical() {
     }
     lib.doneNotIdenticDialog();
     return result;
+}
+
+// The not-saved question about changes in no file, offering saving them only: the data are about
+// to be replaced by the scanner's or can no longer be changed, so a transfer is no choice. 1 the
+// changes are in a file now or the operator let them go; 0 the operator kept them; -1 the
+// question could not be shown and the save dialog was offered instead.
+int offerSaving() {
+    bool shown = false;
+    const unsigned char result = askNotSaved(false, true, connected(), &shown);
+    if (shown) return result == 1 ? 1 : 0;
+    funcStoreConfigToFile();
+    return -1;
+}
+
+bool unsavedChanges() {
+    return hmiLibrary().cfgChangedVsFile() == 1;
 }
 
 // An ok/cancel question of the library: 1 ok; 0 cancelled or failed (after the message).
@@ -448,6 +481,7 @@ void confirmFunction(short* flags) {
 
     const int answer =
         request[0] == kSafetyDataRequest ? confirmSafetyData() : confirmFields(request);
+    if (answer != 1) echo_refused = true;
     lib.cfgSetConfirmation(answer);
 
     wait_for_confirmation = 0;
@@ -517,7 +551,9 @@ unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
     const bool votedOut = lib.cfgVoteOut() == 1;
     // A change the operator may not act on is not reported.
     const bool transfer = online && mayTransfer && lib.cfgChangedVsDevice() == 1;
-    const bool save = maySave && lib.cfgChangedVsFile() == 1;
+    const bool unsaved = lib.cfgChangedVsFile() == 1;
+    if (!unsaved) offer_save_without_right = false;
+    const bool save = (maySave || offer_save_without_right) && unsaved;
 
     unsigned char result = 0;
     if (oldPanel != newPanel && (newPanel == handleConfig || newPanel == handleProtect))
@@ -526,6 +562,7 @@ unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
         result = 1;
     else
         result = askNotSaved(transfer, save, online);
+    if (result == 1) offer_save_without_right = false;
 
     if (!differsFromScanner() && lib.cfgDataFromFile() == 0) return result;
     if (result == 1 && connected() && newPanel == handleMeasure && oldPanel != handleMeasure)
@@ -636,6 +673,7 @@ void funcFetchConfig() {
     }
     if (!mayReplaceConfiguration()) return;
     const int r = uiRunLongCall([] { return hmiLibrary().loadConfig(); });
+    if (r >= 0) scanner_config_unknown = false;
     funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");
 }
 
@@ -665,4 +703,34 @@ void funcStoreConfigToFile() {
         funcCallMessagePopup("MSG_ERROR_SAVE_CONFIG_DATA");
     else if (r != 1)
         funcCallMessagePopup("MSG_OK_SAVE_CONFIG_DATA");
+}
+
+int hmiScannerConfigUnknown() {
+    return scanner_config_unknown ? 1 : 0;
+}
+
+void hmiScannerConfigRead() {
+    scanner_config_unknown = false;
+}
+
+void funcOfferSaveBeforeReplace() {
+    // The data go whatever the answer: cancelling only brings the question back.
+    while (unsavedChanges() && offerSaving() == 0) {
+    }
+    offer_save_without_right = false;
+}
+
+void funcOfferSaveAfterLevelDrop() {
+    if (!unsavedChanges()) return;
+    // Kept in memory: the next question (a tab change, the end) offers saving them again.
+    if (offerSaving() != 1 && unsavedChanges()) offer_save_without_right = true;
+}
+
+void funcRereadAfterFailedStore() {
+    if (!scanner_config_unknown) return;
+    funcOfferSaveBeforeReplace();
+    const int r = uiRunLongCall([] { return hmiLibrary().loadConfig(); });
+    // A failed read leaves the mark: the next reconnection tries again.
+    if (r >= 0) scanner_config_unknown = false;
+    funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");
 }

@@ -84,3 +84,22 @@ void funcLoadConfigFromFile();
 void funcStoreConfigToFile();
 // 1 while a store runs (a second one is refused until it has ended).
 int hmiStoreRunning();
+
+// ---- the configuration data when the scanner or the level changes under them -------------
+
+// 1 while what the scanner holds is not known: a store failed without the operator's refusal (a
+// link cut in the middle, an answer lost). A successful store or read of the scanner's
+// configuration ends it.
+int hmiScannerConfigUnknown();
+// The configuration has been read from the scanner (the mark above ends).
+void hmiScannerConfigRead();
+// After a reconnection to the same scanner: when what it holds is not known, its configuration
+// is read anew and reported, after changes in no file were offered for saving.
+void funcRereadAfterFailedStore();
+// Before the configuration is replaced by a scanner's: changes in no file are offered for saving
+// (saving only), until they are saved or the operator lets them go. When the question cannot be
+// shown, the save dialog is offered once instead.
+void funcOfferSaveBeforeReplace();
+// After the authority level fell: changes in no file are offered for saving, even without the
+// right to save. Kept ones are offered again by the next question before a tab change or the end.
+void funcOfferSaveAfterLevelDrop();
