@@ -1,0 +1,112 @@
+// A link cut in the middle of a configuration transfer, against the emulated scanner: the store
+// is reported as failed, and after the reconnection the program reads the configuration from
+// the scanner by itself and shows what the scanner really holds, whether the scanner stored the
+// new image before the cut or threw it away; the changes were offered for saving first.
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cyclic.h"
+#include "transfer_emulator_fixture.h"
+
+using namespace hmitest;
+
+namespace {
+
+class ReconnectEmulatorTest : public TransferEmulatorTest {};
+
+TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsTheScannersImage) {
+    const struct {
+        const char* name;
+        bool scannerStores;  // the acceptance reached the scanner before the cut
+        int answer;          // to the not-saved question before the new read: 1 let go, 2 save
+    } cases[] = {
+        {"the scanner stored the image, the operator lets the changes go", true, 1},
+        {"the scanner threw the image away, the operator saves the changes", false, 2},
+    };
+    HmiLibrary& lib = hmiLibrary();
+    Strings asked;
+    int answer = 0;
+    lib.callNotSavedDialog = [&asked, &answer](const char*, int transfer, int save, int online) {
+        asked.push_back(std::to_string(transfer) + std::to_string(save) + std::to_string(online));
+        return answer;
+    };
+    bool scannerStores = false;
+    std::atomic<bool> cutAtAcceptance{false};
+    lib.echoDialog = [this, &scannerStores, &cutAtAcceptance](int, const char*) {
+        if (!scannerStores) scanner_->Config().FailNextStore();
+        cutAtAcceptance = true;
+        return 1;
+    };
+    // The line goes silent as the operator's acceptance reaches the scanner: the scanner acts
+    // on it, its answer and everything after it are lost.
+    constexpr uint8_t kAcceptance = 0x34;
+    const vq4emu::Handler accept = emu_->GetHandler(kAcceptance);
+    emu_->SetHandler(kAcceptance, [this, accept, &cutAtAcceptance](const vq4emu::Request& request,
+                                                                   vq4emu::Responder& out) {
+        if (cutAtAcceptance.exchange(false)) emu_->SetSilent(true);
+        accept(request, out);
+    });
+    const int rc = runOnScanner([&] {
+        login();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            scannerStores = c.scannerStores;
+            answer = c.answer;
+            asked.clear();
+            const Bytes before = scannerImage();
+            const std::string startingType = parameter("SK-DATA.STARTING_TYPE");
+            const std::string changed = startingType == "1" ? "0" : "1";
+            ASSERT_EQ(1, vqCfgSetParameter("SK-DATA.STARTING_TYPE", changed.c_str(), 0));
+            const std::vector<uint16_t> circle = changeField(2, c.scannerStores ? 2.0 : 1.5);
+            std::filesystem::remove(file);
+
+            funcTransferConfig(1);
+            EXPECT_EQ(Strings{"MSG_ERROR_TRANSFER_CONFIG_DATA"}, messages());
+            EXPECT_EQ(0, hmiStoreRunning());
+            EXPECT_EQ(1, hmiScannerConfigUnknown());
+            ASSERT_TRUE(waitFor([] { return stsIsConnect() == 0; }, 30000));
+            funcCyclicalProcessing();
+            ASSERT_EQ(0, hmiCyclicState().wasConnected);
+
+            emu_->SetSilent(false);
+            ASSERT_TRUE(waitFor([] { return stsIsConnect() == 1; }, 30000));
+            funcCyclicalProcessing();
+            ASSERT_EQ(1, hmiCyclicState().wasConnected);
+            // Saving was offered (saving only) before the changes were replaced.
+            EXPECT_EQ(Strings{"011"}, asked);
+            const Strings report = messages();
+            ASSERT_FALSE(report.empty());
+            EXPECT_EQ("MSG_OK_FETCH_CONFIG_DATA", report.back());
+            EXPECT_EQ(0, hmiScannerConfigUnknown());
+
+            // The scanner holds the new image or, to the byte, the old one; the program shows
+            // exactly that, as identical.
+            const Bytes after = scannerImage();
+            if (c.scannerStores)
+                EXPECT_EQ(expectedImage(before, after, {{2, circle}}, changed == "1"), after);
+            else
+                EXPECT_EQ(before, after);
+            const std::string held = c.scannerStores ? changed : startingType;
+            EXPECT_EQ(held, parameter("SK-DATA.STARTING_TYPE"));
+            EXPECT_EQ(fieldDistances(after, 2),
+                      c.scannerStores ? circle : fieldDistances(before, 2));
+            EXPECT_FALSE(changedVsDevice());
+
+            // Saved changes are in the file as the operator made them.
+            EXPECT_EQ(c.answer == 2, std::filesystem::exists(file));
+            if (c.answer == 2) {
+                ASSERT_GE(
+                    uiRunLongCall([this] { return vqCfgLoadConfigDataFromFile(file.c_str()); }), 0);
+                EXPECT_EQ(changed, parameter("SK-DATA.STARTING_TYPE"));
+                funcFetchConfig();
+                messages();
+            }
+        }
+    });
+    EXPECT_EQ(0, rc);
+}
+
+}  // namespace
