@@ -408,6 +408,8 @@ void funcChangeAuthority(int tabPanel) {
 void funcFollowAuthorityLevel() {
     if (!levelFell()) return;
     funcOfferSaveAfterLevelDrop();
+    // A running definition keeps its own menus; its end sets them for the level it finds.
+    if (funcGetDefineMode() != 0) return;
     funcSetMenu(-1);
     enableTabPanel(-1);
 }
