@@ -43,7 +43,8 @@ constexpr int kPathSize = 260;
 
 std::atomic<int> wait_for_confirmation{0};
 std::atomic<bool> store_running{false};
-// The operator refused an echo of the running store: the scanner keeps what it held.
+// An echo of the running store was refused (by the operator, or because it could not be shown):
+// the scanner throws the written data away and keeps what it held.
 std::atomic<bool> echo_refused{false};
 // A store failed without the operator's refusal (a link cut in the middle, an answer lost): what
 // the scanner holds is not known until it has been read again.
@@ -115,9 +116,10 @@ int runStore(const std::function<int()>& store) {
     } release;
     echo_refused = false;
     const int r = uiRunLongCall(store);
-    if (r >= 0)
+    // 0 only: the scanner holds the data now (1 means nothing was written).
+    if (r == 0)
         scanner_config_unknown = false;
-    else if (!echo_refused)
+    else if (r < 0 && !echo_refused)
         scanner_config_unknown = true;
     return r;
 }

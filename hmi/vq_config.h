@@ -87,9 +87,9 @@ int hmiStoreRunning();
 
 // ---- the configuration data when the scanner or the level changes under them -------------
 
-// 1 while what the scanner holds is not known: a store failed without the operator's refusal (a
-// link cut in the middle, an answer lost). A successful store or read of the scanner's
-// configuration ends it.
+// 1 while what the scanner holds is not known: a store failed although no echo was refused (a
+// link cut in the middle, an answer lost). A store that wrote, or a read of the scanner's
+// configuration, ends it.
 int hmiScannerConfigUnknown();
 // The configuration has been read from the scanner (the mark above ends).
 void hmiScannerConfigRead();

@@ -150,6 +150,7 @@ TEST_F(ReconnectTest, AStoreThatFailedIsReadAgainAtTheReconnectionOnceUnsavedCha
          1,
          {"MSG_OK_FETCH_CONFIG_DATA"}},
         {"an echo the operator refused leaves the scanner known", -3, true, 1, {}, {}, {}, 0, {}},
+        {"nothing to store", 1, false, 1, {}, {}, {}, 0, {}},
         {"a store that succeeded", 0, false, 1, {}, {}, {}, 0, {}},
     };
     for (const FailedStoreCase& c : cases) {
