@@ -4,18 +4,48 @@
 // new image before the cut or threw it away; the changes were offered for saving first.
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cyclic.h"
+#include "emulator/diag_handler.h"
 #include "transfer_emulator_fixture.h"
 
 using namespace hmitest;
 
 namespace {
 
-class ReconnectEmulatorTest : public TransferEmulatorTest {};
+class ReconnectEmulatorTest : public TransferEmulatorTest {
+  protected:
+    // The distances (mm) of a field in the program's configuration.
+    static std::vector<uint16_t> programField(int field) {
+        std::uint32_t area = 0;
+        EXPECT_EQ(0, createConConfigArea(&area, field % 2 == 0 ? 1 : 0));
+        EXPECT_EQ(1, vqCfgGetContourParameter(field, area, 0));
+        ConPointRecord records[530] = {};
+        conReadAreaValues(area, records, 530);
+        deleteConArea(&area);
+        std::vector<uint16_t> mm;
+        for (int i = 0; i < 529; ++i)
+            mm.push_back(static_cast<uint16_t>(std::lround(records[i].radius)));
+        return mm;
+    }
+    // Silent until the program has seen the link lost, then `swap` runs and the line comes back.
+    void cutAndReconnect(const std::function<void()>& swap) {
+        emu_->SetSilent(true);
+        ASSERT_TRUE(waitFor([] { return stsIsConnect() == 0; }, 30000));
+        funcCyclicalProcessing();
+        ASSERT_EQ(0, hmiCyclicState().wasConnected);
+        if (swap) swap();
+        emu_->SetSilent(false);
+        ASSERT_TRUE(waitFor([] { return stsIsConnect() == 1; }, 30000));
+        funcCyclicalProcessing();
+        ASSERT_EQ(1, hmiCyclicState().wasConnected);
+    }
+};
 
 TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsTheScannersImage) {
     const struct {
@@ -67,14 +97,8 @@ TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsT
             EXPECT_EQ(Strings{"MSG_ERROR_TRANSFER_CONFIG_DATA"}, messages());
             EXPECT_EQ(0, hmiStoreRunning());
             EXPECT_EQ(1, hmiScannerConfigUnknown());
-            ASSERT_TRUE(waitFor([] { return stsIsConnect() == 0; }, 30000));
-            funcCyclicalProcessing();
-            ASSERT_EQ(0, hmiCyclicState().wasConnected);
-
-            emu_->SetSilent(false);
-            ASSERT_TRUE(waitFor([] { return stsIsConnect() == 1; }, 30000));
-            funcCyclicalProcessing();
-            ASSERT_EQ(1, hmiCyclicState().wasConnected);
+            // The line stays silent until the program has seen the link lost.
+            cutAndReconnect(nullptr);
             // Saving was offered (saving only) before the changes were replaced.
             EXPECT_EQ(Strings{"011"}, asked);
             const Strings report = messages();
@@ -105,6 +129,55 @@ TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsT
                 messages();
             }
         }
+    });
+    EXPECT_EQ(0, rc);
+}
+
+TEST_F(ReconnectEmulatorTest, AnotherScannerReplacesTheChangesOnlyAfterTheOperatorSavedThem) {
+    HmiLibrary& lib = hmiLibrary();
+    Strings asked;
+    std::vector<int> levelWhenAsked;
+    Strings startingTypeWhenAsked;
+    lib.callNotSavedDialog = [&](const char*, int transfer, int save, int online) {
+        asked.push_back(std::to_string(transfer) + std::to_string(save) + std::to_string(online));
+        levelWhenAsked.push_back(athGetCurrentLevel());
+        startingTypeWhenAsked.push_back(parameter("SK-DATA.STARTING_TYPE"));
+        return 2;  // save
+    };
+    // The other scanner: its own identity, and field 4 at one metre.
+    Bytes other = scanner_->Config().Image();
+    const std::vector<uint16_t> metre(529, 1000);
+    for (int i = 0; i < 529; ++i) {
+        other[fieldBlock(4) + 2 * i] = static_cast<uint8_t>(metre[i]);
+        other[fieldBlock(4) + 2 * i + 1] = static_cast<uint8_t>(metre[i] >> 8);
+    }
+    ConfigHandler::MakeConsistent(other);
+    const int rc = runOnScanner([&] {
+        login();
+        std::filesystem::remove(file);
+        const std::string original = parameter("SK-DATA.STARTING_TYPE");
+        const std::string changed = original == "1" ? "0" : "1";
+        ASSERT_EQ(1, vqCfgSetParameter("SK-DATA.STARTING_TYPE", changed.c_str(), 0));
+        changeField(4, 2.5);
+
+        cutAndReconnect([&] {
+            scanner_->Config().SetImage(other);
+            scanner_->Diagnosis().SetItem(12, {0x56, 0x78, 'O', 'T', 'H', 'R'});
+        });
+        // Asked once, saving only, while the changes and the level were still there.
+        EXPECT_EQ(Strings{"011"}, asked);
+        EXPECT_EQ(std::vector<int>{3}, levelWhenAsked);
+        EXPECT_EQ(Strings{changed}, startingTypeWhenAsked);
+        EXPECT_EQ(Strings{"MSG_OK_SAVE_CONFIG_DATA"}, messages());
+        // Then the other scanner's configuration, as identical, with its operator logged out.
+        EXPECT_EQ(0, athGetCurrentLevel());
+        EXPECT_EQ(metre, programField(4));
+        EXPECT_EQ(original, parameter("SK-DATA.STARTING_TYPE"));
+        EXPECT_FALSE(changedVsDevice());
+        // The changes are in the file.
+        ASSERT_TRUE(std::filesystem::exists(file));
+        ASSERT_GE(uiRunLongCall([this] { return vqCfgLoadConfigDataFromFile(file.c_str()); }), 0);
+        EXPECT_EQ(changed, parameter("SK-DATA.STARTING_TYPE"));
     });
     EXPECT_EQ(0, rc);
 }
