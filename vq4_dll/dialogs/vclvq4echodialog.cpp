@@ -5,65 +5,13 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "dialogs/vcltext.h"
-#include "foundation/lang_reader.h"
-#include "status/sts_vq4_info.h"
 
 namespace {
 const char* const kSection = "VQ4_ECHO_DIALOG";
 constexpr int kIconCount = 10;
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The decimal number at the start of a text after blanks; 0 when it does not start with one.
-uint32_t LeadingNumber(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    uint64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
-        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
-    }
-    return static_cast<uint32_t>(value);
-}
-
-// Six significant digits, trailing zeros dropped, an exponent for very small or large values.
-std::string Number(double x) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", x);
-    return buffer;
-}
-
-// A unit text " x 40 ms": a marker character, the factor and the unit word.
-struct Scale {
-    double factor = 0.0;
-    std::string unit;
-};
-Scale ReadScale(const std::string& unitText) {
-    Scale scale;
-    std::istringstream in(unitText);
-    char marker = 0;
-    if (!(in >> marker)) return scale;
-    if (!(in >> scale.factor)) {
-        scale.factor = 0.0;
-        return scale;
-    }
-    in >> scale.unit;
-    return scale;
-}
-
-std::string Lang(const char* section, const std::string& id) {
-    return LangReader::GetText(section, id);
-}
 
 // A white sheet with a dark-red marking, one per type code of the layout.
 QIcon TypeIcon(int type) {
@@ -156,18 +104,7 @@ TVQ4EchoDialog::TVQ4EchoDialog(QWidget* owner, VqCfgVq4ConfigManager* manager, u
     layout->addWidget(parameter_list_, 1);
     layout->addLayout(buttons);
 
-    try {
-        auto base = MscSingleInstance<StsInfoBase>::GetUser();
-        if (auto* model = dynamic_cast<StsVQInfo*>(base.Get())) {
-            const int couples = model->GetNrOfProtectedAreaCouples();
-            const bool fts = model->IsDustFtsSpeedAvailable();
-            const bool rod = model->IsDustRodObjectAvailable();
-            couples_ = couples;
-            dust_fts_available_ = fts ? 1 : 0;
-            dust_rod_available_ = rod ? 1 : 0;
-        }
-    } catch (...) {
-    }
+    VclVq4ConfigRows::AskStatusModel(couples_, dust_fts_available_, dust_rod_available_);
 
     SetTexts();
     FillList();
@@ -204,51 +141,25 @@ void TVQ4EchoDialog::cancel_button_Click() {
     reject();
 }
 
-void TVQ4EchoDialog::FillList() {
-    uint16_t application = 0;
-    try {
-        std::string text;
-        if (config_manager_->GetParameter("sk-data.application", text, echo_kind_))
-            application = static_cast<uint16_t>(LeadingNumber(text));
-    } catch (...) {
-    }
-
-    const VqCfgConfigLayout& layout = config_manager_->GetLayout();
-    if (const Parameter* section = layout.FindParameter(section_)) {
-        parameter_label_->setText(vclFromCp1252(section->GetLabel()));
-        if (section->GetType() != VqCfgConfigLayout::STRUCTURE) return;
-        for (const Parameter* member : section->GetMembers()) {
-            const std::string path = member->GetPathName();
-            if (path == "SK-DATA.DUST_VQ4_FTS_SPEED" && !(dust_fts_available_ && application == 2))
-                continue;
-            if ((path == "SK-DATA.DUST_ROD_OBJECT_SIZE" ||
-                 path == "SK-DATA.DUST_ROD_OBJECT_SPEED") &&
-                !dust_rod_available_)
-                continue;
-            AddParameterRow(*member, "", 0);
-        }
-    }
-
-    if (application == 13) {
-        const Parameter* vehicle = layout.FindParameter(section_ + ".M");
-        if (vehicle && vehicle->GetType() == VqCfgConfigLayout::STRUCTURE)
-            for (const Parameter* member : vehicle->GetMembers()) AddParameterRow(*member, "", 0);
-    }
-
-    const std::string couple = LangReader::GetText("OPERATION_MODE", "fp");
-    for (int k = 0; k < couples_; ++k) {
-        const auto field = static_cast<uint16_t>(2 * k);
-        const Parameter* switching =
-            layout.FindParameter(config_manager_->CalcSFName(field, true) + ".switch_definition");
-        if (!switching) continue;
-        AddParameterRow(
-            *switching,
-            " " + couple + " " + std::to_string(config_manager_->CalcSFNumber(field) + 1), k);
-    }
+VclVq4ConfigRows TVQ4EchoDialog::Rows() const {
+    return VclVq4ConfigRows(*config_manager_, echo_kind_, kSection, couples_,
+                            dust_fts_available_ != 0, dust_rod_available_ != 0);
 }
 
-void TVQ4EchoDialog::AddParameterRow(const Parameter& parameter, const std::string& suffix,
-                                     int couple) {
+void TVQ4EchoDialog::FillList() {
+    const VclVq4ConfigRows rows = Rows();
+    if (const Parameter* section = config_manager_->GetLayout().FindParameter(section_))
+        parameter_label_->setText(vclFromCp1252(section->GetLabel()));
+    const auto add = [this, &rows](const Parameter& parameter, const std::string& suffix,
+                                   int couple) {
+        AddParameterRow(rows, parameter, suffix, couple);
+    };
+    if (!rows.AddSectionRows(section_, rows.ReadApplication(), add)) return;
+    rows.AddSwitchingRows(add);
+}
+
+void TVQ4EchoDialog::AddParameterRow(const VclVq4ConfigRows& rows, const Parameter& parameter,
+                                     const std::string& suffix, int couple) {
     if (parameter.GetType() == VqCfgConfigLayout::STRUCTURE || parameter.IsExcludedFromEcho())
         return;
     auto* item = new QTreeWidgetItem(parameter_list_);
@@ -256,89 +167,15 @@ void TVQ4EchoDialog::AddParameterRow(const Parameter& parameter, const std::stri
     if (type < kIconCount) item->setIcon(0, TypeIcon(static_cast<int>(type)));
     item->setData(0, Qt::UserRole, static_cast<int>(type));
     item->setText(0, vclFromCp1252(parameter.GetLabel() + suffix));
-
-    std::string value;
-    if (!config_manager_->GetParameter(parameter.GetFullName(), value, echo_kind_)) {
-        item->setText(1, "???");
-        return;
-    }
-    // Text fields are padded with zeros; the text ends at the first.
-    if (type == VqCfgConfigLayout::STRING) value = value.substr(0, value.find('\0'));
-    const std::string path = parameter.GetPathName();
-    std::string shown = value;
-    std::string unit;
-    if (type == VqCfgConfigLayout::WORD_SELECTION) {
-        shown = "???";
-        for (const Parameter* option : parameter.GetMembers()) {
-            if (std::to_string(option->GetCount()) == value) {
-                shown = option->GetLabel();
-                unit = option->GetDescription();
-                break;
-            }
-        }
-    } else {
-        unit = " " + LangReader::GetDescription("CONFIGURATION", path);
-    }
-    item->setText(1, vclFromCp1252(FormatValue(path, shown, couple, parameter, unit)));
+    item->setText(1, vclFromCp1252(rows.ValueText(parameter, couple)));
 }
 
 std::string TVQ4EchoDialog::FormatValue(const std::string& pathName, const std::string& value,
                                         int couple, const Parameter& parameter,
                                         const std::string& unit) const {
-    const std::string path = Upper(pathName);
-    const std::string field0 = Upper(config_manager_->CalcSFName(0, false));
-    const std::string field1 = Upper(config_manager_->CalcSFName(1, false));
-
-    if (path == "SK-DATA.APPLICATION")
-        return value + "  / " + Lang("CONFIGURATION", "sk-data.resolution") + ": " + unit;
-    if (path == field0 + ".SWITCH_DEFINITION") return SwitchingText(value, couple);
-    if (path == "SK-DATA.PSF_WA_TIME" && static_cast<uint16_t>(LeadingNumber(value)) == 255)
-        return Lang("VQ4_APPLICATION_DIALOG", "wa_manual");
-    if (path == "SK-DATA.PSF_WA_TIME" || path == "SK-DATA.PSF_MIN_VIOLATIONS" ||
-        path == "SK-DATA.OSF_MIN_VIOLATIONS" || path == "NSK-DATA.OUTPUT_RESOLUTION") {
-        const Scale scale = ReadScale(unit);
-        return value + unit + " (" + Number(LeadingNumber(value) * scale.factor) + " " +
-               scale.unit + ")";
-    }
-    if (path == "SK-DATA.MEASURE_START" || path == "SK-DATA.MEASURE_STOP") {
-        const Scale scale = ReadScale(unit);
-        double angle = LeadingNumber(value) * scale.factor - 5.04;
-        // The first angle step sits at -5.04 degrees; floating noise must not show as 1e-15.
-        if (std::fabs(angle) < 0.00001) angle = 0.0;
-        return value + "  (" + Number(angle) + " " + scale.unit + ")";
-    }
-    if (path == "SK-DATA.DATE" || path == field0 + ".DATE" || path == field1 + ".DATE")
-        return DateText(parameter, value);
-    return value + unit;
-}
-
-std::string TVQ4EchoDialog::DateText(const Parameter& parameter, const std::string& value) const {
-    std::string timeName = parameter.GetFullName();
-    const size_t at = Upper(timeName).find("DATE");
-    if (at != std::string::npos) timeName.replace(at, 4, "TIME");
-    // A layout without the time word shows no date rather than failing the whole echo.
-    if (!config_manager_->GetLayout().FindParameter(timeName)) return {};
-    std::string time;
-    if (!config_manager_->GetParameter(timeName, time, echo_kind_)) return {};
-    return VqCfgVq4ConfigManager::CreateDateString(value, time);
+    return Rows().FormatValue(pathName, value, couple, parameter, unit);
 }
 
 std::string TVQ4EchoDialog::SwitchingText(const std::string& value, int couple) const {
-    const auto word = static_cast<uint16_t>(LeadingNumber(value));
-    std::string text;
-    const bool start = couple >= 0 && couple < 8 && (word & (1u << (2 * couple))) != 0;
-    if (start) text = Lang(kSection, "start_label");
-    // A seven-couple scanner can name couple 8 in its words.
-    const int n = couples_ == 7 ? 8 : couples_;
-    std::string targets;
-    for (int i = 0; i < n && i < 8; ++i) {
-        if (i == couple || (word & (1u << (2 * i))) == 0) continue;
-        if (!targets.empty()) targets += ", ";
-        targets += std::to_string(i + 1);
-    }
-    if (!targets.empty()) {
-        if (start) text += " - ";
-        text += Lang(kSection, "switch_label") + ": " + targets;
-    }
-    return text;
+    return Rows().SwitchingText(value, couple);
 }

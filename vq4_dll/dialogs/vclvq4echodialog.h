@@ -11,6 +11,7 @@
 
 #include "config/vq_cfg_config_layout.h"
 #include "dialogs/vcldialogbase.h"
+#include "dialogs/vclvq4configrows.h"
 #include "foundation/msc_single_instance.h"
 
 class VqCfgConfigManager;
@@ -60,8 +61,9 @@ class TVQ4EchoDialog : public VclDialogBase {
   private:
     void SetTexts();
     void FillList();
-    void AddParameterRow(const Parameter& parameter, const std::string& suffix, int couple);
-    std::string DateText(const Parameter& parameter, const std::string& value) const;
+    VclVq4ConfigRows Rows() const;
+    void AddParameterRow(const VclVq4ConfigRows& rows, const Parameter& parameter,
+                         const std::string& suffix, int couple);
 
     VqCfgVq4ConfigManager* config_manager_;
     std::unique_ptr<MscSingleInstance<VqCfgConfigManager>::User> manager_use_;
