@@ -1,0 +1,394 @@
+// The status information against the scanner emulator: the window the status interface opens
+// from the program's worker thread, its rows (identity, demonstration feature, dust zones, the
+// configuration read from the scanner), the buttons its caller asks for, the saved report
+// against its golden file, the printout read back from a PDF file, and the messages of reads
+// and saves that fail.
+#include <QImage>
+#include <QPrinter>
+#include <QTest>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "cfgmanager/cfg_test_util.h"
+#include "config/vq_cfg_vq4_config_data.h"
+#include "diagnosis_test_rig.h"
+#include "dialogs/vcldiagnosisreport.h"
+#include "dialogs/vclvq4statusinfodialog.h"
+#include "emulator/config_handler.h"
+#include "foundation/lang_reader.h"
+#include "vq4/pccfginterface.h"
+#include "vq4/stsinterface.h"
+#include "vq4/vqcfginterface.h"
+
+using namespace diagtest;
+namespace fs = std::filesystem;
+using Row = VqStatusInfoList::Row;
+
+namespace {
+
+std::string RunTool(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
+    return out;
+}
+
+int PageCount(const fs::path& pdf) {
+    const std::string info = RunTool("pdfinfo '" + pdf.string() + "'");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+std::string PageText(const fs::path& pdf, int page) {
+    const std::string n = std::to_string(page);
+    return RunTool("pdftotext -layout -f " + n + " -l " + n + " '" + pdf.string() + "' -");
+}
+
+int ImageCount(const fs::path& pdf) {
+    const std::string list = RunTool("pdfimages -list '" + pdf.string() + "'");
+    return int(std::count(list.begin(), list.end(), '\n')) - 2;  // two heading lines
+}
+
+// The print button prints into this PDF file (A4, no margins).
+void PrintToPdf(const fs::path& pdf) {
+    VclDiagnosisReport::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        return true;
+    };
+}
+
+std::vector<Row> RowsOf(const TVQ4StatusInfoDialog& d) {
+    std::vector<Row> rows;
+    for (int i = 0; i < d.list_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = d.list_->topLevelItem(i);
+        rows.push_back({item->text(0).toStdString(), item->text(1).toStdString()});
+    }
+    return rows;
+}
+
+std::optional<std::string> ValueOf(const std::vector<Row>& rows, const std::string& title) {
+    for (const Row& r : rows)
+        if (r.title == title) return r.value;
+    return std::nullopt;
+}
+
+size_t CountTitles(const std::vector<Row>& rows, const std::string& prefix) {
+    return size_t(std::count_if(rows.begin(), rows.end(),
+                                [&](const Row& r) { return r.title.rfind(prefix, 0) == 0; }));
+}
+
+cfgtest::Bytes Word32(uint32_t w) {
+    return {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)};
+}
+
+// Zones as the scanner sends them: count, then range end, tolerance without and with dust.
+cfgtest::Bytes Zones(const std::vector<std::array<uint16_t, 3>>& zones) {
+    cfgtest::Bytes data = {0, uint8_t(zones.size())};
+    for (const auto& z : zones)
+        for (uint16_t w : z) data.insert(data.end(), {uint8_t(w >> 8), uint8_t(w)});
+    return data;
+}
+
+class StatusInfoTest : public ScannerRigTest {
+  protected:
+    void SetUp() override {
+        ScannerRigTest::SetUp();
+        if (HasFatalFailure()) return;
+        auto& t = VqCfgVQ4ConfigData::GetTiming();
+        t.modePauseMs = 0;
+        t.acceptPauseMs = 0;
+        t.standardPauseMs = 0;
+        VqCfgConfigManager::GetTiming().rangePauseMs = 1;
+        // Item 3 holds bytes after its zero: the text ends at the zero.
+        scanner_->SetItemText(1, "VQ4-R");
+        scanner_->SetItemText(2, "long range");
+        scanner_->SetItem(3, {'S', 'N', '-', '4', '2', 0, 'X', 'Y'});
+        scanner_->SetItemText(7, "V7.2");
+        // Bit 30 clear: a demonstration scanner; bit 3 set: four couples; bit 10 clear, bit 11
+        // set: the dust speed but not the rod object.
+        scanner_->SetItem(36, Word32(0x0000ABCD));
+        scanner_->SetItem(29, Zones({{100, 10, 20}, {300, 30, 40}}));
+        scanner_->SetItem(23, {0x00, 0xC8});
+        scanner_->SetItem(24, {0x0F, 0xA0});
+        config_ = std::make_unique<vq4emu::ConfigHandler>(*emu_);
+        // Couple 1 starts and switches to couple 2; its protective field was drawn on
+        // 15.03.2024 at 08:30.
+        cfgtest::Bytes image = cfgtest::PlausibleImage();
+        cfgtest::PutWord(image, 0x826, 0x0005);
+        cfgtest::PutWord(image, 0x822, (124u << 9) | 74u);
+        cfgtest::PutWord(image, 0x824, (8u << 8) | 30u);
+        cfgtest::MakeConsistent(image);
+        config_->SetImage(image);
+        ASSERT_EQ(initVqCfgManagerDLL(cfgtest::ShippedLayout().c_str(), nullptr, 3), 0);
+        ASSERT_EQ(vqCfgLoad(), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(doneVqCfgManagerDLL(), 0);
+        config_.reset();
+        VclDiagnosisReport::choosePrinter = savedPrinter_;
+        VqCfgVQ4ConfigData::GetTiming() = savedTransfer_;
+        VqCfgConfigManager::GetTiming() = savedManager_;
+        ScannerRigTest::TearDown();
+    }
+
+    // stsShowStatusInfoDialog on a worker thread, as the program calls it; action runs inside
+    // the window and closes it.
+    int Show(int withButtons, const std::function<void(TVQ4StatusInfoDialog&)>& action,
+             unsigned short* minSF = nullptr, unsigned short* maxPSF = nullptr) {
+        bool ran = false;
+        WhenShown<TVQ4StatusInfoDialog>([&](TVQ4StatusInfoDialog& d) {
+            action(d);
+            if (d.isVisible()) QTest::mouseClick(d.close_button_, Qt::LeftButton);
+            ran = true;
+        });
+        std::atomic<int> result{INT_MIN};
+        unsigned short a = 0, b = 0;
+        std::thread caller([&] {
+            result = stsShowStatusInfoDialog(minSF ? minSF : &a, maxPSF ? maxPSF : &b, withButtons);
+        });
+        EXPECT_TRUE(dialogs_test::WaitFor([&] { return result != INT_MIN; }));
+        caller.join();
+        EXPECT_TRUE(ran) << "the window was not shown";
+        return result;
+    }
+
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs_->Messages()) texts.push_back(m.text);
+        return texts;
+    }
+
+    std::unique_ptr<vq4emu::ConfigHandler> config_;
+    std::function<bool(QPrinter&, QWidget*)> savedPrinter_ = VclDiagnosisReport::choosePrinter;
+    VqCfgVQ4ConfigData::Timing savedTransfer_ = VqCfgVQ4ConfigData::GetTiming();
+    VqCfgConfigManager::Timing savedManager_ = VqCfgConfigManager::GetTiming();
+};
+
+fs::path Golden() {
+    return fs::path(std::getenv("VQ4_SOURCE_DIR")) / "tests" / "dialogs" /
+           "status_info_report_golden.txt";
+}
+
+}  // namespace
+
+TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfiguration) {
+    const fs::path folder = dialogs_test::FreshDir("reports");
+    const fs::path pdf = folder / "status.pdf";
+    PrintToPdf(pdf);
+    QImage logo(60, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save("flogo.bmp", "BMP"));
+    dialogs_->QueueFile((folder / "status.txt").string());
+
+    std::vector<Row> rows;
+    unsigned short minSF = 0, maxPSF = 0;
+    EXPECT_EQ(Show(
+                  1,
+                  [&](TVQ4StatusInfoDialog& d) {
+                      rows = RowsOf(d);
+                      Screenshot(d, "status_info_en.png");
+                      // No key handling: Escape leaves the window open.
+                      QTest::keyClick(&d, Qt::Key_Escape);
+                      EXPECT_TRUE(d.isVisible());
+                      QTest::mouseClick(d.save_button_, Qt::LeftButton);
+                      QTest::mouseClick(d.print_button_, Qt::LeftButton);
+                  },
+                  &minSF, &maxPSF),
+              0);
+    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+    EXPECT_EQ(minSF, 200);
+    EXPECT_EQ(maxPSF, 4000);
+
+    ASSERT_GE(rows.size(), 7u);
+    const std::vector<Row> scanner = {
+        {"'DEMO-Scanner' / Additional Feature:", "0x0000ABCD"},
+        {"System name", "VQ4-R"},
+        {"System description", "long range"},
+        {"Serial number", "SN-42"},
+        {"Software version", "V7.2"},
+        {"Dust tolerance zones", "0..100mm: 20mm   101..300mm: 40mm   "},
+        {"", ""},
+    };
+    EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + 7), scanner);
+    // Four couples: a switching row and the dates of both fields of each.
+    EXPECT_EQ(CountTitles(rows, "Switching field couple"), 4u);
+    EXPECT_EQ(ValueOf(rows, "Switching field couple 1"),
+              "Start field - Switches to field couple: 2");
+    EXPECT_EQ(ValueOf(rows, "Switching field couple 2"), "Start field");
+    EXPECT_EQ(ValueOf(rows, "Date of the field PSF 1"), "08:30 15.03.2024");
+    EXPECT_EQ(CountTitles(rows, "Date of the field"), 8u) << rows.size();
+    EXPECT_EQ(ValueOf(rows, "Application"),
+              "Hazardous area protection (manual restart)  / Resolution: 70 mm")
+        << "from the configuration read";
+    // The time word is hidden from both the echo and the report; the rod object needs a
+    // feature this scanner lacks.
+    EXPECT_FALSE(ValueOf(rows, "Time of the configuration").has_value());
+    EXPECT_FALSE(ValueOf(rows, "Size of the rod object").has_value());
+
+    // The saved report is the golden file; its folder is remembered.
+    const auto report = ReadLines(folder / "status.txt");
+    if (std::getenv("VQ4_UPDATE_GOLDEN")) {
+        std::ofstream out(Golden(), std::ios::binary | std::ios::trunc);
+        for (const auto& line : report) out << line << '\n';
+    }
+    EXPECT_EQ(report, ReadLines(Golden()));
+    char buffer[260] = "";
+    ASSERT_EQ(pcCfgReadStrParameter("last_diagnosis_path", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), folder.string() + "/");
+
+    // The printout holds every row, titles and values, with the logo on each page.
+    ASSERT_TRUE(fs::exists(pdf));
+    if (const char* shots = std::getenv("DIAG_SCREENSHOTS"))
+        fs::copy_file(pdf, fs::path(shots) / "status_info_en.pdf",
+                      fs::copy_options::overwrite_existing);
+    const std::string text = WithoutBlanks(RunTool("pdftotext -layout '" + pdf.string() + "' -"));
+    for (const Row& row : rows)
+        EXPECT_NE(text.find(WithoutBlanks(row.title + *row.value)), std::string::npos) << row.title;
+    const int pages = PageCount(pdf);
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(ImageCount(pdf), pages);
+}
+
+TEST_F(StatusInfoTest, TheCallerDecidesOnPrintSaveAndStayingOnTop) {
+    for (int withButtons : {0, 1}) {
+        SCOPED_TRACE(withButtons);
+        EXPECT_EQ(Show(withButtons,
+                       [&](TVQ4StatusInfoDialog& d) {
+                           EXPECT_EQ(d.print_button_->isVisible(), withButtons == 1);
+                           EXPECT_EQ(d.save_button_->isVisible(), withButtons == 1);
+                           EXPECT_EQ(d.windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                                     withButtons == 0);
+                           EXPECT_TRUE(d.close_button_->isVisible());
+                       }),
+                  0);
+    }
+    EXPECT_TRUE(dialogs_test::TopLevels<TVQ4StatusInfoDialog>().empty());
+}
+
+TEST_F(StatusInfoTest, TheScannerRowsFollowItsFirmwareFeatureWordAndDustZones) {
+    struct Case {
+        const char* what;
+        std::string firmware;
+        cfgtest::Bytes feature;
+        cfgtest::Bytes zones;
+        std::string first;  // title of the first row
+        size_t couples;
+        std::string dust;
+    } cases[] = {
+        {"demonstration scanner, four couples", "V7.2", Word32(0x0000ABCD),
+         Zones({{100, 10, 20}, {300, 30, 40}}), "'DEMO-Scanner' / Additional Feature:", 4,
+         "0..100mm: 20mm   101..300mm: 40mm   "},
+        {"bit 30 set: no demonstration scanner", "V7.2", Word32(0x40000000), Zones({}),
+         "System name", 7, ""},
+        {"a firmware without the feature word", "V4.0", Word32(0x0000ABCD),
+         Zones({{1000, 50, 100}}), "System name", 4, "0..1000mm: 100mm   "},
+        {"an answer that is no feature word",
+         "V7.2",
+         {0x00, 0x01},
+         Zones({}),
+         "System name",
+         4,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scanner_->SetItemText(7, c.firmware);
+        scanner_->SetItem(36, c.feature);
+        scanner_->SetItem(29, c.zones);
+        TVQ4StatusInfoDialog d(nullptr, "sk-data");
+        const auto rows = RowsOf(d);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].title, c.first);
+        EXPECT_EQ(ValueOf(rows, "Dust tolerance zones"), c.dust);
+        EXPECT_EQ(CountTitles(rows, "Switching field couple"), c.couples);
+        EXPECT_EQ(d.GetList().GetCouples(), int(c.couples));
+        EXPECT_FALSE(d.GetList().CloseRequested());
+    }
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(StatusInfoTest, ReadsThatFailShowTheirMessageAndKeepWhatWasListed) {
+    scanner_->SetItem(36, Word32(0x40000000));  // no demonstration scanner: no feature row
+    const std::string scannerRows[] = {"System name", "System description", "Serial number",
+                                       "Software version", "Dust tolerance zones"};
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string section;
+        std::string message;  // empty: none
+        size_t rows;          // rows of the list
+    } cases[] = {
+        {"a section that is no structure", [] {}, "sk-data.version", "", 6},
+        {"no configuration read",
+         [] {
+             ASSERT_EQ(doneVqCfgManagerDLL(), 0);
+             ASSERT_EQ(initVqCfgManagerDLL(cfgtest::ShippedLayout().c_str(), nullptr, 3), 0);
+         },
+         "sk-data", "msg-config-not-valid", 5},
+        {"no configuration module", [] { ASSERT_EQ(doneVqCfgManagerDLL(), 0); }, "sk-data",
+         "msg-config-not-valid", 5},
+        {"a scanner that does not answer",
+         [this] {
+             dgnTiming().readWaitMs = 200;  // runs out on purpose
+             scanner_->SetNoAnswer(0x40, true);
+         },
+         "sk-data", "msg-diagnosis-error", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs_->Clear();
+        c.prepare();
+        TVQ4StatusInfoDialog d(nullptr, c.section);
+        const auto rows = RowsOf(d);
+        EXPECT_EQ(rows.size(), c.rows);
+        for (size_t i = 0; i < 5 && i < c.rows; ++i) EXPECT_EQ(rows[i].title, scannerRows[i]);
+        EXPECT_EQ(d.GetList().CloseRequested(), !c.message.empty());
+        if (c.message.empty()) {
+            EXPECT_TRUE(MessageTexts().empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs_->Messages().size(), 1u);
+        const SystemDialogs::MessageRequest box = dialogs_->Messages()[0];
+        EXPECT_EQ(box.text, LangReader::GetText("VQStatusInfoDialog", c.message));
+        EXPECT_EQ(box.caption, LangReader::GetDescription("VQStatusInfoDialog", c.message));
+        EXPECT_EQ(box.icon, SystemDialogs::Icon::Information);
+        EXPECT_EQ(box.modality, SystemDialogs::Modality::System);
+    }
+    ASSERT_EQ(initVqCfgManagerDLL(cfgtest::ShippedLayout().c_str(), nullptr, 3), 0);
+}
+
+TEST_F(StatusInfoTest, AReportThatCannotBeWrittenShowsItsBox) {
+    const fs::path folder = dialogs_test::FreshDir("reports");
+    const std::string file = (folder / "missing" / "status.txt").string();
+    dialogs_->QueueFile(file);
+    EXPECT_EQ(
+        Show(1, [](TVQ4StatusInfoDialog& d) { QTest::mouseClick(d.save_button_, Qt::LeftButton); }),
+        0);
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text, "Error 'save data into file " + file + "'");
+    EXPECT_EQ(dialogs_->Messages()[0].caption,
+              LangReader::GetDescription("VQStatusInfoDialog", "msg-diagnosis-error"));
+    EXPECT_FALSE(fs::exists(file));
+    // The folder the operator chose is remembered all the same.
+    char buffer[260] = "";
+    ASSERT_EQ(pcCfgReadStrParameter("last_diagnosis_path", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), (folder / "missing").string() + "/");
+}
