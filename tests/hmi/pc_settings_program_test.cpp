@@ -54,6 +54,11 @@ class PcSettingsProgramTest : public HmiTest {
             return callPcConfigDialog(port, baud, type);
         };
         lib.donePcConfigDialog = [] { return donePcConfigDialogDLL(); };
+        // The status information of each connection is read without its window.
+        lib.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
+            vqDgnStoreVQID();
+            return vqReadSFDistanceValues(minSF, maxPSF);
+        };
     }
     void TearDown() override {
         for (QProcess* emulator : {&emulator_, &second_}) {
