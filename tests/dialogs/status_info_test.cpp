@@ -375,20 +375,95 @@ TEST_F(StatusInfoTest, ReadsThatFailShowTheirMessageAndKeepWhatWasListed) {
     ASSERT_EQ(initVqCfgManagerDLL(cfgtest::ShippedLayout().c_str(), nullptr, 3), 0);
 }
 
-TEST_F(StatusInfoTest, AReportThatCannotBeWrittenShowsItsBox) {
+TEST_F(StatusInfoTest, AReportThatCannotBeWrittenOrPrintedShowsItsBox) {
     const fs::path folder = dialogs_test::FreshDir("reports");
     const std::string file = (folder / "missing" / "status.txt").string();
+    const fs::path pdf = folder / "missing" / "status.pdf";
     dialogs_->QueueFile(file);
-    EXPECT_EQ(
-        Show(1, [](TVQ4StatusInfoDialog& d) { QTest::mouseClick(d.save_button_, Qt::LeftButton); }),
-        0);
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text, "Error 'save data into file " + file + "'");
-    EXPECT_EQ(dialogs_->Messages()[0].caption,
-              LangReader::GetDescription("VQStatusInfoDialog", "msg-diagnosis-error"));
+    PrintToPdf(pdf);
+    EXPECT_EQ(Show(1,
+                   [](TVQ4StatusInfoDialog& d) {
+                       QTest::mouseClick(d.save_button_, Qt::LeftButton);
+                       QTest::mouseClick(d.print_button_, Qt::LeftButton);
+                   }),
+              0);
+    const std::vector<std::string> expected = {"Error 'save data into file " + file + "'",
+                                               "Error 'print data' "};
+    EXPECT_EQ(MessageTexts(), expected);
+    for (const auto& box : dialogs_->Messages())
+        EXPECT_EQ(box.caption,
+                  LangReader::GetDescription("VQStatusInfoDialog", "msg-diagnosis-error"));
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(pdf));
     // The folder the operator chose is remembered all the same.
     char buffer[260] = "";
     ASSERT_EQ(pcCfgReadStrParameter("last_diagnosis_path", buffer, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer), (folder / "missing").string() + "/");
+}
+
+// Printed on A4 without a logo: a title wider than 70 % of the text width is printed in full and
+// the values start at the clamped column; a long value is cut into pieces on lines of its own
+// row; pages break as the list grows, and no page holds only its header.
+TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages) {
+    const std::string longTitle =
+        "Name of the system as the scanner reports it in its identification block";
+    std::string panels =
+        cfgtest::ReadFile(cfgtest::SourceDir() / "config_files" / "vq4language_english.cfg");
+    panels = panels.substr(panels.find('\n') + 1);
+    const std::string shortTitle = "\"System name\"";
+    ASSERT_NE(panels.find(shortTitle), std::string::npos);
+    panels.replace(panels.find(shortTitle), shortTitle.size(), "\"" + longTitle + "\"");
+    language_.reset();
+    language_ = std::make_unique<dialogs_test::ScopedLanguage>(panels);
+    scanner_->SetItem(36, Word32(0x40000000));  // seven couples
+    scanner_->SetItem(1, {0});                  // nothing beside the long title
+
+    const fs::path folder = dialogs_test::FreshDir("printouts");
+    int pagesBefore = 0;
+    bool broke = false;
+    // The description grows by less than a printed line at a time until the list needs a second
+    // page, so one of the printouts ends right at the foot of its first page.
+    for (size_t length = 10; length < 400 && !broke; length += 10) {
+        SCOPED_TRACE(length);
+        std::string description;
+        for (size_t i = 0; description.size() < length; ++i) description += char('A' + i % 26);
+        description.resize(length);
+        scanner_->SetItemText(2, description);
+        TVQ4StatusInfoDialog d(nullptr, "sk-data");
+        const fs::path pdf = folder / ("status-" + std::to_string(length) + ".pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        d.PrintList(printer);
+        ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+
+        const int pages = PageCount(pdf);
+        ASSERT_GE(pages, 1);
+        for (int p = 1; p <= pages; ++p)
+            EXPECT_FALSE(WithoutBlanks(PageText(pdf, p)).empty()) << "page " << p << " is empty";
+        EXPECT_EQ(ImageCount(pdf), 0) << "no logo, no picture";
+        broke = pagesBefore == 1 && pages == 2;
+        pagesBefore = pages;
+        if (broke) {
+            // The whole value in order, cut into lines; the long title in full.
+            const std::string text =
+                WithoutBlanks(RunTool("pdftotext -layout '" + pdf.string() + "' -"));
+            EXPECT_NE(text.find(description), std::string::npos);
+            EXPECT_NE(text.find(WithoutBlanks(longTitle)), std::string::npos);
+            // Every value starts at 0.05 W + 0.7 x 0.91 W + 0.02 W.
+            const std::string box = RunTool("pdftotext -bbox '" + pdf.string() + "' -");
+            const std::regex word(
+                "<word xMin=\"([0-9.]+)\"[^>]*>(Hazardous|long|[A-Z]{10,})[^<]*</word>");
+            int seen = 0;
+            for (std::sregex_iterator it(box.begin(), box.end(), word), end; it != end; ++it) {
+                EXPECT_NEAR(std::stod((*it)[1]) / 595.28, 0.05 + 0.7 * 0.91 + 0.02, 0.01)
+                    << (*it)[2];
+                ++seen;
+            }
+            EXPECT_GE(seen, 4);
+        }
+    }
+    EXPECT_TRUE(broke) << "the list never reached a second page";
 }
