@@ -467,3 +467,28 @@ TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages
     }
     EXPECT_TRUE(broke) << "the list never reached a second page";
 }
+
+class StatusInfoGermanTest : public StatusInfoTest {
+  protected:
+    std::unique_ptr<dialogs_test::ScopedLanguage> Language() override {
+        return dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    }
+};
+
+TEST_F(StatusInfoGermanTest, TheWindowSpeaksTheChosenLanguage) {
+    EXPECT_EQ(Show(1,
+                   [](TVQ4StatusInfoDialog& d) {
+                       Screenshot(d, "status_info_de.png");
+                       EXPECT_EQ(d.windowTitle(), "Statusinformation");
+                       EXPECT_EQ(d.list_->headerItem()->text(0), "Eintrag");
+                       EXPECT_EQ(d.list_->headerItem()->text(1), "Wert");
+                       EXPECT_EQ(d.close_button_->text(), "Schließen");
+                       EXPECT_EQ(d.print_button_->text(), "Drucken");
+                       EXPECT_EQ(d.save_button_->text(), "Speichern");
+                       const auto rows = RowsOf(d);
+                       EXPECT_EQ(ValueOf(rows, "Seriennummer"), "SN-42");
+                       EXPECT_EQ(ValueOf(rows, "Umschaltung Feldpaar 1"),
+                                 "Startfeld - Umschaltung auf Feldpaar: 2");
+                   }),
+              0);
+}
