@@ -7,18 +7,22 @@
 // the loaded configuration's fields on the measure sheet, then on the protected-areas sheet.
 // The settings of the run are kept in <output directory>/xdg.
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "authority.h"
 #include "callback.h"
@@ -63,8 +67,7 @@ void command(UiCallbackFn callback, int item) {
     uiDelay(0.6);  // the next frames are drawn in the new section
 }
 
-// The login dialog is not part of the program yet: the user level (which may zoom) is entered
-// directly.
+// The user level (which may zoom) is entered directly, without the login window.
 void logIn() {
     const int r = uiRunLongCall([] { return athSetNewAuthorityLevel(1, ""); });
     std::printf("level 1: %d, now %d\n", r, athGetCurrentLevel());
@@ -72,7 +75,31 @@ void logIn() {
     enableTabPanel(-1);
 }
 
+// The windows the program opens at the connection wait for the operator: the login (the run
+// enters its level directly), the status information and the messages it gives on the simulated
+// scanner, which answers no request. The run keeps a picture of each and closes it.
+void closeStartupWindows() {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [] {
+        static const std::pair<const char*, const char*> windows[] = {
+            {"TAuthorityDialog", "sim_login"},
+            {"QMessageBox", "sim_status_info_message"},
+            {"TVQ4StatusInfoDialog", "sim_status_info"}};
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            for (const auto& [type, picture] : windows) {
+                if (std::strcmp(w->metaObject()->className(), type) != 0) continue;
+                save(picture);
+                w->close();
+                return;
+            }
+        }
+    });
+    timer->start(200);
+}
+
 void simulated() {
+    closeStartupWindows();
     const bool ready =
         runUntil([] { return funcGetStartFlag() == 0 && measure_plot_handles[0] != 0; }, 120);
     std::printf("start-up %s\n", ready ? "done" : "NOT done");
