@@ -24,6 +24,7 @@
 #include "dialogs_test_util.h"
 #include "foundation/startup.h"
 #include "platform/system_dialogs.h"
+#include "support/pdf_text.h"
 #include "vq4/vclconfig_itf.h"
 #include "vq4/vqcfginterface.h"
 
@@ -33,27 +34,9 @@ using dialogs_test::WhenIdle;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RunTool(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-int PageCount(const fs::path& pdf) {
-    const std::string info = RunTool("pdfinfo '" + pdf.string() + "'");
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-std::string PageText(const fs::path& pdf, int page) {
-    const std::string n = std::to_string(page);
-    return RunTool("pdftotext -layout -f " + n + " -l " + n + " '" + pdf.string() + "' -");
-}
+using vq4test::PageCount;
+using vq4test::PageText;
+using vq4test::RunTool;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -12,6 +12,7 @@
 #include "dialogs/vclerrorlistdialog.h"
 #include "dialogs/vclerrorlistviewer.h"
 #include "foundation/lang_reader.h"
+#include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/errinterface.h"
 #include "vq4/pccfginterface.h"
@@ -19,25 +20,10 @@
 
 using namespace diagtest;
 namespace fs = std::filesystem;
+using vq4test::RunTool;
+using vq4test::WithoutBlanks;
 
 namespace {
-
-std::string RunTool(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::string WithoutBlanks(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
-    return out;
-}
 
 // Prints through the window's print button into a PDF file.
 void PrintToPdf(const fs::path& pdf) {

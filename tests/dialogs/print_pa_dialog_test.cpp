@@ -16,6 +16,7 @@
 #include "dialogs/vclprintpadialog.h"
 #include "dialogs_test_util.h"
 #include "plot/plot_widget.h"
+#include "support/pdf_text.h"
 #include "vq4/vclcontour_itf.h"
 #include "vq4graph/tvq4graph.h"
 
@@ -25,6 +26,7 @@ using dialogs_test::WhenIdle;
 namespace {
 
 namespace fs = std::filesystem;
+using vq4test::RunTool;
 
 // Field 0 with a flagged run over distances 100..150, a lone flagged distance 300 and a
 // faded-out stretch 400..420.
@@ -36,16 +38,6 @@ cfgtest::Bytes ImageWithRuns() {
     for (uint32_t i = 400; i <= 420; ++i) cfgtest::PutWord(image, block + 2 * i, 0);
     cfgtest::MakeConsistent(image);
     return image;
-}
-
-std::string RunTool(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 class PrintPreviewTest : public ::testing::Test {

@@ -21,43 +21,20 @@
 #include "dialogs/vclvq4statusinfodialog.h"
 #include "emulator/config_handler.h"
 #include "foundation/lang_reader.h"
+#include "support/pdf_text.h"
 #include "vq4/pccfginterface.h"
 #include "vq4/stsinterface.h"
 #include "vq4/vqcfginterface.h"
 
 using namespace diagtest;
 namespace fs = std::filesystem;
+using vq4test::PageCount;
+using vq4test::PageText;
+using vq4test::RunTool;
+using vq4test::WithoutBlanks;
 using Row = VqStatusInfoList::Row;
 
 namespace {
-
-std::string RunTool(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::string WithoutBlanks(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
-    return out;
-}
-
-int PageCount(const fs::path& pdf) {
-    const std::string info = RunTool("pdfinfo '" + pdf.string() + "'");
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-std::string PageText(const fs::path& pdf, int page) {
-    const std::string n = std::to_string(page);
-    return RunTool("pdftotext -layout -f " + n + " -l " + n + " '" + pdf.string() + "' -");
-}
 
 int ImageCount(const fs::path& pdf) {
     const std::string list = RunTool("pdfimages -list '" + pdf.string() + "'");
