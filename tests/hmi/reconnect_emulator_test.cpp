@@ -25,13 +25,7 @@ class ReconnectEmulatorTest : public TransferEmulatorTest {
         std::uint32_t area = 0;
         EXPECT_EQ(0, createConConfigArea(&area, field % 2 == 0 ? 1 : 0));
         EXPECT_EQ(1, vqCfgGetContourParameter(field, area, 0));
-        ConPointRecord records[530] = {};
-        conReadAreaValues(area, records, 530);
-        deleteConArea(&area);
-        std::vector<uint16_t> mm;
-        for (int i = 0; i < 529; ++i)
-            mm.push_back(static_cast<uint16_t>(std::lround(records[i].radius)));
-        return mm;
+        return takeDistances(area);
     }
     // Silent until the program has seen the link lost, then `swap` runs and the line comes back.
     void cutAndReconnect(const std::function<void()>& swap) {

@@ -209,12 +209,8 @@ class TransferEmulatorTest : public HmiTest {
         EXPECT_TRUE(emu_->WaitIdle());
         return scanner_->Config().Image();
     }
-    // The PSF of a field index replaced by a circle of the radius (metres) in the program.
-    std::vector<uint16_t> changeField(int field, double radius) {
-        std::uint32_t area = 0;
-        EXPECT_EQ(0, createConConfigArea(&area, 1));
-        EXPECT_EQ(0, conMakeCircleContour(area, radius, radius));
-        EXPECT_EQ(1, vqCfgSetContourParameter(vqCalcSFName(field, 1, ""), field, area, 0));
+    // The distances (mm) of an area; the area is deleted.
+    static std::vector<uint16_t> takeDistances(std::uint32_t& area) {
         ConPointRecord records[530] = {};
         conReadAreaValues(area, records, 530);
         deleteConArea(&area);
@@ -222,6 +218,14 @@ class TransferEmulatorTest : public HmiTest {
         for (int i = 0; i < 529; ++i)
             mm.push_back(static_cast<uint16_t>(std::lround(records[i].radius)));
         return mm;
+    }
+    // The PSF of a field index replaced by a circle of the radius (metres) in the program.
+    std::vector<uint16_t> changeField(int field, double radius) {
+        std::uint32_t area = 0;
+        EXPECT_EQ(0, createConConfigArea(&area, 1));
+        EXPECT_EQ(0, conMakeCircleContour(area, radius, radius));
+        EXPECT_EQ(1, vqCfgSetContourParameter(vqCalcSFName(field, 1, ""), field, area, 0));
+        return takeDistances(area);
     }
     static std::vector<uint16_t> fieldDistances(const Bytes& image, int field) {
         std::vector<uint16_t> mm;
