@@ -20,7 +20,8 @@ JOBS=${JOBS:-$(nproc)}
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "run.sh: no desktop found (DISPLAY is not set); try: xvfb-run -a scripts/run.sh" >&2
+  # xvfb-run alone gives no window manager, and without one later windows stay black.
+  echo "run.sh: no desktop found (DISPLAY is not set); the program needs a desktop session or an X server with a window manager" >&2
 fi
 
 if [ "$simulate" = 1 ]; then
