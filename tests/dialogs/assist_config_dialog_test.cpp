@@ -533,8 +533,8 @@ TEST_F(AssistTest, WithoutTheRightToChangeProtectiveFieldsTheFieldsStayAndTheOpe
 }
 
 TEST_F(AssistTest, ReadOnlyParametersAreDisabledAndNeverStored) {
-    world_.control.SetCurrentLevel(2);  // safety data need level 3
     Set("sk-data.application", "10");
+    world_.control.SetCurrentLevel(2);  // safety data need level 3
     auto dialog = Open(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
              dialog->sk_application_, dialog->sk_psf_min_violations_, dialog->wa_manu_,

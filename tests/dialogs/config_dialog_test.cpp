@@ -312,6 +312,55 @@ TEST_F(ConfigDialogTest, AuthorityLevelDecidesWhichRowsChange) {
     }
 }
 
+TEST_F(ConfigDialogTest, AValueIsRefusedWhenTheLevelFellWhileItsBoxWasOpen) {
+    // The box opens at a level that may change the row; the level falls before the value is
+    // accepted. Nothing reaches the configuration, not even through ok, and the operator is
+    // told why; the row then shows that it is read-only.
+    const std::string refusal =
+        "The authority level in force no longer allows this parameter to be changed; nothing "
+        "was changed.";
+    struct Case {
+        const char* name;
+        uint16_t openAt;
+        uint16_t fallTo;
+        const char* typed;  // nullptr: a selection, another entry is chosen
+    };
+    const Case cases[] = {
+        {"SK-DATA.PSF_WA_TIME", 3, 2, "5"},
+        {"NSK-DATA.BAUDRATE", 2, 1, nullptr},
+        {"NSK-DATA.NAME", 3, 0, "HALL 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const std::string temporary = Temporary(name);
+        const std::string actual = Actual(name);
+        dialogs_ = std::make_shared<SystemDialogs::RecordingProvider>();
+        SystemDialogs::Install(dialogs_);
+        world_.control.SetCurrentLevel(c.openAt);
+        const int result = Open([&](TConfigDialog& f) {
+            SelectGroup(f, name.substr(0, name.find('.')));
+            DoubleClickRow(f, name);
+            ASSERT_TRUE(f.group_change_param_->isVisible());
+            world_.control.SetCurrentLevel(c.fallTo);
+            if (c.typed) {
+                TypeAndEnter(f, c.typed);
+            } else {
+                f.box_change_->setCurrentIndex(f.box_change_->currentIndex() == 0 ? 1 : 0);
+                QTest::keyClick(f.box_change_, Qt::Key_Return);
+            }
+            EXPECT_EQ(Temporary(name), temporary);
+            EXPECT_FALSE(f.group_change_param_->isVisible());
+            ASSERT_NE(Row(f, name), nullptr);
+            EXPECT_EQ(Row(f, name)->text(2), "R");
+            f.ok_button_->click();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Actual(name), actual);
+        EXPECT_EQ(Messages(*dialogs_), std::vector<std::string>{refusal});
+    }
+}
+
 TEST_F(ConfigDialogTest, EscapeInTheChangeBoxCancelsTheWholeDialog) {
     const int result = Open([&](TConfigDialog& f) {
         SelectGroup(f, "NSK-DATA");
