@@ -525,9 +525,13 @@ int PrintConfigCallback(int, int, int event, void*, int, int) {
 }
 
 int LoadStdConfigCallback(int, int, int event, void*, int, int) {
-    if (!startCommand(event, MENU_MAIN_CONFIG_LOAD_STD) || !connectedOrWarn() ||
-        !sameScannerOrWarn())
+    if (!startCommand(event, MENU_MAIN_CONFIG_LOAD_STD) || !connectedOrWarn()) return 0;
+    // The standard configuration is written only into a scanner known to be the same one, as
+    // a transfer is: a comparison that could not be made stops it too.
+    if (funcVqDgnCompareVQID() != 1) {
+        funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
         return 0;
+    }
     // The library asks the operator first and answers 1 when he declines.
     const int r = uiRunLongCall([] { return hmiCommands().setStandardConfig(); });
     if (r < 0)

@@ -192,6 +192,9 @@ struct CommandCase {
     bool needsConnection;
     bool needsSameScanner;
     std::vector<std::string> calls;
+    // Goes on only when the scanner is known to be the same one: a comparison that could not
+    // be made stops it too.
+    bool needsKnownScanner = false;
 };
 
 const std::vector<CommandCase>& commandCases() {
@@ -208,7 +211,7 @@ const std::vector<CommandCase>& commandCases() {
         {MENU_MAIN_CONFIG_ASSIST, true, false, false, {"configDialog1"}},
         {MENU_MAIN_CONFIG_CHANGE, true, false, false, {"configDialog0"}},
         {MENU_MAIN_CONFIG_PRINT, true, false, false, {"configDialog5"}},
-        {MENU_MAIN_CONFIG_LOAD_STD, false, true, true, {"standardConfig"}},
+        {MENU_MAIN_CONFIG_LOAD_STD, false, true, true, {"standardConfig"}, true},
         {MENU_MAIN_CONFIG_OPENTRANS, false, false, false, {"assistDownload0"}},
         {MENU_MAIN_CONFIG_FETCH, false, false, false, {"fetch"}},
         {MENU_MAIN_CONFIG_TRANSFER, false, false, false, {"transfer1"}},
@@ -270,6 +273,8 @@ TEST_F(PanelCommandsTest, ACommandWhoseCheckFailsStopsWithTheChecksMessage) {
          "MSG_WNG_VQ_NOT_CONNECT"},
         {"another scanner", &CommandCase::needsSameScanner, [this] { sameScanner = 0; },
          "MSG_CONNECTED_VQ_CHANGED"},
+        {"comparison failed", &CommandCase::needsKnownScanner, [this] { sameScanner = -1; },
+         "MSG_CONNECTED_VQ_CHANGED"},
     };
     for (const auto& check : checks) {
         SCOPED_TRACE(check.name);
@@ -294,7 +299,7 @@ TEST_F(PanelCommandsTest, ACommandWhoseCheckFailsStopsWithTheChecksMessage) {
         }
         EXPECT_GT(guarded, 0);
     }
-    // A failed comparison of the scanners lets the command go on.
+    // A failed comparison of the scanners lets the other commands go on.
     valid = connected = 1;
     sameScanner = -1;
     ASSERT_TRUE(offerItem(MENU_MAIN_SECURITY_CHANGE_PW));
