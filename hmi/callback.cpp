@@ -793,6 +793,16 @@ void failSegment(const SegmentSteps& steps) {
     segment_started[steps.flag] = 0;
 }
 
+// A drawn field reaches the configuration only while the right to change fields holds: the
+// level may have fallen since the definition started. Without it the definition ends as
+// escape ends it, nothing is stored, and the operator hears the refusal.
+bool mayStoreDefinition() {
+    if (hmiLibrary().checkAction("CHANGE_PSF") == 1) return true;
+    funcEscapeDefineMode();
+    uiBeep();
+    return false;
+}
+
 void setCrossHair(vq4::plot::CrossHair style) {
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
 }
@@ -801,6 +811,7 @@ void graphReleased(int mode) {
     slide_graph_active = 0;
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
         if (figure_started != 0) {
+            if (!mayStoreDefinition()) return;
             if (mode == DEFINE_MODE_CIRCLE)
                 funcDrawCircleContour();
             else
@@ -809,6 +820,8 @@ void graphReleased(int mode) {
         figure_started = 0;
         endDefinition();
     } else if (polygonMode(mode)) {
+        // Any corner may complete the polygon (at the stop angle or the last free place).
+        if (!mayStoreDefinition()) return;
         const int r = funcDefinePolygonContour(&last_polygon_point);
         if (r < 0) {
             failPolygon();
@@ -826,6 +839,7 @@ void graphReleased(int mode) {
             steps->start();
             started = 1;
         } else {
+            if (!mayStoreDefinition()) return;
             if (steps->follow() < 0) return failSegment(*steps);
             steps->fix();
             steps->apply();
@@ -885,6 +899,7 @@ void graphRightClick(int mode) {
         funcCallMessagePopup("MSG_WNG_DEFINE_LESS_POINTS");
         return;
     }
+    if (!mayStoreDefinition()) return;
     completePolygon(mode);
     funcResetLastPolygonPoint();
     endDefinition();
