@@ -687,7 +687,7 @@ int DeterminePWCallback(int, int, int event, void*, int, int) {
 }
 
 int InfoCallback(int, int, int event, void*, int, int) {
-    if (event != UI_EVENT_COMMIT) return 0;
+    if (!startCommand(event, MENU_MAIN_HELP_INFO)) return 0;
     // A new dialog each time: built, shown modally and freed.
     if (initVersionDialogDLL(".\\config_files") < 0 || callVersionDialog() < 0)
         funcCallMessagePopup("MSG_ERROR_OPEN_VERSION_DIALOG");
