@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "dialogs/vclassistconfigdialog.h"
 #include "dialogs/vclconfigdialog.h"
 #include "dialogs/vclconfigviewer.h"
+#include "dialogs/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "platform/system_dialogs.h"
@@ -458,6 +460,37 @@ TEST_F(ConfigDialogTest, Screenshots) {
             SelectGroup(f, "SF.PSF");
             QApplication::processEvents();
             f.grab().save(out + "/config_dialog_field_" + lang + ".png");
+        });
+    }
+}
+
+// Pictures of a value refused after the level fell, with the real message box; only when
+// VQ4_SCREENSHOT_DIR names a folder.
+TEST_F(ConfigDialogTest, ScreenshotsOfARefusedValue) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    const QString out = QString::fromLocal8Bit(dir);
+    SystemDialogs::Install(std::make_shared<VclSystemDialogs>());
+    for (const char* lang : {"english", "german"}) {
+        language_.reset();
+        language_ =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->grab().save(out + "/config_dialog_refused_box_" + lang + ".png");
+                box->done(0);
+            }
+        });
+        watch.start(10);
+        world_.control.SetCurrentLevel(3);
+        Open([&](TConfigDialog& f) {
+            SelectGroup(f, "SK-DATA");
+            DoubleClickRow(f, "SK-DATA.PSF_WA_TIME");
+            world_.control.SetCurrentLevel(2);
+            TypeAndEnter(f, "5");
+            QApplication::processEvents();
+            f.grab().save(out + "/config_dialog_refused_" + lang + ".png");
         });
     }
 }
