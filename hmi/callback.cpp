@@ -525,9 +525,13 @@ int PrintConfigCallback(int, int, int event, void*, int, int) {
 }
 
 int LoadStdConfigCallback(int, int, int event, void*, int, int) {
-    if (!startCommand(event, MENU_MAIN_CONFIG_LOAD_STD) || !connectedOrWarn() ||
-        !sameScannerOrWarn())
+    if (!startCommand(event, MENU_MAIN_CONFIG_LOAD_STD) || !connectedOrWarn()) return 0;
+    // The standard configuration is written only into a scanner known to be the same one, as
+    // a transfer is: a comparison that could not be made stops it too.
+    if (funcVqDgnCompareVQID() != 1) {
+        funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
         return 0;
+    }
     // The library asks the operator first and answers 1 when he declines.
     const int r = uiRunLongCall([] { return hmiCommands().setStandardConfig(); });
     if (r < 0)
@@ -683,7 +687,7 @@ int DeterminePWCallback(int, int, int event, void*, int, int) {
 }
 
 int InfoCallback(int, int, int event, void*, int, int) {
-    if (event != UI_EVENT_COMMIT) return 0;
+    if (!startCommand(event, MENU_MAIN_HELP_INFO)) return 0;
     // A new dialog each time: built, shown modally and freed.
     if (initVersionDialogDLL(".\\config_files") < 0 || callVersionDialog() < 0)
         funcCallMessagePopup("MSG_ERROR_OPEN_VERSION_DIALOG");
@@ -789,6 +793,16 @@ void failSegment(const SegmentSteps& steps) {
     segment_started[steps.flag] = 0;
 }
 
+// A drawn field reaches the configuration only while the right to change fields holds: the
+// level may have fallen since the definition started. Without it the definition ends as
+// escape ends it, nothing is stored, and the operator hears the refusal.
+bool mayStoreDefinition() {
+    if (hmiLibrary().checkAction("CHANGE_PSF") == 1) return true;
+    funcEscapeDefineMode();
+    uiBeep();
+    return false;
+}
+
 void setCrossHair(vq4::plot::CrossHair style) {
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
 }
@@ -797,6 +811,7 @@ void graphReleased(int mode) {
     slide_graph_active = 0;
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
         if (figure_started != 0) {
+            if (!mayStoreDefinition()) return;
             if (mode == DEFINE_MODE_CIRCLE)
                 funcDrawCircleContour();
             else
@@ -805,6 +820,8 @@ void graphReleased(int mode) {
         figure_started = 0;
         endDefinition();
     } else if (polygonMode(mode)) {
+        // Any corner may complete the polygon (at the stop angle or the last free place).
+        if (!mayStoreDefinition()) return;
         const int r = funcDefinePolygonContour(&last_polygon_point);
         if (r < 0) {
             failPolygon();
@@ -822,6 +839,7 @@ void graphReleased(int mode) {
             steps->start();
             started = 1;
         } else {
+            if (!mayStoreDefinition()) return;
             if (steps->follow() < 0) return failSegment(*steps);
             steps->fix();
             steps->apply();
@@ -881,6 +899,7 @@ void graphRightClick(int mode) {
         funcCallMessagePopup("MSG_WNG_DEFINE_LESS_POINTS");
         return;
     }
+    if (!mayStoreDefinition()) return;
     completePolygon(mode);
     funcResetLastPolygonPoint();
     endDefinition();

@@ -264,6 +264,56 @@ TEST_F(AccessTest, AccessFollowsReadAndChangeLevels) {
     EXPECT_TRUE(manager.IsParameterVisible(P("A")));
 }
 
+TEST_F(AccessTest, AWriteAsksTheAccessOfTheLevelInForceAndARefusedOneChangesNothing) {
+    for (uint8_t id : {0, 1}) manager.Fill(id, Bytes(kImageSize, 0));
+    struct Case {
+        uint16_t level;
+        const char* name;
+        uint8_t set;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {2, "A", 1, false},  // readable, not changeable
+        {2, "A", 0, false},  // the actual set is guarded the same way
+        {0, "B", 1, false},  // neither readable nor changeable
+        {6, "C", 1, false},  // read-only at every level
+        {3, "A", 1, true},   // the change level reached
+        {1, "B", 0, true},   // the change level without the read level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.name << " in set " << int(c.set) << " at level " << c.level);
+        World world(c.level);
+        const VqCfgConfigLayout::Parameter* p = P(c.name);
+        ASSERT_NE(p, nullptr);
+        p->ClearChangedInTemporary();
+        p->ClearChangedVsDevice();
+        p->ClearChangedVsFile();
+        const Bytes before = manager.Bytes_(c.set);
+        const bool notInDevice = manager.IsNotInDevice();
+        if (c.allowed) {
+            EXPECT_TRUE(manager.SetParameter(c.name, "7", c.set));
+            std::string value;
+            ASSERT_TRUE(manager.GetParameter(c.name, value, c.set));
+            EXPECT_EQ(value, "7");
+            continue;
+        }
+        try {
+            manager.SetParameter(c.name, "7", c.set);
+            ADD_FAILURE() << "written without the right";
+        } catch (const VqCfgConfigManager::EX_NoRightToChange& ex) {
+            EXPECT_EQ(ex.GetParameterName(), c.name);
+            EXPECT_THAT(ex.GetMessage(), HasSubstr("No right to change parameter"));
+        }
+        EXPECT_EQ(manager.Bytes_(c.set), before);
+        EXPECT_FALSE(p->IsChangedInTemporary());
+        EXPECT_FALSE(p->IsChangedVsDevice());
+        EXPECT_EQ(manager.IsNotInDevice(), notInDevice);
+    }
+    // Without an authority module nobody holds a right.
+    EXPECT_THROW(manager.SetParameter("B", "7", 1), VqCfgConfigManager::EX_NoRightToChange);
+}
+
 TEST_F(AccessTest, WithoutAuthorityNothingIsReadableOrChangeable) {
     EXPECT_EQ(manager.GetParameterAccess(P("B")), 0);
     EXPECT_TRUE(manager.IsParameterReadOnly(P("A")));

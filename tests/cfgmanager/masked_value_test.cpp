@@ -44,7 +44,8 @@ class MaskedValueTest : public ::testing::Test {
         return "no error";
     }
 
-    StsVQ4Info status;
+    // Writes ask the access of the level in force; these layouts change from level 0.
+    World world;
     std::unique_ptr<TestManager> manager;
 };
 

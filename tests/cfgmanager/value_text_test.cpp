@@ -51,7 +51,8 @@ class ValueTextTest : public ::testing::Test {
         return "no error";
     }
 
-    StsVQ4Info status;
+    // Writes ask the access of the level in force; these layouts change from level 0.
+    World world;
     std::unique_ptr<TestManager> manager;
 };
 
@@ -180,7 +181,7 @@ TEST_F(ValueTextTest, WriteMarksTheParameterAndTheFlags) {
     EXPECT_TRUE(manager->IsNotInDevice());
     EXPECT_TRUE(manager->IsNotInFile());
     EXPECT_FALSE(manager->IsQuestionSuppressed());
-    EXPECT_TRUE(status.IsConfigChanged());
+    EXPECT_TRUE(world.status.IsConfigChanged());
 
     ASSERT_TRUE(manager->SetParameter("T.UB", "1", 0));
     EXPECT_TRUE(ub->IsChangedVsDevice());

@@ -533,8 +533,8 @@ TEST_F(AssistTest, WithoutTheRightToChangeProtectiveFieldsTheFieldsStayAndTheOpe
 }
 
 TEST_F(AssistTest, ReadOnlyParametersAreDisabledAndNeverStored) {
-    world_.control.SetCurrentLevel(2);  // safety data need level 3
     Set("sk-data.application", "10");
+    world_.control.SetCurrentLevel(2);  // safety data need level 3
     auto dialog = Open(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
              dialog->sk_application_, dialog->sk_psf_min_violations_, dialog->wa_manu_,
@@ -710,12 +710,38 @@ TEST_F(AssistSpeedTest, ATableThatBreaksARuleNamesItsSpeedSet) {
               std::vector<std::string>{Text("CONFIGURATIONS_DIALOG", "msg_spd_col_difference") +
                                        " (" + pf + " 1->" + pf + " 2)"});
     EXPECT_EQ(Cell(*dialog, 3, 1), "");
-    // A cell that holds no number is reported with its place.
-    boxes_->Clear();
-    dialog->speed_grid_->item(2, 1)->setText("-5");
-    QTest::mouseClick(dialog->speed_grid_calculate_button_, Qt::LeftButton);
-    ASSERT_EQ(boxes_->Messages().size(), 1u);
-    EXPECT_NE(boxes_->Messages()[0].text.find("'-5'"), std::string::npos);
+    // One cell of an otherwise valid table.
+    struct Case {
+        const char* name;
+        int column, row;
+        const char* text;
+        std::string message;  // the start of the one message
+    };
+    const Case cases[] = {
+        // Reported with its place.
+        {"no number", 1, 2, "-5", Text("DIALOGS", "msg_int_convert_error")},
+        // Beyond 16 bits a cell is too large, never wrapped round to 1500 or 201.
+        {"speed beyond 16 bits", 1, 2, "67036",
+         Text("CONFIGURATIONS_DIALOG", "msg_spd_col_value_range_u") + " (" + pf + " 2)"},
+        {"brake distance beyond 16 bits", 2, 3, "65737",
+         Text("CONFIGURATIONS_DIALOG", "msg_brd_col_value_range_u") + " (" + pf + " 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* valid[][2] = {{"1000", "100"}, {"1500", "0"}, {"2000", "201"}};
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 1; col <= 2; ++col)
+                dialog->speed_grid_->item(r, col)->setText(valid[r - 1][col - 1]);
+        dialog->speed_grid_->item(c.row, c.column)->setText(c.text);
+        boxes_->Clear();
+        QTest::mouseClick(dialog->speed_grid_calculate_button_, Qt::LeftButton);
+        ASSERT_EQ(boxes_->Messages().size(), 1u);
+        EXPECT_EQ(boxes_->Messages()[0].text.substr(0, c.message.size()), c.message);
+        if (std::string(c.name) == "no number") {
+            EXPECT_NE(boxes_->Messages()[0].text.find("'-5'"), std::string::npos);
+        }
+        EXPECT_EQ(Cell(*dialog, 3, 1), "");
+    }
 }
 
 TEST_F(AssistSpeedTest, KeysOfTheSpeedTableAndItsClearButton) {

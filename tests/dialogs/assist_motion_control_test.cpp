@@ -292,6 +292,14 @@ TEST(MotionControlTest, ArithmeticStaysExactAtItsLimits) {
     EXPECT_FALSE(m.CalculatePsfDistances(
         1, 4000, [](uint16_t) -> uint16_t { return 0xFFFF; }, issue));
     EXPECT_STREQ(issue.id, "msg_xsd_col_zsm_error");
+    // A warning field that a short lead time would make shorter than nothing holds at 0:
+    // 1000 * (0 - 500 + 0) ms + 100 mm < 0.
+    m.speed[0] = 1000;
+    m.psf_min_violations = 500;
+    m.psf[0] = {100, 300, 300, 60};
+    ASSERT_TRUE(m.CalculateOsfDistances(1, 4000, issue)) << issue.id;
+    EXPECT_EQ(m.osf[0].length, 0);
+    EXPECT_EQ(m.osf[0].left, 300);
     // Decelerations above 16 bits are kept whole.
     EXPECT_EQ(CMotionControl::Deceleration(8000, 100), 320000u);
     EXPECT_EQ(CMotionControl::CeilSqrt(976900), 989u);  // sqrt = 988.38

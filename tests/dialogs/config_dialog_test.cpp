@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "dialogs/vclassistconfigdialog.h"
 #include "dialogs/vclconfigdialog.h"
 #include "dialogs/vclconfigviewer.h"
+#include "dialogs/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "platform/system_dialogs.h"
@@ -312,6 +314,55 @@ TEST_F(ConfigDialogTest, AuthorityLevelDecidesWhichRowsChange) {
     }
 }
 
+TEST_F(ConfigDialogTest, AValueIsRefusedWhenTheLevelFellWhileItsBoxWasOpen) {
+    // The box opens at a level that may change the row; the level falls before the value is
+    // accepted. Nothing reaches the configuration, not even through ok, and the operator is
+    // told why; the row then shows that it is read-only.
+    const std::string refusal =
+        "The authority level in force no longer allows this parameter to be changed; nothing "
+        "was changed.";
+    struct Case {
+        const char* name;
+        uint16_t openAt;
+        uint16_t fallTo;
+        const char* typed;  // nullptr: a selection, another entry is chosen
+    };
+    const Case cases[] = {
+        {"SK-DATA.PSF_WA_TIME", 3, 2, "5"},
+        {"NSK-DATA.BAUDRATE", 2, 1, nullptr},
+        {"NSK-DATA.NAME", 3, 0, "HALL 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const std::string temporary = Temporary(name);
+        const std::string actual = Actual(name);
+        dialogs_ = std::make_shared<SystemDialogs::RecordingProvider>();
+        SystemDialogs::Install(dialogs_);
+        world_.control.SetCurrentLevel(c.openAt);
+        const int result = Open([&](TConfigDialog& f) {
+            SelectGroup(f, name.substr(0, name.find('.')));
+            DoubleClickRow(f, name);
+            ASSERT_TRUE(f.group_change_param_->isVisible());
+            world_.control.SetCurrentLevel(c.fallTo);
+            if (c.typed) {
+                TypeAndEnter(f, c.typed);
+            } else {
+                f.box_change_->setCurrentIndex(f.box_change_->currentIndex() == 0 ? 1 : 0);
+                QTest::keyClick(f.box_change_, Qt::Key_Return);
+            }
+            EXPECT_EQ(Temporary(name), temporary);
+            EXPECT_FALSE(f.group_change_param_->isVisible());
+            ASSERT_NE(Row(f, name), nullptr);
+            EXPECT_EQ(Row(f, name)->text(2), "R");
+            f.ok_button_->click();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Actual(name), actual);
+        EXPECT_EQ(Messages(*dialogs_), std::vector<std::string>{refusal});
+    }
+}
+
 TEST_F(ConfigDialogTest, EscapeInTheChangeBoxCancelsTheWholeDialog) {
     const int result = Open([&](TConfigDialog& f) {
         SelectGroup(f, "NSK-DATA");
@@ -409,6 +460,37 @@ TEST_F(ConfigDialogTest, Screenshots) {
             SelectGroup(f, "SF.PSF");
             QApplication::processEvents();
             f.grab().save(out + "/config_dialog_field_" + lang + ".png");
+        });
+    }
+}
+
+// Pictures of a value refused after the level fell, with the real message box; only when
+// VQ4_SCREENSHOT_DIR names a folder.
+TEST_F(ConfigDialogTest, ScreenshotsOfARefusedValue) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    const QString out = QString::fromLocal8Bit(dir);
+    SystemDialogs::Install(std::make_shared<VclSystemDialogs>());
+    for (const char* lang : {"english", "german"}) {
+        language_.reset();
+        language_ =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->grab().save(out + "/config_dialog_refused_box_" + lang + ".png");
+                box->done(0);
+            }
+        });
+        watch.start(10);
+        world_.control.SetCurrentLevel(3);
+        Open([&](TConfigDialog& f) {
+            SelectGroup(f, "SK-DATA");
+            DoubleClickRow(f, "SK-DATA.PSF_WA_TIME");
+            world_.control.SetCurrentLevel(2);
+            TypeAndEnter(f, "5");
+            QApplication::processEvents();
+            f.grab().save(out + "/config_dialog_refused_" + lang + ".png");
         });
     }
 }

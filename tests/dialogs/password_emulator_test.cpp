@@ -183,6 +183,10 @@ TEST_F(PasswordEmulatorTest, RefusalsAndFailuresAnswerTheirCodeAndWriteNothing) 
               LangReader::GetText("PASSWORD_DIALOG", "msg_not_same_password"));
     EXPECT_TRUE(PasswordWrites().empty());
 
+    // No level chosen: a confirmed password that reaches no slot is a failed store.
+    EXPECT_EQ(Change(-1, "ABCDEF", "ABCDEF"), -5);
+    EXPECT_TRUE(PasswordWrites().empty());
+
     // The scanner does not answer the write: storing failed.
     scanner_->SetNoAnswer(0x42, true);
     dgnTiming().writeWaitMs = 300;

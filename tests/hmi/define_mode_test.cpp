@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -490,6 +491,119 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"Rectangle", DEFINE_MODE_RECTANGLE, "MSG_ERROR_SAVE_CONTOUR"},
                       RefusedCase{"Circle", DEFINE_MODE_CIRCLE, "MSG_ERROR_SAVE_CONTOUR"},
                       RefusedCase{"FadeOut", DEFINE_MODE_FADE_OUT, "MSG_ERROR_FADE_OUT_SEGMENT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The level falls while a field is drawn: the gesture that would store it asks the right
+// again. Without it the definition ends, nothing reaches the configuration or the library's
+// area, and the operator hears the refusal.
+class FallenLevelTest;
+
+struct FallenLevelCase {
+    const char* name;
+    int mode;
+    std::function<void(FallenLevelTest&)> begin;   // with the right
+    std::function<void(FallenLevelTest&)> finish;  // the gesture that stores
+};
+
+void PrintTo(const FallenLevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FallenLevelTest : public DefineModeTest,
+                        public ::testing::WithParamInterface<FallenLevelCase> {
+  public:
+    using DefineModeTest::click;
+    using DefineModeTest::moveTo;
+    using DefineModeTest::press;
+    using DefineModeTest::release;
+    using DefineModeTest::rightClick;
+
+    void threeCorners() {
+        for (double a : {45.0, 90.0, 135.0}) click(polar(a, 3.0));
+    }
+};
+
+TEST_P(FallenLevelTest, TheStoreAsksTheRightAgainAndWithoutItNothingIsStored) {
+    const FallenLevelCase& c = GetParam();
+    areas = 4;  // two couples, so that a change of several fields has two to change
+    funcSetToDefineMode(c.mode);
+    funcResetLastPolygonPoint();
+    c.begin(*this);
+    ASSERT_EQ(c.mode, funcGetDefineMode());
+    const Records before[] = {readArea(field(0).area), readArea(field(2).area)};
+    rights = Rights{};
+    shown.clear();
+    const int beeps = uiGetBeepCount();
+    c.finish(*this);
+
+    EXPECT_EQ(beeps + 1, uiGetBeepCount());
+    EXPECT_TRUE(shown.empty()) << shown.front().title;
+    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_TRUE(writes.empty());
+    // The library's areas of both fields of the kind are as they were, the active one as
+    // configured.
+    for (int k : {0, 1}) {
+        SCOPED_TRACE(2 * k);
+        const Records now = readArea(field(2 * k).area);
+        expectRadii(before[k], now);
+        for (int i = 0; i < kFieldPoints; ++i) ASSERT_EQ(before[k][i].flags, now[i].flags) << i;
+    }
+    expectRadii(configured(0), before[0]);
+    // No preview is left; the field is drawn as configured.
+    for (int h : graph().plotHandles()) {
+        EXPECT_NE(vq4::plot::PlotKind::Arc, *graph().plotKind(h));
+        EXPECT_NE(vq4::plot::PlotKind::Polygon, *graph().plotKind(h));
+    }
+    ASSERT_NE(0, field(0).plot);
+    const std::vector<QPointF> drawn = graph().plotData(field(0).plot);
+    ASSERT_EQ(static_cast<size_t>(kFieldPoints + 2), drawn.size());
+    const double r = initialRadius(0) / 1000.0;
+    EXPECT_NEAR(r, std::hypot(drawn[indexOf(90.0) + 1].x(), drawn[indexOf(90.0) + 1].y()), 1e-3);
+    // Nothing of the ended definition is carried into the next one.
+    EXPECT_EQ(0, figure_started);
+    EXPECT_EQ(0, segment_started[0] + segment_started[1] + segment_started[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FallenLevelTest,
+    ::testing::Values(FallenLevelCase{"Circle", DEFINE_MODE_CIRCLE,
+                                      [](FallenLevelTest& t) {
+                                          t.press({0.3, 0.3});
+                                          t.moveTo({1.5, 1.0});
+                                          t.moveTo({2.5, 2.0});
+                                      },
+                                      [](FallenLevelTest& t) {
+                                          t.release({2.5, 2.0});
+                                      }},
+                      FallenLevelCase{"Rectangle", DEFINE_MODE_RECTANGLE,
+                                      [](FallenLevelTest& t) {
+                                          t.press({0.5, 0.5});
+                                          t.moveTo({1.5, 2.5});
+                                      },
+                                      [](FallenLevelTest& t) {
+                                          t.release({1.5, 2.5});
+                                      }},
+                      FallenLevelCase{"PolygonByRightClick", DEFINE_MODE_POLYGON,
+                                      [](FallenLevelTest& t) { t.threeCorners(); },
+                                      [](FallenLevelTest& t) { t.rightClick(polar(10.0, 1.0)); }},
+                      FallenLevelCase{"PolygonAtTheStopAngle", DEFINE_MODE_POLYGON,
+                                      [](FallenLevelTest& t) { t.threeCorners(); },
+                                      [](FallenLevelTest& t) { t.click(polar(189.0, 1.0)); }},
+                      FallenLevelCase{"ChangeByPolygon", DEFINE_MODE_CHANGE_POLYGON,
+                                      [](FallenLevelTest& t) { t.threeCorners(); },
+                                      [](FallenLevelTest& t) { t.rightClick(polar(10.0, 1.0)); }},
+                      FallenLevelCase{"ChangeOfSeveralFields", DEFINE_MODE_CHANGE_POLYGON_MULTI,
+                                      [](FallenLevelTest& t) { t.threeCorners(); },
+                                      [](FallenLevelTest& t) { t.rightClick(polar(10.0, 1.0)); }},
+                      FallenLevelCase{"FadeOutSegment", DEFINE_MODE_FADE_OUT,
+                                      [](FallenLevelTest& t) {
+                                          t.click(polar(60.12, 1.0));
+                                          t.press(polar(119.88, 1.0));
+                                      },
+                                      [](FallenLevelTest& t) { t.release(polar(119.88, 1.0)); }},
+                      FallenLevelCase{"ReferenceContourSegment", DEFINE_MODE_REFCONT,
+                                      [](FallenLevelTest& t) { t.click(polar(30.24, 1.0)); },
+                                      [](FallenLevelTest& t) { t.click(polar(90.0, 1.0)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesItBack) {

@@ -144,6 +144,26 @@ class PanelCommandsTest : public MainPanelTest {
 
     int bar() const { return uiGetPanelMenuBar(panelMain); }
 
+    // Sets the menu for the first page on which the item has a right of its own: offered with
+    // every right, refused with none. False when there is no such page.
+    bool offerWithItsRight(int item) {
+        const Rights kept = rights;
+        bool found = false;
+        for (int page : {handleMeasure, handleConfig, handleProtect, handleDiagnosis}) {
+            funcSetMenu(page);
+            rights.all = true;
+            const int withAll = funcMenuItemAllowed(item);
+            rights = Rights{};
+            const int withNone = funcMenuItemAllowed(item);
+            if (withAll == 1 && withNone == 0) {
+                found = true;
+                break;
+            }
+        }
+        rights = kept;
+        return found;
+    }
+
     // Sets the menu for the first page that offers the item; false when none does.
     bool offerItem(int item) {
         for (int page : {handleMeasure, handleConfig, handleProtect, handleDiagnosis}) {
@@ -192,6 +212,9 @@ struct CommandCase {
     bool needsConnection;
     bool needsSameScanner;
     std::vector<std::string> calls;
+    // Goes on only when the scanner is known to be the same one: a comparison that could not
+    // be made stops it too.
+    bool needsKnownScanner = false;
 };
 
 const std::vector<CommandCase>& commandCases() {
@@ -208,7 +231,7 @@ const std::vector<CommandCase>& commandCases() {
         {MENU_MAIN_CONFIG_ASSIST, true, false, false, {"configDialog1"}},
         {MENU_MAIN_CONFIG_CHANGE, true, false, false, {"configDialog0"}},
         {MENU_MAIN_CONFIG_PRINT, true, false, false, {"configDialog5"}},
-        {MENU_MAIN_CONFIG_LOAD_STD, false, true, true, {"standardConfig"}},
+        {MENU_MAIN_CONFIG_LOAD_STD, false, true, true, {"standardConfig"}, true},
         {MENU_MAIN_CONFIG_OPENTRANS, false, false, false, {"assistDownload0"}},
         {MENU_MAIN_CONFIG_FETCH, false, false, false, {"fetch"}},
         {MENU_MAIN_CONFIG_TRANSFER, false, false, false, {"transfer1"}},
@@ -270,6 +293,8 @@ TEST_F(PanelCommandsTest, ACommandWhoseCheckFailsStopsWithTheChecksMessage) {
          "MSG_WNG_VQ_NOT_CONNECT"},
         {"another scanner", &CommandCase::needsSameScanner, [this] { sameScanner = 0; },
          "MSG_CONNECTED_VQ_CHANGED"},
+        {"comparison failed", &CommandCase::needsKnownScanner, [this] { sameScanner = -1; },
+         "MSG_CONNECTED_VQ_CHANGED"},
     };
     for (const auto& check : checks) {
         SCOPED_TRACE(check.name);
@@ -294,7 +319,7 @@ TEST_F(PanelCommandsTest, ACommandWhoseCheckFailsStopsWithTheChecksMessage) {
         }
         EXPECT_GT(guarded, 0);
     }
-    // A failed comparison of the scanners lets the command go on.
+    // A failed comparison of the scanners lets the other commands go on.
     valid = connected = 1;
     sameScanner = -1;
     ASSERT_TRUE(offerItem(MENU_MAIN_SECURITY_CHANGE_PW));
@@ -303,24 +328,116 @@ TEST_F(PanelCommandsTest, ACommandWhoseCheckFailsStopsWithTheChecksMessage) {
     EXPECT_EQ(std::vector<std::string>{"password"}, calls);
 }
 
-TEST_F(PanelCommandsTest, ACommandAsksItsRightAgainWhenItRunsAndBeepsWhenRefused) {
+namespace {
+
+// Every menu command that has a right of its own.
+const std::vector<int>& commandsWithARight() {
+    static const std::vector<int> items = {
+        MENU_MAIN_FILE_OPEN_PA,
+        MENU_MAIN_FILE_SAVE_PA,
+        MENU_MAIN_FILE_LOAD_CONFIG,
+        MENU_MAIN_FILE_SAVE_CONFIG,
+        MENU_MAIN_FILE_EXIT,
+        MENU_MAIN_VIEW_ZOOM,
+        MENU_MAIN_VIEW_UNZOOM,
+        MENU_MAIN_VIEW_ALL,
+        MENU_MAIN_VIEW_GRAPH_SAVE,
+        MENU_MAIN_OPTIONS_SHOW_PA,
+        MENU_MAIN_CONFIG_OPENTRANS,
+        MENU_MAIN_CONFIG_FETCH,
+        MENU_MAIN_CONFIG_TRANSFER,
+        MENU_MAIN_CONFIG_ASSIST,
+        MENU_MAIN_CONFIG_CHANGE,
+        MENU_MAIN_CONFIG_PRINT,
+        MENU_MAIN_CONFIG_LOAD_STD,
+        MENU_MAIN_PROTECT_SELECT_AREA,
+        MENU_MAIN_PROTECT_DEFINE_POINTS,
+        MENU_MAIN_PROTECT_DEFINE_CIRCLE,
+        MENU_MAIN_PROTECT_DEFINE_RECTANG,
+        MENU_MAIN_PROTECT_DEFINE_POLYGON,
+        MENU_MAIN_PROTECT_DEFINE_TEACHIN,
+        MENU_MAIN_PROTECT_CHANGE_CHANGE,
+        MENU_MAIN_PROTECT_CHANGE_MULTICH,
+        MENU_MAIN_PROTECT_CHANGE_CUT,
+        MENU_MAIN_PROTECT_CHANGE_CUT_SEG,
+        MENU_MAIN_PROTECT_REFCONT_SET,
+        MENU_MAIN_PROTECT_REFCONT_RESET,
+        MENU_MAIN_PROTECT_DELETE,
+        MENU_MAIN_PROTECT_PRINTPA,
+        MENU_MAIN_PROTECT_CHANGED_AREA,
+        MENU_MAIN_PROTECT_TRANSFER,
+        MENU_MAIN_DIAGNOSIS_ERROR_LIST,
+        MENU_MAIN_DIAGNOSIS_STSINFO,
+        MENU_MAIN_DIAGNOSIS_SERVICE_CREA,
+        MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL,
+        MENU_MAIN_DIAGNOSIS_RESET_VQ,
+        MENU_MAIN_SECURITY_CHANGE_AUTHOR,
+        MENU_MAIN_SECURITY_CHANGE_PW,
+        MENU_MAIN_SECURITY_DETERMINE_PW,
+        MENU_MAIN_HELP_INFO,
+        MENU_MAIN_HELP_PDFSHORT,
+        MENU_MAIN_HELP_PDFSOFT,
+        MENU_MAIN_HELP_PDFHARD,
+        MENU_MAIN_HELP_PDFERR,
+    };
+    return items;
+}
+
+}  // namespace
+
+TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhenRefused) {
+    refcont = 1;  // the reference-contour commands are offered
     grantAll();
     endStartPhase();
-    for (const CommandCase& c : commandCases()) {
-        SCOPED_TRACE(hmiMenuName(c.item));
-        ASSERT_TRUE(offerItem(c.item));
+    int count = 0;
+    const HmiMenuEntry* entries = hmiMainMenuEntries(&count);
+
+    // The table is complete: a command is in it exactly when some page offers it with every
+    // right and refuses it with none.
+    std::set<int> found;
+    for (int i = 0; i < count; ++i)
+        if (entries[i].callback != nullptr && offerWithItsRight(entries[i].id))
+            found.insert(entries[i].id);
+    const std::set<int> listed(commandsWithARight().begin(), commandsWithARight().end());
+    EXPECT_EQ(listed, found);
+
+    // Whatever a command would open is seen and closed, so that a command that forgot its right
+    // cannot hold the test in a modal loop.
+    std::vector<std::string> windows;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            windows.push_back(modal->objectName().toStdString());
+            modal->close();
+        }
+    });
+    closer.start(10);
+
+    for (int item : commandsWithARight()) {
+        SCOPED_TRACE(hmiMenuName(item));
+        ASSERT_TRUE(offerWithItsRight(item));
         UiCallbackFn callback = nullptr;
-        ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), c.item, &callback, nullptr));
+        ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), item, &callback, nullptr));
+        ASSERT_NE(nullptr, callback);
         // The level fell before the menus were renewed: the item still looks enabled.
         rights.all = false;
+        ASSERT_EQ(0, funcMenuItemAllowed(item));
         calls.clear();
+        shown.clear();
+        windows.clear();
         const int beeps = uiGetBeepCount();
-        callback(panelMain, c.item, UI_EVENT_COMMIT, nullptr, bar(), 0);
-        rights.all = true;
-        // Items that need no right of their own are not concerned.
-        if (funcMenuItemAllowed(c.item) == 1 && !calls.empty()) continue;
-        EXPECT_EQ(std::vector<std::string>{}, calls);
+        callback(panelMain, item, UI_EVENT_COMMIT, nullptr, bar(), 0);
         EXPECT_EQ(beeps + 1, uiGetBeepCount());
+        EXPECT_EQ(std::vector<std::string>{}, calls);
+        EXPECT_EQ(std::vector<std::string>{}, messages());
+        EXPECT_EQ(std::vector<std::string>{}, windows);
+        EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+        EXPECT_EQ(0, panelPaSelect);
+        // Whatever ran is undone before the next command.
+        if (panelPaSelect != 0)
+            CmdPaCancelCallback(panelPaSelect, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        funcSetToDefineMode(DEFINE_MODE_NONE);
+        rights.all = true;
     }
 }
 

@@ -24,6 +24,8 @@ QWidget* VersionDialog() {
 }  // namespace
 
 TEST_F(MainPanelTest, TheInformationCommandShowsTheVersionOfTheShippedFiles) {
+    grant({"VIEW_HELP"});  // the command's own right
+    endStartPhase();
     QString version;
     bool closed = false;
     // The dialog is modal: look at it from inside its loop, then close it with OK.

@@ -94,6 +94,11 @@ VqCfgConfigManager::EX_WrongParameterType::EX_WrongParameterType()
     GetStream() << "Wrong parameter-type.";
 }
 
+VqCfgConfigManager::EX_NoRightToChange::EX_NoRightToChange(const std::string& parameter)
+    : EX_Base("VqCfgConfigManager::EX_NoRightToChange"), parameter_(parameter) {
+    GetStream() << "No right to change parameter " << parameter << " at the level in force.";
+}
+
 VqCfgConfigManager::EX_ConfigManagerNotCreated::EX_ConfigManagerNotCreated(const std::string& text)
     : EX_Base("VqCfgConfigManager::EX_ConfigManagerNotCreated") {
     GetStream() << "config-manager cannot be created: " << text;
@@ -385,6 +390,7 @@ bool VqCfgConfigManager::SetParameter(const std::string& name, const std::string
         throw EX_InvalidParameterSetting("Wrong config-data-id.");
     }
     if (!set) throw VqCfgConfigData::EX_NoDataCreated();
+    if (IsParameterReadOnly(p)) throw EX_NoRightToChange(p->GetFullName());
     const bool written = TextToValue(*set, p->GetType(), p->GetAddress(), p->GetCount(), text,
                                      p->GetMask(), p->IsSigned());
     if (written) {

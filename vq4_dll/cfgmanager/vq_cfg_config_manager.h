@@ -120,6 +120,9 @@ class VqCfgConfigManager : public MscBase {
     virtual RangeList GetChangedRanges();
 
     // --- parameters ---
+    // The access is asked at the write itself, not only when an editor opened: the level may
+    // have fallen since. A write the level in force does not allow throws EX_NoRightToChange
+    // and changes nothing.
     bool SetParameter(const std::string& name, const std::string& text, uint8_t dataId);
     // What StoreToStream does after writing: the actual data counts as saved to a file. For a
     // caller that writes with WriteToStream and knows only after closing the file that it is
@@ -214,6 +217,15 @@ class VqCfgConfigManager : public MscBase {
     class EX_WrongParameterType : public EX_Base {
       public:
         EX_WrongParameterType();
+    };
+    // A write that the level in force does not allow.
+    class EX_NoRightToChange : public EX_Base {
+      public:
+        explicit EX_NoRightToChange(const std::string& parameter);
+        const std::string& GetParameterName() const { return parameter_; }
+
+      private:
+        std::string parameter_;
     };
     class EX_ConfigManagerNotCreated : public EX_Base {
       public:

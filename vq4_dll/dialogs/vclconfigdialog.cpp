@@ -652,6 +652,12 @@ void TConfigDialog::set_param_button_Click() {
     try {
         set = manager_->SetParameter(parameter->GetFullName(), text,
                                      VqCfgConfigManager::TemporaryDataId());
+    } catch (const VqCfgConfigManager::EX_NoRightToChange&) {
+        // The level fell while the box was open: the list shows the row read-only now.
+        Warn("msg_no_right_change_param");
+        ShowParameterList(tree_view_->currentItem());
+        FocusSelectedRow();
+        return;
     } catch (...) {
         Warn("msg_param_not_set");
         throw;
