@@ -61,6 +61,10 @@ void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_
         motion_value_available = 0;
     }
     measure.store(1, std::memory_order_release);
+    // Drawn as soon as the GUI thread is free: waiting for the next tick of a timer that runs at
+    // the frame rate itself loses every frame that arrives just after a tick, most of all on a
+    // busy machine. The tick stays for frames that came while timer callbacks were suspended.
+    uiWakeTimer(panelMain, PANEL_MAIN_TIMER_MEASURE);
 }
 
 namespace {

@@ -5,7 +5,8 @@
 //  - BM_DrawAndPaint: the same and the graph rendered once as it appears (1280 x 800 panel).
 //  - BM_LiveFramesAtLineRate: frames offered through the measurement callback at 25 a second
 //    from a thread while the event loop and the measure timer run; frames shown per second, the
-//    time from the callback to the painted frame, and this process's CPU meanwhile.
+//    time from the callback to the painted frame, and this process's CPU meanwhile; once on an
+//    idle machine and once beside two busy threads per core (a process of its own).
 //  - BM_ProgramCpuWhileStreaming: vq4_hmi (beside this program) on the simulated scanner; after a
 //    warm-up for the start-up (first argument in seconds, default 25) the CPU time the process
 //    takes in 10 s, as a share of one core.
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -211,9 +213,49 @@ double processCpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// A busy machine: this program once more, started with --burn N, spins N threads until it is
+// killed. A process of its own, so that its CPU is not counted as ours.
+class BusyMachine {
+  public:
+    explicit BusyMachine(int threads) {
+        if (threads <= 0) return;
+        std::string a0 = g_self, a1 = "--burn", a2 = std::to_string(threads);
+        char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+        if (posix_spawn(&pid_, g_self.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+    }
+    ~BusyMachine() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool failed(int threads) const { return threads > 0 && pid_ <= 0; }
+
+  private:
+    pid_t pid_ = 0;
+};
+
+[[noreturn]] void burn(int threads) {
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < threads; ++i)
+        spinners.emplace_back([] {
+            volatile std::uint64_t x = 0;
+            for (;;) x = x + 1;
+        });
+    for (auto& t : spinners) t.join();
+    std::_Exit(0);
+}
+
 void BM_LiveFramesAtLineRate(benchmark::State& state) {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     const int seconds = static_cast<int>(state.range(0));
+    // The second argument: busy threads per core of this machine beside the program.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int busyThreads = static_cast<int>(state.range(1)) * cores;
+    BusyMachine busy(busyThreads);
+    if (busy.failed(busyThreads)) {
+        state.SkipWithError("cannot start the busy threads");
+        return;
+    }
     for (auto _ : state) {
         g_graph->draw();  // fields shown, mailbox free
         PaintClock clock(*graph);
@@ -269,10 +311,13 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
         state.counters["paints"] = double(clock.paintMs.size());
         state.counters["cache_rebuilds"] = double(graph->staticLayerPaints() - staticBefore);
         state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+        state.counters["busy_threads"] = busyThreads;
     }
 }
 BENCHMARK(BM_LiveFramesAtLineRate)
-    ->Arg(20)
+    ->ArgNames({"seconds", "busy_per_core"})
+    ->Args({20, 0})
+    ->Args({20, 2})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -334,6 +379,7 @@ BENCHMARK(BM_ProgramCpuWhileStreaming)->Iterations(1)->UseManualTime()->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
     g_self = fs::read_symlink("/proc/self/exe").string();
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,5 +1,6 @@
 // Start-up time of the operator program: from launching the process to the first paint of its
-// main window, on the simulated scanner. Each iteration starts this program anew as the
+// main window, on the simulated scanner and against the demo scanner (the emulator on a pseudo
+// terminal). Each iteration starts this program anew as the
 // operator program (same code and the same initialisation chain as vq4_hmi, with a hook that
 // reports the first paint of the main window through a pipe and ends the program), so the time
 // includes loading the libraries, the splash, the whole initialisation chain, the set-up of the
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,9 @@ namespace {
 
 int g_reportFd = -1;
 
-// The operator program with a report of its shown main window.
-int runAsProgram(int fd) {
+// The operator program with a report of its shown main window; on the simulated scanner, or on
+// its serial port (the emulator) when com is set.
+int runAsProgram(int fd, bool com) {
     g_reportFd = fd;
     hmiHooks().instanceName = "vq4_hmi_bench_" + std::to_string(::getpid());
     hmiHooks().mainPanelShown = [] {
@@ -43,13 +47,55 @@ int runAsProgram(int fd) {
     char source[] = "-source";
     char simulate[] = "simulate";
     char* argv[] = {name, source, simulate, nullptr};
+    if (com) {
+        char* comArgv[] = {name, nullptr};
+        return hmiMain(1, comArgv);
+    }
     return hmiMain(3, argv);
 }
 
 std::string g_self;
 std::string g_settings;
 
-void BM_LaunchToShownMainWindow(benchmark::State& state) {
+// The demo scanner for the runs against a serial port: the emulator beside this program on a
+// pseudo terminal, entered into the port map of this run's settings as port 1.
+class DemoScanner {
+  public:
+    DemoScanner() {
+        const std::filesystem::path dir = std::filesystem::path(g_self).parent_path();
+        const std::string program = (dir / "vq4_emulator").string();
+        log_ = g_settings + "/emulator.log";
+        std::string a0 = program, a1 = "--port", a2 = "1";
+        char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        if (::posix_spawn(&pid_, program.c_str(), &files, nullptr, argv, environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&files);
+        // Ready once its pseudo terminal is in the port map.
+        for (int i = 0; pid_ > 0 && i < 300 && !ready(); ++i) ::usleep(100000);
+    }
+    ~DemoScanner() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool ready() const {
+        std::ifstream in(log_);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("serial port", 0) == 0) return true;
+        return false;
+    }
+
+  private:
+    pid_t pid_ = 0;
+    std::string log_;
+};
+
+void launchToShownMainWindow(benchmark::State& state, bool com) {
     double exitSeconds = 0;
     for (auto _ : state) {
         int pipeFds[2];
@@ -62,7 +108,8 @@ void BM_LaunchToShownMainWindow(benchmark::State& state) {
         ::close(pipeFds[1]);
         const std::string fdText = std::to_string(writeFd);
         std::vector<char*> args = {g_self.data(), const_cast<char*>("--as-program"),
-                                   const_cast<char*>(fdText.c_str()), nullptr};
+                                   const_cast<char*>(fdText.c_str()),
+                                   const_cast<char*>(com ? "com" : "simulate"), nullptr};
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
         if (::posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
@@ -87,7 +134,24 @@ void BM_LaunchToShownMainWindow(benchmark::State& state) {
     state.counters["shut_down_ms"] =
         benchmark::Counter(exitSeconds * 1000.0 / static_cast<double>(state.iterations()));
 }
+void BM_LaunchToShownMainWindow(benchmark::State& state) {
+    launchToShownMainWindow(state, false);
+}
 BENCHMARK(BM_LaunchToShownMainWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// Against the demo scanner, which answers the requests of the start-up.
+void BM_LaunchToShownMainWindowAgainstEmulator(benchmark::State& state) {
+    DemoScanner scanner;
+    if (!scanner.ready()) {
+        state.SkipWithError("the scanner emulator did not start (build vq4_emulator)");
+        return;
+    }
+    launchToShownMainWindow(state, true);
+}
+BENCHMARK(BM_LaunchToShownMainWindowAgainstEmulator)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
@@ -95,8 +159,8 @@ BENCHMARK(BM_LaunchToShownMainWindow)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--as-program") == 0)
-        return runAsProgram(std::atoi(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--as-program") == 0)
+        return runAsProgram(std::atoi(argv[2]), std::strcmp(argv[3], "com") == 0);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();
     // Settings and logs of its own, so that the operator's stay as they are.
     g_settings =

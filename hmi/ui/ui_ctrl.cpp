@@ -21,6 +21,7 @@
 
 #include "ui/ui_internal.h"
 #include "ui/ui_panel.h"
+#include "ui/ui_runtime.h"
 
 namespace vq4ui::detail {
 
@@ -1259,6 +1260,15 @@ int uiNewTimer(int panel, int ctrlId, double intervalSeconds, int enabled) {
     c->timer = timer;
     if (enabled != 0) timer->start();
     return id;
+}
+
+int uiWakeTimer(int panel, int ctrl) {
+    return uiPostToGui([panel, ctrl] {
+        Ctrl* c = findCtrl(panel, ctrl);
+        if (c == nullptr || c->kind != UI_CTRL_TIMER || c->timer.isNull() || !c->timer->isActive())
+            return;
+        timerTick(panel, ctrl);
+    });
 }
 
 // ---- pictures and widgets

@@ -138,6 +138,10 @@ int uiSetTableRowLabelWidth(int panel, int ctrl, int width);
 // enabled. Ticks are dropped while timer callbacks are suspended (uiSuspendTimerCallbacks) and
 // while the same timer's callback still runs (a modal loop inside it).
 int uiNewTimer(int panel, int ctrlId, double intervalSeconds, int enabled);
+// Any thread: an extra tick of an enabled timer control as soon as the GUI thread is free, under
+// the same rules as its own ticks (dropped while suspended or while its callback runs). For data
+// that arrive from another thread and should not wait for the next interval.
+int uiWakeTimer(int panel, int ctrl);
 
 // ---- pictures and widgets ----------------------------------------------------------------------
 

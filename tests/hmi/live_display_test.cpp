@@ -2,8 +2,10 @@
 // it arrives, without waiting for the status pass, once per frame, over the graph's cached
 // picture of the fields.
 
+#include <QCoreApplication>
 #include <QTest>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -67,6 +69,39 @@ TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTime
     const int plot = measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_TRUE(graph().plotStyle(plot)->live);
+}
+
+// A frame must not wait for the next tick: a tick that comes just before each frame would
+// otherwise find the previous one still unread, and the callback drops frames while it is.
+TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
+    ASSERT_NE(nullptr, ActualProtectedAreaStruct);
+    // An interval far beyond the wait below: only the arrival itself can draw the frame.
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, 3600.0);
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+    for (const double radius : {2500.0, 3100.0}) {
+        const auto points = scan(radius);
+        std::thread receiver([&] { measure_func(points.data(), 529, 0, 528, 1, nullptr, 0); });
+        receiver.join();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const int plot = measure_plot_handles[0];
+                return measure.load() == 0 && plot != 0 && graph().plotData(plot).size() == 529 &&
+                       std::abs(std::hypot(graph().plotData(plot)[0].x(),
+                                           graph().plotData(plot)[0].y()) *
+                                    1000.0 -
+                                radius) < 0.5;
+            },
+            30000))
+            << "frame of radius " << radius;
+    }
+    // While timer callbacks are suspended the arrival draws nothing; the frame stays for later.
+    const auto points = scan(4000.0);
+    uiSuspendTimerCallbacks();
+    measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, measure.load());
+    uiResumeTimerCallbacks();
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, 0.04);
 }
 
 TEST_F(LiveDisplayTest, EachFrameIsDrawnOnceAndOnlyTheContourIsRepainted) {
