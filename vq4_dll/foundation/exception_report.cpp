@@ -32,8 +32,12 @@ void AppendToLog(Writer&& write) {
 }  // namespace
 
 namespace MscReportHooks {
-void SetLangText(LangTextFn fn) { g_langText = fn; }
-void SetErrorReport(ErrorReportFn fn) { g_errorReport = fn; }
+void SetLangText(LangTextFn fn) {
+    g_langText = fn;
+}
+void SetErrorReport(ErrorReportFn fn) {
+    g_errorReport = fn;
+}
 
 std::string LangText(const std::string& panel, const std::string& id) {
     if (auto fn = g_langText.load()) return fn(panel, id);
@@ -66,4 +70,12 @@ void reportStdException(const std::exception& ex, const char* sourceFile, int li
     });
     std::string text = MscReportHooks::LangText("ERROR_HANDLER_DIALOG", "c++-exception-error");
     if (auto fn = g_errorReport.load()) fn(5, text);
+}
+
+void reportNote(const std::string& text, const char* sourceFile) {
+    AppendToLog([&](std::ostream& log) {
+        log << MscSystemInfo::Time::Now() << ": " << text;
+        if (sourceFile) log << "   file: " << sourceFile;
+        log << "\n";
+    });
 }

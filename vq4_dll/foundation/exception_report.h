@@ -21,6 +21,9 @@ std::string LangText(const std::string& panel, const std::string& id);
 
 void reportException(const EX_Base& ex, const char* sourceFile, int line);
 void reportStdException(const std::exception& ex, const char* sourceFile, int line);
+// A line for the same log that is no fault of the program (a file it refused, a line of a file
+// it skipped): logged only, the error handler is not called.
+void reportNote(const std::string& text, const char* sourceFile);
 
 // Path of the exception log; tests may point it elsewhere. A relative path lies in the log
 // directory (MscLogDirectory); empty resets to "exception.log".
