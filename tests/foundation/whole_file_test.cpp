@@ -199,9 +199,10 @@ TEST(WholeFileTest, ASaveThatFailsKeepsTheOldFileAndLeavesNoTemporaryFile) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "bit set: a failed save was reported as done";
-    EXPECT_EQ(ReadFile(container), before[0]);
-    EXPECT_EQ(ReadFile(report), before[1]);
-    EXPECT_EQ(ReadFile(settings), before[2]);
+    // Compared whole, reported short: the files are large.
+    EXPECT_TRUE(ReadFile(container) == before[0]) << "the configuration file changed";
+    EXPECT_TRUE(ReadFile(report) == before[1]) << "the report changed";
+    EXPECT_TRUE(ReadFile(settings) == before[2]) << "the settings file changed";
     EXPECT_EQ(Temporaries(dir), 0);
 }
 
@@ -222,7 +223,7 @@ TEST(WholeFileTest, AWriterLeftByAnExceptionKeepsTheOldFile) {
         throw std::runtime_error("no more data");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_TRUE(ReadFile(file) == before) << "the configuration file changed";
     EXPECT_FALSE(fs::exists(dir / "report.txt"));
     EXPECT_EQ(Temporaries(dir), 0);
 }

@@ -210,6 +210,11 @@ MscSaveOFStream::~MscSaveOFStream() {
     }
 }
 
+void MscSaveOFStream::Discard() {
+    open_ = false;
+    file_.Discard();
+}
+
 void MscSaveOFStream::Close() {
     if (!open_) return;
     open_ = false;

@@ -109,6 +109,8 @@ class MscSaveOFStream : public std::ostream {
 
     bool IsOpen() const { return open_; }
     void Close();
+    // Drops what was written: the old file stays, Close does nothing any more.
+    void Discard();
 
   private:
     MscFileWriter file_;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/msc_deferred_notice.h"
 #include "foundation/msc_string.h"
 #include "platform/registry.h"
 
@@ -65,6 +66,10 @@ PcCfgManager::PcCfgManager(const std::string& applicationSubkey,
         ReadAll();
     }
     if (!batch.Commit()) throw EX_Registry_Error("writting the settings file");
+    // A settings file too large to read was moved aside; the log has it already, the
+    // operator hears of it once the language texts are read.
+    if (const std::string aside = Store().TakeSetAsideNotice(); !aside.empty())
+        MscDeferredNotice::Add("MESSAGE_MAINPANEL", "MSG_SETTINGS_FILE_SET_ASIDE", aside);
 }
 
 PcCfgManager::~PcCfgManager() {

@@ -287,6 +287,8 @@ void RegistryStore::ReadFileLocked() {
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize) {
         ::close(fd);
         SetAsideLocked(static_cast<std::uintmax_t>(st.st_size));
+        // A file that stayed in place is not tried again until it changes.
+        if (readOnly_) stamp_ = StampOf(st);
         return;
     }
     std::string text;
@@ -420,9 +422,9 @@ void RegistryStore::ParseLocked(const std::string& text) {
         const std::string_view raw = std::string_view(text).substr(start, end - start);
 
         Entry entry;
-        entry.raw.assign(raw);
         const auto keep = [&](const char* reason) {
-            if (reason) LogUnusedLocked(firstLine, std::string(view), reason);
+            if (reason) LogUnusedLocked(firstLine, std::string(view.substr(0, 100)), reason);
+            entry.raw.assign(raw);
             entries_.push_back(std::move(entry));
         };
 
@@ -469,6 +471,7 @@ void RegistryStore::ParseLocked(const std::string& text) {
             foreignSection = false;
             entry.kind = EntryKind::Header;
             entry.sectionStart = false;
+            entry.raw.assign(raw);
             entries_.push_back(std::move(entry));
             current = &AddKeyLocked(rel);
             current->headers.push_back(std::prev(entries_.end()));
@@ -485,7 +488,6 @@ void RegistryStore::ParseLocked(const std::string& text) {
             continue;
         }
         entry.kind = EntryKind::Value;
-        entry.raw.clear();
         entry.name = name;
         entry.value = std::move(v);
         entries_.push_back(std::move(entry));
@@ -613,7 +615,16 @@ bool RegistryStore::ApplyLocked(const Change& change, bool& changed) {
                     // Lines the store does not use stay, even inside the deleted key.
                     for (const NamedValue& nv : it->second.values)
                         for (auto e : nv.entries) entries_.erase(e);
-                    for (auto h : it->second.headers) entries_.erase(h);
+                    for (auto h : it->second.headers) {
+                        // The blank line that set the section apart goes with it.
+                        if (h != entries_.begin()) {
+                            const auto before = std::prev(h);
+                            if (before->kind == EntryKind::Verbatim &&
+                                (before->raw == "\n" || before->raw == "\r\n"))
+                                entries_.erase(before);
+                        }
+                        entries_.erase(h);
+                    }
                     it = keys_.erase(it);
                 } else {
                     ++it;
