@@ -50,6 +50,12 @@ std::string Settings(size_t valueBytes) {
            std::string(valueBytes, 'v') + "\"\n";
 }
 
+std::string Parameter(int i) {
+    std::string name = "P";
+    name += std::to_string(i);
+    return name;
+}
+
 void Put(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
@@ -67,7 +73,7 @@ void BM_StartUpSettingsWork(benchmark::State& state) {
         {
             PcCfgManager manager(kApp, layout);
             for (int i = 0; i < kParameters; ++i)
-                manager.SetIntegerParameter("P" + std::to_string(i), 1000 + i);
+                manager.SetIntegerParameter(Parameter(i), 1000 + i);
         }
     }
     state.SetLabel(std::to_string(state.range(0)) + " MB value");
@@ -86,7 +92,7 @@ void BM_FortySingleWrites(benchmark::State& state) {
         RegistryStore store(file);
         ++round;
         for (int i = 0; i < kParameters; ++i)
-            store.SetDword("Software\\Tarvo\\X", "P" + std::to_string(i), round);
+            store.SetDword("Software\\Tarvo\\X", Parameter(i), round);
     }
     state.SetLabel(std::to_string(state.range(0)) + " MB value, 40 rewrites");
 }

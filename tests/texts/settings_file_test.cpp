@@ -102,11 +102,11 @@ TEST(SettingsFileTest, LinesTheStoreDoesNotUseStayInTheirPlaceAndAreLoggedOnce) 
         }
         EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u);
     }
+    mscSetExceptionLogPath("");
     RegistryStore again(file);
     EXPECT_EQ(again.QueryValue(kApp, "LANGUAGE")->dword, 2u);
     EXPECT_EQ(again.QueryValue(kApp + "\\sub", "n")->dword, 3u);
     EXPECT_FALSE(again.QueryValue(kApp, "NEW"));
-    mscSetExceptionLogPath("");
 
     // The first store logged each line it does not use once, with its number; the comment and
     // the lines of the other root's section are no fault of their own.

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -74,14 +75,14 @@ void AppendQuoted(std::string& out, const std::string& name) {
 
 
 // Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
-bool ReadQuoted(const std::string& s, size_t& pos, std::string& out) {
+bool ReadQuoted(std::string_view s, size_t& pos, std::string& out) {
     if (pos >= s.size() || s[pos] != '"') return false;
     ++pos;
     out.clear();
     while (pos < s.size()) {
         const size_t at = s.find_first_of("\\\"", pos);
         if (at == std::string::npos) break;
-        out.append(s, pos, at - pos);
+        out.append(s.substr(pos, at - pos));
         pos = at + 1;
         if (s[at] == '"') return true;
         if (pos < s.size()) out += s[pos++];
@@ -90,7 +91,7 @@ bool ReadQuoted(const std::string& s, size_t& pos, std::string& out) {
     return false;
 }
 
-bool ParseHexBytes(const std::string& data, std::vector<unsigned char>& bytes) {
+bool ParseHexBytes(std::string_view data, std::vector<unsigned char>& bytes) {
     bytes.clear();
     std::string token;
     auto flush = [&]() -> bool {
@@ -114,7 +115,7 @@ bool ParseHexBytes(const std::string& data, std::vector<unsigned char>& bytes) {
 }
 
 // Reads `"name"=data` or `@=data`; nullptr when it is a value the store keeps, else why not.
-const char* ParseValueLine(const std::string& line, std::string& name, RegistryStore::Value& v) {
+const char* ParseValueLine(std::string_view line, std::string& name, RegistryStore::Value& v) {
     using ValueType = RegistryStore::ValueType;
     size_t pos = 0;
     if (line[0] == '@') {
@@ -126,16 +127,17 @@ const char* ParseValueLine(const std::string& line, std::string& name, RegistryS
     if (pos >= line.size() || line[pos] != '=') return "text that is no setting";
     ++pos;
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-    const std::string data = line.substr(pos);
-    const std::string head = mscToUpperCopy(data.substr(0, 7));
+    const std::string_view data = line.substr(pos);
+    const std::string head = mscToUpperCopy(std::string(data.substr(0, 7)));
     if (!data.empty() && data[0] == '"') {
         size_t p = 0;
+        v.text.reserve(data.size());  // a value of megabytes grows in one step
         if (!ReadQuoted(data, p, v.text)) return "string without its closing quote";
         // A text ends at its first zero byte, as in hex(1) data and for every reader of it.
         v.text.erase(std::min(v.text.find('\0'), v.text.size()));
         v.type = ValueType::String;
     } else if (head.rfind("DWORD:", 0) == 0) {
-        const std::string digits = data.substr(6);
+        const std::string digits(data.substr(6));
         char* end = nullptr;
         const unsigned long long n = std::strtoull(digits.c_str(), &end, 16);
         if (digits.empty() || *end != '\0' || n > 0xFFFFFFFFull || digits[0] == '-' ||
@@ -291,18 +293,18 @@ void RegistryStore::ReadFileLocked() {
         if (readOnly_) stamp_ = StampOf(st);
         return;
     }
-    std::string text;
-    text.resize(static_cast<size_t>(st.st_size));
+    // Not a string: that would fill its megabytes with zeros before reading over them.
+    const size_t size = static_cast<size_t>(st.st_size);
+    const std::unique_ptr<char[]> text(new char[size == 0 ? 1 : size]);
     size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    while (got < size) {
+        const ssize_t n = ::read(fd, text.get() + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    text.resize(got);
-    ParseLocked(text);
+    ParseLocked(std::string_view(text.get(), got));
     stamp_ = StampOf(st);
 }
 
@@ -375,7 +377,7 @@ RegistryStore::Key& RegistryStore::AddKeyLocked(const std::string& rel) {
     return *key;
 }
 
-void RegistryStore::ParseLocked(const std::string& text) {
+void RegistryStore::ParseLocked(std::string_view text) {
     Key* current = nullptr;
     bool foreignSection = false;  // lines after a header the store does not use
     int lineNo = 0;
@@ -386,7 +388,7 @@ void RegistryStore::ParseLocked(const std::string& text) {
         size_t stop = nl == std::string::npos ? text.size() : nl;
         // Every carriage return before the line end goes: a rewrite would not keep it.
         while (stop > from && text[stop - 1] == '\r') --stop;
-        return std::string_view(text).substr(from, stop - from);
+        return text.substr(from, stop - from);
     };
     while (pos < text.size()) {
         const size_t start = pos;
@@ -419,7 +421,7 @@ void RegistryStore::ParseLocked(const std::string& text) {
             view = joined;
         }
         pos = end;
-        const std::string_view raw = std::string_view(text).substr(start, end - start);
+        const std::string_view raw = text.substr(start, end - start);
 
         Entry entry;
         const auto keep = [&](const char* reason) {
@@ -433,7 +435,7 @@ void RegistryStore::ParseLocked(const std::string& text) {
             keep(nullptr);
             continue;
         }
-        const std::string line(view.substr(b));
+        const std::string_view line = view.substr(b);
         if (firstLine == 1 &&
             (line.rfind(kHeader, 0) == 0 || line.rfind("Windows Registry Editor", 0) == 0)) {
             keep(nullptr);
@@ -452,7 +454,7 @@ void RegistryStore::ParseLocked(const std::string& text) {
                 keep("key header without its closing bracket");
                 continue;
             }
-            const std::string path = line.substr(1, close - 1);
+            const std::string path(line.substr(1, close - 1));
             if (!path.empty() && path[0] == '-') {
                 keep("key deletion entry");
                 continue;

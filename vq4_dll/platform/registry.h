@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -149,7 +150,7 @@ class RegistryStore {
     void RefreshLocked();
     void ReadFileLocked();
     bool SaveLocked();
-    void ParseLocked(const std::string& text);
+    void ParseLocked(std::string_view text);
     std::string SerializeLocked() const;
     Key* FindKeyLocked(const std::string& key);
     bool DeferringLocked() const;
