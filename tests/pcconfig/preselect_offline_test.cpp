@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <vector>
 #include <sstream>
+#include <vector>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "config/vq_cfg_config_layout.h"
@@ -120,13 +120,14 @@ TEST(DeviceTypeLineTest, FieldsSeparatorsAndThePreselectionMark) {
 TEST_F(PreselectOfflineTest, BadLinesAreSkippedWithALogLineEachAndTheRestWorks) {
     const fs::path log = dir_ / "exception.log";
     mscSetExceptionLogPath(log.string());
-    WriteList("Good one;8;3000\n"
-              ";;;;\n"
-              "X;0xZZZZ;abc\n"
-              "\n"
-              "Bin\x01\x02\xFF;0;4000\n"
-              "Good two;6;2500;sel\n"
-              "Nameless;0;4000 metres\n");
+    WriteList(
+        "Good one;8;3000\n"
+        ";;;;\n"
+        "X;0xZZZZ;abc\n"
+        "\n"
+        "Bin\x01\x02\xFF;0;4000\n"
+        "Good two;6;2500;sel\n"
+        "Nameless;0;4000 metres\n");
     TPreselectOfflineDialog dialog(nullptr, layout_.get());
     mscSetExceptionLogPath("");
     ASSERT_EQ(2, dialog.devtype_combo_->count());

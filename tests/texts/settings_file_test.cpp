@@ -69,17 +69,17 @@ TEST(SettingsFileTest, LinesTheStoreDoesNotUseStayInTheirPlaceAndAreLoggedOnce) 
     mscSetExceptionLogPath(log.string());
     // Line numbers on the right; the store uses lines 1, 2, 7 and 9 only.
     const std::vector<std::string> unused = {
-        "; written by hand\r\n",                               // 3
-        "[HKEY_LOCAL_MACHINE\\Software\\Other]\n",             // 4
-        "\"x\"=dword:00000001\n",                              // 5, of the other root
-        "[HKEY_CURRENT_USER\\Software\\Tarvo\\Broken\n",       // 6
-        "this is no setting\n",                                // 8
-        std::string("\x01\x02\xff\0 binary\n", 12),            // 10
-        "\"bad\"=dword:zz\n",                                  // 11
+        "; written by hand\r\n",                          // 3
+        "[HKEY_LOCAL_MACHINE\\Software\\Other]\n",        // 4
+        "\"x\"=dword:00000001\n",                         // 5, of the other root
+        "[HKEY_CURRENT_USER\\Software\\Tarvo\\Broken\n",  // 6
+        "this is no setting\n",                           // 8
+        std::string("\x01\x02\xff\0 binary\n", 12),       // 10
+        "\"bad\"=dword:zz\n",                             // 11
     };
-    WriteFile(file, "REGEDIT4\n\n" + unused[0] + unused[1] + unused[2] + unused[3] + "[HKEY_CURRENT_USER\\" +
-                        kApp + "]\n" + unused[4] + "\"LANGUAGE\"=dword:00000001\n" + unused[5] +
-                        unused[6]);
+    WriteFile(file, "REGEDIT4\n\n" + unused[0] + unused[1] + unused[2] + unused[3] +
+                        "[HKEY_CURRENT_USER\\" + kApp + "]\n" + unused[4] +
+                        "\"LANGUAGE\"=dword:00000001\n" + unused[5] + unused[6]);
     {
         RegistryStore store(file);
         EXPECT_EQ(store.QueryValue(kApp, "LANGUAGE")->dword, 1u);
@@ -245,7 +245,8 @@ TEST(SettingsFileTest, ABatchWritesOnceAndKeepsWhatAnotherWriterWroteMeanwhile) 
     rewrites.Take();
     {
         RegistryStore::Batch batch(mine);
-        for (uint32_t i = 0; i < 20; ++i) ASSERT_TRUE(mine.SetDword(kApp, "V" + std::to_string(i), i));
+        for (uint32_t i = 0; i < 20; ++i)
+            ASSERT_TRUE(mine.SetDword(kApp, "V" + std::to_string(i), i));
         EXPECT_EQ(mine.QueryValue(kApp, "V19")->dword, 19u) << "held changes read back";
         EXPECT_FALSE(RegistryStore(file).QueryValue(kApp, "V0")) << "and are not written yet";
         // Another program writes the file meanwhile.

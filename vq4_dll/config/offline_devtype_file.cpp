@@ -12,9 +12,9 @@ void logSkipped(int lineNo, const std::string& line, const std::string& reason) 
         const auto u = static_cast<unsigned char>(c);
         shown += (u < 0x20 || u == 0x7F) ? '?' : c;
     }
-    reportNote("device-type list line " + std::to_string(lineNo) + " skipped (" + reason +
-                   "): " + shown,
-               kSource);
+    reportNote(
+        "device-type list line " + std::to_string(lineNo) + " skipped (" + reason + "): " + shown,
+        kSource);
 }
 
 bool isBlank(char c) {
@@ -24,8 +24,7 @@ bool isBlank(char c) {
 // Text of the code page the files are written in: no control characters, none of the five
 // bytes the code page leaves undefined. Binary bytes make no device type.
 bool isPrintable(unsigned char c) {
-    return c >= 0x20 && c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 &&
-           c != 0x9D;
+    return c >= 0x20 && c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D;
 }
 
 std::string trimmed(const std::string& text) {

@@ -73,7 +73,6 @@ void AppendQuoted(std::string& out, const std::string& name) {
     out += '"';
 }
 
-
 // Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
 bool ReadQuoted(std::string_view s, size_t& pos, std::string& out) {
     if (pos >= s.size() || s[pos] != '"') return false;
