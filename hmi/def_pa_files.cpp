@@ -6,6 +6,7 @@
 
 #include "cyclic.h"
 #include "def_pa.h"
+#include "dll_exports.h"
 #include "hmi_main.h"
 #include "hmi_seams.h"
 #include "language.h"
@@ -92,8 +93,9 @@ int funcLoadProtectedAreaFromFile() {
     StatusAction status("LOAD_SF_FROM_FILE");
     rememberChoice(file);
     const auto handle = static_cast<std::uint32_t>(field->area);
+    mscTakeLastErrorReason();
     if (conLoadArea(handle, file.c_str()) < 0) {
-        funcCallMessagePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
+        funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
         // The library's area may hold part of the file: take the configuration's again.
         funcShowProtectedArea(index_actual_protected_area);
         return -1;

@@ -65,6 +65,19 @@ void funcCallMessagePopup(const char* messageId) {
     uiMessagePopup("Error load language-text", message.c_str());
 }
 
+void funcCallLoadFailurePopup(const char* messageId) {
+    const char* reason = mscTakeLastErrorReason();
+    char headline[100];
+    char text[500];
+    if (reason == nullptr || *reason == '\0' ||
+        funcGetLanguageMainPanelMessage(messageId, headline, sizeof headline, text, sizeof text) <
+            0) {
+        funcCallMessagePopup(messageId);
+        return;
+    }
+    funcShowMessagePanel(headline, (std::string(text) + "\n" + reason).c_str());
+}
+
 void funcStatusMsg(const char* text) {
     // The status viewer calls under its own lock, on whichever thread begins or ends an action:
     // take a copy and leave the panel and the message log to the user-interface thread.

@@ -15,6 +15,9 @@ extern int min_sf_arc_plot;
 // Shows the message of the identifier (section "MESSAGE_MAINPANEL") in the message panel; a
 // plain message box names the identifier when its texts cannot be read.
 void funcCallMessagePopup(const char* messageId);
+// The message of a file the library refused to load, with the library's reason on a second line
+// when it gave one (mscTakeLastErrorReason; call that once before the load to forget old ones).
+void funcCallLoadFailurePopup(const char* messageId);
 // Status text of the library's status viewer: into the status line and the message log. Runs
 // on the library's threads; the panel is updated on the user-interface thread.
 void funcStatusMsg(const char* text);

@@ -610,8 +610,9 @@ void funcAssistDownload(int ask) {
     if (panelMain != 0) uiSetActivePanel(panelMain);
     const std::string path = chooseConfigFile();
     if (path.empty()) return;
+    mscTakeLastErrorReason();
     if (uiRunLongCall([&] { return lib.cfgLoadFromFile(path.c_str()); }) < 0) {
-        funcCallMessagePopup("MSG_ERROR_LOAD_CONFIG_DATA");
+        funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
     funcLoadAndDisplaySFArea();
@@ -685,9 +686,10 @@ void funcLoadConfigFromFile() {
     if (!connected()) funcPreselectOfflineDeviceType();
     const std::string path = chooseConfigFile();
     if (path.empty()) return;
+    mscTakeLastErrorReason();
     const int r = uiRunLongCall([&] { return hmiLibrary().cfgLoadFromFile(path.c_str()); });
     if (r < 0) {
-        funcCallMessagePopup("MSG_ERROR_LOAD_CONFIG_DATA");
+        funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
     funcCallMessagePopup("MSG_OK_LOAD_CONFIG_DATA");

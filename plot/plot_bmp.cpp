@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+
+#include "foundation/msc_file_writer.h"
 
 namespace vq4::plot {
 
@@ -67,10 +70,8 @@ std::vector<uint8_t> bmpFileBytes(const BitmapData& b) {
 int writeBmpFile(const std::string& path, const BitmapData& bitmap) {
     const std::vector<uint8_t> bytes = bmpFileBytes(bitmap);
     if (bytes.empty()) return -1;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) return -2;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return -2;
-    return std::fclose(f.release()) == 0 ? 0 : -2;
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return MscFileWriter::WriteWhole(path, data) ? 0 : -2;
 }
 
 BitmapData bitmapOf(const QImage& image) {

@@ -1,13 +1,18 @@
 #include "plot/plot_widget.h"
 
+#include <QBuffer>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
+#include "foundation/msc_file_writer.h"
 #include "plot/plot_scene.h"
 
 namespace vq4::plot {
@@ -879,7 +884,14 @@ QImage PlotWidget::picture(const QSize& size) const {
 
 bool PlotWidget::savePicture(const QString& path, const char* format) const {
     const QImage image = picture();
-    return !image.isNull() && image.save(path, format);
+    if (image.isNull()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QByteArray kind = format ? QByteArray(format) : QFileInfo(path).suffix().toLatin1();
+    if (!image.save(&buffer, kind.constData())) return false;
+    return MscFileWriter::WriteWhole(QFile::encodeName(path).toStdString(),
+                                     std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 QSize PlotWidget::sizeHint() const {

@@ -1,5 +1,6 @@
 // Fuzz target of the offline device-type list: any file is read without a fault, each taken
-// type is one bounded line of the input whose name holds no separator, and the list read
+// type is one bounded line of the input whose name is not empty and holds no separator and no
+// binary byte, and the list read
 // through the save-stream container (as the program reads it) is the same as from plain text.
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : text) lines += c == '\n';
     if (types.size() > lines) std::abort();
     for (const DeviceTypeLine& t : types) {
+        // A type is whole: a name with something in it, and no binary bytes.
+        if (t.name.find_first_not_of(" \t") == std::string::npos) std::abort();
+        for (char c : t.name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
         if (t.name.size() > 255 || t.name.find(';') != std::string::npos ||
             t.name.find('\n') != std::string::npos || text.find(t.name) == std::string::npos)
             std::abort();

@@ -206,7 +206,9 @@ TEST_F(AreaFileTest, CancelledDialogAndUnreadableFile) {
         FileAnswer answer(junk.string());
         EXPECT_LT(funcLoadProtectedAreaFromFile(), 0);
     }
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_ERROR_LOAD_CONTOUR_FROM_FILE")});
+    // The library's reason follows on a line of its own.
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_ERROR_LOAD_CONTOUR_FROM_FILE") +
+                                                     "\n" + Message("msg-reason-damaged-file")});
     EXPECT_EQ(LastAreaPath(), dir_.string() + "/");
     EXPECT_EQ(Radii(Handle()), stored);
 }

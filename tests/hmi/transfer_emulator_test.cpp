@@ -5,6 +5,8 @@
 // The echo panels are real and answered by mouse; the library's own echo dialog and check list are
 // answered through the seams as the operator would.
 
+#include <fstream>
+
 #include "transfer_emulator_fixture.h"
 
 using namespace hmitest;
@@ -34,6 +36,37 @@ TEST_F(TransferEmulatorTest, ARefusedEchoLeavesTheScannersImageToTheByte) {
     });
     EXPECT_EQ(0, rc);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A damaged configuration file is refused as a whole, and the message says why.
+TEST_F(TransferEmulatorTest, ADamagedFileIsRefusedWithTheReasonOnASecondLine) {
+    const int rc = runOnScanner([&] {
+        login();
+        funcStoreConfigToFile();
+        EXPECT_EQ(Strings{"MSG_OK_SAVE_CONFIG_DATA"}, messages());
+        const std::string before = parameter("SK-DATA.STARTING_TYPE");
+        {
+            // One byte of the payload changed: the checksum no longer matches.
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(200);
+            const char c = static_cast<char>(f.peek() ^ 0x01);
+            f.seekp(200);
+            f.put(c);
+        }
+        funcLoadConfigFromFile();
+        ASSERT_EQ(1u, shown.size());
+        char headline[100];
+        char text[500];
+        ASSERT_GE(funcGetLanguageMainPanelMessage("MSG_ERROR_LOAD_CONFIG_DATA", headline,
+                                                  sizeof headline, text, sizeof text),
+                  0);
+        EXPECT_EQ(std::string(text) + "\n" +
+                      langGetTextFromID("MESSAGE_MAINPANEL", "msg-reason-damaged-file"),
+                  shown[0].text);
+        shown.clear();
+        EXPECT_EQ(before, parameter("SK-DATA.STARTING_TYPE"));
+    });
+    EXPECT_EQ(0, rc);
 }
 
 TEST_F(TransferEmulatorTest, AnAcceptedTransferPutsExactlyTheChangeOnTheScanner) {

@@ -5,11 +5,14 @@
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "config/vq_cfg_config_layout.h"
 #include "dialogs/vclpreselectofflinedialog.h"
+#include "foundation/exception_report.h"
 #include "foundation/msc_save_stream.h"
 #include "pcconfig_test_util.h"
 #include "status/sts_vq4_info.h"
@@ -75,9 +78,25 @@ TEST(DeviceTypeLineTest, FieldsSeparatorsAndThePreselectionMark) {
         {"Word;0;4000;preselected", true, "Word", 0, 4000, true},
         {"Upper case is no mark;0;4000;SEL", true, "Upper case is no mark", 0, 4000, false},
         {"Mark in the name sel;0;4000", true, "Mark in the name sel", 0, 4000, false},
-        {"No digits;xyz;abc", true, "No digits", 0, 0, false},
         {"Largest;FFFFFFFF;65535", true, "Largest", 0xFFFFFFFFu, 65535, false},
-        {";0;1", true, "", 0, 1, false},
+        {"Smallest;0x0;0", true, "Smallest", 0, 0, false},
+        {"Umlaut \xC4\xD6\xDC;0;4000", true, "Umlaut \xC4\xD6\xDC", 0, 4000, false},
+        // A field that is not whole makes no type: no name, no digits, digits and more.
+        {";0;1", false, "", 0, 0, false},
+        {";;;;", false, "", 0, 0, false},
+        {"   ;0;4000", false, "", 0, 0, false},
+        {"No digits;xyz;abc", false, "", 0, 0, false},
+        {"X;0xZZZZ;abc", false, "", 0, 0, false},
+        {"Hex prefix only;0x;4000", false, "", 0, 0, false},
+        {"Empty feature;;4000", false, "", 0, 0, false},
+        {"Digits and more;12G;4000", false, "", 0, 0, false},
+        {"Two numbers;0;40 00", false, "", 0, 0, false},
+        {"Unit behind;0;4000mm", false, "", 0, 0, false},
+        {"Negative;0;-1", false, "", 0, 0, false},
+        {"No distance;0;", false, "", 0, 0, false},
+        {std::string("Binary\0name;0;4000", 18), false, "", 0, 0, false},
+        {"Control\x01;0;4000", false, "", 0, 0, false},
+        {"Binary mark;0;4000;sel\x02", false, "", 0, 0, false},
         // A distance above 16 bits would come out as another distance.
         {"Too far;0;70000;sel", false, "", 0, 0, false},
         {"Too many features;100000000;4000", false, "", 0, 0, false},
@@ -94,6 +113,41 @@ TEST(DeviceTypeLineTest, FieldsSeparatorsAndThePreselectionMark) {
         EXPECT_EQ(c.distance, out.data.max_psf_distance) << c.line;
         EXPECT_EQ(c.preselected, out.preselected) << c.line;
     }
+}
+
+// A list with bad lines among good ones: each bad line is logged once with its number and
+// reason, and the good lines are the list.
+TEST_F(PreselectOfflineTest, BadLinesAreSkippedWithALogLineEachAndTheRestWorks) {
+    const fs::path log = dir_ / "exception.log";
+    mscSetExceptionLogPath(log.string());
+    WriteList(
+        "Good one;8;3000\n"
+        ";;;;\n"
+        "X;0xZZZZ;abc\n"
+        "\n"
+        "Bin\x01\x02\xFF;0;4000\n"
+        "Good two;6;2500;sel\n"
+        "Nameless;0;4000 metres\n");
+    TPreselectOfflineDialog dialog(nullptr, layout_.get());
+    mscSetExceptionLogPath("");
+    ASSERT_EQ(2, dialog.devtype_combo_->count());
+    EXPECT_EQ("Good one", dialog.devtype_combo_->itemText(0));
+    EXPECT_EQ("Good two", dialog.devtype_combo_->itemText(1));
+    EXPECT_EQ(1, dialog.devtype_combo_->currentIndex());
+    EXPECT_EQ(6, status_->GetAdditionalFeature());
+    EXPECT_EQ(2500, status_->GetMaxPSFDistance());
+    EXPECT_TRUE(boxes_->Messages().empty());
+
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const char* expected[] = {"line 2 skipped (no name)",
+                              "line 3 skipped (feature word is no hexadecimal number",
+                              "line 5 skipped (bytes that are no text)",
+                              "line 7 skipped (maximum PSF distance is no number"};
+    ASSERT_EQ(std::size(expected), lines.size()) << "the empty line 4 is no fault";
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
 }
 
 TEST_F(PreselectOfflineTest, TheMarkedTypeIsChosenAndAppliedWhenTheDialogIsBuilt) {

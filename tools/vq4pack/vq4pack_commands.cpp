@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "authority/ath_secret.h"
+#include "foundation/msc_file_writer.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_string.h"
 
@@ -20,38 +21,6 @@ namespace vq4pack {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where the output is written first. A regular file (or a new one) is written beside the target
-// and renamed into place, so a failed run never leaves half a file; a device, pipe or symbolic
-// link is written directly, so that it is never replaced.
-struct Target {
-    explicit Target(const std::string& path) : out(path), tmp(path + ".vq4pack-tmp") {
-        std::error_code ec;
-        const auto st = fs::symlink_status(out, ec);
-        if (!ec && fs::exists(st) && !fs::is_regular_file(st)) tmp = out;
-    }
-    bool Direct() const { return tmp == out; }
-
-    // Moves the finished temporary file into place.
-    int Commit(std::ostream& err) const {
-        if (Direct()) return 0;
-        std::error_code ec;
-        fs::rename(tmp, out, ec);
-        if (ec) {
-            err << "vq4pack: cannot write " << out << ": " << ec.message() << "\n";
-            Discard();
-            return 1;
-        }
-        return 0;
-    }
-    void Discard() const {
-        std::error_code ec;
-        if (!Direct()) fs::remove(tmp, ec);
-    }
-
-    std::string out;
-    std::string tmp;
-};
 
 // Copies everything readable from in to out; false when either side fails.
 bool Copy(std::istream& in, std::ostream& out) {
@@ -64,55 +33,48 @@ bool Copy(std::istream& in, std::ostream& out) {
     return !in.bad();
 }
 
-int Fail(const Target& target, const std::string& what, const std::string& path,
-         std::ostream& err) {
+int Fail(const std::string& what, const std::string& path, std::ostream& err) {
     const int e = errno;
     err << "vq4pack: " << what << " " << path;
     if (e != 0) err << ": " << std::strerror(e);
     err << "\n";
-    target.Discard();
     return 1;
 }
 
 }  // namespace
 
+// Both commands write their output whole or not at all (the foundation's file writer): a failed
+// run never leaves half a file, a device or pipe is written in place, a link keeps its target.
 int Pack(const std::string& in, const std::string& out, std::ostream& err) {
-    const Target target(out);
     errno = 0;
     std::ifstream src(in, std::ios::binary);
-    if (!src.is_open()) return Fail(target, "cannot read", in, err);
-    bool copied = false;
-    bool closed = false;
-    {
-        MscSaveOFStream dst(target.tmp, std::ios::out | std::ios::trunc, true);
-        if (!dst.IsOpen()) return Fail(target, "cannot write", out, err);
-        copied = Copy(src, dst);
-        dst.Close();
-        closed = dst.good();
+    if (!src.is_open()) return Fail("cannot read", in, err);
+    MscSaveOFStream dst(out, std::ios::out | std::ios::trunc, true);
+    if (!dst.IsOpen()) return Fail("cannot write", out, err);
+    const bool copied = Copy(src, dst);
+    if (!copied) {
+        dst.Discard();
+        return Fail(src.bad() ? "cannot read" : "cannot write", src.bad() ? in : out, err);
     }
-    if (!copied && src.bad()) return Fail(target, "cannot read", in, err);
-    if (!copied || !closed) return Fail(target, "cannot write", out, err);
-    return target.Commit(err);
+    dst.Close();
+    if (!dst.good()) return Fail("cannot write", out, err);
+    return 0;
 }
 
 int Unpack(const std::string& in, const std::string& out, std::ostream& err) {
-    const Target target(out);
     errno = 0;
-    if (!std::ifstream(in, std::ios::binary).is_open()) return Fail(target, "cannot read", in, err);
+    if (!std::ifstream(in, std::ios::binary).is_open()) return Fail("cannot read", in, err);
     try {
         MscSaveIFStream src(in, std::ios::in, true);
-        std::ofstream dst(target.tmp, std::ios::binary | std::ios::trunc);
-        if (!dst.is_open()) return Fail(target, "cannot write", out, err);
-        bool copied = Copy(src, dst);
-        dst.close();
-        if (!copied || dst.fail()) return Fail(target, "cannot write", out, err);
+        MscFileWriter dst(out);
+        if (!dst.IsOpen()) return Fail("cannot write", out, err);
+        if (!Copy(src, dst.Stream()) || !dst.Commit()) return Fail("cannot write", out, err);
     } catch (const std::runtime_error& e) {
         err << "vq4pack: " << in << ": " << e.what()
             << " (the file is damaged or not a packed data file)\n";
-        target.Discard();
         return 1;
     }
-    return target.Commit(err);
+    return 0;
 }
 
 int Hash(const std::string& kind, std::istream& in, std::ostream& out, std::ostream& err) {

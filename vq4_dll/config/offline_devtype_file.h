@@ -1,7 +1,9 @@
 #pragma once
 // The device-type list of offline work (config_files/vq4offlineDevType.cfg): one type per line,
-// "name;feature word (hex);maximum PSF distance[;sel]". Lines that cannot be taken are logged
-// and skipped; the reader never fails on the content of a line.
+// "name;feature word (hex);maximum PSF distance[;sel]". A line is a type only when every field
+// is whole: a name that is not empty, numbers of digits only and in range, text without binary
+// bytes. Every other line that is not empty is skipped and logged with its number and why; the
+// reader never fails on the content of a line.
 
 #include <cstdint>
 #include <functional>
@@ -21,9 +23,9 @@ struct DeviceTypeLine {
     bool preselected = false;
 };
 
-// False for a line to skip (no two separators, a feature word above 32 bits or a distance
-// above 16 bits; the last two are logged).
-bool ParseDeviceTypeLine(const std::string& line, DeviceTypeLine& out);
+// False for a line to skip, with the reason when asked.
+bool ParseDeviceTypeLine(const std::string& line, DeviceTypeLine& out,
+                         std::string* reason = nullptr);
 
 // Hands every line that can be taken to `take`, in file order, as soon as it is read, so that
 // the lines before a stream error (which throws as the stream does) have been taken. Lines are

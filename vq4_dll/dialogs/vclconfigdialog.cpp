@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <cerrno>
@@ -22,6 +22,7 @@
 #include "dialogs/vclconfigviewer.h"
 #include "dialogs/vcltext.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_file_writer.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/startup.h"
 #include "platform/system_dialogs.h"
@@ -776,12 +777,11 @@ void TConfigDialog::save_button_Click() {
     if (!path || path->empty()) return;
     bool written = false;
     vq4::Guard<int>(kSource, 0, [&] {
-        std::ofstream file(*path, std::ios::out | std::ios::trunc);
-        if (!file) return 0;
+        MscFileWriter file(*path);
+        if (!file.IsOpen()) return 0;
         auto manager = MscSingleInstance<VqCfgConfigManager>::GetUser();
-        manager->WriteConfigReport(file);
-        file.close();
-        written = !file.fail();
+        manager->WriteConfigReport(file.Stream());
+        written = file.Commit();
         return 0;
     });
     if (!written) ReportFailure();

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "dialogs/vclprogressviewer.h"
+#include "foundation/msc_file_writer.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/system_dialogs.h"
@@ -90,11 +91,10 @@ std::string DateText() {
 }
 
 bool WriteLines(const std::string& fileName, const std::vector<std::string>& lines) {
-    std::ofstream file(std::filesystem::path(fileName), std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) return false;
-    for (const std::string& line : lines) file << line << '\n';
-    file.close();
-    return !file.fail();
+    MscFileWriter file{std::filesystem::path(fileName)};
+    if (!file.IsOpen()) return false;
+    for (const std::string& line : lines) file.Stream() << line << '\n';
+    return file.Commit();
 }
 
 std::string AskSaveFile(const std::string& directory) {

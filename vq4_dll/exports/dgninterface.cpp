@@ -22,6 +22,7 @@
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
+#include "foundation/msc_file_writer.h"
 #include "foundation/msc_string.h"
 #include "vq4/athdllinterface.h"
 
@@ -190,10 +191,10 @@ int vqDgnGetDiagnosisValue(const char* name, unsigned short element, char* buffe
 int vqDgnStoreDiagnosisValuesToFile(const char* fileName) {
     return vq4::Export(kModule, g_initialised, [fileName] {
         if (!fileName) return -3;
-        std::ofstream file(fileName, std::ios::out | std::ios::trunc);
-        if (!file.is_open()) return -3;
-        g_manager->WriteReport(file);
-        return 0;
+        MscFileWriter file(fileName);
+        if (!file.IsOpen()) return -3;
+        g_manager->WriteReport(file.Stream());
+        return file.Commit() ? 0 : -3;
     });
 }
 
@@ -201,12 +202,13 @@ int vqDgnStoreErrorListToFile(const char* fileName) {
     return vq4::Export(kModule, g_initialised, [fileName] {
         ErrorListLock lock(*g_errorList);
         const std::string name = fileName ? fileName : "";
-        std::ofstream file(name, std::ios::out | std::ios::trunc);
-        if (!file.is_open()) throw DgnErrorListExceptions::EX_CannotCreateFile(name);
+        MscFileWriter file(name);
+        if (!file.IsOpen()) throw DgnErrorListExceptions::EX_CannotCreateFile(name);
         if (g_errorList->GetCount() > 0) {
-            g_errorList->WriteToStream(file);
-            file << "\n";
+            g_errorList->WriteToStream(file.Stream());
+            file.Stream() << "\n";
         }
+        if (!file.Commit()) throw DgnErrorListExceptions::EX_CannotCreateFile(name);
         return 0;
     });
 }

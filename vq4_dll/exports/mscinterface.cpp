@@ -196,6 +196,12 @@ const char* mscGetEchoTZWarning() {
     return g_echoWarning.c_str();
 }
 
+const char* mscTakeLastErrorReason() {
+    static thread_local std::string reason;
+    reason = mscTakeLastReason();
+    return reason.c_str();
+}
+
 int mscLaunchFile(const char* file, const char* parameters, const char* directory) {
     std::string fileText = Safe(file);
     std::string params = Safe(parameters);

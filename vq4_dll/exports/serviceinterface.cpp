@@ -14,6 +14,7 @@
 #include "dialogs/vclwindowhooks.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_file_writer.h"
 #include "foundation/msc_save_stream.h"
 
 namespace {
@@ -127,15 +128,14 @@ int serviceDivideCoDiCollectionFile(const char* fileName) {
         config.Close();
         if (config.fail()) throw std::runtime_error("cannot write the file " + configName);
 
-        std::ofstream text(textName, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!text.is_open()) {
+        MscFileWriter text(textName);
+        if (!text.IsOpen()) {
             FileAccessBox(textName);
             return -14;
         }
         for (size_t i = split; i < payload.size(); ++i)
-            if (static_cast<unsigned char>(payload[i]) != 0xFF) text.put(payload[i]);
-        text.close();
-        if (text.fail()) throw std::runtime_error("cannot write the file " + textName);
+            if (static_cast<unsigned char>(payload[i]) != 0xFF) text.Stream().put(payload[i]);
+        if (!text.Commit()) throw std::runtime_error("cannot write the file " + textName);
         return 0;
     });
 }

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <utility>
 
 #include "foundation/log_directory.h"
+#include "foundation/msc_save_stream.h"
 #include "foundation/msc_system_info.h"
 
 namespace {
@@ -15,6 +17,23 @@ std::atomic<MscReportHooks::ErrorReportFn> g_errorReport{nullptr};
 std::mutex& LogMutex() {
     static std::mutex m;
     return m;
+}
+std::mutex& ReasonMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& LastReason() {
+    static std::string reason;
+    return reason;
+}
+// Without the "<class name> " the library's messages put first: the operator reads the reason.
+void RememberReason(std::string reason) {
+    if (!reason.empty() && reason[0] == '<')
+        if (const size_t close = reason.find("> "); close != std::string::npos)
+            reason.erase(0, close + 2);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    std::lock_guard<std::mutex> lock(ReasonMutex());
+    LastReason() = std::move(reason);
 }
 std::string& LogPath() {
     static std::string path = "exception.log";
@@ -32,8 +51,12 @@ void AppendToLog(Writer&& write) {
 }  // namespace
 
 namespace MscReportHooks {
-void SetLangText(LangTextFn fn) { g_langText = fn; }
-void SetErrorReport(ErrorReportFn fn) { g_errorReport = fn; }
+void SetLangText(LangTextFn fn) {
+    g_langText = fn;
+}
+void SetErrorReport(ErrorReportFn fn) {
+    g_errorReport = fn;
+}
 
 std::string LangText(const std::string& panel, const std::string& id) {
     if (auto fn = g_langText.load()) return fn(panel, id);
@@ -47,6 +70,7 @@ void mscSetExceptionLogPath(const std::string& path) {
 }
 
 void reportException(const EX_Base& ex, const char* sourceFile, int line) {
+    RememberReason(ex.GetMessage());
     AppendToLog([&](std::ostream& log) {
         log << MscSystemInfo::Time::Now() << ": " << ex;
         if (sourceFile) log << "   file: " << sourceFile;
@@ -58,6 +82,7 @@ void reportException(const EX_Base& ex, const char* sourceFile, int line) {
 }
 
 void reportStdException(const std::exception& ex, const char* sourceFile, int line) {
+    RememberReason(ex.what());
     AppendToLog([&](std::ostream& log) {
         log << MscSystemInfo::Time::Now() << ": " << ex.what();
         if (sourceFile) log << "   file: " << sourceFile;
@@ -66,4 +91,24 @@ void reportStdException(const std::exception& ex, const char* sourceFile, int li
     });
     std::string text = MscReportHooks::LangText("ERROR_HANDLER_DIALOG", "c++-exception-error");
     if (auto fn = g_errorReport.load()) fn(5, text);
+}
+
+void reportNote(const std::string& text, const char* sourceFile) {
+    AppendToLog([&](std::ostream& log) {
+        log << MscSystemInfo::Time::Now() << ": " << text;
+        if (sourceFile) log << "   file: " << sourceFile;
+        log << "\n";
+    });
+}
+
+std::string mscTakeLastReason() {
+    std::string reason;
+    {
+        std::lock_guard<std::mutex> lock(ReasonMutex());
+        reason = std::exchange(LastReason(), std::string());
+    }
+    if (reason.empty()) return reason;
+    if (reason == kMscSaveStreamInvalid)
+        return MscReportHooks::LangText("MESSAGE_MAINPANEL", "msg-reason-damaged-file");
+    return MscReportHooks::LangText("MESSAGE_MAINPANEL", "msg-reason") + " " + reason;
 }

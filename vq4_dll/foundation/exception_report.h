@@ -21,6 +21,15 @@ std::string LangText(const std::string& panel, const std::string& id);
 
 void reportException(const EX_Base& ex, const char* sourceFile, int line);
 void reportStdException(const std::exception& ex, const char* sourceFile, int line);
+// Why the library refused what it was asked to do last: the message of the last exception
+// reported since the previous call, in the program's language where it is one the library
+// knows (a damaged save-stream container), else as it was logged; empty when nothing was
+// reported. Taking it forgets it, so that a stale reason never explains a later failure.
+std::string mscTakeLastReason();
+
+// A line for the same log that is no fault of the program (a file it refused, a line of a file
+// it skipped): logged only, the error handler is not called.
+void reportNote(const std::string& text, const char* sourceFile);
 
 // Path of the exception log; tests may point it elsewhere. A relative path lies in the log
 // directory (MscLogDirectory); empty resets to "exception.log".

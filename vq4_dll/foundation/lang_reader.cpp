@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/exception_report.h"
+#include "foundation/msc_deferred_notice.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_string.h"
 
@@ -203,6 +204,8 @@ LangReader::LangReader(const std::string& path) {
     ReadFromFile(path);
     // Exception reports of the export frame take their texts from here from now on.
     MscReportHooks::SetLangText(&LangReader::GetText);
+    // What had to be said before there were texts to say it with.
+    MscDeferredNotice::ShowPending();
 }
 
 LangReader::~LangReader() {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -124,7 +125,7 @@ bool MscSaveBasicOStreamBufImpl::FlushBuffer(size_t n) {
     return true;
 }
 
-MscSaveOStreamBuf::MscSaveOStreamBuf(std::ofstream& file, bool scramble)
+MscSaveOStreamBuf::MscSaveOStreamBuf(std::ostream& file, bool scramble)
     : MscSaveBasicOStreamBufImpl(scramble), file_(file) {
     setp(buffer_, buffer_ + kBufferSize - 1);
 }
@@ -177,28 +178,31 @@ bool MscSaveOStreamBuf::WriteTrailer() {
     os << " </data>\n<size> " << std::hex << GetTotal() << " </size>\n<checksum> " << checksum
        << " </checksum>";
     WriteText(os.str());
-    file_.flush();
     return ok && !file_.fail();
 }
 
-MscSaveOFStream::MscSaveOFStream(const std::filesystem::path& path, std::ios::openmode mode,
+MscSaveOFStream::MscSaveOFStream(const std::filesystem::path& path, std::ios::openmode,
                                  bool scramble)
     : std::ostream(nullptr),
-      path_(path),
-      mode_(mode | std::ios::out | std::ios::binary),
-      buf_(file_, scramble) {
+      file_(path),
+      buf_(file_.Stream(), scramble),
+      uncaught_(std::uncaught_exceptions()) {
     rdbuf(&buf_);
-    file_.open(path_, mode_);
-    if (!file_.is_open()) {
+    if (!file_.IsOpen()) {
         setstate(std::ios::failbit);
         return;
     }
     buf_.WriteHeader();
-    if (file_.fail()) setstate(std::ios::badbit);
+    if (file_.Stream().fail()) setstate(std::ios::badbit);
     open_ = true;
 }
 
 MscSaveOFStream::~MscSaveOFStream() {
+    // Unwinding through a writer means its content is incomplete: the old file stays.
+    if (std::uncaught_exceptions() > uncaught_) {
+        file_.Discard();
+        return;
+    }
     try {
         Close();
     } catch (...) {
@@ -206,23 +210,21 @@ MscSaveOFStream::~MscSaveOFStream() {
     }
 }
 
+void MscSaveOFStream::Discard() {
+    open_ = false;
+    file_.Discard();
+}
+
 void MscSaveOFStream::Close() {
     if (!open_) return;
     open_ = false;
-    bool ok = buf_.WriteTrailer();
-    const std::streampos end = file_.tellp();
-    file_.close();
-    if (!ok || file_.fail()) {
+    const bool ok = buf_.WriteTrailer() && !bad();
+    if (!ok) {
+        file_.Discard();
         setstate(std::ios::badbit);
         return;
     }
-    // Opened for update without truncation: cut off what an older, longer file left behind
-    // the trailer, or the container would not read back.
-    if ((mode_ & std::ios::in) && !(mode_ & (std::ios::trunc | std::ios::app)) && end >= 0) {
-        std::error_code ec;
-        std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(std::streamoff(end)), ec);
-        if (ec) setstate(std::ios::badbit);
-    }
+    if (!file_.Commit()) setstate(std::ios::badbit);
 }
 
 // ---------------------------------------------------------------------------------------------

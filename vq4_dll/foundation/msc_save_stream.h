@@ -32,6 +32,7 @@
 
 #include "foundation/msc_base.h"
 #include "foundation/msc_crc.h"
+#include "foundation/msc_file_writer.h"
 #include "foundation/msc_system_info.h"
 
 // The scramble constant. Chosen once and for good: every shipped data file and every file an
@@ -75,7 +76,7 @@ class MscSaveBasicOStreamBufImpl : public MscBase {
 // byte takes the character that overflows it.
 class MscSaveOStreamBuf : public std::streambuf, public MscSaveBasicOStreamBufImpl {
   public:
-    MscSaveOStreamBuf(std::ofstream& file, bool scramble);
+    MscSaveOStreamBuf(std::ostream& file, bool scramble);
 
     // Writes the pending payload, then the trailer; false when the file reported an error.
     bool WriteTrailer();
@@ -91,11 +92,14 @@ class MscSaveOStreamBuf : public std::streambuf, public MscSaveBasicOStreamBufIm
 
   private:
     bool FlushPending();
-    std::ofstream& file_;
+    std::ostream& file_;
 };
 
 // Writes a container. The header is written when the stream opens, the trailer by Close (or
-// the destructor). Errors show in the stream's state; nothing throws.
+// the destructor). Errors show in the stream's state; nothing throws. The file is replaced
+// whole by Close (MscFileWriter): until then, and whenever writing failed, the old file stays
+// as it was. A stream destroyed while an exception passes keeps the old file too. The open
+// mode is kept for the callers' sake: every container is written whole.
 class MscSaveOFStream : public std::ostream {
   public:
     MscSaveOFStream(const std::filesystem::path& path, std::ios::openmode mode, bool scramble);
@@ -103,15 +107,16 @@ class MscSaveOFStream : public std::ostream {
     MscSaveOFStream(const MscSaveOFStream&) = delete;
     MscSaveOFStream& operator=(const MscSaveOFStream&) = delete;
 
-    bool IsOpen() const { return file_.is_open(); }
+    bool IsOpen() const { return open_; }
     void Close();
+    // Drops what was written: the old file stays, Close does nothing any more.
+    void Discard();
 
   private:
-    std::filesystem::path path_;
-    std::ios::openmode mode_;
-    std::ofstream file_;
+    MscFileWriter file_;
     MscSaveOStreamBuf buf_;
     bool open_ = false;
+    int uncaught_ = 0;
 };
 
 // Stream buffer of the readers: checks the whole container when it is built, then delivers

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/msc_deferred_notice.h"
 #include "foundation/msc_string.h"
 #include "platform/registry.h"
 
@@ -53,15 +54,22 @@ PcCfgManager::PcCfgManager(const std::string& applicationSubkey,
     if (applicationSubkey.empty()) throw EX_ManagerObjectNotCreated();
     keyPath_ = std::string(kMakerKey) + "\\" + applicationSubkey;
 
+    // Whatever the start adds to the file (the key, missing defaults) is one rewrite.
+    RegistryStore::Batch batch(Store());
     if (Store().KeyExists(keyPath_)) {
         ReadAll();
-        return;
+    } else {
+        // First start on this PC: create the key and store every default.
+        if (!Store().CreateKey(kMakerKey)) throw EX_CannotCreateKey(kMakerKey);
+        if (!Store().CreateKey(keyPath_)) throw EX_CannotCreateKey(keyPath_);
+        WriteAll();
+        ReadAll();
     }
-    // First start on this PC: create the key and store every default.
-    if (!Store().CreateKey(kMakerKey)) throw EX_CannotCreateKey(kMakerKey);
-    if (!Store().CreateKey(keyPath_)) throw EX_CannotCreateKey(keyPath_);
-    WriteAll();
-    ReadAll();
+    if (!batch.Commit()) throw EX_Registry_Error("writting the settings file");
+    // A settings file too large to read was moved aside; the log has it already, the
+    // operator hears of it once the language texts are read.
+    if (const std::string aside = Store().TakeSetAsideNotice(); !aside.empty())
+        MscDeferredNotice::Add("MESSAGE_MAINPANEL", "MSG_SETTINGS_FILE_SET_ASIDE", aside);
 }
 
 PcCfgManager::~PcCfgManager() {
@@ -108,6 +116,8 @@ void PcCfgManager::ReadAll() {
 }
 
 void PcCfgManager::WriteAll() {
+    // One rewrite of the file for all parameters, and none when nothing changed.
+    RegistryStore::Batch batch(Store());
     for (const auto& [name, parameter] : container_->GetParameters()) {
         if (parameter->GetType() == 1)
             WriteString(name,
@@ -116,6 +126,7 @@ void PcCfgManager::WriteAll() {
             WriteInteger(
                 name, static_cast<PcCfgContainer::IntegerParameter*>(parameter.get())->GetValue());
     }
+    if (!batch.Commit()) throw EX_Registry_Error("writting the settings file");
 }
 
 void PcCfgManager::OpenKey() {

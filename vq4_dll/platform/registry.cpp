@@ -3,17 +3,25 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
+#include "foundation/exception_report.h"
+#include "foundation/msc_file_writer.h"
 #include "foundation/msc_string.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +30,7 @@ namespace {
 
 constexpr const char* kRoot = "HKEY_CURRENT_USER";
 constexpr const char* kHeader = "REGEDIT4";
+constexpr const char* kSource = "platform/registry";
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -51,35 +60,37 @@ std::string Hex2(unsigned v) {
     return s;
 }
 
-std::string QuoteName(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
+// Whole runs between the characters that need a backslash: a value of megabytes costs one pass.
+void AppendQuoted(std::string& out, const std::string& name) {
     out += '"';
-    return out;
+    size_t from = 0;
+    for (size_t at; (at = name.find_first_of("\\\"", from)) != std::string::npos; from = at + 1) {
+        out.append(name, from, at - from);
+        out += '\\';
+        out += name[at];
+    }
+    out.append(name, from, std::string::npos);
+    out += '"';
 }
 
 // Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
-bool ReadQuoted(const std::string& s, size_t& pos, std::string& out) {
+bool ReadQuoted(std::string_view s, size_t& pos, std::string& out) {
     if (pos >= s.size() || s[pos] != '"') return false;
     ++pos;
     out.clear();
     while (pos < s.size()) {
-        char c = s[pos++];
-        if (c == '\\' && pos < s.size()) {
-            out += s[pos++];
-        } else if (c == '"') {
-            return true;
-        } else {
-            out += c;
-        }
+        const size_t at = s.find_first_of("\\\"", pos);
+        if (at == std::string::npos) break;
+        out.append(s.substr(pos, at - pos));
+        pos = at + 1;
+        if (s[at] == '"') return true;
+        if (pos < s.size()) out += s[pos++];
     }
+    pos = s.size();
     return false;
 }
 
-bool ParseHexBytes(const std::string& data, std::vector<unsigned char>& bytes) {
+bool ParseHexBytes(std::string_view data, std::vector<unsigned char>& bytes) {
     bytes.clear();
     std::string token;
     auto flush = [&]() -> bool {
@@ -100,6 +111,61 @@ bool ParseHexBytes(const std::string& data, std::vector<unsigned char>& bytes) {
         }
     }
     return flush();
+}
+
+// Reads `"name"=data` or `@=data`; nullptr when it is a value the store keeps, else why not.
+const char* ParseValueLine(std::string_view line, std::string& name, RegistryStore::Value& v) {
+    using ValueType = RegistryStore::ValueType;
+    size_t pos = 0;
+    if (line[0] == '@') {
+        pos = 1;
+    } else if (!ReadQuoted(line, pos, name)) {
+        return "text that is no setting";
+    }
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    if (pos >= line.size() || line[pos] != '=') return "text that is no setting";
+    ++pos;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    const std::string_view data = line.substr(pos);
+    const std::string head = mscToUpperCopy(std::string(data.substr(0, 7)));
+    if (!data.empty() && data[0] == '"') {
+        size_t p = 0;
+        v.text.reserve(data.size());  // a value of megabytes grows in one step
+        if (!ReadQuoted(data, p, v.text)) return "string without its closing quote";
+        // A text ends at its first zero byte, as in hex(1) data and for every reader of it.
+        v.text.erase(std::min(v.text.find('\0'), v.text.size()));
+        v.type = ValueType::String;
+    } else if (head.rfind("DWORD:", 0) == 0) {
+        const std::string digits(data.substr(6));
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(digits.c_str(), &end, 16);
+        if (digits.empty() || *end != '\0' || n > 0xFFFFFFFFull || digits[0] == '-' ||
+            digits[0] == '+' || digits[0] == ' ')
+            return "integer that is no 32-bit hexadecimal number";
+        v.type = ValueType::Dword;
+        v.dword = static_cast<uint32_t>(n);
+    } else if (head == "HEX(1):") {
+        std::vector<unsigned char> bytes;
+        if (!ParseHexBytes(data.substr(7), bytes)) return "text bytes that are no hex bytes";
+        v.type = ValueType::String;
+        for (unsigned char c : bytes) {
+            if (c == 0) break;
+            v.text += static_cast<char>(c);
+        }
+    } else if (head == "HEX(4):") {
+        std::vector<unsigned char> bytes;
+        if (!ParseHexBytes(data.substr(7), bytes) || bytes.size() != 4)
+            return "integer that is no four hex bytes";
+        v.type = ValueType::Dword;
+        v.dword = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                  uint32_t(bytes[3]) << 24;
+    } else if (data == "-") {
+        return "value deletion entry";
+    } else {
+        v.type = ValueType::Other;
+        v.text = data;
+    }
+    return nullptr;
 }
 
 // Exclusive lock on a file beside the store for one read-modify-write, so that two processes
@@ -172,211 +238,346 @@ std::string RegistryStore::NormalizeKey(const std::string& key) {
     return out;
 }
 
-void RegistryStore::ReloadForWriteLocked() {
-    loaded_ = false;
-    RefreshLocked();
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+// The identity of the file as last read or written: another process renames a new file into
+// place (new inode) or, writing in place, changes its size or time.
+RegistryStore::FileStamp RegistryStore::StampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
 }
 
 void RegistryStore::RefreshLocked() {
-    std::error_code ec;
-    auto size = fs::file_size(file_, ec);
-    auto stamp = ec ? fs::file_time_type{} : fs::last_write_time(file_, ec);
-    if (ec) {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) {
         // No file (yet): an empty store, unless we hold what we wrote ourselves.
         if (!loaded_) {
             keys_.clear();
+            entries_.clear();
             loaded_ = true;
-            size_ = 0;
             stamp_ = {};
         }
         return;
     }
-    if (loaded_ && stamp == stamp_ && size == size_) return;
-    std::ifstream in(file_, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    keys_.clear();
-    ParseLocked(text);
-    loaded_ = true;
-    stamp_ = stamp;
-    size_ = size;
+    if (loaded_ && StampOf(st) == stamp_) return;
+    ReadFileLocked();
+    // Changes a batch still holds go onto what the file holds now.
+    for (const Change& change : held_) {
+        bool changed = false;
+        ApplyLocked(change, changed);
+    }
 }
 
-void RegistryStore::ParseLocked(const std::string& text) {
-    // Join continuation lines (a trailing backslash continues hex data on the next line).
-    std::vector<std::string> lines;
-    {
-        std::istringstream is(text);
-        std::string line, pending;
-        while (std::getline(is, line)) {
-            // Every carriage return before the line end goes: a rewrite would not keep it.
-            while (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!pending.empty()) {
-                size_t i = line.find_first_not_of(" \t");
-                line = pending + (i == std::string::npos ? std::string() : line.substr(i));
-                pending.clear();
-            }
-            if (!line.empty() && line.back() == '\\' && line.find('=') != std::string::npos &&
-                line.find("=hex") != std::string::npos) {
-                line.pop_back();
-                pending = line;
-                continue;
-            }
-            lines.push_back(line);
-        }
-        if (!pending.empty()) lines.push_back(pending);
+void RegistryStore::ReadFileLocked() {
+    keys_.clear();
+    entries_.clear();
+    loaded_ = true;
+    stamp_ = {};
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return;
     }
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize) {
+        ::close(fd);
+        SetAsideLocked(static_cast<std::uintmax_t>(st.st_size));
+        // A file that stayed in place is not tried again until it changes.
+        if (readOnly_) stamp_ = StampOf(st);
+        return;
+    }
+    // Not a string: that would fill its megabytes with zeros before reading over them.
+    const size_t size = static_cast<size_t>(st.st_size);
+    const std::unique_ptr<char[]> text(new char[size == 0 ? 1 : size]);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, text.get() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    ParseLocked(std::string_view(text.get(), got));
+    stamp_ = StampOf(st);
+}
 
+// Reading a file of hundreds of megabytes would hold the start-up for minutes; the file is
+// moved out of the way untouched, so that nothing of it is lost and the program starts.
+void RegistryStore::SetAsideLocked(std::uintmax_t size) {
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path aside = file_;
+    aside += std::string(".too-large-") + stamp;
+    std::error_code ec;
+    for (int i = 2; fs::exists(aside, ec) && i < 1000; ++i) {
+        aside = file_;
+        aside += std::string(".too-large-") + stamp + "-" + std::to_string(i);
+    }
+    std::ostringstream note;
+    note << "settings file " << file_.string() << " (" << size << " bytes) is larger than "
+         << kMaxFileSize << " bytes and was not read; ";
+    if (::rename(file_.c_str(), aside.c_str()) == 0) {
+        note << "it was kept as " << aside.string() << ", the program starts on its defaults";
+        setAsideNotice_ = aside.string();
+    } else {
+        // Writing the store now would destroy the file: the store stays unwritten.
+        note << "it could not be moved aside (" << std::strerror(errno)
+             << "), settings are not stored";
+        readOnly_ = true;
+        setAsideNotice_ = file_.string();
+    }
+    reportNote(note.str(), kSource);
+}
+
+void RegistryStore::LogUnusedLocked(int line, const std::string& text, const char* reason) {
+    constexpr size_t kMaxLogged = 50;
+    constexpr size_t kShown = 80;
+    std::string shown;
+    for (char c : text.substr(0, kShown)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '\r' || u == '\n') continue;
+        shown += (u < 0x20 || u == 0x7F) ? '?' : c;
+    }
+    const std::string key = std::to_string(line) + ":" + shown;
+    if (logged_.count(key)) return;
+    if (logged_.size() >= kMaxLogged) {
+        // A file full of foreign lines would otherwise fill the log.
+        if (loggedCount_++ == 0)
+            reportNote("settings file " + file_.string() + ": more unused lines, not listed",
+                       kSource);
+        return;
+    }
+    logged_.insert(key);
+    reportNote("settings file " + file_.string() + " line " + std::to_string(line) + ": " + reason +
+                   ", kept as it is: " + shown,
+               kSource);
+}
+
+RegistryStore::Key& RegistryStore::AddKeyLocked(const std::string& rel) {
+    // Every parent exists as well.
+    size_t pos = 0;
+    Key* key = nullptr;
+    while (pos <= rel.size()) {
+        size_t next = rel.find('\\', pos);
+        if (next == std::string::npos) next = rel.size();
+        const std::string acc = rel.substr(0, next);
+        key = &keys_[Fold(acc)];
+        if (key->path.empty()) key->path = acc;
+        pos = next + 1;
+    }
+    return *key;
+}
+
+void RegistryStore::ParseLocked(std::string_view text) {
     Key* current = nullptr;
-    for (const std::string& raw : lines) {
-        size_t b = raw.find_first_not_of(" \t");
-        if (b == std::string::npos) continue;
-        std::string line = raw.substr(b);
-        if (line[0] == ';') continue;
-        if (line[0] == '[') {
-            current = nullptr;
-            size_t close = line.rfind(']');
-            if (close == std::string::npos) continue;
-            std::string path = line.substr(1, close - 1);
-            if (!path.empty() && path[0] == '-') continue;  // deletion entries are not kept
-            std::string root = kRoot;
-            if (Fold(path.substr(0, root.size())) != root) continue;  // other roots are not ours
-            if (path.size() > root.size() && path[root.size()] != '\\') continue;
-            std::string rel = NormalizeKey(path.substr(root.size()));
-            if (rel.empty()) continue;
-            // Every parent exists as well.
-            std::string acc;
-            size_t pos = 0;
-            while (pos <= rel.size()) {
-                size_t next = rel.find('\\', pos);
-                if (next == std::string::npos) next = rel.size();
-                acc = rel.substr(0, next);
-                auto& k = keys_[Fold(acc)];
-                if (k.path.empty()) k.path = acc;
-                pos = next + 1;
-            }
-            current = &keys_[Fold(rel)];
-            continue;
-        }
-        if (!current) continue;
-        std::string name;
-        size_t pos = 0;
-        if (line[0] == '@') {
-            pos = 1;
-        } else if (!ReadQuoted(line, pos, name)) {
-            continue;
-        }
-        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-        if (pos >= line.size() || line[pos] != '=') continue;
-        ++pos;
-        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-        std::string data = line.substr(pos);
-        Value v;
-        if (!data.empty() && data[0] == '"') {
-            size_t p = 0;
-            if (!ReadQuoted(data, p, v.text)) continue;
-            // A text ends at its first zero byte, as in hex(1) data and for every reader of it;
-            // bytes kept behind it would be lost at the next rewrite anyway.
-            v.text.erase(std::min(v.text.find('\0'), v.text.size()));
-            v.type = ValueType::String;
-        } else if (Fold(data.substr(0, 6)) == "DWORD:") {
-            std::string digits = data.substr(6);
-            char* end = nullptr;
-            unsigned long long n = std::strtoull(digits.c_str(), &end, 16);
-            if (digits.empty() || *end != '\0' || n > 0xFFFFFFFFull) continue;
-            v.type = ValueType::Dword;
-            v.dword = static_cast<uint32_t>(n);
-        } else if (Fold(data.substr(0, 7)) == "HEX(1):") {
-            std::vector<unsigned char> bytes;
-            if (!ParseHexBytes(data.substr(7), bytes)) continue;
-            v.type = ValueType::String;
-            for (unsigned char c : bytes) {
-                if (c == 0) break;
-                v.text += static_cast<char>(c);
-            }
-        } else if (Fold(data.substr(0, 7)) == "HEX(4):") {
-            std::vector<unsigned char> bytes;
-            if (!ParseHexBytes(data.substr(7), bytes) || bytes.size() != 4) continue;
-            v.type = ValueType::Dword;
-            v.dword = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                      uint32_t(bytes[3]) << 24;
-        } else if (data == "-") {
-            continue;
-        } else {
-            v.type = ValueType::Other;
-            v.text = data;
-        }
-        bool replaced = false;
-        for (auto& nv : current->values) {
-            if (Fold(nv.name) == Fold(name)) {
-                nv.value = v;
-                replaced = true;
+    bool foreignSection = false;  // lines after a header the store does not use
+    int lineNo = 0;
+    size_t pos = 0;
+    const auto lineAt = [&](size_t from, size_t& end) {
+        const size_t nl = text.find('\n', from);
+        end = nl == std::string::npos ? text.size() : nl + 1;
+        size_t stop = nl == std::string::npos ? text.size() : nl;
+        // Every carriage return before the line end goes: a rewrite would not keep it.
+        while (stop > from && text[stop - 1] == '\r') --stop;
+        return text.substr(from, stop - from);
+    };
+    while (pos < text.size()) {
+        const size_t start = pos;
+        size_t end = 0;
+        const int firstLine = ++lineNo;
+        std::string_view view = lineAt(pos, end);
+        std::string joined;
+        // A trailing backslash continues hex data on the next line.
+        const auto continues = [](std::string_view l) {
+            return !l.empty() && l.back() == '\\' && l.find('=') != std::string_view::npos &&
+                   l.find("=hex") != std::string_view::npos;
+        };
+        if (continues(view)) {
+            joined.assign(view.substr(0, view.size() - 1));
+            while (end < text.size()) {
+                size_t nextEnd = 0;
+                std::string_view next = lineAt(end, nextEnd);
+                ++lineNo;
+                end = nextEnd;
+                const size_t i = next.find_first_not_of(" \t");
+                next = i == std::string_view::npos ? std::string_view() : next.substr(i);
+                joined.append(next);
+                if (!joined.empty() && joined.back() == '\\' &&
+                    joined.find("=hex") != std::string::npos) {
+                    joined.pop_back();
+                    continue;
+                }
                 break;
             }
+            view = joined;
         }
-        if (!replaced) current->values.push_back({name, v});
+        pos = end;
+        const std::string_view raw = text.substr(start, end - start);
+
+        Entry entry;
+        const auto keep = [&](const char* reason) {
+            if (reason) LogUnusedLocked(firstLine, std::string(view.substr(0, 100)), reason);
+            entry.raw.assign(raw);
+            entries_.push_back(std::move(entry));
+        };
+
+        const size_t b = view.find_first_not_of(" \t");
+        if (b == std::string_view::npos) {
+            keep(nullptr);
+            continue;
+        }
+        const std::string_view line = view.substr(b);
+        if (firstLine == 1 &&
+            (line.rfind(kHeader, 0) == 0 || line.rfind("Windows Registry Editor", 0) == 0)) {
+            keep(nullptr);
+            continue;
+        }
+        if (line[0] == ';') {
+            keep(nullptr);
+            continue;
+        }
+        if (line[0] == '[') {
+            current = nullptr;
+            foreignSection = true;
+            entry.sectionStart = true;
+            const size_t close = line.rfind(']');
+            if (close == std::string::npos) {
+                keep("key header without its closing bracket");
+                continue;
+            }
+            const std::string path(line.substr(1, close - 1));
+            if (!path.empty() && path[0] == '-') {
+                keep("key deletion entry");
+                continue;
+            }
+            const std::string root = kRoot;
+            if (Fold(path.substr(0, root.size())) != root ||
+                (path.size() > root.size() && path[root.size()] != '\\')) {
+                keep("key of another root");
+                continue;
+            }
+            const std::string rel = NormalizeKey(path.substr(root.size()));
+            if (rel.empty()) {
+                keep("the root itself");
+                continue;
+            }
+            foreignSection = false;
+            entry.kind = EntryKind::Header;
+            entry.sectionStart = false;
+            entry.raw.assign(raw);
+            entries_.push_back(std::move(entry));
+            current = &AddKeyLocked(rel);
+            current->headers.push_back(std::prev(entries_.end()));
+            continue;
+        }
+        if (!current) {
+            keep(foreignSection ? nullptr : "setting outside of any key");
+            continue;
+        }
+        Value v;
+        std::string name;
+        if (const char* reason = ParseValueLine(line, name, v)) {
+            keep(reason);
+            continue;
+        }
+        entry.kind = EntryKind::Value;
+        entry.name = name;
+        entry.value = std::move(v);
+        entries_.push_back(std::move(entry));
+        const auto it = std::prev(entries_.end());
+        const std::string folded = Fold(name);
+        auto found = current->index.find(folded);
+        if (found != current->index.end()) {
+            current->values[found->second].entries.push_back(it);
+        } else {
+            current->index.emplace(folded, current->values.size());
+            current->values.push_back({name, {it}});
+        }
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Writing
+
 std::string RegistryStore::SerializeLocked() const {
-    std::string out = std::string(kHeader) + "\n";
-    for (const auto& [folded, key] : keys_) {
-        out += "\n[";
-        out += kRoot;
-        out += "\\" + key.path + "]\n";
-        for (const auto& nv : key.values) {
-            out += nv.name.empty() ? std::string("@") : QuoteName(nv.name);
-            out += '=';
-            switch (nv.value.type) {
-                case ValueType::String:
-                    if (IsPlainText(nv.value.text)) {
-                        out += QuoteName(nv.value.text);
-                    } else {
-                        out += "hex(1):";
-                        for (unsigned char c : nv.value.text) out += Hex2(c) + ",";
-                        out += "00";
-                    }
-                    break;
-                case ValueType::Dword: {
-                    char buf[16];
-                    std::snprintf(buf, sizeof buf, "dword:%08x", nv.value.dword);
-                    out += buf;
-                    break;
-                }
-                case ValueType::Other:
-                    out += nv.value.text;
-                    break;
-            }
-            out += '\n';
+    size_t estimate = 16;
+    for (const Entry& e : entries_)
+        estimate += e.raw.size() + e.name.size() + e.value.text.size() + 24;
+    std::string out;
+    out.reserve(estimate);
+    if (entries_.empty()) out = std::string(kHeader) + "\n";
+    for (const Entry& e : entries_) {
+        if (e.kind != EntryKind::Value) {
+            out += e.raw;
+            if (!e.raw.empty() && e.raw.back() != '\n') out += '\n';
+            continue;
         }
+        if (e.name.empty())
+            out += '@';
+        else
+            AppendQuoted(out, e.name);
+        out += '=';
+        const Value& v = e.value;
+        switch (v.type) {
+            case ValueType::String:
+                if (IsPlainText(v.text)) {
+                    AppendQuoted(out, v.text);
+                } else {
+                    out += "hex(1):";
+                    for (unsigned char c : v.text) {
+                        out += Hex2(c);
+                        out += ',';
+                    }
+                    out += "00";
+                }
+                break;
+            case ValueType::Dword: {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "dword:%08x", v.dword);
+                out += buf;
+                break;
+            }
+            case ValueType::Other:
+                out += v.text;
+                break;
+        }
+        out += '\n';
     }
     return out;
 }
 
 bool RegistryStore::SaveLocked() {
+    if (readOnly_) return false;
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    std::string text = SerializeLocked();
-    fs::path tmp = file_;
-    tmp += ".tmp." + std::to_string(static_cast<long>(getpid()));
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, file_, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    size_ = fs::file_size(file_, ec);
-    stamp_ = ec ? fs::file_time_type{} : fs::last_write_time(file_, ec);
+    if (!MscFileWriter::WriteWhole(file_, SerializeLocked())) return false;
+    struct stat st {};
+    stamp_ = ::stat(file_.c_str(), &st) == 0 ? StampOf(st) : FileStamp{};
     return true;
+}
+
+RegistryStore::EntryList::iterator RegistryStore::AppendHeaderLocked(Key& key) {
+    const auto verbatim = [&](std::string raw) {
+        Entry e;
+        e.raw = std::move(raw);
+        entries_.push_back(std::move(e));
+    };
+    if (entries_.empty()) verbatim(std::string(kHeader) + "\n");
+    verbatim("\n");
+    Entry header;
+    header.kind = EntryKind::Header;
+    header.raw = "[" + std::string(kRoot) + "\\" + key.path + "]\n";
+    entries_.push_back(std::move(header));
+    key.headers.push_back(std::prev(entries_.end()));
+    return key.headers.back();
 }
 
 RegistryStore::Key* RegistryStore::FindKeyLocked(const std::string& key) {
@@ -386,6 +587,164 @@ RegistryStore::Key* RegistryStore::FindKeyLocked(const std::string& key) {
     return it == keys_.end() ? nullptr : &it->second;
 }
 
+bool RegistryStore::ApplyLocked(const Change& change, bool& changed) {
+    changed = false;
+    const std::string rel = NormalizeKey(change.key);
+    if (rel.empty()) return false;
+    switch (change.kind) {
+        case Change::Kind::CreateKey: {
+            size_t pos = 0;
+            while (pos <= rel.size()) {
+                size_t next = rel.find('\\', pos);
+                if (next == std::string::npos) next = rel.size();
+                const std::string acc = rel.substr(0, next);
+                auto [it, added] = keys_.try_emplace(Fold(acc));
+                if (added) {
+                    it->second.path = acc;
+                    AppendHeaderLocked(it->second);
+                    changed = true;
+                }
+                pos = next + 1;
+            }
+            return true;
+        }
+        case Change::Kind::DeleteKey: {
+            const std::string folded = Fold(rel);
+            if (!keys_.count(folded)) return false;
+            for (auto it = keys_.begin(); it != keys_.end();) {
+                if (it->first == folded || it->first.rfind(folded + "\\", 0) == 0) {
+                    // Lines the store does not use stay, even inside the deleted key.
+                    for (const NamedValue& nv : it->second.values)
+                        for (auto e : nv.entries) entries_.erase(e);
+                    for (auto h : it->second.headers) {
+                        // The blank line that set the section apart goes with it.
+                        if (h != entries_.begin()) {
+                            const auto before = std::prev(h);
+                            if (before->kind == EntryKind::Verbatim &&
+                                (before->raw == "\n" || before->raw == "\r\n"))
+                                entries_.erase(before);
+                        }
+                        entries_.erase(h);
+                    }
+                    it = keys_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            changed = true;
+            return true;
+        }
+        case Change::Kind::SetValue: {
+            Key* k = FindKeyLocked(rel);
+            if (!k) return false;
+            const std::string folded = Fold(change.name);
+            if (auto found = k->index.find(folded); found != k->index.end()) {
+                Value& v = k->values[found->second].entries.back()->value;
+                // Writing what the file already holds changes nothing: the settings are
+                // written back value by value at every start and end.
+                if (v.type == change.value.type && v.text == change.value.text &&
+                    v.dword == change.value.dword)
+                    return true;
+                v = change.value;
+                changed = true;
+                return true;
+            }
+            // A new value goes behind the last value of the key's last section.
+            auto at = k->headers.empty() ? AppendHeaderLocked(*k) : k->headers.back();
+            for (auto next = std::next(at); next != entries_.end(); ++next) {
+                if (next->kind == EntryKind::Header || next->sectionStart) break;
+                if (next->kind == EntryKind::Value) at = next;
+            }
+            Entry e;
+            e.kind = EntryKind::Value;
+            e.name = change.name;
+            e.value = change.value;
+            const auto it = entries_.insert(std::next(at), std::move(e));
+            k->index.emplace(folded, k->values.size());
+            k->values.push_back({change.name, {it}});
+            changed = true;
+            return true;
+        }
+        case Change::Kind::DeleteValue: {
+            Key* k = FindKeyLocked(rel);
+            if (!k) return false;
+            auto found = k->index.find(Fold(change.name));
+            if (found == k->index.end()) return false;
+            for (auto e : k->values[found->second].entries) entries_.erase(e);
+            k->values.erase(k->values.begin() + static_cast<std::ptrdiff_t>(found->second));
+            k->index.clear();
+            for (size_t i = 0; i < k->values.size(); ++i)
+                k->index.emplace(Fold(k->values[i].name), i);
+            changed = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RegistryStore::DeferringLocked() const {
+    return batchDepth_ > 0 && batchOwner_ == std::this_thread::get_id();
+}
+
+bool RegistryStore::ChangeLocked(const Change& change) {
+    if (DeferringLocked()) {
+        RefreshLocked();
+        bool changed = false;
+        if (!ApplyLocked(change, changed)) return false;
+        if (changed) held_.push_back(change);
+        return true;
+    }
+    FileLock fileLock(file_);
+    RefreshLocked();
+    bool changed = false;
+    if (!ApplyLocked(change, changed)) return false;
+    if (!changed || SaveLocked()) return true;
+    // The file still holds the old state; so does the store from now on.
+    loaded_ = false;
+    RefreshLocked();
+    return false;
+}
+
+bool RegistryStore::FlushLocked() {
+    if (held_.empty()) return true;
+    FileLock fileLock(file_);
+    RefreshLocked();
+    const bool saved = SaveLocked();
+    held_.clear();
+    if (!saved) {
+        loaded_ = false;
+        RefreshLocked();
+    }
+    return saved;
+}
+
+RegistryStore::Batch::Batch(RegistryStore& store) : store_(store) {
+    std::lock_guard<std::mutex> lock(store_.mutex_);
+    if (store_.batchDepth_ > 0 && store_.batchOwner_ != std::this_thread::get_id()) {
+        // Another thread's batch holds its own changes; this thread writes as usual.
+        open_ = false;
+        return;
+    }
+    store_.batchOwner_ = std::this_thread::get_id();
+    ++store_.batchDepth_;
+}
+
+RegistryStore::Batch::~Batch() {
+    Commit();
+}
+
+bool RegistryStore::Batch::Commit() {
+    if (!open_) return true;
+    open_ = false;
+    std::lock_guard<std::mutex> lock(store_.mutex_);
+    if (--store_.batchDepth_ > 0) return true;
+    store_.batchOwner_ = {};
+    return store_.FlushLocked();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
 bool RegistryStore::KeyExists(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     RefreshLocked();
@@ -394,41 +753,12 @@ bool RegistryStore::KeyExists(const std::string& key) {
 
 bool RegistryStore::CreateKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    FileLock fileLock(file_);
-    ReloadForWriteLocked();
-    std::string rel = NormalizeKey(key);
-    if (rel.empty()) return false;
-    if (FindKeyLocked(rel)) return true;
-    size_t pos = 0;
-    while (pos <= rel.size()) {
-        size_t next = rel.find('\\', pos);
-        if (next == std::string::npos) next = rel.size();
-        std::string acc = rel.substr(0, next);
-        auto& k = keys_[Fold(acc)];
-        if (k.path.empty()) k.path = acc;
-        pos = next + 1;
-    }
-    if (SaveLocked()) return true;
-    // Without a written file the key does not exist for anybody else; take it back.
-    loaded_ = false;
-    RefreshLocked();
-    return false;
+    return ChangeLocked({Change::Kind::CreateKey, key, {}, {}});
 }
 
 bool RegistryStore::DeleteKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    FileLock fileLock(file_);
-    ReloadForWriteLocked();
-    std::string rel = NormalizeKey(key);
-    if (rel.empty() || !FindKeyLocked(rel)) return false;
-    std::string folded = Fold(rel);
-    for (auto it = keys_.begin(); it != keys_.end();) {
-        if (it->first == folded || it->first.rfind(folded + "\\", 0) == 0)
-            it = keys_.erase(it);
-        else
-            ++it;
-    }
-    return SaveLocked();
+    return ChangeLocked({Change::Kind::DeleteKey, key, {}, {}});
 }
 
 std::optional<RegistryStore::Value> RegistryStore::QueryValue(const std::string& key,
@@ -437,38 +767,9 @@ std::optional<RegistryStore::Value> RegistryStore::QueryValue(const std::string&
     RefreshLocked();
     Key* k = FindKeyLocked(key);
     if (!k) return std::nullopt;
-    std::string folded = Fold(name);
-    for (const auto& nv : k->values)
-        if (Fold(nv.name) == folded) return nv.value;
-    return std::nullopt;
-}
-
-bool RegistryStore::SetLocked(const std::string& key, const std::string& name, const Value& value) {
-    FileLock fileLock(file_);
-    ReloadForWriteLocked();
-    Key* k = FindKeyLocked(key);
-    if (!k) return false;
-    std::string folded = Fold(name);
-    bool found = false;
-    Value old;
-    for (auto& nv : k->values) {
-        if (Fold(nv.name) == folded) {
-            // Writing what the file already holds changes nothing: the settings are written
-            // back value by value at every start and end, and each save rewrites the file.
-            if (nv.value.type == value.type && nv.value.text == value.text &&
-                nv.value.dword == value.dword)
-                return true;
-            old = nv.value;
-            nv.value = value;
-            found = true;
-            break;
-        }
-    }
-    if (!found) k->values.push_back({name, value});
-    if (SaveLocked()) return true;
-    loaded_ = false;  // the file still holds the old state; read it again next time
-    RefreshLocked();
-    return false;
+    auto found = k->index.find(Fold(name));
+    if (found == k->index.end()) return std::nullopt;
+    return k->values[found->second].Get();
 }
 
 bool RegistryStore::SetString(const std::string& key, const std::string& name,
@@ -477,7 +778,7 @@ bool RegistryStore::SetString(const std::string& key, const std::string& name,
     Value v;
     v.type = ValueType::String;
     v.text = value;
-    return SetLocked(key, name, v);
+    return ChangeLocked({Change::Kind::SetValue, key, name, std::move(v)});
 }
 
 bool RegistryStore::SetDword(const std::string& key, const std::string& name, uint32_t value) {
@@ -485,23 +786,12 @@ bool RegistryStore::SetDword(const std::string& key, const std::string& name, ui
     Value v;
     v.type = ValueType::Dword;
     v.dword = value;
-    return SetLocked(key, name, v);
+    return ChangeLocked({Change::Kind::SetValue, key, name, std::move(v)});
 }
 
 bool RegistryStore::DeleteValue(const std::string& key, const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
-    FileLock fileLock(file_);
-    ReloadForWriteLocked();
-    Key* k = FindKeyLocked(key);
-    if (!k) return false;
-    std::string folded = Fold(name);
-    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-        if (Fold(it->name) == folded) {
-            k->values.erase(it);
-            return SaveLocked();
-        }
-    }
-    return false;
+    return ChangeLocked({Change::Kind::DeleteValue, key, name, {}});
 }
 
 std::vector<std::string> RegistryStore::GetSubKeys(const std::string& key) {
@@ -533,6 +823,12 @@ std::string RegistryStore::Serialize() {
     std::lock_guard<std::mutex> lock(mutex_);
     RefreshLocked();
     return SerializeLocked();
+}
+
+std::string RegistryStore::TakeSetAsideNotice() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    RefreshLocked();
+    return std::exchange(setAsideNotice_, std::string());
 }
 
 std::string ResolveSerialPortDevice(int port) {

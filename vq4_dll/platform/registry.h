@@ -1,11 +1,18 @@
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 // The per-user settings store that stands in for the registry under HKEY_CURRENT_USER.
@@ -17,12 +24,24 @@
 // name keeps the spelling it was first created with. Strings are kept as single-byte text, exactly
 // as the program hands them over.
 //
-// Every change rewrites the whole file into a temporary file beside it and renames that over the
-// old one, so a crash never leaves half a file. A change holds a lock file beside the store
-// ("settings.reg.lock") from reading to renaming, so concurrent writers never lose each other's
-// changes; a file changed by another process is read again before the next operation.
+// The file is the user's: the store parses it once and keeps it, and a rewrite puts back every
+// line it does not use (comments, blank lines, sections of other roots, text that is no setting,
+// binary bytes) verbatim in its place; each such line is logged once with its line number. The
+// values the store uses are written in its own spelling where they stood.
+//
+// Every change is written whole through MscFileWriter (temporary file, sync, rename), so a crash
+// never leaves half a file. A change holds a lock file beside the store ("settings.reg.lock")
+// from reading to renaming, so concurrent writers never lose each other's changes; a file changed
+// by another process is read again before the next operation. Inside a Batch the changes of the
+// batch's thread are held and written once when the batch ends.
+//
+// A file larger than kMaxFileSize is not read: it is renamed aside untouched
+// ("settings.reg.too-large-<date>-<time>"), the store starts empty, and the log and the pending
+// notice (TakeSetAsideNotice) say so once.
 class RegistryStore {
   public:
+    static constexpr std::uintmax_t kMaxFileSize = 16u * 1024u * 1024u;
+
     enum class ValueType { String, Dword, Other };
     struct Value {
         ValueType type = ValueType::String;
@@ -60,33 +79,107 @@ class RegistryStore {
     // The file text as it would be written now (for tests and diagnostics).
     std::string Serialize();
 
+    // The path the too large file was moved to, once; empty when nothing was set aside since
+    // the last call.
+    std::string TakeSetAsideNotice();
+
+    // Holds the changes its thread makes to the store and writes them in one rewrite when the
+    // outermost batch of the store ends (or at Commit). Changes of other threads are written as
+    // usual. Writing the held changes merges them into what another process wrote meanwhile.
+    class Batch {
+      public:
+        explicit Batch(RegistryStore& store);
+        // Commits when Commit was not called; a failure is then lost.
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch; false when the held changes could not be written (the store then
+        // holds what the file holds).
+        bool Commit();
+
+      private:
+        RegistryStore& store_;
+        bool open_ = true;
+    };
+
   private:
+    // One line (or a value with its continuation lines) of the file, in file order.
+    enum class EntryKind { Verbatim, Header, Value };
+    struct Entry {
+        EntryKind kind = EntryKind::Verbatim;
+        std::string raw;   // Verbatim and Header: the bytes as read, line end included
+        std::string name;  // Value: the value's name as written
+        Value value;       // Value
+        // Verbatim: a section header the store does not use; the lines after it up to the
+        // next header belong to no key of the store.
+        bool sectionStart = false;
+    };
+    using EntryList = std::list<Entry>;
     struct NamedValue {
         std::string name;
-        Value value;
+        // Every line of the file that sets the value; the last one counts.
+        std::vector<EntryList::iterator> entries;
+        const Value& Get() const { return entries.back()->value; }
     };
     struct Key {
         std::string path;  // spelling of the first creation, without the root
         std::vector<NamedValue> values;
+        std::map<std::string, size_t> index;       // folded name -> position in values
+        std::vector<EntryList::iterator> headers;  // a key known only as a parent has none
+    };
+    // A change, kept while a batch holds it so that it can be made again on a file that
+    // another process rewrote meanwhile.
+    struct Change {
+        enum class Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
+        std::string key;
+        std::string name;
+        Value value;
+    };
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        int64_t modified = 0;
+        bool operator==(const FileStamp&) const = default;
     };
 
+    static FileStamp StampOf(const struct stat& st);
     static std::string NormalizeKey(const std::string& key);
     static std::string Fold(const std::string& s);
 
     void RefreshLocked();
-    void ReloadForWriteLocked();
+    void ReadFileLocked();
     bool SaveLocked();
-    void ParseLocked(const std::string& text);
+    void ParseLocked(std::string_view text);
     std::string SerializeLocked() const;
     Key* FindKeyLocked(const std::string& key);
-    bool SetLocked(const std::string& key, const std::string& name, const Value& value);
+    bool DeferringLocked() const;
+    // Makes a change in memory; false when it does not apply (missing key, value, ...);
+    // changed tells whether the store holds anything new.
+    bool ApplyLocked(const Change& change, bool& changed);
+    // Makes the change and writes it, or holds it inside a batch of this thread.
+    bool ChangeLocked(const Change& change);
+    bool FlushLocked();
+    void SetAsideLocked(std::uintmax_t size);
+    void LogUnusedLocked(int line, const std::string& text, const char* reason);
+    EntryList::iterator AppendHeaderLocked(Key& key);
+    Key& AddKeyLocked(const std::string& rel);
 
     std::filesystem::path file_;
     std::mutex mutex_;
     std::map<std::string, Key> keys_;  // folded path -> key
+    EntryList entries_;
     bool loaded_ = false;
-    std::filesystem::file_time_type stamp_{};
-    std::uintmax_t size_ = 0;
+    FileStamp stamp_;
+    // A file that could not be set aside is never written over.
+    bool readOnly_ = false;
+    std::string setAsideNotice_;
+    std::set<std::string> logged_;  // unused lines already logged: line number and text
+    size_t loggedCount_ = 0;
+
+    int batchDepth_ = 0;
+    std::thread::id batchOwner_;
+    std::vector<Change> held_;
 };
 
 // Serial port map: port number n (1, 2, ...) to the device path that stands for it. The map is the

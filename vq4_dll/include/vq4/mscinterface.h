@@ -38,6 +38,10 @@ VQ4_API const char* mscSaveFileDialog(const char* titleId, const char* extension
                                       const char* initialDirectory);
 /* The two dust hints of the status information, joined by a line feed. */
 VQ4_API const char* mscGetEchoTZWarning(void);
+/* Why the library refused the last call that failed: the message of the last error it logged
+   since the previous call, in the program's language where it knows the reason, "" when none
+   (library storage). Taking it forgets it. */
+VQ4_API const char* mscTakeLastErrorReason(void);
 /* Opens an existing document with the desktop's handler: 0, or after an error box the code
    (2 file not found, 3 path not found, 5 access denied, 31 no handler, 99 fault). */
 VQ4_API int mscLaunchFile(const char* file, const char* parameters, const char* directory);

@@ -1,0 +1,76 @@
+// Pictures of the message a refused area file gives, with the library's reason on its second
+// line, in English and German (not a test). Runs the program on the simulated scanner with
+// settings of its own in the output directory:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" load_failure_screenshots <output directory>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "def_pa.h"
+#include "dll_exports.h"
+#include "hmi_main.h"
+#include "hmi_seams.h"
+#include "misc.h"
+#include "ui/ui.h"
+
+namespace {
+
+QString g_dir;
+std::string g_name;
+
+void run() {
+    // A file that is no area file: the library refuses it and logs why.
+    const std::string junk = (QDir(g_dir).filePath("junk.are")).toStdString();
+    std::ofstream(junk) << "not an area\n";
+    std::uint32_t area = 0;
+    createConConfigArea(&area, 0);
+    mscTakeLastErrorReason();
+    conLoadArea(area, junk.c_str());
+    funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
+    deleteConArea(&area);
+    uiQuitUserInterface(0);
+}
+
+void grab(int panel) {
+    uiProcessDrawEvents();
+    uiDelay(0.3);
+    const QString path = QDir(g_dir).filePath(QString::fromStdString(g_name) + ".png");
+    QPixmap picture;
+    if (QScreen* screen = QGuiApplication::primaryScreen();
+        screen != nullptr && QGuiApplication::platformName() != "offscreen")
+        picture = screen->grabWindow(0);
+    if (picture.isNull())
+        if (QWidget* w = uiGetPanelWidget(panel)) picture = w->grab();
+    std::printf("%s %s\n", picture.save(path) ? "saved" : "FAILED", path.toLocal8Bit().constData());
+    uiEndPopup(panel, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
+    const int language = argc > 2 ? std::atoi(argv[2]) : 1;
+    g_name = language == 2 ? "load_failure_german" : "load_failure_english";
+    QDir().mkpath(g_dir);
+    // Settings of this run only: the language chosen, nothing of the user's touched.
+    const QString config = QDir(g_dir).filePath("config");
+    QDir().mkpath(config + "/Tarvo");
+    std::ofstream((config + "/Tarvo/settings.reg").toStdString())
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram]\n"
+        << "\"LANGUAGE\"=dword:0000000" << language << "\n";
+    setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    hmiHooks().instanceName = "vq4_hmi_load_failure_screenshots";
+    hmiHooks().mainPanelShown = run;
+    hmiHooks().messagePanelShown = grab;
+    char name[] = "load_failure_screenshots";
+    char source[] = "-source";
+    char simulate[] = "simulate";
+    char* args[] = {name, source, simulate, nullptr};
+    return hmiMain(3, args);
+}

@@ -1,0 +1,264 @@
+// The settings file stays the user's: lines the store does not use survive every rewrite in
+// their place, a start writes its missing defaults in one rewrite, a file too large to read is
+// kept aside untouched, and a batch of changes merges with what another writer wrote.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/exception_report.h"
+#include "foundation/lang_reader.h"
+#include "platform/registry.h"
+#include "platform/system_dialogs.h"
+#include "texts_test_util.h"
+#include "vq4/pccfginterface.h"
+
+using namespace texts_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kApp = "Software\\Tarvo\\VQ4-configprogram";
+
+// Lines of the log that contain `what`.
+int LogLinesWith(const fs::path& log, const std::string& what) {
+    int n = 0;
+    for (const std::string& line : ReadLines(log)) n += line.find(what) != std::string::npos;
+    return n;
+}
+
+// Counts the rewrites of one file: every rewrite renames a new file onto its name.
+class RewriteCounter {
+  public:
+    explicit RewriteCounter(const fs::path& file) : name_(file.filename().string()) {
+        fs::create_directories(file.parent_path());
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        // Creations are watched too: the kernel folds equal events that follow each other into
+        // one, and every rewrite creates its temporary file between two renames.
+        inotify_add_watch(fd_, file.parent_path().c_str(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~RewriteCounter() { close(fd_); }
+    // The rewrites since the last call; the kernel queues each event inside the rename.
+    int Take() {
+        int n = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if ((e->mask & IN_MOVED_TO) && e->len > 0 && name_ == e->name) ++n;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return n;
+    }
+
+  private:
+    std::string name_;
+    int fd_ = -1;
+};
+
+TEST(SettingsFileTest, LinesTheStoreDoesNotUseStayInTheirPlaceAndAreLoggedOnce) {
+    const fs::path dir = FreshDir("settings-foreign");
+    const fs::path file = dir / "settings.reg";
+    const fs::path log = dir / "exception.log";
+    mscSetExceptionLogPath(log.string());
+    // Line numbers on the right; the store uses lines 1, 2, 7 and 9 only.
+    const std::vector<std::string> unused = {
+        "; written by hand\r\n",                          // 3
+        "[HKEY_LOCAL_MACHINE\\Software\\Other]\n",        // 4
+        "\"x\"=dword:00000001\n",                         // 5, of the other root
+        "[HKEY_CURRENT_USER\\Software\\Tarvo\\Broken\n",  // 6
+        "this is no setting\n",                           // 8
+        std::string("\x01\x02\xff\0 binary\n", 12),       // 10
+        "\"bad\"=dword:zz\n",                             // 11
+    };
+    WriteFile(file, "REGEDIT4\n\n" + unused[0] + unused[1] + unused[2] + unused[3] +
+                        "[HKEY_CURRENT_USER\\" + kApp + "]\n" + unused[4] +
+                        "\"LANGUAGE\"=dword:00000001\n" + unused[5] + unused[6]);
+    {
+        RegistryStore store(file);
+        EXPECT_EQ(store.QueryValue(kApp, "LANGUAGE")->dword, 1u);
+        EXPECT_FALSE(store.QueryValue(kApp, "bad"));
+        EXPECT_FALSE(store.KeyExists("Software\\Other"));
+        EXPECT_FALSE(store.KeyExists("Software\\Tarvo\\Broken"));
+
+        // Every kind of change rewrites the file; none of them loses a line.
+        ASSERT_TRUE(store.SetDword(kApp, "LANGUAGE", 2));
+        ASSERT_TRUE(store.SetString(kApp, "NEW", "value"));
+        ASSERT_TRUE(store.CreateKey(kApp + "\\sub"));
+        ASSERT_TRUE(store.SetDword(kApp + "\\sub", "n", 3));
+        ASSERT_TRUE(store.DeleteValue(kApp, "NEW"));
+        const std::string text = ReadFile(file);
+        size_t at = 0;
+        for (const std::string& line : unused) {
+            const size_t found = text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "lost or moved: " << line << "\n" << text;
+            at = found + line.size();
+        }
+        EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u);
+    }
+    mscSetExceptionLogPath("");
+    RegistryStore again(file);
+    EXPECT_EQ(again.QueryValue(kApp, "LANGUAGE")->dword, 2u);
+    EXPECT_EQ(again.QueryValue(kApp + "\\sub", "n")->dword, 3u);
+    EXPECT_FALSE(again.QueryValue(kApp, "NEW"));
+
+    // The first store logged each line it does not use once, with its number; the comment and
+    // the lines of the other root's section are no fault of their own.
+    for (int line : {4, 6, 8, 10, 11})
+        EXPECT_EQ(LogLinesWith(log, "line " + std::to_string(line) + ":"), 1) << line;
+    for (int line : {3, 5}) EXPECT_EQ(LogLinesWith(log, "line " + std::to_string(line) + ":"), 0);
+}
+
+class SettingsStartTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = FreshDir("settings-start");
+        app_ = TestKeyName("VQ4-settings-start");
+    }
+    void TearDown() override { donePcCfgManagerDLL(); }
+    // A layout of n integer parameters named P<first>..; WriteContainer packs it.
+    std::string Layout(int first, int n) {
+        std::string text;
+        for (int i = first; i < first + n; ++i)
+            text += "2 \"P" + std::to_string(i) + "\" " + std::to_string(i) + "\n";
+        const fs::path path = dir_ / ("layout" + std::to_string(first + n) + ".cfg");
+        WriteContainer(path, text);
+        return path.string();
+    }
+    fs::path dir_;
+    std::string app_;
+};
+
+TEST_F(SettingsStartTest, AStartWritesItsMissingDefaultsInOneRewriteAndAnEndOnlyWhatChanged) {
+    const fs::path file = RegistryStore::DefaultFilePath();
+    RewriteCounter rewrites(file);
+    struct Step {
+        const char* what;
+        int first, count;  // the layout: parameters P<first> .. P<first+count-1>
+        bool change;       // one parameter changed before the end
+        int atStart, atEnd;
+    } steps[] = {
+        {"first start: the key and 40 defaults", 0, 40, false, 1, 0},
+        {"same layout again: nothing missing", 0, 40, false, 0, 0},
+        {"40 new parameters, one changed", 0, 80, true, 1, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(initPcCfgManagerDLL(app_.c_str(), Layout(s.first, s.count).c_str()), 0);
+        EXPECT_EQ(rewrites.Take(), s.atStart);
+        if (s.change) ASSERT_EQ(pcCfgWriteIntParameter("P7", 77), 0);
+        ASSERT_EQ(donePcCfgManagerDLL(), 0);
+        EXPECT_EQ(rewrites.Take(), s.atEnd);
+    }
+    RegistryStore fromFile(file);
+    EXPECT_EQ(fromFile.QueryValue("Software\\Tarvo\\" + app_, "P79")->dword, 79u);
+    EXPECT_EQ(fromFile.QueryValue("Software\\Tarvo\\" + app_, "P7")->dword, 77u);
+}
+
+// A file of the given size: a valid settings file whose one value fills it.
+std::string SettingsOfSize(size_t size) {
+    const std::string head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvo\\Big]\n\"big\"=\"";
+    const std::string tail = "\"\n";
+    return head + std::string(size - head.size() - tail.size(), 'b') + tail;
+}
+
+std::vector<fs::path> SetAside(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("settings.reg.too-large-", 0) == 0)
+            found.push_back(e.path());
+    return found;
+}
+
+TEST(SettingsFileTest, AFileAbove16MBIsKeptAsideUntouchedAndTheStoreStartsEmpty) {
+    const fs::path dir = FreshDir("settings-large");
+    const fs::path file = dir / "settings.reg";
+    const fs::path log = dir / "exception.log";
+    mscSetExceptionLogPath(log.string());
+
+    // The limit itself is still read.
+    WriteFile(file, SettingsOfSize(RegistryStore::kMaxFileSize));
+    {
+        RegistryStore store(file);
+        EXPECT_EQ(store.QueryValue("Software\\Tarvo\\Big", "big")->text.size(),
+                  RegistryStore::kMaxFileSize - 58);
+        EXPECT_EQ(store.TakeSetAsideNotice(), "");
+    }
+    EXPECT_TRUE(SetAside(dir).empty());
+
+    const std::string large = SettingsOfSize(RegistryStore::kMaxFileSize + 1);
+    WriteFile(file, large);
+    RegistryStore store(file);
+    EXPECT_FALSE(store.KeyExists("Software\\Tarvo\\Big"));
+    const std::vector<fs::path> aside = SetAside(dir);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(store.TakeSetAsideNotice(), aside[0].string());
+    EXPECT_EQ(store.TakeSetAsideNotice(), "") << "said once";
+    EXPECT_FALSE(fs::exists(file));
+
+    // The store works on from nothing, and the file kept aside stays as it was.
+    ASSERT_TRUE(store.CreateKey(kApp));
+    ASSERT_TRUE(store.SetDword(kApp, "LANGUAGE", 1));
+    EXPECT_LT(fs::file_size(file), 1000u);
+    EXPECT_EQ(ReadFile(aside[0]), large);
+    mscSetExceptionLogPath("");
+    EXPECT_EQ(LogLinesWith(log, aside[0].string()), 1);
+}
+
+// At a start on a file too large to read, the program starts on its defaults and the operator
+// is told once, in a message box, as soon as the language texts are there to tell it.
+TEST_F(SettingsStartTest, AStartOnAFileTooLargeGoesOnDefaultsAndSaysSoOnce) {
+    const fs::path file = RegistryStore::DefaultFilePath();
+    fs::create_directories(file.parent_path());
+    WriteFile(file, SettingsOfSize(RegistryStore::kMaxFileSize + 100));
+    auto boxes = std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider scoped(boxes);
+
+    ASSERT_EQ(initPcCfgManagerDLL(app_.c_str(), Layout(0, 3).c_str()), 0);
+    int value = -1;
+    ASSERT_EQ(pcCfgReadIntParameter("P2", &value), 0);
+    EXPECT_EQ(value, 2);
+    EXPECT_TRUE(boxes->Messages().empty()) << "no texts yet";
+    const fs::path languages = TEXTS_CONFIG_FILES;
+    for (int reading = 0; reading < 2; ++reading) {
+        LangReader reader((languages / "vq4language_english.cfg").string());
+    }
+    const auto messages = boxes->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "PC settings");
+    EXPECT_NE(messages[0].text.find("larger than 16 MB"), std::string::npos) << messages[0].text;
+    ASSERT_EQ(SetAside(file.parent_path()).size(), 1u);
+    EXPECT_NE(messages[0].text.find(SetAside(file.parent_path())[0].string()), std::string::npos);
+}
+
+TEST(SettingsFileTest, ABatchWritesOnceAndKeepsWhatAnotherWriterWroteMeanwhile) {
+    const fs::path file = FreshDir("settings-batch") / "settings.reg";
+    RewriteCounter rewrites(file);
+    RegistryStore mine(file);
+    ASSERT_TRUE(mine.CreateKey(kApp));
+    rewrites.Take();
+    {
+        RegistryStore::Batch batch(mine);
+        for (uint32_t i = 0; i < 20; ++i)
+            ASSERT_TRUE(mine.SetDword(kApp, "V" + std::to_string(i), i));
+        EXPECT_EQ(mine.QueryValue(kApp, "V19")->dword, 19u) << "held changes read back";
+        EXPECT_FALSE(RegistryStore(file).QueryValue(kApp, "V0")) << "and are not written yet";
+        // Another program writes the file meanwhile.
+        ASSERT_TRUE(RegistryStore(file).SetString(kApp, "OTHER", "theirs"));
+        EXPECT_EQ(rewrites.Take(), 1);
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(rewrites.Take(), 1);
+    RegistryStore fromFile(file);
+    EXPECT_EQ(fromFile.QueryValue(kApp, "OTHER")->text, "theirs");
+    EXPECT_EQ(fromFile.QueryValue(kApp, "V0")->dword, 0u);
+    EXPECT_EQ(fromFile.QueryValue(kApp, "V19")->dword, 19u);
+}
+
+}  // namespace
