@@ -1099,5 +1099,12 @@ void funcStopTeachIn() {
         funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
         return;
     }
+    // The level may have fallen while the scanner taught: the right of the command is asked
+    // again, and without it the field is taken from the configuration again.
+    if (hmiLibrary().checkAction("TEACH-IN") != 1) {
+        uiBeep();
+        funcShowProtectedArea(index_actual_protected_area);
+        return;
+    }
     funcStoreDefinedProtectedArea(index_actual_protected_area);
 }

@@ -43,9 +43,15 @@ ProtectedAreaRecord* activeField() {
 
 // Stores the changed active field into the configuration and redraws it. When the store
 // fails, the field is read back from the configuration and drawn as it stands there, so that
-// what the program holds never differs from the configuration.
+// what the program holds never differs from the configuration. The level may have fallen while
+// the command's window was open, so the right is asked again first; without it the field is
+// likewise drawn from the configuration.
 int storeActiveField(const char* messageId) {
     const int index = index_actual_protected_area;
+    if (!mayChangeField()) {
+        funcShowProtectedArea(index);
+        return 0;
+    }
     const int result = funcStoreDefinedProtectedArea(index);
     if (result >= 0) return result;
     funcCallMessagePopup(messageId);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -320,3 +321,103 @@ TEST_F(AreaFileTest, DefineUsesTheMaximumOfTheFieldKindAndStoresTheRectangle) {
     EXPECT_NEAR(right, 2.645, 0.02);
     EXPECT_EQ(ConfigRadii(), Radii(Handle()));
 }
+
+namespace {
+
+// The level falls while a command's window is open (a file dialog, the define or cut dialog,
+// the delete question): the store at its end asks the right again.
+enum class Window { File, Define, Cut, Question };
+
+struct FallenLevelFileCase {
+    const char* name;
+    std::function<int()> command;
+    Window window;
+};
+
+void PrintTo(const FallenLevelFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FallenLevelFileTest : public AreaFileTest,
+                            public ::testing::WithParamInterface<FallenLevelFileCase> {};
+
+DefineOperator::Step FillCut(const char* front) {
+    return [=](QWidget* w) {
+        if (w->objectName() != "CutContourDialog") return false;
+        w->findChild<QCheckBox*>("front_check_")->setChecked(true);
+        w->findChild<QLineEdit*>("front_edit_")->setText(front);
+        w->findChild<QPushButton*>("ok_button_")->click();
+        return true;
+    };
+}
+
+}  // namespace
+
+TEST_P(FallenLevelFileTest, TheStoreAsksTheRightAgain) {
+    const std::vector<double> stored = ConfigRadii();
+    // A circle in a file to load; the library's area back as configured.
+    ASSERT_EQ(conMakeCircleContour(Handle(), 1.0, 1.0), 0);
+    const std::string file = (dir_ / "circle.are").string();
+    ASSERT_EQ(conSaveArea(Handle(), file.c_str()), 0);
+    ASSERT_EQ(conLoadArea(Handle(), ConfigFile(kField).c_str()), 0);
+    diag_max_osf_distance = 4000;
+
+    int writes = 0;
+    HmiLibrary& lib = hmiLibrary();
+    auto store = lib.setContour;
+    lib.setContour = [&](const char* id, int field, std::uint32_t area) {
+        ++writes;
+        return store(id, field, area);
+    };
+    // Each window takes the right away before the operator confirms it.
+    auto fall = [this](DefineOperator::Step step) -> DefineOperator::Step {
+        return [this, step](QWidget* w) {
+            rights = hmitest::Rights{};
+            return step(w);
+        };
+    };
+    auto pickFile = [file](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) return false;
+        dialog->selectFile(QString::fromStdString(file));
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    };
+    lib.confirmDialog = [this](const char*, const char*) {
+        rights = hmitest::Rights{};
+        return 1;
+    };
+    std::vector<DefineOperator::Step> steps;
+    switch (GetParam().window) {
+        case Window::File:
+            steps = {fall(pickFile)};
+            break;
+        case Window::Define:
+            steps = {fall(FillDefine("3000", "1000", "1000")), Answer(QMessageBox::Yes)};
+            break;
+        case Window::Cut:
+            steps = {fall(FillCut("500"))};
+            break;
+        case Window::Question:
+            break;
+    }
+    DefineOperator op(steps);
+    const int beeps = uiGetBeepCount();
+    GetParam().command();
+    EXPECT_EQ(op.Done(), steps.size());
+
+    EXPECT_EQ(uiGetBeepCount(), beeps + 1) << "the refusal is heard";
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ConfigRadii(), stored);
+    EXPECT_EQ(Radii(Handle()), stored) << "the field shows what the configuration holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FallenLevelFileTest,
+    ::testing::Values(FallenLevelFileCase{"LoadFromFile", funcLoadProtectedAreaFromFile,
+                                          Window::File},
+                      FallenLevelFileCase{"Define", funcCallDefineContourDialog, Window::Define},
+                      FallenLevelFileCase{"Cut", funcCallCutContourDialog, Window::Cut},
+                      FallenLevelFileCase{"Delete", funcDeleteContour, Window::Question}),
+    [](const auto& info) { return std::string(info.param.name); });

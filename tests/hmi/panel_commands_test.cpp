@@ -550,6 +550,22 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(std::vector<int>{2}, stored);
     EXPECT_NE(0, ProtectedAreaStruct[2].plot);
+
+    // The level fell while the scanner taught: the taught field is not stored, the field is
+    // read back from the configuration, and the refusal is heard.
+    stored.clear();
+    std::vector<int> readBack;
+    hmiLibrary().getContour = [&](int field, std::uint32_t) {
+        readBack.push_back(field);
+        return 1;
+    };
+    rights = hmitest::Rights{};
+    const int beeps = uiGetBeepCount();
+    funcStopTeachIn();
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(std::vector<int>{2}, readBack);
+    EXPECT_EQ(beeps + 1, uiGetBeepCount());
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneActive) {
