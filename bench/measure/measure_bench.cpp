@@ -23,6 +23,7 @@
 #include "link/ptk_message.h"
 #include "link/ptk_vq4_frame.h"
 #include "link/ptk_vq4_interface.h"
+#include "link/ptk_vq4_status.h"
 #include "measure/cmd_vq4_processing.h"
 #include "vq4/cmdprocessinterface.h"
 
