@@ -10,10 +10,14 @@
 //  - BM_ProgramCpuWhileStreaming: vq4_hmi (beside this program) on the simulated scanner; after a
 //    warm-up for the start-up (first argument in seconds, default 25) the CPU time the process
 //    takes in 10 s, as a share of one core.
+//  - BM_ProgramCpuAgainstEmulator: vq4_hmi on its serial port against the demo scanner sending
+//    25 frames a second; after the warm-up, 10 minutes of its CPU in 60-second windows (median
+//    and worst).
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_draw
 // Without a display it runs on the offscreen platform.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -338,36 +342,108 @@ double cpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// This environment with XDG_CONFIG_HOME set to home, for a child that keeps its settings there.
+class ChildEnvironment {
+  public:
+    explicit ChildEnvironment(const fs::path& home) {
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env_.emplace_back(*e);
+        env_.push_back("XDG_CONFIG_HOME=" + home.string());
+        for (auto& e : env_) envp_.push_back(e.data());
+        envp_.push_back(nullptr);
+    }
+    char** get() { return envp_.data(); }
+
+  private:
+    std::vector<std::string> env_;
+    std::vector<char*> envp_;
+};
+
+// A child process, killed and reaped when it goes.
+class Child {
+  public:
+    Child(const std::string& program, std::vector<std::string> args, char** envp,
+          const std::string& log = std::string()) {
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        if (!log.empty()) {
+            posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+            posix_spawn_file_actions_adddup2(&files, 1, 2);
+        }
+        if (posix_spawn(&pid_, program.c_str(), &files, nullptr, argv.data(), envp) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = 0;
+};
+
+struct CpuWindows {
+    double medianPercent = 0;
+    double worstPercent = 0;
+    int windows = 0;
+};
+
+// The process's CPU over `seconds`, read once a second and summed into windows of
+// `windowSeconds`: the median and the worst window as a share of one core.
+CpuWindows sampleCpu(pid_t pid, int seconds, int windowSeconds) {
+    std::vector<double> shares;
+    double last = cpuSeconds(pid);
+    auto lastTime = std::chrono::steady_clock::now();
+    auto windowStart = lastTime;
+    double windowCpu = 0;
+    for (int s = 1; s <= seconds; ++s) {
+        std::this_thread::sleep_until(lastTime + std::chrono::seconds(1));
+        const double now = cpuSeconds(pid);
+        lastTime = std::chrono::steady_clock::now();
+        windowCpu += now - last;
+        last = now;
+        if (s % windowSeconds == 0) {
+            const double wall = std::chrono::duration<double>(lastTime - windowStart).count();
+            shares.push_back(100.0 * windowCpu / wall);
+            windowCpu = 0;
+            windowStart = lastTime;
+        }
+    }
+    CpuWindows result;
+    result.windows = static_cast<int>(shares.size());
+    if (shares.empty()) return result;
+    std::sort(shares.begin(), shares.end());
+    result.medianPercent = shares[shares.size() / 2];
+    result.worstPercent = shares.back();
+    return result;
+}
+
 void BM_ProgramCpuWhileStreaming(benchmark::State& state) {
     const fs::path dir = fs::path(g_self).parent_path();
     const std::string program = (dir / "vq4_hmi").string();
     const fs::path home = fs::temp_directory_path() / ("vq4_bench_hmi_" + std::to_string(getpid()));
     fs::create_directories(home);
-    const std::string xdg = "XDG_CONFIG_HOME=" + home.string();
+    ChildEnvironment env(home);
     for (auto _ : state) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env.emplace_back(*e);
-        env.push_back(xdg);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string a0 = program, a1 = "-source", a2 = "simulate";
-        char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        Child hmi(program, {"-source", "simulate"}, env.get());
+        if (hmi.pid() <= 0) {
             state.SkipWithError("cannot start vq4_hmi");
             return;
         }
         std::this_thread::sleep_for(std::chrono::duration<double>(g_warmUpSeconds));
-        const double before = cpuSeconds(pid);
+        const double before = cpuSeconds(hmi.pid());
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));
-        const double used = cpuSeconds(pid) - before;
+        const double used = cpuSeconds(hmi.pid()) - before;
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
         state.SetIterationTime(wall);
         state.counters["cpu_seconds"] = used;
         state.counters["cpu_percent_of_one_core"] = 100.0 * used / wall;
@@ -375,6 +451,58 @@ void BM_ProgramCpuWhileStreaming(benchmark::State& state) {
     fs::remove_all(home);
 }
 BENCHMARK(BM_ProgramCpuWhileStreaming)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// vq4_hmi as an operator runs it: on its serial port, against the demo scanner (the emulator on
+// a pseudo terminal as port 1) sending 25 frames a second. After the warm-up, the CPU of the
+// program over the given seconds in 60-second windows: their median and the worst one.
+void BM_ProgramCpuAgainstEmulator(benchmark::State& state) {
+    const fs::path dir = fs::path(g_self).parent_path();
+    const fs::path home =
+        fs::temp_directory_path() / ("vq4_bench_hmi_emu_" + std::to_string(getpid()));
+    fs::create_directories(home);
+    ChildEnvironment env(home);
+    const std::string log = (home / "emulator.log").string();
+    for (auto _ : state) {
+        Child emulator((dir / "vq4_emulator").string(), {"--port", "1", "--measure", "40"},
+                       env.get(), log);
+        // Ready once its pseudo terminal is in the port map.
+        bool ready = false;
+        for (int i = 0; emulator.pid() > 0 && i < 600 && !ready; ++i) {
+            std::ifstream in(log);
+            std::string line;
+            while (!ready && std::getline(in, line)) ready = line.rfind("serial port", 0) == 0;
+            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!ready) {
+            state.SkipWithError("the scanner emulator did not start (build vq4_emulator)");
+            return;
+        }
+        Child hmi((dir / "vq4_hmi").string(), {}, env.get());
+        if (hmi.pid() <= 0) {
+            state.SkipWithError("cannot start vq4_hmi");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(g_warmUpSeconds));
+        // VQ4_BENCH_CPU_SECONDS shortens the run for a trial.
+        const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
+        const int seconds =
+            override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
+        const auto start = std::chrono::steady_clock::now();
+        const CpuWindows cpu = sampleCpu(hmi.pid(), seconds, 60);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["cpu_median_60s_percent"] = cpu.medianPercent;
+        state.counters["cpu_worst_60s_percent"] = cpu.worstPercent;
+        state.counters["windows"] = cpu.windows;
+    }
+    fs::remove_all(home);
+}
+BENCHMARK(BM_ProgramCpuAgainstEmulator)
+    ->ArgNames({"seconds"})
+    ->Arg(600)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
