@@ -60,8 +60,7 @@ void BM_InfoFileOfLineEnds(benchmark::State& state) {
     }
     for (auto _ : state) {
         const auto lines = MscInfoFile::ReadLines(path.string());
-        if (static_cast<int64_t>(lines.size()) != state.range(0))
-            state.SkipWithError("lines lost");
+        if (static_cast<int64_t>(lines.size()) != state.range(0)) state.SkipWithError("lines lost");
     }
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(state.iterations() * state.range(0));

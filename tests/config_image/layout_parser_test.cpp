@@ -191,13 +191,15 @@ TEST(LayoutParserTest, ATopLevelNameReadAgainIsDropped) {
     };
     const Case cases[] = {
         {"plain twice", "\"A\" \"WORD\" 10 \"A\" \"BYTE\" 20", {"A@16"}},
-        {"plain after an array of that name", "\"V\" \"AWORD\" 10 \"V\" \"WORD\" 30",
-         {"V#0@16"}},
-        {"an array element after a plain one", "\"V\" \"WORD\" 30 \"V\" \"AWORD\" 10",
+        {"plain after an array of that name", "\"V\" \"AWORD\" 10 \"V\" \"WORD\" 30", {"V#0@16"}},
+        {"an array element after a plain one",
+         "\"V\" \"WORD\" 30 \"V\" \"AWORD\" 10",
          {"V@48", "V#0@16"}},
-        {"structures", "\"S\" \"STRUCTURE\" 1 { \"X\" \"WORD\" 10 } \"S\" \"WORD\" 40 \"T\" \"WORD\" 50",
+        {"structures",
+         "\"S\" \"STRUCTURE\" 1 { \"X\" \"WORD\" 10 } \"S\" \"WORD\" 40 \"T\" \"WORD\" 50",
          {"S@0", "T@80"}},
-        {"the first of many repeated at the end", many + "\"P0\" \"WORD\" 20 \"P2999\" \"WORD\" 20",
+        {"the first of many repeated at the end",
+         many + "\"P0\" \"WORD\" 20 \"P2999\" \"WORD\" 20",
          {}},
     };
     for (const Case& c : cases) {

@@ -159,9 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 image.StoreBytes(world.image.data(), 0, Layout::kSize);
                 image.SetValid();
                 const bool whole = (operation & 3) == 2;
-                const bool echoed = whole ? image.WriteAllToDevice()
-                                          : image.WriteToDevice(std::min(first, last),
-                                                                std::max(first, last), true);
+                const bool echoed =
+                    whole ? image.WriteAllToDevice()
+                          : image.WriteToDevice(std::min(first, last), std::max(first, last), true);
                 if (echoed != image.IsEchoReceived()) std::abort();
                 if (echoed) image.ConfirmEcho(operation & 4);
                 break;

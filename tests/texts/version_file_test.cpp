@@ -1,11 +1,11 @@
 // The quoted texts of the version info file that the information box shows.
+#include "foundation/version_file.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "foundation/version_file.h"
 
 TEST(VersionFileTest, QuotedTextsInOrder) {
     struct Case {
@@ -14,7 +14,8 @@ TEST(VersionFileTest, QuotedTextsInOrder) {
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {"shipped form", "Words before.\n\n\"Version 1.0\"\n\"(c) 2026\"\n\"All rights\"\n",
+        {"shipped form",
+         "Words before.\n\n\"Version 1.0\"\n\"(c) 2026\"\n\"All rights\"\n",
          {"Version 1.0", "(c) 2026", "All rights"}},
         {"no escape character", R"("a\" "b\n")", {"a\\", "b\\n"}},
         {"a text over a line end", "\"one\ntwo\"", {"one\ntwo"}},

@@ -11,8 +11,8 @@
 #include "dialogs/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
-#include "foundation/version_file.h"
 #include "foundation/startup.h"
+#include "foundation/version_file.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "dialogs/vcldialogbase.h"
 #include "dialogs/vclfallingblocksdialog.h"
 
-
 // The program icon of the version dialog; it tells the dialog of every mouse press.
 class VersionIconLabel : public QLabel {
     Q_OBJECT
