@@ -31,7 +31,9 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # Only the fuzz targets: the shared library and the tools are of no use here.
 cmake --build "$BUILD" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Each input runs alone and frees far less than 16 MB; the default quarantine of 256 MB only
+# makes every allocation land on fresh pages, which cost more than the input's own work.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 mkdir -p "$BUILD/artifacts" "$BUILD/logs" "$BUILD/results"

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/vq_cfg_config_layout.h"
 
@@ -176,6 +177,55 @@ TEST(LayoutParserTest, ArrayPrefixOnOtherTypesMarksOneElement) {
     ASSERT_EQ(layout->GetParameters().size(), 2u);  // elements are never dropped as duplicates
     EXPECT_EQ(layout->FindParameter("V"), nullptr);
     EXPECT_EQ(layout->FindParameter("v#0")->GetAddress(), 0x10u);
+}
+
+// A top-level name read again is dropped and the first parameter of that name stays; array
+// elements share their array's name and are never dropped.
+TEST(LayoutParserTest, ATopLevelNameReadAgainIsDropped) {
+    std::string many;
+    for (int i = 0; i < 3000; ++i) many += "\"P" + std::to_string(i) + "\" \"BYTE\" 10 ";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kept;  // full name @ address, in order
+    };
+    const Case cases[] = {
+        {"plain twice", "\"A\" \"WORD\" 10 \"A\" \"BYTE\" 20", {"A@16"}},
+        {"plain after an array of that name", "\"V\" \"AWORD\" 10 \"V\" \"WORD\" 30", {"V#0@16"}},
+        {"an array element after a plain one",
+         "\"V\" \"WORD\" 30 \"V\" \"AWORD\" 10",
+         {"V@48", "V#0@16"}},
+        {"structures",
+         "\"S\" \"STRUCTURE\" 1 { \"X\" \"WORD\" 10 } \"S\" \"WORD\" 40 \"T\" \"WORD\" 50",
+         {"S@0", "T@80"}},
+        {"the first of many repeated at the end",
+         many + "\"P0\" \"WORD\" 20 \"P2999\" \"WORD\" 20",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layout = Parse(c.text);
+        std::vector<std::string> kept;
+        for (const Parameter* p : layout->GetParameters())
+            kept.push_back(p->GetFullName() + "@" + std::to_string(p->GetAddress()));
+        if (c.kept.empty()) {
+            ASSERT_EQ(kept.size(), 3000u);
+            EXPECT_EQ(kept.front(), "P0@16");
+            EXPECT_EQ(kept.back(), "P2999@16");
+        } else {
+            EXPECT_EQ(kept, c.kept);
+        }
+    }
+    // Cleared, the layout takes every name again.
+    auto layout = Parse("\"A\" \"WORD\" 10");
+    const auto other = Parse("\"A\" \"WORD\" 20");
+    layout->Clear();
+    auto again = std::make_unique<Parameter>(*other->GetParameters()[0]);
+    ASSERT_TRUE(layout->AddParameter(again.get()));
+    again.release();
+    auto twice = std::make_unique<Parameter>(*other->GetParameters()[0]);
+    EXPECT_FALSE(layout->AddParameter(twice.get()));
+    EXPECT_EQ(layout->GetParameters().size(), 1u);
 }
 
 const char* kFields =

@@ -353,6 +353,38 @@ TEST(KeyMediaTest, KeyWordIsTheFirstWordOfTheFile) {
     EXPECT_EQ(AthKeyMedia::ReadKeyWord(dir), "");  // a directory is no key file
 }
 
+TEST(KeyMediaTest, HexKeyIsTheFirstWordOfExactlyTwoDigitsPerByte) {
+    const fs::path dir = FreshDir("hexkeys");
+    const std::string digits = "00112233445566778899aAbBcCdDeEfF";  // 16 bytes, both cases
+    const std::vector<uint8_t> bytes = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                        0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+    struct Case {
+        const char* name;
+        std::string content;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the word alone", digits, true},
+        {"after blank lines, before other words", "\n \t" + digits + " next\n", true},
+        {"one digit short", digits.substr(1), false},
+        {"one digit more", digits + "0", false},
+        {"a letter beyond f", digits.substr(0, 31) + "g", false},
+        {"a sign", "+" + digits.substr(1), false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "k.key", std::ios::binary | std::ios::trunc) << c.content;
+        const auto key = AthKeyMedia::ReadHexKey(dir / "k.key", bytes.size());
+        ASSERT_EQ(key.has_value(), c.found);
+        if (key) EXPECT_EQ(*key, bytes);
+    }
+    std::ofstream(dir / "k.key", std::ios::binary | std::ios::trunc) << digits;
+    EXPECT_FALSE(AthKeyMedia::ReadHexKey(dir / "k.key", 32));  // 32 bytes need 64 digits
+    EXPECT_FALSE(AthKeyMedia::ReadHexKey(dir / "k.key", 0));
+    EXPECT_FALSE(AthKeyMedia::ReadHexKey(dir / "missing.key", 16));
+}
+
 // --- secrets --------------------------------------------------------------------------------
 
 TEST(SecretTest, HashesVerifyOnlyTheirSecretAndAreSalted) {

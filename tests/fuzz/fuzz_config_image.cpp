@@ -1,7 +1,11 @@
 // Fuzz target of the configuration manager over an image of any content, as a configuration
-// file or a scanner can deliver it: every parameter read as text, every field read as a
-// contour, the field texts, the compatibility checks of a file load and the configuration
-// report. Nothing may crash; failures are the manager's own exceptions.
+// file or a scanner can deliver it. Each input goes one of five ways (its third byte chooses):
+// loaded as a configuration file (text form, compatibility checks), the compatibility checks
+// on the image as the scanner delivered it, every parameter read as text, one pair of fields
+// read as contours with their texts (the fourth byte chooses), or the configuration report.
+// One way per input keeps an input at a few contour reads instead of some thirty, so that
+// the fuzzer tries many more images. Nothing may crash; failures are the manager's own
+// exceptions.
 
 #include <algorithm>
 #include <cstdint>
@@ -55,6 +59,20 @@ const char* kLayout = R"(
 }
 )";
 
+// The manager with the image put straight into its actual set, as a read from the scanner
+// leaves it, and its compatibility checks run on that set.
+class FuzzManager : public VqCfgVq4ConfigManager {
+  public:
+    using VqCfgVq4ConfigManager::VqCfgVq4ConfigManager;
+    // Into the buffer the set already has: a fresh 16 KB buffer per input costs more than
+    // everything the input is used for.
+    void Take(const VqCfgVQ4ConfigData& image) {
+        actual_->StoreBytes(image.GetBuffer(), 0, VqCfgVQ4ConfigData::MemoryLayout::kSize);
+        actual_->SetValid();
+    }
+    void CheckActual() { RunChecks(kActualId, CheckFor::Load); }
+};
+
 class World {
   public:
     World() {
@@ -65,16 +83,19 @@ class World {
             MscSaveOFStream out(path, std::ios::out | std::ios::trunc, true);
             out << kLayout;
         }
-        manager_ = std::make_unique<VqCfgVq4ConfigManager>(path, nullptr, 3);
+        manager_ = std::make_unique<FuzzManager>(path, nullptr, 3);
     }
-    VqCfgVq4ConfigManager& Manager() { return *manager_; }
+    FuzzManager& Manager() { return *manager_; }
     StsVQ4Info& Status() { return status_; }
+    // The image of the input; kept from input to input for the same reason.
+    VqCfgVQ4ConfigData& Image() { return image_; }
 
   private:
     StsVQ4Info status_;
     AthInterface authority_;
     AthControl control_{7};
-    std::unique_ptr<VqCfgVq4ConfigManager> manager_;
+    std::unique_ptr<FuzzManager> manager_;
+    VqCfgVQ4ConfigData image_;
 };
 
 World& TheWorld() {
@@ -82,29 +103,8 @@ World& TheWorld() {
     return world;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    World& world = TheWorld();
-    VqCfgVq4ConfigManager& manager = world.Manager();
-    // The first bytes choose the scanner's features, the rest is the image.
-    if (size < 4) return 0;
-    world.Status().SetAdditionalFeature(static_cast<int32_t>(data[0] | (data[1] << 8)));
-    VqCfgVQ4ConfigData image;
-    const size_t n = std::min<size_t>(size - 4, 16384);
-    image.StoreBytes(data + 4, 0, static_cast<uint32_t>(n));
-    image.SetValid();
-
-    // As a configuration file: the checks decide whether it is taken.
-    std::stringstream file;
-    image.StoreToStream(file);
-    try {
-        manager.LoadFromStream(file);
-    } catch (const EX_Base&) {
-        return 0;
-    }
-    if (!manager.IsDataValid()) std::abort();
-
+// Every parameter read as text: a string is exactly as long as the layout says.
+void ReadParameters(VqCfgVq4ConfigManager& manager) {
     VqCfgConfigLayout::SerialIterator it(manager.GetLayout());
     while (it.HasMore()) {
         const VqCfgConfigLayout::Parameter* p = it.Next();
@@ -117,7 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const EX_Base&) {
         }
     }
-    for (uint16_t field = 0; field < 14; ++field) {
+}
+
+// A protective field and its warning field as contours, with their texts.
+void ReadFieldPair(VqCfgVq4ConfigManager& manager, uint16_t first) {
+    for (uint16_t field = first; field < first + 2; ++field) {
         ConVQ4ConfigArea area(field % 2 == 0 ? 1 : 0);
         try {
             manager.GetContour(field, area, 0);
@@ -135,8 +139,59 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             manager.GetLayout().FindParameter(name + ".SWITCH_DEFINITION"), word);
         VqCfgVq4ConfigManager::CreateSwitchToString(word, field);
     }
-    std::ostringstream report;
-    manager.WriteConfigReport(report);
-    if (report.str().empty() || report.str().back() != '\n') std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    World& world = TheWorld();
+    FuzzManager& manager = world.Manager();
+    // The first two bytes choose the scanner's features, the third the way, the fourth the
+    // field pair; the rest is the image.
+    if (size < 4) return 0;
+    world.Status().SetAdditionalFeature(static_cast<int32_t>(data[0] | (data[1] << 8)));
+    VqCfgVQ4ConfigData& image = world.Image();
+    const size_t n = std::min<size_t>(size - 4, 16384);
+    image.ClearRange(0, 16383);
+    image.StoreBytes(data + 4, 0, static_cast<uint32_t>(n));
+    image.SetValid();
+
+    switch (data[2] % 5) {
+        case 0: {
+            // As a configuration file: the checks decide whether it is taken.
+            std::stringstream file;
+            image.StoreToStream(file);
+            try {
+                manager.LoadFromStream(file);
+            } catch (const EX_Base&) {
+                return 0;
+            }
+            if (!manager.IsDataValid()) std::abort();
+            break;
+        }
+        case 1:
+            manager.Take(image);
+            try {
+                manager.CheckActual();
+            } catch (const EX_Base&) {
+                // an incompatible image is refused by its check
+            }
+            break;
+        case 2:
+            manager.Take(image);
+            ReadParameters(manager);
+            break;
+        case 3:
+            manager.Take(image);
+            ReadFieldPair(manager, static_cast<uint16_t>(data[3] % 7 * 2));
+            break;
+        default: {
+            manager.Take(image);
+            std::ostringstream report;
+            manager.WriteConfigReport(report);
+            if (report.str().empty() || report.str().back() != '\n') std::abort();
+            break;
+        }
+    }
     return 0;
 }

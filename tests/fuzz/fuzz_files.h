@@ -34,10 +34,15 @@ inline void WriteRaw(const std::filesystem::path& path, const uint8_t* data, siz
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
+// The container goes straight into the file: the library's writer replaces a file whole and
+// syncs it, which costs far more than the reading under test (no crash is simulated here).
 inline void WritePacked(const std::filesystem::path& path, const uint8_t* data, size_t size) {
-    MscSaveOFStream out(path, std::ios::out | std::ios::trunc, true);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    MscSaveOStreamBuf packer(file, true);
+    packer.WriteHeader();
+    std::ostream out(&packer);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.Close();
+    packer.WriteTrailer();
 }
 
 // The first byte chooses: odd writes the rest as it stands (the container reader meets any

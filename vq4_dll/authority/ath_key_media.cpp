@@ -113,4 +113,27 @@ std::string ReadKeyWord(const fs::path& file) {
     return word;
 }
 
+std::optional<std::vector<uint8_t>> ReadHexKey(const fs::path& file, size_t bytes) {
+    auto hexValue = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string word = ReadKeyWord(file);
+    std::vector<uint8_t> key;
+    if (bytes > 0 && word.size() == 2 * bytes) {
+        key.reserve(bytes);
+        for (size_t i = 0; i < bytes; ++i) {
+            const int hi = hexValue(word[2 * i]), lo = hexValue(word[2 * i + 1]);
+            if (hi < 0 || lo < 0) break;
+            key.push_back(static_cast<uint8_t>(hi << 4 | lo));
+        }
+    }
+    AthSecret::Wipe(word);
+    if (key.size() == bytes && bytes > 0) return key;
+    AthSecret::Wipe(key);
+    return std::nullopt;
+}
+
 }  // namespace AthKeyMedia

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +29,9 @@ void SetSearchRootsOverride(std::function<std::vector<std::filesystem::path>()> 
 // included, is skipped); empty when the file cannot be read, is no regular file or holds
 // none in its first few kilobytes.
 std::string ReadKeyWord(const std::filesystem::path& file);
+
+// The key of a hexadecimal key file: its first word (as ReadKeyWord) of exactly 2 * bytes
+// hexadecimal digits, either case. Nothing for any other word; what was read is wiped.
+std::optional<std::vector<uint8_t>> ReadHexKey(const std::filesystem::path& file, size_t bytes);
 
 }  // namespace AthKeyMedia

@@ -216,6 +216,13 @@ bool StreamBroken(const std::ios& s) {
     return s.fail() || s.bad();
 }
 
+constexpr uint32_t kBytesPerLine = 25;
+
+// Bytes between two progress reports: a hundred reports fill the bar as well as one per byte.
+uint32_t ProgressStep(uint32_t size) {
+    return std::max<uint32_t>(1, size / 100);
+}
+
 }  // namespace
 
 void VqCfgConfigData::StoreToStream(std::ostream& os) {
@@ -250,14 +257,26 @@ void VqCfgConfigData::StoreToStream(std::ostream& os) {
     const uint32_t size = GetSize();
     VqCfgServices::ProgressStart(size);
     os.fill('0');
-    for (uint32_t i = 0; i < size; ++i) {
-        if (i % 25 == 0) os << std::endl;
-        os << std::setw(2) << static_cast<unsigned>(buffer_[i]) << " ";
+    // A line of 25 bytes ("hh ", two digits each) at a time, the progress once per step: byte
+    // by byte, formatting, flushing and reporting cost far more than the data.
+    const char* digits =
+        (os.flags() & std::ios::uppercase) ? "0123456789ABCDEF" : "0123456789abcdef";
+    const uint32_t step = ProgressStep(size);
+    std::string line;
+    for (uint32_t i = 0; i < size; i += kBytesPerLine) {
+        const uint32_t end = std::min(size, i + kBytesPerLine);
+        line.assign(1, '\n');
+        for (uint32_t k = i; k < end; ++k) {
+            line.push_back(digits[buffer_[k] >> 4]);
+            line.push_back(digits[buffer_[k] & 0x0F]);
+            line.push_back(' ');
+        }
+        os.write(line.data(), static_cast<std::streamsize>(line.size()));
         check("writing data to file");
-        VqCfgServices::ProgressSetPosition(i);
+        if (i / step != end / step) VqCfgServices::ProgressSetPosition(end - 1);
     }
     VqCfgServices::ProgressSetPosition(size);
-    os << std::endl << "}" << std::endl;
+    os << "\n}" << std::endl;
     check("writing end to file");
 }
 
@@ -311,11 +330,12 @@ void VqCfgConfigData::LoadFromStream(std::istream& is) {
 
     const uint32_t size = GetSize();
     VqCfgServices::ProgressStart(size);
+    const uint32_t step = ProgressStep(size);
     for (uint32_t i = 0; i < size; ++i) {
         uint32_t value = 0;
         if (!(is >> value) || is.eof()) fail("reading data from file");
         if (AcceptLoadedByte(i)) buffer_[i] = static_cast<uint8_t>(value & 0xFF);
-        VqCfgServices::ProgressSetPosition(i);
+        if (i % step == 0) VqCfgServices::ProgressSetPosition(i);
     }
     VqCfgServices::ProgressSetPosition(size);
 

@@ -282,16 +282,19 @@ VqCfgConfigLayout::~VqCfgConfigLayout() {
 void VqCfgConfigLayout::Clear() {
     for (Parameter* p : parameters_) delete p;
     parameters_.clear();
+    names_.clear();
 }
 
 bool VqCfgConfigLayout::AddParameter(Parameter* parameter) {
     if (!parameter) return true;
-    if (!parameter->IsArrayElement()) {
-        for (const Parameter* p : parameters_) {
-            if (p->GetName() == parameter->GetName()) return false;
-        }
-    }
+    if (!parameter->IsArrayElement() && names_.count(parameter->GetName()) > 0) return false;
     parameters_.push_back(parameter);
+    try {
+        names_.insert(parameter->GetName());
+    } catch (...) {
+        parameters_.pop_back();  // the caller still owns it
+        throw;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/ex_base.h"
@@ -208,5 +209,8 @@ class VqCfgConfigLayout : public MscBase {
 
     std::string fileName_;
     Parameter::List parameters_;
+    // Names of the top-level parameters, array elements included: a new name is checked
+    // against them without scanning every parameter read so far.
+    std::unordered_set<std::string> names_;
     uint16_t depth_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/startup.h"
+#include "foundation/version_file.h"
 
 namespace {
 
@@ -164,35 +165,12 @@ TVersionDialog::~TVersionDialog() {
     delete game_.data();
 }
 
-std::vector<std::string> TVersionDialog::QuotedTexts(std::istream& in) {
-    std::vector<std::string> texts;
-    std::string text;
-    bool inside = false;
-    char c = 0;
-    while (in.good()) {
-        if (!inside) {
-            if (in >> c && c == '"') {
-                text.clear();
-                inside = true;
-            }
-        } else if (in.get(c)) {
-            if (c == '"') {
-                texts.push_back(text);
-                inside = false;
-            } else {
-                text += c;
-            }
-        }
-    }
-    return texts;
-}
-
 void TVersionDialog::SetTexts() {
     const std::string path = Startup::ResolveProgramRelative(
         config_dir_ + "\\" + LangReader::GetText(kSection, "info_filename_"));
     std::ifstream file(path, std::ios::binary);
     MscSaveIStream data(file, true);
-    const std::vector<std::string> texts = QuotedTexts(data);
+    const std::vector<std::string> texts = mscReadQuotedTexts(data);
 
     setWindowTitle(vclLangHeadline(kSection));
     ok_button_->setText(ButtonText("ok"));

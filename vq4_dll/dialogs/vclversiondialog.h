@@ -12,7 +12,6 @@
 #include "dialogs/vcldialogbase.h"
 #include "dialogs/vclfallingblocksdialog.h"
 
-
 // The program icon of the version dialog; it tells the dialog of every mouse press.
 class VersionIconLabel : public QLabel {
     Q_OBJECT
@@ -65,10 +64,6 @@ class TVersionDialog : public VclDialogBase {
 
     // The game window opened last, null before the first one.
     TVclFallingBlocksDialog* CurrentGame() const { return game_; }
-
-    // The quoted texts of the version info file's data, in order: no escape character, and a
-    // text that the end of the data cuts off is dropped.
-    static std::vector<std::string> QuotedTexts(std::istream& in);
 
   private:
     void SetTexts();

@@ -49,13 +49,6 @@ class ProgressWindow {
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 };
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 TVQ4SetPWWithSPW::TVQ4SetPWWithSPW(QWidget* owner)
@@ -212,20 +205,7 @@ std::optional<std::vector<uint8_t>> TVQ4SetPWWithSPW::ReadMakerKey() {
                                 std::filesystem::exists(root / "VQ4SU5.DAT");
             if (!medium) continue;
             for (const char* name : {"vq4spw.key", "VQ4SPW.KEY"}) {
-                std::string word = AthKeyMedia::ReadKeyWord(root / name);
-                if (word.size() != 2 * kKeyBytes) {
-                    AthSecret::Wipe(word);
-                    continue;
-                }
-                std::vector<uint8_t> key;
-                for (size_t i = 0; i < kKeyBytes; ++i) {
-                    const int hi = HexValue(word[2 * i]), lo = HexValue(word[2 * i + 1]);
-                    if (hi < 0 || lo < 0) break;
-                    key.push_back(static_cast<uint8_t>(hi << 4 | lo));
-                }
-                AthSecret::Wipe(word);
-                if (key.size() == kKeyBytes) return key;
-                AthSecret::Wipe(key);
+                if (auto key = AthKeyMedia::ReadHexKey(root / name, kKeyBytes)) return key;
             }
         }
     } catch (...) {
