@@ -46,10 +46,9 @@ TEST_F(HmiTest, TheSplashClosesWhenTheMainWindowIsShown) {
     SplashWatch watch;
     qApp->installEventFilter(&watch);
     bool gone = false;
-    const int rc = runProgram([&] {
-        // No event reaches the main window meanwhile: the operator only looks.
-        gone = waitFor([] { return !splashOnScreen(); }, 30000);
-    });
+    // Once the main window is on the screen; no event need reach it (without a window manager
+    // none may come). The splash ends at its own timer's next tick.
+    const int rc = runProgram([&] { gone = waitFor([] { return !splashOnScreen(); }, 30000); });
     qApp->removeEventFilter(&watch);
     EXPECT_EQ(0, rc);
     EXPECT_TRUE(watch.shown);
