@@ -536,6 +536,8 @@ int LoadStdConfigCallback(int, int, int event, void*, int, int) {
         funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
         return 0;
     }
+    // The scanner's standard configuration is read back into the program afterwards.
+    if (funcMayReplaceConfiguration() != 1) return 0;
     // The library asks the operator first and answers 1 when he declines.
     const int r = uiRunLongCall([] { return hmiCommands().setStandardConfig(); });
     if (r < 0)

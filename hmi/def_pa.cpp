@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "authority.h"
@@ -392,6 +394,13 @@ void enterNone() {
     funcInitLanguageHintText("");
 }
 
+// The hint line of the polygon definition without a moved corner.
+const char* polygonHint() {
+    int rotated = 0;
+    const bool read = pcCfgReadIntParameter("graphrotate", &rotated) >= 0;
+    return read && rotated != 0 ? "PANEL_MAIN_HINT_POLY_ROTA" : "PANEL_MAIN_HINT_POLY_NORM";
+}
+
 void enterDefinition(int mode) {
     define_mode = mode;
     funcResetSlideGraph();
@@ -436,12 +445,7 @@ void enterDefinition(int mode) {
     }
     if (polygon) funcActivateUndoPolygonLine(1);
     blankReadOuts();
-    if (polygon) {
-        int rotated = 0;
-        const bool read = pcCfgReadIntParameter("graphrotate", &rotated) >= 0;
-        funcInitLanguageHintText(read && rotated != 0 ? "PANEL_MAIN_HINT_POLY_ROTA"
-                                                      : "PANEL_MAIN_HINT_POLY_NORM");
-    }
+    if (polygon) funcInitLanguageHintText(polygonHint());
 }
 
 }  // namespace
@@ -624,6 +628,42 @@ void funcDrawRectangleContour() {
     if (const int rc = funcCalculatePa(DEFINE_MODE_RECTANGLE); rc < 0) reportCalculation(rc);
 }
 
+namespace {
+
+// Why a rule moved the corner the cursor points at; none when it stays where it is.
+enum class CornerRule { None, AroundTheScanner, StopAngle, LargestDistance };
+
+// The hint line says where the corner goes and why, or is the plain polygon hint again.
+void showCornerRule(CornerRule rule, QPointF corner) {
+    const char* reason = nullptr;
+    switch (rule) {
+        case CornerRule::None:
+            funcInitLanguageHintText(polygonHint());
+            return;
+        case CornerRule::AroundTheScanner:
+            reason = "PANEL_MAIN_HINT_CORNER_AROUND";
+            break;
+        case CornerRule::StopAngle:
+            reason = "PANEL_MAIN_HINT_CORNER_STOP";
+            break;
+        case CornerRule::LargestDistance:
+            reason = "PANEL_MAIN_HINT_CORNER_DISTANCE";
+            break;
+    }
+    // Each look-up's text is taken before the next one reuses the library's buffer.
+    const char* moved = langGetTextFromID("MAIN_PANEL", "PANEL_MAIN_HINT_CORNER_MOVED");
+    std::string text = moved != nullptr ? moved : "PANEL_MAIN_HINT_CORNER_MOVED";
+    const char* why = langGetTextFromID("MAIN_PANEL", reason);
+    char where[64];
+    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", corner.x(), corner.y());
+    if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, where);
+    text += " ";
+    text += why != nullptr ? why : reason;
+    funcSetHintText(text.c_str());
+}
+
+}  // namespace
+
 int funcChangeValuePolygon(ConPointRecord lastPoint) {
     QPointF c = readCursor(true);
     if (pa_counter <= 0) return 0;
@@ -632,19 +672,26 @@ int funcChangeValuePolygon(ConPointRecord lastPoint) {
     if (a == nullptr) return 0;
     ConPointRecord rec{};
     if (const int r = toRecord(c, rec); r < 0) return r;
+    CornerRule rule = CornerRule::None;
     if (rec.angle <= lastPoint.angle) {
         double size = 0.0;
         if (const int r = segmentSize(size); r < 0) return r;
         rec.angle = std::min(lastPoint.angle + size, a->stopAngle);
         if (const int r = toPoint(rec, c); r < 0) return r;
+        rule = CornerRule::AroundTheScanner;
     } else if (rec.angle >= a->stopAngle) {
+        if (rec.angle > a->stopAngle) rule = CornerRule::StopAngle;
         rec.angle = a->stopAngle;
         if (const int r = toPoint(rec, c); r < 0) return r;
     }
     if (rec.radius >= maxDistance()) {
+        if (rec.radius > maxDistance() && rule == CornerRule::None)
+            rule = CornerRule::LargestDistance;
         rec.radius = maxDistance();
         if (const int r = toPoint(rec, c); r < 0) return r;
     }
+    // The rubber band ends where the corner will go; the hint line says why it is not the cursor.
+    showCornerRule(rule, c);
     polygon_rubber_x = c.x();
     polygon_rubber_y = c.y();
     if (PlotWidget* graph = hmiMainGraph()) {

@@ -247,6 +247,9 @@ int hmiMain(int argc, char** argv) {
                 restoreWindow();
                 uiInstallMainCallback(EventFunctionMainCallback, nullptr);
                 statusViewerBeginAction("WAIT_FOR_CONNECTION");
+                // The splash gives way once the main window is on the screen; without a window
+                // manager nothing else would hide it.
+                uiWhenPanelPainted(panelMain, [] { doneStartupDLL(); });
                 if (hooks.mainPanelShown) {
                     // Runs once the loop has painted the panel: what the operator sees first.
                     uiWhenPanelPainted(panelMain, [] {

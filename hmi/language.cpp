@@ -277,6 +277,14 @@ void funcInitLanguageSelectPaPanel() {
                       "Error while initialize the select-pa-panel with the selected language.");
 }
 
+void funcSetHintText(const char* text) {
+    if (panelMain == 0 || text == nullptr) return;
+    uiSetCtrlVal(panelMain, PANEL_MAIN_HINT, text);
+    hmiFitCaption(panelMain, PANEL_MAIN_HINT);
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 1);
+    uiSetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_ZPLANE_POSITION, 0);
+}
+
 void funcInitLanguageHintText(const char* textId) {
     if (panelMain == 0) return;
     if (textId == nullptr || *textId == 0) {

@@ -21,6 +21,8 @@ void funcCallLanguageDialog();
 void funcInitLanguageEchoPanel(int panel);
 void funcInitLanguageSelectPaPanel();
 void funcInitLanguageHintText(const char* textId);
+// The hint line with a text made by the caller (already in the language).
+void funcSetHintText(const char* text);
 
 // Caption of a button: the description of the identifier in section "BUTTONS", its text when
 // the description is empty.

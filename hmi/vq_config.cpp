@@ -155,7 +155,7 @@ std::string chooseConfigFile() {
 }
 
 // Before the configuration is replaced: true when nothing would be lost or the operator
-// agrees to lose it.
+// agrees to lose it. The question says that the changes not yet transferred or saved go.
 bool mayReplaceConfiguration() {
     HmiLibrary& lib = hmiLibrary();
     const bool device = connected() && lib.cfgChangedVsDevice() == 1;
@@ -192,7 +192,8 @@ bool differsFromScanner() {
 
 // The not-saved question and the operator's choice; 1 when the change may go on. *shown, when
 // given, tells whether the question could be shown at all.
-unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = nullptr) {
+unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = nullptr,
+                          const char* messageId = "message_config") {
     HmiLibrary& lib = hmiLibrary();
     if (shown != nullptr) *shown = false;
     if (lib.initNotSavedDialog() < 0) {
@@ -200,7 +201,7 @@ unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = n
         return 0;
     }
     const int answer =
-        lib.callNotSavedDialog("message_config", transfer ? 1 : 0, save ? 1 : 0, online ? 1 : 0);
+        lib.callNotSavedDialog(messageId, transfer ? 1 : 0, save ? 1 : 0, online ? 1 : 0);
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
         lib.doneNotSavedDialog();
@@ -267,9 +268,9 @@ unsigned char askNotIdentical() {
 // to be replaced by the scanner's or can no longer be changed, so a transfer is no choice. 1 the
 // changes are in a file now or the operator let them go; 0 the operator kept them; -1 the
 // question could not be shown and the save dialog was offered instead.
-int offerSaving() {
+int offerSaving(const char* messageId = "message_config") {
     bool shown = false;
-    const unsigned char result = askNotSaved(false, true, connected(), &shown);
+    const unsigned char result = askNotSaved(false, true, connected(), &shown, messageId);
     if (shown) return result == 1 ? 1 : 0;
     funcStoreConfigToFile();
     return -1;
@@ -607,6 +608,8 @@ void funcAssistDownload(int ask) {
         funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
         return;
     }
+    // The file replaces the program's configuration as a load does.
+    if (!mayReplaceConfiguration()) return;
     if (panelMain != 0) uiSetActivePanel(panelMain);
     const std::string path = chooseConfigFile();
     if (path.empty()) return;
@@ -709,6 +712,10 @@ void funcStoreConfigToFile() {
         funcCallMessagePopup("MSG_OK_SAVE_CONFIG_DATA");
 }
 
+int funcMayReplaceConfiguration() {
+    return mayReplaceConfiguration() ? 1 : 0;
+}
+
 int hmiScannerConfigUnknown() {
     return scanner_config_unknown ? 1 : 0;
 }
@@ -719,7 +726,7 @@ void hmiScannerConfigRead() {
 
 void funcOfferSaveBeforeReplace() {
     // The data go whatever the answer: cancelling only brings the question back.
-    while (unsavedChanges() && offerSaving() == 0) {
+    while (unsavedChanges() && offerSaving("message_config_replaced") == 0) {
     }
     offer_save_without_right = false;
 }

@@ -100,6 +100,9 @@ void funcRereadAfterFailedStore();
 // (saving only), until they are saved or the operator lets them go. When the question cannot be
 // shown, the save dialog is offered once instead.
 void funcOfferSaveBeforeReplace();
+// Before a command replaces the configuration (the scanner's standard configuration): 1 when
+// nothing unsent or unsaved would be lost or the operator agrees to lose it, else 0.
+int funcMayReplaceConfiguration();
 // After the authority level fell: changes in no file are offered for saving, even without the
 // right to save. Kept ones are offered again by the next question before a tab change or the end.
 void funcOfferSaveAfterLevelDrop();

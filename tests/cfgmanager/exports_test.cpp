@@ -194,7 +194,7 @@ TEST_F(ExportsTest, IncompatibleFilesAreRefusedWithTheirBoxAndResult) {
          "msg-incompatible-application\n\nmsg-incompatible-application"
          "SK-DATA.APPLICATION.ACCESS_REFCONT"},
         {"reference contour", image([](Bytes& b) { PutWord(b, kFieldStart + 20, 0x8000 | 2000); }),
-         3, -7, "msg-incompatible-refcont"},
+         3, -7, "msg-incompatible-refcont\n\nmsg-incompatible-refcont-remove"},
         {"fields", image([](Bytes& b) { PutWord(b, kFieldStart + 0x426, 0x100); }), 1 << 3, -9,
          "msg-incompatible-areanumber"},
         {"distance", image([](Bytes& b) { PutWord(b, kFieldStart + 2 * 264, 4002); }), 0, -10,

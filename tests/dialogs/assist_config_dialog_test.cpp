@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "cfgmanager/cfg_test_util.h"
 #include "cfgmanager/vq_cfg_manager_services.h"
@@ -14,6 +16,7 @@
 #include "dialogs/vclassistconfigdialog.h"
 #include "dialogs/vcltext.h"
 #include "dialogs_test_util.h"
+#include "foundation/lang_miss_observer.h"
 #include "platform/system_dialogs.h"
 
 namespace {
@@ -284,8 +287,33 @@ TEST_F(AssistTest, ApplicationPresetsOfTheLoadedApplication) {
     auto dialog = Open(false);
     EXPECT_EQ(dialog->sk_starting_type_->currentIndex(), 1);
     EXPECT_FALSE(dialog->sk_starting_type_->isEnabled());
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::string>{Text("CONFIGURATIONS_DIALOG", "msg_starting_type_auto_ch")});
+    ASSERT_EQ(MessageTexts().size(), 1u);
+}
+
+// The correction of a loaded start-up names the parameter, its old and its new value, and is a
+// change that OK stores like the operator's own; Cancel keeps the old value.
+TEST_F(AssistTest, ACorrectedStartUpNamesParameterOldAndNewValueAndIsStoredAsAChange) {
+    Set("sk-data.application", "10");
+    Set("sk-data.psf_wa_time", "255");
+    Set("sk-data.starting_type", "0");
+    {
+        boxes_->Clear();
+        auto dialog = Open(false);
+        const std::vector<std::string> texts = MessageTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("'Start-up' from 'Automatic start' to 'Start with restart "
+                                "interlock'"),
+                  std::string::npos)
+            << texts[0];
+        dialog->cancel_button_->click();
+        EXPECT_EQ(Get("sk-data.starting_type"), "0");
+    }
+    boxes_->Clear();
+    auto dialog = Open(false);
+    dialog->ok_button_Click();
+    ASSERT_EQ(dialog->GetResult(), 1);
+    EXPECT_EQ(Get("sk-data.starting_type"), "1");
+    EXPECT_TRUE(ChangedInTemporary("sk-data.starting_type"));
 }
 
 TEST_F(AssistTest, StoredApplicationThatTheScannerDoesNotOfferIsReportedAndShownAsNothing) {
@@ -910,6 +938,33 @@ TEST_F(AssistTest, TextsComeFromTheLanguageFileAndMissingOnesShowTheirIdentifier
     boxes_->Clear();
     TAssistConfigDialog::showIntConvertValueError(plain.get(), "12a");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"msg_int_convert_error  >> 12a <<"});
+}
+
+// Every identifier the assistant looks up, also those it builds at run time from the layout (field
+// names, application entries, parameter captions), is in both language files: on no page of any
+// application does a look-up miss.
+TEST_F(AssistTest, EveryIdentifierItLooksUpIsInBothLanguages) {
+    std::mutex mutex;
+    std::set<std::string> missed;
+    LangSetMissObserver([&](const std::string& panel, const std::string& id) {
+        std::lock_guard<std::mutex> lk(mutex);
+        missed.insert(panel + " " + id);
+    });
+    for (const char* lang : {"english", "german"}) {
+        language_.reset();
+        language_ =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        for (const char* application : {"1", "2", "8", "10", "13", "160"}) {
+            Set("sk-data.application", application);
+            auto dialog = Open(false);
+            for (unsigned tab = 1; tab <= 18; ++tab) dialog->OpenOnPage(tab);
+        }
+        std::lock_guard<std::mutex> lk(mutex);
+        EXPECT_TRUE(missed.empty())
+            << lang << ": " << *missed.begin() << " and " << missed.size() - 1 << " more";
+        missed.clear();
+    }
+    LangSetMissObserver(nullptr);
 }
 
 // Pictures of every page in both languages, for looking at; written only when asked for.

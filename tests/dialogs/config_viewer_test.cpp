@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 using vq4test::PageCount;
 using vq4test::PageText;
 using vq4test::RunTool;
+using vq4test::WithoutBlanks;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -240,6 +241,37 @@ TEST_F(ConfigViewerTest, PrinterFailureIsReportedAndCancelledChoicePrintsNothing
     EXPECT_EQ(callConfigDialog(5), 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(dialogs_->Messages().size(), 1u);
+}
+
+// A printout made from the open dialog shows what the dialog shows: the values changed there,
+// marked as not yet stored; the unchanged ones without a mark.
+TEST_F(ConfigViewerTest, PrintFromTheDialogShowsItsChangedValuesMarked) {
+    const fs::path pdf = dir_ / "dialog.pdf";
+    PrintTo(pdf, QSizeF(210, 297));
+    ASSERT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), 0);
+    WhenIdle([this] {
+        auto forms = TopLevels<TConfigDialog>();
+        ASSERT_EQ(forms.size(), 1u);
+        // What the change box leaves behind: the value in the dialog's data set.
+        ASSERT_TRUE(manager_->SetParameter("NSK-DATA.OUTPUT_RESOLUTION", "4",
+                                           VqCfgConfigManager::TemporaryDataId()));
+        forms[0]->print_button_->click();
+        forms[0]->cancel_button_->click();
+    });
+    EXPECT_EQ(callConfigDialog(0), 0);
+    ASSERT_TRUE(fs::exists(pdf));
+    std::string text;
+    for (int page = 1; page <= PageCount(pdf); ++page) text += PageText(pdf, page);
+    // Compared without blanks: a long line continues on the next one.
+    const std::string printed = WithoutBlanks(text);
+    EXPECT_NE(
+        printed.find("Measurementoutputresolution:4x0.36\u00b0(1.44\u00b0)[changed,notyetstored]"),
+        std::string::npos)
+        << text;
+    // An unchanged value carries no mark.
+    EXPECT_NE(printed.find("Measurementoutputstartangle:0(-5.04\u00b0)Measurementoutputstopangle"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ConfigViewerTest, SavedReportMatchesItsGoldenFile) {

@@ -76,6 +76,10 @@ class Showings : public QObject {
     bool watched_ = false;
 };
 
+// The front edge the angle raster gives for a cut at 1200 mm through the sides of a field 0.8 m
+// to each side.
+constexpr long kRasterFront = 1211;
+
 struct Extent {
     double front, left, right;
 };
@@ -184,6 +188,39 @@ TEST_F(ContourViewerTest, CutTrimsToTheLimitsAndTheBoxesStayForTheNextCut) {
     EXPECT_NEAR(after.left, -1500.0, 25.0) << "the left side was not cut";
     EXPECT_EQ(callCutContourDialog(handle_), 0);
     EXPECT_TRUE(frontStillOn);
+}
+
+// A front cut of the demo scanner's first protective field (1.5 m ahead, 0.8 m to each side) at
+// 1200 mm: where the cut line crosses the sides, no two neighbouring rays form an edge at 1200 mm,
+// so the line moves out to the next one the angle raster gives. The operator is told the front
+// distance the field now has beside the one typed; a cut the raster meets exactly says nothing.
+TEST_F(ContourViewerTest, ACutTheRasterMovesOutwardSaysWhereTheEdgeLies) {
+    ASSERT_EQ(conMakeRectangleContour(handle_, 1.5, 0.8), 0);
+    Showings<TCutContourDialog> showings({
+        [](TCutContourDialog& f) {
+            Type(f.front_edit_, "1200");
+            QTest::mouseClick(f.ok_button_, Qt::LeftButton);
+        },
+        [](TCutContourDialog& f) {
+            Type(f.front_edit_, std::to_string(kRasterFront).c_str());
+            QTest::mouseClick(f.ok_button_, Qt::LeftButton);
+        },
+    });
+    EXPECT_EQ(callCutContourDialog(handle_), 1);
+    EXPECT_EQ(std::lround(MaxExtent().front), kRasterFront);
+    const auto messages = boxes_->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, SystemDialogs::Icon::Information);
+    char expected[100];
+    std::snprintf(expected, sizeof expected, "\nFront:\t %6ld   (typed 1200)", kRasterFront);
+    EXPECT_NE(messages[0].text.find(expected), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].text.find("Left"), std::string::npos) << "the sides were not cut";
+
+    // Cut again at the edge the raster gave: nothing moves, nothing is said.
+    boxes_->Clear();
+    EXPECT_EQ(callCutContourDialog(handle_), 1);
+    EXPECT_EQ(std::lround(MaxExtent().front), kRasterFront);
+    EXPECT_TRUE(boxes_->Messages().empty()) << boxes_->Messages()[0].text;
 }
 
 // The corner of the wider side bounds the rectangle; the sign of the maximum is ignored; No

@@ -725,7 +725,9 @@ DemoScanner::DemoScanner(ScannerEmulator& emu, const Options& options)
     diag_->SetItem(24, {0x0D, 0xAC});  // maximum PSF distance 3500 mm
     diag_->SetItem(29, {0x00, 0x01, 0x03, 0xE8, 0x00, 0x32, 0x00, 0x64});
     diag_->SetItem(30, {0x00, 0xA3, 0x42, 0x05});
-    diag_->SetItem(36, {0xFF, 0xFF, 0xFF, 0xF7});
+    // Features (a cleared bit is offered): seven field couples, and the reference contour that
+    // its third couple's PSF holds; a scanner holds only what it offers.
+    diag_->SetItem(36, {0xFF, 0xFF, 0xFF, 0xF6});
 
     emu_.SetMeasurementInterval(options_.measureIntervalMs);
     Measure(0.0);

@@ -6,9 +6,11 @@
 #include <QMouseEvent>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "authority.h"
@@ -295,6 +297,47 @@ TEST_F(DefineModeTest, PolygonCornersKeepRisingAnglesAndTheStopAngleEndsThePolyg
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
     ASSERT_EQ(std::vector<int>{0}, writes);
     EXPECT_NEAR(1000.0, configuration[0][indexOf(185.04)].radius, 1.0);
+}
+
+// A corner that a rule moves away from the cursor: the hint line says where it goes and why,
+// the rubber band ends there, and the corner is set there; a cursor the rules leave alone gives
+// the plain hint back.
+TEST_F(DefineModeTest, ACornerMovedByARuleIsNamedInTheHintLineWithItsPlaceAndReason) {
+    const auto hint = [] {
+        std::string text;
+        uiGetCtrlVal(panelMain, PANEL_MAIN_HINT, &text);
+        return text;
+    };
+    const std::string plain = langGetTextFromID("MAIN_PANEL", "PANEL_MAIN_HINT_POLY_NORM");
+    funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    funcResetLastPolygonPoint();
+    click(polar(60.12, 1.5));
+    EXPECT_EQ(plain, hint());
+
+    // Behind the last corner's angle: one step on, at the cursor's radius. What the hint line
+    // says while the button is down, the corner does when it is released.
+    press(polar(40.0, 1.0));
+    const std::string said = hint();
+    release(polar(40.0, 1.0));
+    ASSERT_EQ(3, pa_counter);
+    ConPointRecord moved{};
+    conConvertToAngleRadius(pa_x_array[2], pa_y_array[2], &moved);
+    EXPECT_NEAR(60.48, moved.angle, 1e-6);
+    EXPECT_NEAR(1000.0, moved.radius, 1.0);
+    char where[64];
+    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", pa_x_array[2], pa_y_array[2]);
+    EXPECT_EQ(std::string("The corner goes to ") + where +
+                  ", not to the cursor: corners follow each other around the scanner, each at a "
+                  "larger angle than the one before.",
+              said);
+
+    // Beyond the largest distance: pulled back onto it.
+    click(polar(90.0, 4.5));
+    EXPECT_NE(std::string::npos, hint().find("no corner lies beyond the largest distance"))
+        << hint();
+    // Where the rules allow the corner, the plain hint is back.
+    click(polar(120.0, 1.0));
+    EXPECT_EQ(plain, hint());
 }
 
 TEST_F(DefineModeTest,

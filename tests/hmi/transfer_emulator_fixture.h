@@ -83,13 +83,7 @@ class TransferEmulatorTest : public HmiTest {
         scene.measureIntervalMs = 0;
         scene.switchSeconds = 0;
         scanner_ = std::make_unique<vq4emu::DemoScanner>(*emu_, scene);
-        // This scanner offers no reference contour: its image marks none, so that a file saved
-        // from it loads back.
-        Bytes image = vq4emu::DemoScanner::Image();
-        for (int field = 0; field < 14; ++field)
-            for (int i = 0; i < 529; ++i) image[fieldBlock(field) + 2 * i + 1] &= 0x7F;
-        ConfigHandler::MakeConsistent(image);
-        scanner_->Config().SetImage(image);
+        // The demo scanner's own configuration, as the operator meets it.
         ASSERT_TRUE(emu_->Start()) << emu_->Error();
         // The port map of this process's settings, before the library first reads them.
         const std::filesystem::path tarvo = std::filesystem::path(settingsHome()) / "Tarvo";

@@ -116,10 +116,11 @@ VqCfgConfigManager::EX_IncompatibleApplication::EX_IncompatibleApplication(
                 << "' in configuration from file";
 }
 
-VqCfgConfigManager::EX_IncompatibleRefcont::EX_IncompatibleRefcont()
-    : EX_Base("VqCfgConfigManager::EX_IncompatibleRefcont") {
+VqCfgConfigManager::EX_IncompatibleRefcont::EX_IncompatibleRefcont(uint16_t field)
+    : EX_Base("VqCfgConfigManager::EX_IncompatibleRefcont"), field_(field) {
     GetStream() << "Reference-contour in configuration from file not compatible with connected "
-                   "scanner.";
+                   "scanner, field "
+                << field;
 }
 
 VqCfgConfigManager::EX_IncompatibleNoRefcont::EX_IncompatibleNoRefcont()

@@ -168,8 +168,11 @@ class VqCfgConfigManager : public MscBase {
     InfoValueHook SetInfoValueHook(InfoValueHook hook);
 
     // --- configuration report ---
-    // Never throws: a failure ends the report with an error line.
-    void WriteConfigReport(std::ostream& os);
+    // Never throws: a failure ends the report with an error line. From the temporary data set
+    // (an open dialog's), values changed there and not yet stored are marked as such.
+    void WriteConfigReport(std::ostream& os, uint8_t dataId = kActualId);
+    // The data set of the report being written; the format hook reads its values from it.
+    uint8_t GetReportDataId() const { return reportDataId_; }
     void WriteReportLine(const std::string& label, const Parameter* parameter, std::ostream& os,
                          uint16_t width);
     // Clock and user name of the report header; null restores the system's.
@@ -245,7 +248,12 @@ class VqCfgConfigManager : public MscBase {
     };
     class EX_IncompatibleRefcont : public EX_Base {
       public:
-        EX_IncompatibleRefcont();
+        // field: the protective field (index, PSF of a couple) that holds the reference contour
+        explicit EX_IncompatibleRefcont(uint16_t field);
+        uint16_t GetField() const { return field_; }
+
+      private:
+        uint16_t field_;
     };
     class EX_IncompatibleNoRefcont : public EX_Base {
       public:
@@ -318,6 +326,7 @@ class VqCfgConfigManager : public MscBase {
     std::unique_ptr<MscSingleInstance<VqCfgConfigManager>> registration_;
     FormatParameterHook formatHook_ = nullptr;
     InfoValueHook infoHook_ = nullptr;
+    uint8_t reportDataId_ = kActualId;
     int16_t confirmFlags_[kConfirmFlagCount] = {};
 
   private:

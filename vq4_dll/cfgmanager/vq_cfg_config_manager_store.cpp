@@ -53,7 +53,7 @@ void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
         try {
             for (uint16_t i = 0; i < fields && i < kAllFields; i += 2) {
                 ConVQ4ConfigArea area(1);
-                if (GetContour(i, area, dataId)) visit(area);
+                if (GetContour(i, area, dataId)) visit(i, area);
             }
             return true;
         } catch (...) {
@@ -76,12 +76,12 @@ void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
 
     // 3: reference contour
     {
-        bool withRefcont = false;
-        const bool complete = readPSFs([&](const ConArea& area) {
-            if (area.CountRefcontDistances() != 0) withRefcont = true;
+        int withRefcont = -1;  // the first PSF holding one
+        const bool complete = readPSFs([&](uint16_t field, const ConArea& area) {
+            if (withRefcont < 0 && area.CountRefcontDistances() != 0) withRefcont = field;
         });
-        if (complete && withRefcont && !available(kReferenceContourFeature))
-            throw EX_IncompatibleRefcont();
+        if (complete && withRefcont >= 0 && !available(kReferenceContourFeature))
+            throw EX_IncompatibleRefcont(static_cast<uint16_t>(withRefcont));
     }
 
     // 4: number of fields
@@ -110,7 +110,9 @@ void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
             s.SetMaxDistanceCheck(false);
         });
         double largest = 0.0;
-        readPSFs([&](const ConArea& area) { largest = std::max(largest, area.GetMaxRadius()); });
+        readPSFs([&](uint16_t, const ConArea& area) {
+            largest = std::max(largest, area.GetMaxRadius());
+        });
         TellStatus([](StsVQ4Info& s) { s.SetMaxDistanceCheck(true); });
         if (limit + 1.0 < largest) throw EX_IncompatiblePSFDistance();
     }
@@ -123,7 +125,7 @@ void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
         TellStatus([&](StsVQ4Info& s) { needsRefcont = s.IsApplicationWithRefcont(app); });
         if (needsRefcont) {
             bool without = false;
-            readPSFs([&](const ConArea& area) {
+            readPSFs([&](uint16_t, const ConArea& area) {
                 if (area.CountRefcontDistances() == 0) without = true;
             });
             if (without) throw EX_IncompatibleNoRefcont();

@@ -1,4 +1,4 @@
-// The configuration report: the actual configuration as plain text for saving and printing.
+// The configuration report: the configuration as plain text for saving and printing.
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -62,7 +62,7 @@ void VqCfgConfigManager::WriteReportLine(const std::string& label, const Paramet
     if (parameter->GetType() == VqCfgConfigLayout::WORD_SELECTION ||
         parameter->GetType() == VqCfgConfigLayout::BYTE_SELECTION) {
         std::string text;
-        GetParameter(fullName, text, kActualId);
+        GetParameter(fullName, text, reportDataId_);
         std::istringstream in(text);
         unsigned long value = 0;
         in >> value;
@@ -89,15 +89,23 @@ void VqCfgConfigManager::WriteReportLine(const std::string& label, const Paramet
     if (!written && formatHook_) written = formatHook_(parameter, os);
     if (!written) {
         std::string text;
-        GetParameter(fullName, text, kActualId);
+        GetParameter(fullName, text, reportDataId_);
         const size_t nul = text.find('\0');
         if (nul != std::string::npos) text.resize(nul);
         if (!text.empty()) os << text << " " << parameter->GetDescription();
     }
+    if (reportDataId_ == kTemporaryId && parameter->IsChangedInTemporary())
+        os << "   [" << LangReader::GetText("PRINT_CONFIG_DIALOG", "changed_not_stored") << "]";
     os << "\n";
 }
 
-void VqCfgConfigManager::WriteConfigReport(std::ostream& os) {
+void VqCfgConfigManager::WriteConfigReport(std::ostream& os, uint8_t dataId) {
+    // The format hook reads from the same data set while the report is written.
+    struct DataSet {
+        uint8_t& id;
+        ~DataSet() { id = kActualId; }
+    } dataSet{reportDataId_};
+    reportDataId_ = dataId;
     try {
         int couples = 4;
         bool app13 = false;
@@ -112,7 +120,7 @@ void VqCfgConfigManager::WriteConfigReport(std::ostream& os) {
             rodObject = s.IsDustRodObjectAvailable();
         });
         uint16_t application = 0;
-        if (!ReadWord("sk-data.application", kActualId, application)) application = 0;
+        if (!ReadWord("sk-data.application", reportDataId_, application)) application = 0;
 
         // --- header ---
         const ClockFn clock = g_clock.load();
@@ -198,7 +206,7 @@ void VqCfgConfigManager::WriteConfigReport(std::ostream& os) {
             } catch (...) {
                 continue;
             }
-            if (ReadWord(name, kActualId, word) && word > kSwitchDefinitionOfCouples1To7)
+            if (ReadWord(name, reportDataId_, word) && word > kSwitchDefinitionOfCouples1To7)
                 eighth = true;
         }
         if (eighth) {

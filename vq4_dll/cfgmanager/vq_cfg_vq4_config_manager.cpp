@@ -391,7 +391,7 @@ std::vector<uint16_t> VqCfgVq4ConfigManager::SelectFields(const std::vector<bool
     const size_t considered = std::min<size_t>({fields, selection.size(), kFieldSlots});
 
     std::vector<uint16_t> selected;
-    bool psfWithRefcont = false;
+    int psfWithRefcont = -1;  // the first selected PSF holding a reference contour
     bool psfWithoutRefcont = false;
     double largest = 0.0;
     for (size_t n = 0; n < considered; ++n) {
@@ -404,10 +404,10 @@ std::vector<uint16_t> VqCfgVq4ConfigManager::SelectFields(const std::vector<bool
             if (GetContour(field, area, kActualId)) {
                 SetContour(name, field, area, kTemporaryId);
                 if (field % 2 == 0) {
-                    if (area.CountRefcontDistances() != 0)
-                        psfWithRefcont = true;
-                    else
+                    if (area.CountRefcontDistances() == 0)
                         psfWithoutRefcont = true;
+                    else if (psfWithRefcont < 0)
+                        psfWithRefcont = field;
                     largest = std::max(largest, area.GetMaxRadius());
                 }
             }
@@ -423,7 +423,8 @@ std::vector<uint16_t> VqCfgVq4ConfigManager::SelectFields(const std::vector<bool
     TellStatus([&](StsVQ4Info& s) {
         refcontAvailable = s.IsApplicationAvailable(kReferenceContourFeature);
     });
-    if (!refcontAvailable && psfWithRefcont) throw EX_IncompatibleRefcont();
+    if (!refcontAvailable && psfWithRefcont >= 0)
+        throw EX_IncompatibleRefcont(static_cast<uint16_t>(psfWithRefcont));
 
     uint16_t application = 0;
     if (!ReadWord("sk-data.application", kActualId, application)) application = 0;

@@ -788,7 +788,9 @@ QString TAssistConfigDialog::ZoneText() const {
 void TAssistConfigDialog::SetDefinitionTexts() {
     clear_button_start_def_->setText(ButtonText("clear"));
     clear_button_switch_def_->setText(ButtonText("clear"));
-    switch_def_label_->setText(text("CONFIGURATION", SFName(0) + ".switch_definition"));
+    // The parameter's caption is kept under its name without the array index.
+    const std::string psf = manager_ ? manager_->FormatSFName(0, false) : std::string();
+    switch_def_label_->setText(text("CONFIGURATION", psf + ".switch_definition"));
     findChild<QLabel*>("start_def_hint_")->setText(text("CONFIG_HINT", "sf.start_def"));
     findChild<QLabel*>("switch_def_hint_")->setText(text("CONFIG_HINT", "sf.switch_def"));
     switch_allowed_to_fp8_label_->setText(text("CONFIG_HINT", "sf.switch_to_fp8"));

@@ -221,8 +221,20 @@ void TAssistConfigDialog::wa_radio_button_Click() {
         if (startingText) startingText->setEnabled(true);
         return;
     }
-    if (loading_ && sk_starting_type_->currentIndex() != 1 && viewerMode(viewer_) == 1)
-        infoBox("msg_starting_type_auto_ch");
+    if (loading_ && sk_starting_type_->currentIndex() != 1 && viewerMode(viewer_) == 1) {
+        // The loaded value is corrected: the operator is told which parameter changed from what
+        // to what; the change is stored with OK like his own.
+        const QString parameter = vclLangText("CONFIGURATION", "sk-data.starting_type");
+        QString text = vclLangText(kSection, "msg_starting_type_auto_ch");
+        text =
+            text.arg(parameter, sk_starting_type_->currentText(), sk_starting_type_->itemText(1));
+        SystemDialogs::MessageRequest request;
+        request.caption = LangReader::GetDescription(kSection, "msg_starting_type_auto_ch");
+        request.text = vclToCp1252(text);
+        request.icon = SystemDialogs::Icon::Information;
+        request.modality = SystemDialogs::Modality::Task;
+        SystemDialogs::ShowMessage(request);
+    }
     if (sk_starting_type_->currentIndex() != 1) starting_type_changed_ = true;
     sk_starting_type_->setCurrentIndex(1);
     sk_starting_type_->setEnabled(false);

@@ -780,7 +780,8 @@ void TConfigDialog::save_button_Click() {
         MscFileWriter file(*path);
         if (!file.IsOpen()) return 0;
         auto manager = MscSingleInstance<VqCfgConfigManager>::GetUser();
-        manager->WriteConfigReport(file.Stream());
+        // What the dialog shows: its data set, with the changes not yet stored marked.
+        manager->WriteConfigReport(file.Stream(), VqCfgConfigManager::TemporaryDataId());
         written = file.Commit();
         return 0;
     });
@@ -796,7 +797,8 @@ void TConfigDialog::print_button_Click() {
         if (!viewer_) return 0;
         std::ostringstream report;
         auto manager = MscSingleInstance<VqCfgConfigManager>::GetUser();
-        manager->WriteConfigReport(report);
+        // What the dialog shows: its data set, with the changes not yet stored marked.
+        manager->WriteConfigReport(report, VqCfgConfigManager::TemporaryDataId());
         viewer_->PrintReport(report.str(), printer);
         printed = true;
         return 0;

@@ -48,6 +48,32 @@ bool ConfirmRectangle(const ConVQ4ConfigArea& area, double front, double left, d
     box.modality = SystemDialogs::Modality::System;
     return SystemDialogs::ShowMessage(box) == SystemDialogs::Answer::Yes;
 }
+// Where the angle raster of the field gave no edge at a typed cut distance (a cut line is moved
+// outward to the next step the distances' rays can form), the operator is told the largest
+// distances the field now has beside what he typed. Typed values below 0: that side was not cut.
+void TellRasterOfCut(const ConArea& area, int front, int left, int right) {
+    double f = 0, l = 0, r = 0;
+    area.GetMaxDistances(f, l, r);
+    auto text = [](const char* id) { return LangReader::GetText(kSection, id); };
+    std::string sizes;
+    bool moved = false;
+    auto side = [&](const char* id, int typed, double got) {
+        if (typed < 0) return;
+        got = std::fabs(got);
+        if (std::lround(got) != typed) moved = true;
+        sizes += "\n" + text(id) + ":\t " + Formatted(got) + "   (" + text("msg_cut_typed") + " " +
+                 std::to_string(typed) + ")";
+    };
+    side("front", front, f);
+    side("left", left, l);
+    side("right", right, r);
+    if (!moved) return;
+    SystemDialogs::MessageRequest box;
+    box.caption = LangReader::GetDescription(kSection, "msg_cut_raster");
+    box.text = text("msg_cut_raster") + "\n" + sizes;
+    box.icon = SystemDialogs::Icon::Information;
+    SystemDialogs::ShowMessage(box);
+}
 }  // namespace
 
 ContourViewer::ContourViewer() {
@@ -85,6 +111,7 @@ uint8_t ContourViewer::CutContour(ConVQ4ConfigArea* area) {
         ShowWarning("msg_error_while_cut_contour");
         return 0;
     }
+    TellRasterOfCut(*area, frontOn ? frontMm : -1, leftOn ? leftMm : -1, rightOn ? rightMm : -1);
     return 1;
 }
 

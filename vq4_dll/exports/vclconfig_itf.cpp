@@ -123,10 +123,10 @@ bool reportFormatParameterHook(const Parameter* parameter, std::ostream& out) {
         VqCfgConfigManager& manager = *user.Get();
         const std::string path = parameter->GetPathName();
         const std::string fullName = parameter->GetFullName();
-        const uint8_t actual = VqCfgConfigManager::ActualDataId();
+        const uint8_t dataSet = manager.GetReportDataId();
         const auto read = [&](const std::string& name) {
             std::string value;
-            manager.GetParameter(name, value, actual);
+            manager.GetParameter(name, value, dataSet);
             return value;
         };
         const FieldNames fields = FieldPaths(manager);

@@ -121,9 +121,14 @@ int WithIncompatibilityBoxes(const char* captionId, unsigned which, ProgressWind
                 LangReader::GetDescription("MESSAGE_MAINPANEL", "msg-incompatible-application") +
                 ex.GetApplicationName(),
             -6);
-    } catch (const VqCfgConfigManager::EX_IncompatibleRefcont&) {
+    } catch (const VqCfgConfigManager::EX_IncompatibleRefcont& ex) {
         if (!(which & kRefcont)) throw;
-        return box(Text("msg-incompatible-refcont"), -7);
+        // Which field holds it and how to take it out.
+        std::string remedy = Text("msg-incompatible-refcont-remove");
+        const std::string field = "PSF " + std::to_string(ex.GetField() / 2 + 1);
+        if (const size_t at = remedy.find("%1"); at != std::string::npos)
+            remedy.replace(at, 2, field);
+        return box(Text("msg-incompatible-refcont") + "\n\n" + remedy, -7);
     } catch (const VqCfgConfigManager::EX_IncompatibleNoRefcont&) {
         if (!(which & kNoRefcont)) throw;
         return box(Text("msg-incompatible-norefcont"), -8);

@@ -2,9 +2,11 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <new>
 
 #include "foundation/exception_report.h"
+#include "foundation/lang_miss_observer.h"
 #include "foundation/msc_deferred_notice.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_string.h"
@@ -324,6 +326,21 @@ std::vector<std::pair<std::string, std::string>> LangReader::GetAllIDs() const {
     return ids;
 }
 
+namespace {
+std::mutex g_missMutex;
+LangMissObserver g_missObserver;
+
+void NoteMiss(const std::string& panel, const std::string& id) {
+    std::lock_guard<std::mutex> lk(g_missMutex);
+    if (g_missObserver) g_missObserver(panel, id);
+}
+}  // namespace
+
+void LangSetMissObserver(LangMissObserver observer) {
+    std::lock_guard<std::mutex> lk(g_missMutex);
+    g_missObserver = std::move(observer);
+}
+
 template <class Answer, class Fn>
 Answer LangReader::LookUp(const std::string& panel, Answer fallback, Fn&& fn) {
     try {
@@ -333,7 +350,10 @@ Answer LangReader::LookUp(const std::string& panel, Answer fallback, Fn&& fn) {
         std::string key = mscToUpperCopy(panel);
         MscLockGuard guard(reader->lock_);
         auto it = reader->panels_.find(key);
-        if (it == reader->panels_.end() || !it->second) return fallback;
+        if (it == reader->panels_.end() || !it->second) {
+            NoteMiss(panel, "");
+            return fallback;
+        }
         return fn(*it->second, fallback);
     } catch (...) {
         return fallback;
@@ -343,6 +363,7 @@ Answer LangReader::LookUp(const std::string& panel, Answer fallback, Fn&& fn) {
 std::string LangReader::GetText(const std::string& panel, const std::string& id) {
     return LookUp<std::string>(panel, id, [&](const LangContainer& p, const std::string& fb) {
         const LangContainer::LangItem* item = p.GetItem(id);
+        if (!item) NoteMiss(panel, id);
         return item ? item->GetText() : fb;
     });
 }
@@ -350,6 +371,7 @@ std::string LangReader::GetText(const std::string& panel, const std::string& id)
 std::string LangReader::GetDescription(const std::string& panel, const std::string& id) {
     return LookUp<std::string>(panel, id, [&](const LangContainer& p, const std::string& fb) {
         const LangContainer::LangItem* item = p.GetItem(id);
+        if (!item) NoteMiss(panel, id);
         return item ? item->GetDescription() : fb;
     });
 }
@@ -370,6 +392,7 @@ std::string LangReader::GetElement(const std::string& panel, const std::string& 
                                    uint16_t index) {
     return LookUp<std::string>(panel, id, [&](const LangContainer& p, const std::string& fb) {
         const LangContainer::LangItem* item = p.GetItem(id);
+        if (!item) NoteMiss(panel, id);
         const std::string* element = item ? item->GetElement(index) : nullptr;
         return element ? *element : fb;
     });

@@ -1,0 +1,54 @@
+// Pictures of the messages that tell the operator what a command does to his data, in both
+// languages, laid out as the message boxes show them; written only when asked for.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+#include <string>
+
+#include "dialogs/vcltext.h"
+#include "dialogs_test_util.h"
+#include "foundation/lang_reader.h"
+
+namespace {
+
+struct Box {
+    const char* name;
+    const char* section;
+    const char* id;
+    const char* second;  // section/id of a second paragraph, or null
+    QMessageBox::Icon icon;
+};
+
+TEST(OperatorMessagesPictures, InBothLanguages) {
+    const char* dir = std::getenv("VQ4_MESSAGE_PICTURES");
+    if (!dir) GTEST_SKIP() << "set VQ4_MESSAGE_PICTURES to a folder to get the pictures";
+    const Box boxes[] = {
+        {"replace", "MESSAGE_MAINPANEL", "MSG_QUESTION_LOAD_CFG", nullptr, QMessageBox::Question},
+        {"refcont", "MESSAGE_MAINPANEL", "msg-incompatible-refcont",
+         "msg-incompatible-refcont-remove", QMessageBox::Critical},
+        {"startup", "CONFIGURATIONS_DIALOG", "msg_starting_type_auto_ch", nullptr,
+         QMessageBox::Information},
+        {"cut", "CONTOUR_DIALOG", "msg_cut_raster", nullptr, QMessageBox::Information},
+    };
+    for (const char* lang : {"english", "german"}) {
+        auto language =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        for (const Box& b : boxes) {
+            QString text = vclFromCp1252(LangReader::GetText(b.section, b.id));
+            if (b.second)
+                text +=
+                    "\n\n" +
+                    vclFromCp1252(LangReader::GetText(b.section, b.second)).replace("%1", "PSF 3");
+            text.replace("%1", "Start-up").replace("%2", "Automatic start").replace("%3", "Manual");
+            QMessageBox box(b.icon, vclFromCp1252(LangReader::GetDescription(b.section, b.id)),
+                            text);
+            box.show();
+            QApplication::processEvents();
+            box.grab().save(QString("%1/message_%2_%3.png").arg(dir, b.name, lang));
+        }
+    }
+}
+
+}  // namespace
