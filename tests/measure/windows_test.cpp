@@ -59,7 +59,7 @@ int AddMessage(const char* text) {
 
 const VclWindowHooks kHooks = {
     &OpenProgress, &CloseProgress, nullptr, nullptr, nullptr, nullptr, nullptr,     nullptr,
-    nullptr,       nullptr,        nullptr, nullptr, nullptr, nullptr, &AddMessage,
+    nullptr,       nullptr,        nullptr, nullptr, nullptr, nullptr, &AddMessage, nullptr,
 };
 
 class WindowsTest : public testing::Test {
