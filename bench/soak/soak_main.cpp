@@ -252,7 +252,7 @@ class FaultInjector {
     // comes: so one is armed, with the fault rate's chance, each time a request has used up
     // the last decision.
     void ArmWithheldAck(std::mt19937& random) {
-        const size_t requests = emu_.Received().size();
+        const int requests = emu_.RequestsReceived();
         if (requests == decidedAt_) return;
         decidedAt_ = requests;
         if (static_cast<int>(random() % 100) >= o_.faultPercent) return;
@@ -353,7 +353,7 @@ class FaultInjector {
     std::condition_variable wake_;
     bool stop_ = false;
     std::string frameKinds_;
-    size_t decidedAt_ = static_cast<size_t>(-1);
+    int decidedAt_ = -1;
     std::thread thread_;
 };
 
@@ -590,6 +590,9 @@ int main(int argc, char** argv) {
             nextConfig = Clock::now() + std::chrono::seconds(o.configEverySeconds);
         }
         if (Clock::now() >= nextMinute) {
+            // The emulator's record of the PC's requests is for tests; an hour of it would
+            // count as the library's memory.
+            emu.ClearReceived();
             const long rss = ResidentKiB();
             if (rssAfterMinute < 0) rssAfterMinute = rss;
             rssPeak = std::max(rssPeak, rss);

@@ -440,6 +440,7 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
     {
         std::lock_guard<std::mutex> lk(mutex_);
         received_.push_back(Request{f, r.checksumOk, Clock::now()});
+        ++requestsReceived_;
         if (f.ackRequested) {
             if (!r.checksumOk) {
                 reply = Reply::Nak;

@@ -135,6 +135,8 @@ class ScannerEmulator {
     // Waits for the count-th request of that id (counted since the last ClearReceived).
     bool WaitForRequest(uint8_t id, int timeoutMs, Request* out = nullptr, int count = 1);
     void ClearReceived();
+    // Requests received since the start, ClearReceived() or not.
+    int RequestsReceived() const { return requestsReceived_.load(); }
     // Barrier before a test reads a record of the emulator or of its handlers: waits until every
     // byte the PC wrote so far has been read, every request queued has been handled and no handler
     // runs. False when that did not happen within the deadline (a handler still busy).
@@ -208,6 +210,7 @@ class ScannerEmulator {
     std::atomic<int> acksFromPc_{0};
     std::atomic<int> naksFromPc_{0};
     std::atomic<int> framesSent_{0};
+    std::atomic<int> requestsReceived_{0};
 };
 
 // ---------------------------------------------------------------------------------------------
