@@ -1,11 +1,17 @@
 // Soak of the library against a faulty line: the demo scanner of the emulator on a pseudo
 // terminal damages a share of its frames (wrong checksum, a frame cut short, noise between
-// frames, a withheld acknowledgement) and falls silent now and then as if its cable were pulled,
-// while the operator's traffic goes on: live measurement and status, a diagnosis read every few
-// seconds and a whole configuration read every minute. At the end it reports what crossed the
-// line, what the library delivered and refused, the reconnects, the reads that succeeded and
-// those that failed, and the resident memory. It fails (exit 1) on a hang, on a read reported as
-// successful whose data differ from the scanner's, or on memory that keeps growing.
+// frames, a withheld acknowledgement), and now and then its cable is pulled: the pseudo
+// terminal closes, and after a pause the scanner comes back on a new one. The port map names a
+// symbolic link, as the stable /dev/serial/by-id/ names of USB adapters are; the pull removes it
+// and then points it at the new terminal, so the library loses the device and has to open it
+// again by its name. Meanwhile the operator's traffic goes on: live measurement and status, all
+// diagnosis values read every few seconds and a whole configuration read every minute. At the
+// end it reports what crossed the line, what the library delivered and refused, the pulls the
+// link noticed and how long it took to come back, the reads that succeeded and those that
+// failed, and the resident memory. It fails (exit 1) on a hang, on a read reported as
+// successful whose data differ from the scanner's, on a pull longer than the link's
+// supervision that went unnoticed or after which the link did not come back, or on memory that
+// keeps growing.
 //
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target vq4_soak
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -35,7 +42,7 @@
 
 #include "emulator/emu_frame.h"
 #include "emulator/scanner_emulator.h"
-#include "platform/serial_port.h"
+#include "platform/registry.h"
 #include "platform/system_dialogs.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/cmdprocessinterface.h"
@@ -72,6 +79,69 @@ const char* const kCheckedParameters[] = {
 std::atomic<uint64_t> gMeasurements{0};
 std::atomic<uint64_t> gStatusChanges{0};
 std::atomic<uint64_t> gMessageBoxes{0};
+
+// Watches the connection on its own thread: the operator's reads block for seconds, and a loss
+// and the return after a short pull both fall inside one read.
+class ConnectionMonitor {
+  public:
+    ConnectionMonitor() {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~ConnectionMonitor() {
+        {
+            std::lock_guard<std::mutex> lk(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    uint64_t Losses() const { return losses_.load(); }
+    uint64_t Returns() const { return returns_.load(); }
+    bool Connected() const { return connected_.load(); }
+
+  private:
+    void Run() {
+        std::unique_lock<std::mutex> lk(mutex_);
+        while (!wake_.wait_for(lk, std::chrono::milliseconds(10), [this] { return stop_; })) {
+            const bool now = stsIsConnect() == 1;
+            if (connected_ && !now) ++losses_;
+            if (!connected_ && now) ++returns_;
+            connected_ = now;
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<bool> connected_{stsIsConnect() == 1};
+    std::atomic<uint64_t> losses_{0};
+    std::atomic<uint64_t> returns_{0};
+    std::thread thread_;
+};
+
+// The scanner's device under a stable name: a symbolic link that the pull removes and then
+// points at the new pseudo terminal.
+class StableName {
+  public:
+    explicit StableName(fs::path link) : link_(std::move(link)) {}
+    bool PointAt(const std::string& device) {
+        // Built aside and renamed over, so that the name never names a half-made link.
+        const fs::path next = link_.string() + ".new";
+        std::error_code ec;
+        fs::remove(next, ec);
+        fs::create_symlink(device, next, ec);
+        if (ec) return false;
+        fs::rename(next, link_, ec);
+        return !ec;
+    }
+    void Remove() {
+        std::error_code ec;
+        fs::remove(link_, ec);
+    }
+    const fs::path& Path() const { return link_; }
+
+  private:
+    fs::path link_;
+};
 
 void OnMeasurement(const ConPointRecord*, uint32_t count, int32_t, int32_t, int32_t) {
     if (count > 0) gMeasurements.fetch_add(1, std::memory_order_relaxed);
@@ -150,7 +220,9 @@ bool ParseArgs(int argc, char** argv, Options& o) {
 // Damages one of every 100/percent frames the scanner sends and pulls the cable now and then.
 class FaultInjector {
   public:
-    FaultInjector(vq4emu::ScannerEmulator& emu, const Options& o) : emu_(emu), o_(o) {}
+    FaultInjector(vq4emu::ScannerEmulator& emu, const Options& o, StableName& name,
+                  const ConnectionMonitor& monitor)
+        : emu_(emu), o_(o), name_(name), monitor_(monitor) {}
     ~FaultInjector() { Stop(); }
 
     void Start() {
@@ -164,10 +236,11 @@ class FaultInjector {
         wake_.notify_all();
         if (thread_.joinable()) thread_.join();
         emu_.SetGarbageBetweenFrames(false);
-        emu_.SetSilent(false);
     }
 
     uint64_t checksums = 0, cuts = 0, noise = 0, withheldAcks = 0, pulls = 0;
+    uint64_t pullsNoticed = 0, pullsNotBack = 0, replugFailures = 0;
+    double longestReturnSeconds = 0, sumReturnSeconds = 0;
 
   private:
     bool Sleep(int ms) {
@@ -179,12 +252,50 @@ class FaultInjector {
     // comes: so one is armed, with the fault rate's chance, each time a request has used up
     // the last decision.
     void ArmWithheldAck(std::mt19937& random) {
-        const size_t requests = emu_.Received().size();
+        const int requests = emu_.RequestsReceived();
         if (requests == decidedAt_) return;
         decidedAt_ = requests;
         if (static_cast<int>(random() % 100) >= o_.faultPercent) return;
         emu_.WithholdAcks(1);
         ++withheldAcks;
+    }
+
+    // The cable out for the pause, then the scanner back on a new terminal under the old name.
+    // False when the soak ends meanwhile.
+    bool Pull() {
+        ++pulls;
+        const uint64_t lossesBefore = monitor_.Losses();
+        emu_.Unplug();
+        name_.Remove();
+        const bool go = Sleep(o_.pulledSeconds * 1000);
+        if (!emu_.Replug() || !name_.PointAt(emu_.SlavePath())) {
+            std::fprintf(stderr, "soak: the scanner could not be plugged in again: %s\n",
+                         emu_.Error().c_str());
+            ++replugFailures;
+            return false;
+        }
+        if (!go) {
+            --pulls;  // the soak ended within the pull: nothing to count
+            return false;
+        }
+        // Back when the link reports the scanner connected again; a pull the link did not
+        // notice is back at once.
+        const auto back = Clock::now();
+        const auto limit = back + std::chrono::seconds(60);
+        while (!(monitor_.Losses() > lossesBefore && monitor_.Connected()) &&
+               !(monitor_.Losses() == lossesBefore && Clock::now() - back > kSettle)) {
+            if (Clock::now() > limit) {
+                ++pullsNotBack;
+                return true;
+            }
+            if (!Sleep(10)) return false;
+        }
+        if (monitor_.Losses() == lossesBefore) return true;
+        ++pullsNoticed;
+        const double s = std::chrono::duration<double>(Clock::now() - back).count();
+        sumReturnSeconds += s;
+        longestReturnSeconds = std::max(longestReturnSeconds, s);
+        return true;
     }
 
     void Run() {
@@ -196,11 +307,7 @@ class FaultInjector {
         auto nextPull = Clock::now() + std::chrono::seconds(o_.unplugEverySeconds);
         while (Sleep(5)) {
             if (o_.unplugEverySeconds > 0 && Clock::now() >= nextPull) {
-                ++pulls;
-                emu_.SetSilent(true);
-                const bool go = Sleep(o_.pulledSeconds * 1000);
-                emu_.SetSilent(false);
-                if (!go) return;
+                if (!Pull()) return;
                 nextPull = Clock::now() + std::chrono::seconds(o_.unplugEverySeconds);
                 lastCounted = emu_.FramesSent();
                 continue;
@@ -235,13 +342,18 @@ class FaultInjector {
         }
     }
 
+    // How long an unnoticed pull is given to show up as a loss after the scanner is back.
+    static constexpr auto kSettle = std::chrono::seconds(5);
+
     vq4emu::ScannerEmulator& emu_;
     Options o_;
+    StableName& name_;
+    const ConnectionMonitor& monitor_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
     std::string frameKinds_;
-    size_t decidedAt_ = static_cast<size_t>(-1);
+    int decidedAt_ = -1;
     std::thread thread_;
 };
 
@@ -285,6 +397,46 @@ class Watchdog {
     const char* what_ = "start";
     std::thread thread_;
 };
+
+// The diagnosis values as the operator's report has them, one per name; a value the scanner did
+// not give is "-- error --".
+std::map<std::string, std::string> ReadDiagnosisValues(const fs::path& file, int& result) {
+    std::map<std::string, std::string> values;
+    result = vqDgnStoreDiagnosisValuesToFile(file.c_str());
+    if (result != 0) return values;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        size_t v = colon + 1;
+        while (v < line.size() && line[v] == ' ') ++v;
+        values[name] = line.substr(v);
+    }
+    return values;
+}
+
+constexpr const char* kValueError = "-- error --";
+
+// One diagnosis value as the library reads it from the scanner; the report names an element of
+// a value with several as "name k".
+std::optional<std::string> ReadDiagnosisValue(const std::string& reportName) {
+    std::string name = reportName;
+    unsigned long element = 0;
+    const size_t blank = reportName.rfind(' ');
+    if (blank != std::string::npos &&
+        reportName.find_first_not_of("0123456789", blank + 1) == std::string::npos) {
+        name = reportName.substr(0, blank);
+        element = std::strtoul(reportName.c_str() + blank + 1, nullptr, 10);
+    }
+    char buffer[512] = {};
+    if (vqDgnGetDiagnosisValue(name.c_str(), static_cast<unsigned short>(element), buffer,
+                               sizeof buffer) != 0)
+        return std::nullopt;
+    return std::string(buffer);
+}
 
 std::vector<std::string> ReadCheckedParameters() {
     std::vector<std::string> values;
@@ -330,7 +482,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "soak: %s\n", emu.Error().c_str());
         return 1;
     }
-    serialPortSetDeviceOverride(kPort, emu.SlavePath());
+    // The port map of the settings store names the stable name, as a user enters it.
+    StableName stableName(work / "vq4-scanner");
+    if (!stableName.PointAt(emu.SlavePath()) ||
+        !SetSerialPortDevice(kPort, stableName.Path().string())) {
+        std::fprintf(stderr, "soak: cannot enter %s in the port map\n", stableName.Path().c_str());
+        return 1;
+    }
 
     int failedInit = 0;
     auto init = [&](const char* what, int r) {
@@ -361,9 +519,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<std::string> reference = ReadCheckedParameters();
+    // The diagnosis values this scanner gives: those of the report on the clean line.
+    int diagResult = 0;
+    std::map<std::string, std::string> diagReference =
+        ReadDiagnosisValues(work / "diagnosis.txt", diagResult);
+    for (auto it = diagReference.begin(); it != diagReference.end();)
+        it = it->second == kValueError ? diagReference.erase(it) : std::next(it);
+    const size_t diagReferenceValues = diagReference.size();
+    if (diagResult != 0 || diagReferenceValues == 0) {
+        std::fprintf(stderr, "soak: the first diagnosis read on the clean line failed (%d)\n",
+                     diagResult);
+        return 1;
+    }
 
     Watchdog watchdog(300);
-    FaultInjector faults(emu, o);
+    ConnectionMonitor monitor;
+    FaultInjector faults(emu, o, stableName, monitor);
     faults.Start();
 
     const auto start = Clock::now();
@@ -375,26 +546,34 @@ int main(int argc, char** argv) {
     long rssAfterMinute = -1;
     long rssPeak = rssStart;
     uint64_t configOk = 0, configFailed = 0, configWrong = 0;
-    uint64_t diagOk = 0, diagFailed = 0;
-    uint64_t connectionLosses = 0, reconnects = 0;
-    int connected = stsIsConnect();
+    uint64_t diagOk = 0, diagFailed = 0, diagWrong = 0, diagValues = 0;
     std::printf(
-        "soak: %d s against %s, %d %% of the scanner's frames damaged, cable pulled for "
-        "%d s every %d s\n",
-        o.seconds, emu.SlavePath().c_str(), o.faultPercent, o.pulledSeconds, o.unplugEverySeconds);
+        "soak: %d s against %s (now %s), %d %% of the scanner's frames damaged, cable pulled "
+        "for %d s every %d s; %zu diagnosis values\n",
+        o.seconds, stableName.Path().c_str(), emu.SlavePath().c_str(), o.faultPercent,
+        o.pulledSeconds, o.unplugEverySeconds, diagReferenceValues);
     std::fflush(stdout);
 
     while (Clock::now() < end) {
         watchdog.Alive("status");
-        const int now = stsIsConnect();
-        if (connected == 1 && now != 1) ++connectionLosses;
-        if (connected != 1 && now == 1) ++reconnects;
-        connected = now;
-
         if (Clock::now() >= nextDiag) {
             watchdog.Alive("diagnosis read");
-            char name[128] = {};
-            if (vqDgnGetVQName(name, sizeof name) >= 0 && name[0] != '\0')
+            // Every value the scanner gave on the clean line, each a request of its own as the
+            // diagnosis window reads them. A read fails when a value is refused; a value that
+            // differs from the clean line's is wrong data.
+            bool complete = true;
+            bool wrong = false;
+            for (const auto& [name, value] : diagReference) {
+                const std::optional<std::string> read = ReadDiagnosisValue(name);
+                if (!read) {
+                    complete = false;
+                    continue;
+                }
+                ++diagValues;
+                if (*read != value) wrong = true;
+            }
+            if (wrong) ++diagWrong;
+            if (complete)
                 ++diagOk;
             else
                 ++diagFailed;
@@ -411,6 +590,9 @@ int main(int argc, char** argv) {
             nextConfig = Clock::now() + std::chrono::seconds(o.configEverySeconds);
         }
         if (Clock::now() >= nextMinute) {
+            // The emulator's record of the PC's requests is for tests; an hour of it would
+            // count as the library's memory.
+            emu.ClearReceived();
             const long rss = ResidentKiB();
             if (rssAfterMinute < 0) rssAfterMinute = rss;
             rssPeak = std::max(rssPeak, rss);
@@ -424,7 +606,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(configFailed),
                 static_cast<unsigned long long>(diagOk),
                 static_cast<unsigned long long>(diagFailed),
-                static_cast<unsigned long long>(connectionLosses), rss);
+                static_cast<unsigned long long>(monitor.Losses()), rss);
             std::fflush(stdout);
             nextMinute += std::chrono::minutes(1);
         }
@@ -464,16 +646,26 @@ int main(int argc, char** argv) {
     std::printf("  status changes delivered       %llu\n",
                 static_cast<unsigned long long>(gStatusChanges.load()));
     std::printf("  connection lost / regained     %llu / %llu\n",
-                static_cast<unsigned long long>(connectionLosses),
-                static_cast<unsigned long long>(reconnects));
+                static_cast<unsigned long long>(monitor.Losses()),
+                static_cast<unsigned long long>(monitor.Returns()));
+    std::printf(
+        "  pulls noticed                  %llu of %llu, %llu not back within 60 s; back %.1f s "
+        "after the replug on average, %.1f s at most\n",
+        static_cast<unsigned long long>(faults.pullsNoticed),
+        static_cast<unsigned long long>(faults.pulls),
+        static_cast<unsigned long long>(faults.pullsNotBack),
+        faults.pullsNoticed ? faults.sumReturnSeconds / faults.pullsNoticed : 0.0,
+        faults.longestReturnSeconds);
     std::printf(
         "  configuration reads            %llu ok, %llu failed and reported, %llu "
         "reported ok with wrong data\n",
         static_cast<unsigned long long>(configOk), static_cast<unsigned long long>(configFailed),
         static_cast<unsigned long long>(configWrong));
-    std::printf("  diagnosis reads                %llu ok, %llu failed and reported\n",
-                static_cast<unsigned long long>(diagOk),
-                static_cast<unsigned long long>(diagFailed));
+    std::printf(
+        "  diagnosis reads                %llu complete, %llu with values missing; %llu values "
+        "read, %llu reads with a value other than on the clean line\n",
+        static_cast<unsigned long long>(diagOk), static_cast<unsigned long long>(diagFailed),
+        static_cast<unsigned long long>(diagValues), static_cast<unsigned long long>(diagWrong));
     std::printf("  error boxes                    %llu\n",
                 static_cast<unsigned long long>(gMessageBoxes.load()));
     std::printf(
@@ -485,7 +677,11 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::current_path("/", ec);
     fs::remove_all(work, ec);
-    const bool ok = configWrong == 0 && growth < 1024 && gMeasurements.load() > 0;
+    // Every pull outlasting the link's supervision (4 s) must be noticed and end connected.
+    const bool pullsOk = faults.replugFailures == 0 && faults.pullsNotBack == 0 &&
+                         (o.pulledSeconds <= 4 || faults.pullsNoticed == faults.pulls);
+    const bool ok =
+        configWrong == 0 && diagWrong == 0 && pullsOk && growth < 1024 && gMeasurements.load() > 0;
     std::printf("soak: %s\n", ok ? "PASSED" : "FAILED");
     return ok ? 0 : 1;
 }

@@ -85,31 +85,40 @@ Bytes ScannerEmulator::MeasurementData(const std::vector<uint16_t>& distances, u
     return out;
 }
 
-bool ScannerEmulator::Start() {
-    if (running_) return true;
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+bool ScannerEmulator::OpenLine() {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         error_ = std::string("no pseudo terminal: ") + strerror(errno);
-        CloseFd(master_);
+        CloseFd(master);
         return false;
     }
     char name[128];
-    if (ptsname_r(master_, name, sizeof(name)) != 0) {
+    if (ptsname_r(master, name, sizeof(name)) != 0) {
         error_ = std::string("no pseudo terminal name: ") + strerror(errno);
-        CloseFd(master_);
+        CloseFd(master);
         return false;
     }
-    slavePath_ = name;
     struct termios tio;
-    if (tcgetattr(master_, &tio) == 0) {
+    if (tcgetattr(master, &tio) == 0) {
         cfmakeraw(&tio);
-        tcsetattr(master_, TCSANOW, &tio);
+        tcsetattr(master, TCSANOW, &tio);
     }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::lock_guard<std::mutex> w(writeMutex_);
+    master_ = master;
     slaveKeep_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    std::lock_guard<std::mutex> p(pathMutex_);
+    slavePath_ = name;
+    return true;
+}
+
+bool ScannerEmulator::Start() {
+    if (running_) return true;
+    if (!OpenLine()) return false;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
         error_ = std::string("no pipe: ") + strerror(errno);
+        std::lock_guard<std::mutex> w(writeMutex_);
         CloseFd(master_);
         CloseFd(slaveKeep_);
         return false;
@@ -124,7 +133,12 @@ bool ScannerEmulator::Start() {
 }
 
 void ScannerEmulator::Stop() {
-    if (!running_.exchange(false)) return;
+    {
+        // Under the lock: the worker tests running_ under it, so the change cannot fall between
+        // its test and its wait and leave it waiting for ever while join() waits for it.
+        std::lock_guard<std::mutex> lk(mutex_);
+        if (!running_.exchange(false)) return;
+    }
     if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, "x", 1);
     cv_.notify_all();
     if (io_.joinable()) io_.join();
@@ -134,6 +148,16 @@ void ScannerEmulator::Stop() {
     CloseFd(slaveKeep_);
     CloseFd(wakeRead_);
     CloseFd(wakeWrite_);
+}
+
+std::string ScannerEmulator::SlavePath() const {
+    std::lock_guard<std::mutex> p(pathMutex_);
+    return slavePath_;
+}
+
+void ScannerEmulator::SetIdleProbe(std::function<void()> probe) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    idleProbe_ = std::move(probe);
 }
 
 void ScannerEmulator::SetHandler(uint8_t id, Handler handler) {
@@ -252,6 +276,16 @@ void ScannerEmulator::Unplug() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool ScannerEmulator::Replug() {
+    if (!running_ || !unplugged_) return false;
+    // The I/O thread ends once it has closed the line.
+    if (io_.joinable()) io_.join();
+    if (!OpenLine()) return false;
+    unplugged_ = false;
+    io_ = std::thread(&ScannerEmulator::IoLoop, this);
+    return true;
 }
 
 std::vector<Request> ScannerEmulator::Received() const {
@@ -406,6 +440,7 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
     {
         std::lock_guard<std::mutex> lk(mutex_);
         received_.push_back(Request{f, r.checksumOk, Clock::now()});
+        ++requestsReceived_;
         if (f.ackRequested) {
             if (!r.checksumOk) {
                 reply = Reply::Nak;
@@ -445,7 +480,11 @@ void ScannerEmulator::WorkerLoop() {
         std::vector<Handler> listeners;
         {
             std::unique_lock<std::mutex> lk(mutex_);
-            cv_.wait(lk, [this] { return !running_ || (!work_.empty() && !ackPending_); });
+            cv_.wait(lk, [this] {
+                if (!running_ || (!work_.empty() && !ackPending_)) return true;
+                if (idleProbe_) idleProbe_();
+                return false;
+            });
             if (!running_) return;
             req = work_.front();
             work_.pop_front();

@@ -84,7 +84,8 @@ class ScannerEmulator {
     // Opens the pty pair and starts the threads. False (with Error()) when no pty is available.
     bool Start();
     void Stop();
-    const std::string& SlavePath() const { return slavePath_; }
+    // The pseudo terminal the PC opens; a new one after Replug().
+    std::string SlavePath() const;
     const std::string& Error() const { return error_; }
 
     // --- behaviour ---------------------------------------------------------------------------
@@ -123,7 +124,10 @@ class ScannerEmulator {
     void WithholdAcks(int count);  // the next count acknowledgements are not sent
     void NakNext(int count);       // the next count requests get a NAK
     void SetSilent(bool on);       // nothing goes out, not even acknowledgements
-    void Unplug();                 // closes the line for good
+    // Pulls the cable: closes the pseudo terminal, so that the PC's end hangs up.
+    void Unplug();
+    // Plugs the scanner in again on a new pseudo terminal (see SlavePath()); its state is kept.
+    bool Replug();
 
     // --- what the PC sent --------------------------------------------------------------------
     std::vector<Request> Received() const;
@@ -131,6 +135,8 @@ class ScannerEmulator {
     // Waits for the count-th request of that id (counted since the last ClearReceived).
     bool WaitForRequest(uint8_t id, int timeoutMs, Request* out = nullptr, int count = 1);
     void ClearReceived();
+    // Requests received since the start, ClearReceived() or not.
+    int RequestsReceived() const { return requestsReceived_.load(); }
     // Barrier before a test reads a record of the emulator or of its handlers: waits until every
     // byte the PC wrote so far has been read, every request queued has been handled and no handler
     // runs. False when that did not happen within the deadline (a handler still busy).
@@ -138,6 +144,12 @@ class ScannerEmulator {
     int AcksFromPc() const { return acksFromPc_.load(); }
     int NaksFromPc() const { return naksFromPc_.load(); }
     int FramesSent() const { return framesSent_.load(); }
+
+    // --- for tests of the emulator itself ----------------------------------------------------
+    bool Running() const { return running_.load(); }
+    // Called by the worker, under the emulator's lock, each time it has found nothing to do and
+    // is about to wait: a test holds it there to see that Stop still reaches it.
+    void SetIdleProbe(std::function<void()> probe);
 
     // Builds the 0x21 measurement data of a contour: step, first + 1, last + 1, then the
     // distances (every step-th index and the last), each big-endian 16-bit. Without a range,
@@ -149,6 +161,7 @@ class ScannerEmulator {
   private:
     friend class Responder;
 
+    bool OpenLine();
     void IoLoop();
     void WorkerLoop();
     void HandleIncoming(const Decoder::Result& r);
@@ -163,6 +176,7 @@ class ScannerEmulator {
     int slaveKeep_ = -1;  // keeps the line alive while the PC closes and reopens it
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
+    mutable std::mutex pathMutex_;
     std::string slavePath_;
     std::string error_;
     std::atomic<bool> running_{false};
@@ -190,11 +204,13 @@ class ScannerEmulator {
     bool silent_ = false;
     uint32_t noise_ = 12345;
     std::optional<bool> pcAck_;
+    std::function<void()> idleProbe_;
 
     std::mutex writeMutex_;  // one frame at a time on the line
     std::atomic<int> acksFromPc_{0};
     std::atomic<int> naksFromPc_{0};
     std::atomic<int> framesSent_{0};
+    std::atomic<int> requestsReceived_{0};
 };
 
 // ---------------------------------------------------------------------------------------------

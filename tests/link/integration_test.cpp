@@ -1,7 +1,9 @@
 // The link end to end: exported functions, real termios port, protocol engine and status model
 // against the scanner emulator on a pseudo terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -203,6 +205,78 @@ TEST_F(LinkIntegrationTest, SilentLinkIsLostAndComesBack) {
     emu_->SetSilent(false);
     ASSERT_TRUE(WaitConnected(true));
     ASSERT_TRUE(WaitUntil([&] { return sts_.GetOperationMode() == 2; }));
+}
+
+// A pulled cable: the scanner's terminal closes, the port's name goes away, and the scanner
+// comes back on a new terminal under the port's name. The link drops the dead device and opens
+// the port again by its name, without waiting for the port settings to be confirmed again.
+TEST_F(LinkIntegrationTest, PulledCableIsOpenedAgainByThePortsName) {
+    const struct {
+        const char* name;
+        unsigned char port;  // no other test uses these numbers
+        bool symbolicLink;   // the map names a link (as /dev/serial/by-id/ does) that is
+                             // removed and then points at the new terminal; else the map entry
+                             // is removed and entered anew (a scanner program that restarts)
+    } cases[] = {
+        {"a symbolic link that is removed and points at the new terminal", 42, true},
+        {"a map entry that is removed and names the new terminal", 43, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = std::string("scanner-") + std::to_string(c.port);
+        std::remove(link.c_str());
+        auto pointAt = [&](const std::string& device) {
+            const std::string next = link + ".new";
+            std::remove(next.c_str());
+            return ::symlink(device.c_str(), next.c_str()) == 0 &&
+                   std::rename(next.c_str(), link.c_str()) == 0;
+        };
+        vq4emu::ScannerEmulator::Options o;
+        o.keepAliveIntervalMs = 20;
+        auto first = std::make_unique<vq4emu::ScannerEmulator>(o);
+        ASSERT_TRUE(first->Start()) << first->Error();
+        if (c.symbolicLink) {
+            ASSERT_TRUE(pointAt(first->SlavePath()));
+            ASSERT_TRUE(SetSerialPortDevice(c.port, link));
+        } else {
+            ASSERT_TRUE(SetSerialPortDevice(c.port, first->SlavePath()));
+        }
+        ASSERT_EQ(initPtkVQInterfaceDLL(c.port, 57600, 232, kReadTimeoutMs), 0);
+        ASSERT_TRUE(WaitConnected(true));
+        const std::string name = c.symbolicLink ? link : first->SlavePath();
+        EXPECT_EQ(Port()->GetDevicePath(), name);
+
+        // Started before the first goes, so that it is on another terminal.
+        auto second = std::make_unique<vq4emu::ScannerEmulator>(o);
+        ASSERT_TRUE(second->Start()) << second->Error();
+        first->Unplug();
+        if (c.symbolicLink)
+            std::remove(link.c_str());
+        else
+            SetSerialPortDevice(c.port, "");
+        // The dead device is let go, and nothing else is opened in its place.
+        ASSERT_TRUE(WaitUntil([] { return !Port()->IsOpen(); }));
+        ASSERT_TRUE(WaitConnected(false));
+        EXPECT_FALSE(Port()->IsOpen());
+
+        if (c.symbolicLink)
+            ASSERT_TRUE(pointAt(second->SlavePath()));
+        else
+            ASSERT_TRUE(SetSerialPortDevice(c.port, second->SlavePath()));
+        ASSERT_TRUE(WaitConnected(true));
+        EXPECT_EQ(Port()->GetDevicePath(), c.symbolicLink ? link : second->SlavePath());
+        EXPECT_NE(Port()->GetDevicePath(), DefaultSerialPortDevice(c.port));
+        // The link carries frames both ways on the new terminal.
+        PtkVQ4OutputMessage m(0x15, {0x00, 0x03}, {}, 1);
+        EXPECT_EQ(Link()->SendMessage(&m, 0), 1);
+        EXPECT_TRUE(second->WaitForRequest(0x15, vq4test::kWaitMs));
+
+        EXPECT_EQ(donePtkVQInterfaceDLL(), 0);
+        SetSerialPortDevice(c.port, "");
+        std::remove(link.c_str());
+        second.reset();
+        first.reset();
+    }
 }
 
 TEST_F(LinkIntegrationTest, UnpluggedLineNeitherCrashesNorHangs) {

@@ -3,6 +3,7 @@
 // is joining, and the lines of the message log.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,7 +59,7 @@ int AddMessage(const char* text) {
 
 const VclWindowHooks kHooks = {
     &OpenProgress, &CloseProgress, nullptr, nullptr, nullptr, nullptr, nullptr,     nullptr,
-    nullptr,       nullptr,        nullptr, nullptr, nullptr, nullptr, &AddMessage,
+    nullptr,       nullptr,        nullptr, nullptr, nullptr, nullptr, &AddMessage, nullptr,
 };
 
 class WindowsTest : public testing::Test {
@@ -100,6 +101,9 @@ class WindowsTest : public testing::Test {
 };
 
 TEST_F(WindowsTest, CompletedTeachInClosesItsWindowBeforeItCountsAsEnded) {
+    // The teach-in completes by its scans alone: its time-out (the fixture's 5 s) is out of
+    // reach, or a loaded machine that takes longer for the two scans times it out first.
+    TeachInThread::GetTiming().steps = std::numeric_limits<uint32_t>::max();
     ASSERT_EQ(cmdTeachInStart(handle_, 1, 0, 0.0, 360.0), 0);
     ASSERT_TRUE(Teaching());
     rig_.Deliver(0x21, FullScan(2000));

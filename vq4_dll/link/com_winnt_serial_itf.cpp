@@ -3,18 +3,22 @@
 #include <errno.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
 #include <thread>
 
 #include "link/ptk_timing.h"
+#include "platform/registry.h"
 
 namespace {
 constexpr uint32_t kBufferSize = 8192;
 constexpr uint16_t kInitialReadTimeoutMs = 1000;
 // Set-up, purge and byte-read retries are bounded so that a dead line cannot hold a thread.
 constexpr int kMaxRounds = 20;
+// A lost device is looked for at most this often.
+constexpr uint32_t kMinRecoveryIntervalMs = 20;
 
 void SleepMs(uint32_t ms) {
     if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -169,8 +173,12 @@ void ComWinNTSerialItf::PurgeLocked() {
 }
 
 void ComWinNTSerialItf::Open() {
+    OpenPath(serialPortDevicePath(settings_.GetPort()));
+    lineLost_ = false;
+}
+
+void ComWinNTSerialItf::OpenPath(const std::string& path) {
     const std::string com = "COM" + std::to_string(settings_.GetPort());
-    const std::string path = serialPortDevicePath(settings_.GetPort());
     for (int round = 1;; ++round) {
         if (!port_.Open(path)) {
             int e = port_.GetLastError();
@@ -204,6 +212,45 @@ void ComWinNTSerialItf::Open() {
     }
 }
 
+void ComWinNTSerialItf::DropLostLineLocked() {
+    // The device is gone: its descriptor will never carry a byte again, and holding it keeps
+    // a dead device (a deleted pseudo terminal) in use.
+    lostPath_ = port_.GetDevicePath();
+    port_.Close();
+    lineLost_ = true;
+    lostNameLeft_ = false;
+    nextRecovery_ = std::chrono::steady_clock::now();
+}
+
+void ComWinNTSerialItf::RecoverLostLineLocked() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextRecovery_) return;
+    nextRecovery_ = now + std::chrono::milliseconds(std::max<uint32_t>(ptkTiming().recoveryPauseMs,
+                                                                       kMinRecoveryIntervalMs));
+    // By the port's name again: the port map may name a new device by now. A map entry that
+    // went away would fall back to the port's default device, which is another line: the name
+    // the line was lost under is tried until it exists again.
+    const int port = static_cast<int>(settings_.GetPort());
+    std::string path = serialPortDevicePath(settings_.GetPort());
+    if (path != lostPath_) {
+        lostNameLeft_ = true;
+        if (path == DefaultSerialPortDevice(port)) path = lostPath_;
+    }
+    // A pseudo terminal's number goes to the next program that asks for one: the same name
+    // is that program's terminal until the port map has named it anew (a scanner program that
+    // ended removes its entry and enters the new terminal when it starts again).
+    if (path == lostPath_ && path.rfind("/dev/pts/", 0) == 0 && !lostNameLeft_) return;
+    try {
+        OpenPath(path);
+    } catch (const EX_Base&) {
+        port_.Close();
+        return;
+    }
+    SetModemLine(TIOCM_DTR, dtrOn_.load(), settings_.UsesDTR());
+    SetModemLine(TIOCM_RTS, rtsOn_.load(), settings_.UsesRTS());
+    lineLost_ = false;
+}
+
 void ComWinNTSerialItf::Close() {
     StopReading();
     if (!port_.IsOpen()) return;
@@ -231,6 +278,8 @@ uint32_t ComWinNTSerialItf::Read(uint8_t* buffer, uint32_t count) {
     if (!buffer) throw EX_ReadError("no input-buffer given");
     PortLock lock(*this);
     long n = port_.Read(buffer, count, PortTimeoutMs());
+    if (n < 0 && port_.IsOpen() && SerialPort::IsDeviceGone(port_.GetLastError()))
+        DropLostLineLocked();
     // A failed read is no exception: the count decides.
     return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
@@ -251,9 +300,13 @@ uint32_t ComWinNTSerialItf::Write(const uint8_t* buffer, uint32_t count) {
             for (uint32_t i = 0; i < count; ++i) {
                 long n = port_.Write(buffer + i, 1, 1000);
                 if (n > 0) written += static_cast<uint32_t>(n);
+                if (n < 0) break;
                 SleepMs(delay);
             }
         }
+        if (written != count && port_.IsOpen() &&
+            (port_.HungUp() || SerialPort::IsDeviceGone(port_.GetLastError())))
+            DropLostLineLocked();
     }
     if (written != count) throw EX_WriteError("(1)not all characters were sent");
     return count;
@@ -319,7 +372,11 @@ void ComWinNTSerialItf::DisableReadTimeout() {
 bool ComWinNTSerialItf::HasInput() {
     // The poll is a port operation like any other: a writer may be closing or reopening the line.
     PortLock lock(*this);
-    return port_.Available() > 0;
+    // The read thread asks this every few milliseconds: here a lost device is noticed and
+    // looked for again.
+    if (port_.IsOpen() && port_.HungUp()) DropLostLineLocked();
+    if (lineLost_) RecoverLostLineLocked();
+    return port_.IsOpen() && port_.Available() > 0;
 }
 
 void ComWinNTSerialItf::LoadParameters(std::istream& is) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -83,6 +84,8 @@ class ComWinNTSerialItf : public ComSerialItf {
 
     // Open and Close run under the interface lock (the caller's).
     void Open();
+    // Whether the device went away under the open line and is being looked for again.
+    bool IsLineLost() const { return lineLost_.load(); }
     void Close();
     // Switches to another port or baud rate; after a failure the old settings are in force.
     void Reopen(uint32_t port, uint32_t baudRate);
@@ -101,6 +104,9 @@ class ComWinNTSerialItf : public ComSerialItf {
     static std::string GetSystemErrorText(int error);
 
   private:
+    void OpenPath(const std::string& path);
+    void DropLostLineLocked();
+    void RecoverLostLineLocked();
     void PurgeLocked();
     void SetTimeoutsLocked(TimeoutMode mode, uint32_t ms);
     int PortTimeoutMs() const;
@@ -114,4 +120,10 @@ class ComWinNTSerialItf : public ComSerialItf {
     std::atomic<uint32_t> portTimeoutMs_{0};
     std::atomic<bool> dtrOn_{true};
     std::atomic<bool> rtsOn_{true};
+    // A device that went away (hang-up, EIO) is closed and opened again by its name, so that a
+    // scanner that comes back, or a symbolic link that points at its new device, is found.
+    std::atomic<bool> lineLost_{false};
+    std::string lostPath_;
+    bool lostNameLeft_ = false;  // the port's name has named another device since the loss
+    std::chrono::steady_clock::time_point nextRecovery_{};
 };

@@ -837,6 +837,11 @@ std::string ResolveSerialPortDevice(int port) {
         RegistryStore::CurrentUser().QueryValue(kSerialPortMapKey, "COM" + std::to_string(port));
     if (value && value->type == RegistryStore::ValueType::String && !value->text.empty())
         return value->text;
+    return DefaultSerialPortDevice(port);
+}
+
+std::string DefaultSerialPortDevice(int port) {
+    if (port < 1) return {};
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 

@@ -188,6 +188,8 @@ class RegistryStore {
 // "/dev/ttyS<n-1>"; a number below 1 maps to nothing (empty text).
 inline constexpr const char* kSerialPortMapKey = "Software\\Tarvo\\SerialPorts";
 std::string ResolveSerialPortDevice(int port);
+// The device of a port without an entry ("/dev/ttyS<n-1>"); empty below 1.
+std::string DefaultSerialPortDevice(int port);
 // Enters (or, with an empty device, removes) the mapping of a port; false when the store
 // cannot be written or the port number is below 1.
 bool SetSerialPortDevice(int port, const std::string& device);

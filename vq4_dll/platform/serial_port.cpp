@@ -161,6 +161,17 @@ bool SerialPort::ClearBreak() {
     return true;
 }
 
+bool SerialPort::HungUp() {
+    if (fd_ < 0) return false;
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+bool SerialPort::IsDeviceGone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+}
+
 int SerialPort::Available() {
     int n = 0;
     if (fd_ < 0 || ioctl(fd_, FIONREAD, &n) != 0) {

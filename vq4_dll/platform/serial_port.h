@@ -43,6 +43,12 @@ class SerialPort {
     bool SetModemLine(int line, bool on);  // TIOCM_DTR or TIOCM_RTS
     bool ClearBreak();
 
+    // Whether the device went away under the open line: a hang-up (the far end of a pseudo
+    // terminal closed, a USB adapter pulled) or an error state that no read will clear.
+    bool HungUp();
+    // Whether an error number of a read or write means the device is gone.
+    static bool IsDeviceGone(int error);
+
     // Bytes waiting in the input queue, -1 when the query fails.
     int Available();
 
