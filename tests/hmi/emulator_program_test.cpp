@@ -140,6 +140,13 @@ class LibraryWindows {
     }
 
   private:
+    // A picture of the window when DIAG_SCREENSHOTS names a folder.
+    static void picture(QWidget* w, const std::string& name) {
+        const char* dir = std::getenv("DIAG_SCREENSHOTS");
+        if (dir != nullptr && *dir != '\0')
+            w->grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+
     void look() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
@@ -155,6 +162,7 @@ class LibraryWindows {
                 if (auto* save = w->findChild<QPushButton*>("save_button_"))
                     seen.withButtons = save->isVisible();
                 status.push_back(seen);
+                picture(w, "program_status_info_" + std::to_string(status.size()) + ".png");
                 if (auto* close = w->findChild<QPushButton*>("close_button_")) close->click();
             } else if (std::string(w->metaObject()->className()) == "TVQ4SetPWWithSPW") {
                 auto* read = w->findChild<QPushButton*>("generate_spw_button_");
@@ -166,6 +174,7 @@ class LibraryWindows {
                     QTimer::singleShot(0, read, &QPushButton::click);
                 } else if (!code->text().isEmpty()) {
                     codes.push_back(code->text().toStdString());
+                    picture(w, "program_spw_code.png");
                     w->close();
                 }
             } else if (std::string(w->metaObject()->className()) == "TVQ4WindowSupervisionDialog") {
@@ -177,6 +186,8 @@ class LibraryWindows {
                 if (auto* adjust = w->findChild<QPushButton*>("adjust_button_"))
                     seen.mayCalibrate = adjust->isEnabled();
                 calibration.push_back(seen);
+                picture(
+                    w, "program_window_supervision_" + std::to_string(calibration.size()) + ".png");
                 w->close();
             }
         }
