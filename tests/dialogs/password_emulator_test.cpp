@@ -16,6 +16,7 @@
 #include "emulator/config_handler.h"
 #include "emulator/diag_handler.h"
 #include "emulator/scanner_emulator.h"
+#include "foundation/log_directory.h"
 #include "foundation/startup.h"
 #include "link/ptk_timing.h"
 #include "link/ptk_vq4.h"
@@ -372,8 +373,17 @@ TEST_F(PasswordEmulatorTest, SuperPasswordProcedureEndsWithALoginWithTheNewPassw
     ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
     std::string wrong = spw;
     wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+    const fs::path log = MscLogDirectory::Path() / "exception.log";
+    fs::remove(log);
     EXPECT_EQ(setPassword(wrong, "wrong1"), refused);
     EXPECT_EQ(scanner_->SuperPasswordsRefused(), 1);
+    // The refusal is logged with its reason, and without a password.
+    const std::string logged = ReadAll(log);
+    const size_t reason = logged.find("invalid diagnosis data received");
+    ASSERT_NE(reason, std::string::npos) << logged;
+    EXPECT_NE(logged.find("vclvq4setpwwithspw", reason), std::string::npos) << logged;
+    for (const std::string& secret : {spw, wrong, std::string("WRONG1")})
+        EXPECT_EQ(logged.find(secret), std::string::npos);
     EXPECT_EQ(scanner_->SuperPasswordCode(), code) << "a refusal keeps the code";
     EXPECT_NE(athSetNewAuthorityLevel(3, "WRONG1"), 1);
 
