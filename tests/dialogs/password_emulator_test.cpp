@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "emulator/config_handler.h"
 #include "emulator/diag_handler.h"
 #include "emulator/scanner_emulator.h"
+#include "foundation/log_directory.h"
 #include "foundation/startup.h"
 #include "link/ptk_timing.h"
 #include "link/ptk_vq4.h"
@@ -298,4 +300,113 @@ TEST_F(PasswordEmulatorTest, SuperPasswordProcedureFromTheCodeToTheNewPassword) 
     EXPECT_EQ(dialogs_->Messages()[0].text,
               LangReader::GetText("VQ4_SET_PW_WITH_SPW_DIALOG", "message_cannot_generate_spw"));
     scanner_->SetNoAnswer(0x40, false);
+}
+
+// The lost-password procedure against the scanner's own side: the scanner shows a code, the
+// maker derives the super password from it on the prove tab, the operator sets a new password
+// with it, and the scanner, checking with a derivation of its own, takes the new password into
+// the level-3 slot and shows a new code. The new password then opens level 3; a wrong super
+// password and a used one change nothing.
+TEST_F(PasswordEmulatorTest, SuperPasswordProcedureEndsWithALoginWithTheNewPassword) {
+    std::vector<uint8_t> key(vq4emu::DiagScanner::kMakerKeyBytes);
+    std::string hex;
+    for (size_t i = 0; i < key.size(); ++i) {
+        key[i] = static_cast<uint8_t>(0x5A ^ (37 * i));
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", key[i]);
+        hex += digits;
+    }
+    std::ofstream(media_ / "vq4su5.dat") << "K5-123\n";
+    std::ofstream(media_ / "vq4spw.key") << hex << "\n";
+    scanner_->SetMakerKey(key);
+    dgnTiming().restartDropPolls = 5;  // this scanner does not restart after a write
+
+    // The operator reads the scanner's code at level 2.
+    ASSERT_EQ(athSetNewAuthorityLevel(2, "MAINT2"), 1);
+    const auto readCode = [this](const std::string& picture) {
+        std::string code;
+        WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+            QTest::mouseClick(f.generate_spw_button_, Qt::LeftButton);
+            code = f.get_spw_label_->text().toStdString();
+            Screenshot(f, picture);
+            QTest::keyClick(f.generate_spw_button_, Qt::Key_Escape);
+        });
+        EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+        return code;
+    };
+    const std::string code = readCode("spw_code_en.png");
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    ASSERT_EQ(code.size(), 8u);
+    EXPECT_EQ(code, scanner_->SuperPasswordCode());
+
+    // The maker derives the super password from it.
+    ASSERT_EQ(athSetNewAuthorityLevel(5, "PROD55"), 1);
+    std::string spw;
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        f.page_control_->setCurrentWidget(f.prove_spw_tab_);
+        QTest::keyClicks(f.non_proved_edit_, QString::fromStdString(code));
+        QTest::mouseClick(f.prove_button_, Qt::LeftButton);
+        spw = f.proved_label_->text().toStdString();
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    ASSERT_EQ(spw.size(), 8u);
+
+    // The operator sets a new password with a super password: the scanner decides.
+    const auto setPassword = [this](const std::string& super, const std::string& fresh) {
+        dialogs_->Clear();
+        WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+            f.page_control_->setCurrentWidget(f.set_new_pw_tab_);
+            QTest::keyClicks(f.pspw_edit_, QString::fromStdString(super));
+            QTest::keyClicks(f.new_pw_edit_, QString::fromStdString(fresh));
+            QTest::keyClicks(f.confirm_pw_edit_, QString::fromStdString(fresh));
+            QTest::mouseClick(f.set_pw_button_, Qt::LeftButton);
+            QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Escape);
+        });
+        EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs_->Messages()) texts.push_back(m.text);
+        return texts;
+    };
+    const std::vector<std::string> refused = {
+        LangReader::GetText("VQ4_SET_PW_WITH_SPW_DIALOG", "message_set_new_pw")};
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    std::string wrong = spw;
+    wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+    const fs::path log = MscLogDirectory::Path() / "exception.log";
+    fs::remove(log);
+    EXPECT_EQ(setPassword(wrong, "wrong1"), refused);
+    EXPECT_EQ(scanner_->SuperPasswordsRefused(), 1);
+    // The refusal is logged with its reason, and without a password.
+    const std::string logged = ReadAll(log);
+    const size_t reason = logged.find("invalid diagnosis data received");
+    ASSERT_NE(reason, std::string::npos) << logged;
+    EXPECT_NE(logged.find("vclvq4setpwwithspw", reason), std::string::npos) << logged;
+    for (const std::string& secret : {spw, wrong, std::string("WRONG1")})
+        EXPECT_EQ(logged.find(secret), std::string::npos);
+    EXPECT_EQ(scanner_->SuperPasswordCode(), code) << "a refusal keeps the code";
+    EXPECT_NE(athSetNewAuthorityLevel(3, "WRONG1"), 1);
+
+    EXPECT_TRUE(setPassword(spw, "fresh1").empty());
+    EXPECT_EQ(scanner_->SuperPasswordsTaken(), 1);
+    ASSERT_TRUE(line_.Emulator().WaitIdle());
+    const std::string next = readCode("spw_next_code_en.png");
+    EXPECT_EQ(next.size(), 8u);
+    EXPECT_NE(next, code) << "a code serves once";
+
+    // The new password opens level 3; the old one no longer does.
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    EXPECT_EQ(athSetNewAuthorityLevel(3, "FRESH1"), 1);
+    EXPECT_EQ(athGetCurrentLevel(), 3);
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    EXPECT_NE(athSetNewAuthorityLevel(3, "CUST03"), 1);
+
+    // The super password of the old code is spent.
+    EXPECT_EQ(setPassword(spw, "again1"), refused);
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    EXPECT_EQ(athSetNewAuthorityLevel(3, "FRESH1"), 1);
+
+    language_.reset();
+    language_ = ScopedLanguage::Shipped("vq4language_german.cfg");
+    EXPECT_EQ(readCode("spw_code_de.png"), scanner_->SuperPasswordCode());
 }

@@ -6,21 +6,25 @@
 #include <QImage>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <thread>
 
 #include "cfgmanager/cfg_test_util.h"
 #include "config/vq_cfg_vq4_config_data.h"
+#include "diagnosis/dgn_timing.h"
 #include "diagnosis_test_rig.h"
 #include "dialogs/vcldiagnosisreport.h"
 #include "dialogs/vclvq4statusinfodialog.h"
 #include "emulator/config_handler.h"
 #include "foundation/lang_reader.h"
+#include "foundation/log_directory.h"
 #include "support/pdf_text.h"
 #include "vq4/pccfginterface.h"
 #include "vq4/stsinterface.h"
@@ -350,6 +354,60 @@ TEST_F(StatusInfoTest, ReadsThatFailShowTheirMessageAndKeepWhatWasListed) {
         EXPECT_EQ(box.modality, SystemDialogs::Modality::System);
     }
     ASSERT_EQ(initVqCfgManagerDLL(cfgtest::ShippedLayout().c_str(), nullptr, 3), 0);
+}
+
+// Through the status interface, as the program opens it: a read that fails shows its message,
+// leaves its reason in the exception log and opens no window with nothing in it.
+TEST_F(StatusInfoTest, AFailedReadIsLoggedWithItsReasonAndOpensNoEmptyWindow) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string reason;
+    } cases[] = {
+        {"a scanner that keeps no serial number", [this] { scanner_->SetItem(3, {}); },
+         "invalid diagnosis data received"},
+        {"a scanner that does not answer",
+         [this] {
+             dgnTiming().readWaitMs = 200;  // runs out on purpose
+             scanner_->SetNoAnswer(0x40, true);
+         },
+         "timeout while receiving diagnosis data"},
+    };
+    const fs::path log = MscLogDirectory::Path() / "exception.log";
+    // Any status window that opens is counted and closed, so that a wrong one cannot hang.
+    int windows = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (TVQ4StatusInfoDialog* d : dialogs_test::TopLevels<TVQ4StatusInfoDialog>())
+            if (d->isVisible()) {
+                ++windows;
+                d->close_button_->click();
+            }
+    });
+    closer.start(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs_->Clear();
+        fs::remove(log);
+        windows = 0;
+        c.prepare();
+        std::atomic<int> result{INT_MIN};
+        unsigned short a = 0, b = 0;
+        std::thread caller([&] { result = stsShowStatusInfoDialog(&a, &b, 1); });
+        EXPECT_TRUE(dialogs_test::WaitFor([&] { return result != INT_MIN; }));
+        caller.join();
+        EXPECT_EQ(windows, 0);
+        ASSERT_FALSE(dialogs_->Messages().empty());
+        EXPECT_EQ(dialogs_->Messages()[0].text,
+                  LangReader::GetText("VQStatusInfoDialog", "msg-diagnosis-error"));
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        const size_t at = text.find(c.reason);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_NE(text.find("vclvq4statusinfodialog", at), std::string::npos) << text;
+    }
+    scanner_->SetNoAnswer(0x40, false);
 }
 
 TEST_F(StatusInfoTest, AReportThatCannotBeWrittenOrPrintedShowsItsBox) {

@@ -2,8 +2,11 @@
 // calibration password below the maker's levels, and the refusals.
 #include <QTest>
 
+#include "authority/ath_interface.h"
+#include "authority/ath_vq4_control.h"
 #include "diagnosis_test_rig.h"
 #include "dialogs/vclvq4windowsupervisiondialog.h"
+#include "emulator/scanner_emulator.h"
 #include "foundation/lang_reader.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"
@@ -103,10 +106,108 @@ TEST_F(WindowSupervisionTest, BelowTheMakerLevelsOnlyTheConfiguredPasswordStarts
             EXPECT_EQ(messages[0].caption, Lang("title").toStdString());
             EXPECT_EQ(messages[0].icon, SystemDialogs::Icon::Error);
             EXPECT_TRUE(d.password_edit_->text().isEmpty());
-            EXPECT_EQ(d.message_label_->text(), Lang("message_adjust_hint"));
+            // The message stays as the window opened.
+            EXPECT_EQ(d.message_label_->text(),
+                      Lang(c.configured ? "message_adjust_hint" : "message_no_password"));
             EXPECT_TRUE(Cell(d.value_grid_, 1, 1).isEmpty());
         }
     }
+}
+
+// Until a calibration the grids are empty; the message says whether and how one can start.
+TEST_F(WindowSupervisionTest, EmptyGridsSayWhyBeforeACalibration) {
+    struct Case {
+        int level;
+        bool configured;  // a calibration password is set up
+        const char* message;
+        bool enabled;
+    } cases[] = {
+        {1, true, "message_no_right", false},    {2, true, "message_no_right", false},
+        {3, false, "message_no_password", true}, {3, true, "message_adjust_hint", true},
+        {5, false, "message_adjust_hint", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", password " << c.configured);
+        WriteSecrets(c.configured);
+        if (c.level == 1)
+            ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+        else
+            EnterLevel(c.level);
+        TVQ4WindowSupervisionDialog d(nullptr);
+        EXPECT_EQ(d.adjust_button_->isEnabled(), c.enabled);
+        EXPECT_EQ(d.message_label_->text().toStdString(), Lang(c.message).toStdString());
+        EXPECT_NE(Lang(c.message).toStdString(), c.message) << "the text is in the language file";
+        EXPECT_TRUE(Cell(d.value_grid_, 1, 1).isEmpty());
+        d.show();
+        Screenshot(d, std::string("window_supervision_") + c.message + "_" +
+                          std::to_string(c.level) + "_en.png");
+    }
+}
+
+// The right is asked again at the click: a level that fell while the window was open
+// calibrates nothing.
+TEST_F(WindowSupervisionTest, ALevelThatFellWhileTheWindowWasOpenCalibratesNothing) {
+    EnterLevel(3);
+    TVQ4WindowSupervisionDialog d(nullptr);
+    d.show();
+    ASSERT_TRUE(d.adjust_button_->isEnabled());
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    EXPECT_EQ(Calibrate(d, QString::fromStdString(kCalibration)), 0u);
+    EXPECT_EQ(d.message_label_->text().toStdString(), Lang("message_no_right").toStdString());
+    EXPECT_EQ(d.message_label_->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_FALSE(d.adjust_button_->isEnabled());
+    EXPECT_TRUE(Cell(d.value_grid_, 1, 1).isEmpty());
+}
+
+// The demo scanner's readings, each light path its own, in the cells of their item and path.
+TEST_F(WindowSupervisionTest, TheDemoScannersReadingsFillEveryCell) {
+    scanner_->SetWindowCalibration(vq4emu::DemoScanner::WindowCalibration());
+    EnterLevel(3);
+    TVQ4WindowSupervisionDialog d(nullptr);
+    d.show();
+    EXPECT_EQ(Calibrate(d, QString::fromStdString(kCalibration)), 1u);
+    EXPECT_EQ(d.message_label_->text(), Lang("message_adjust_end"));
+    const auto answer = vq4emu::DemoScanner::WindowCalibration();
+    const auto value = [&answer](int item, int led) {
+        return QString::number(answer[16 * item + 2 * led] | answer[16 * item + 2 * led + 1] << 8);
+    };
+    for (int item = 0; item < 6; ++item) {
+        for (int led = 1; led <= 6; ++led)
+            EXPECT_EQ(Cell(d.value_grid_, item + 1, led), value(item, led)) << item << " " << led;
+        EXPECT_EQ(Cell(d.ref_grid_, item + 1, 1), value(item, 0));
+        EXPECT_EQ(Cell(d.ref_grid_, item + 1, 2), value(item, 7));
+    }
+    // Dark below bright on every path, and no two paths alike.
+    EXPECT_EQ(Cell(d.value_grid_, 1, 1), "125");
+    EXPECT_EQ(Cell(d.value_grid_, 2, 1), "3397");
+    EXPECT_NE(Cell(d.value_grid_, 2, 1), Cell(d.value_grid_, 2, 2));
+    Screenshot(d, "window_supervision_demo_en.png");
+}
+
+class WindowSupervisionGermanTest : public WindowSupervisionTest {
+  protected:
+    std::unique_ptr<dialogs_test::ScopedLanguage> Language() override {
+        return dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    }
+};
+
+TEST_F(WindowSupervisionGermanTest, TheReasonAndTheReadingsInGerman) {
+    WriteSecrets(false);
+    EnterLevel(3);
+    {
+        TVQ4WindowSupervisionDialog d(nullptr);
+        d.show();
+        EXPECT_EQ(d.message_label_->text().left(16).toStdString(), "Keine Messwerte:");
+        Screenshot(d, "window_supervision_no_password_de.png");
+    }
+    scanner_->SetWindowCalibration(vq4emu::DemoScanner::WindowCalibration());
+    EnterLevel(5);
+    TVQ4WindowSupervisionDialog d(nullptr);
+    d.show();
+    EXPECT_EQ(Calibrate(d, ""), 1u);
+    EXPECT_EQ(d.message_label_->text(), "Die Kalibrierung ist beendet.");
+    EXPECT_EQ(Cell(d.value_grid_, 1, 1), "125");
+    Screenshot(d, "window_supervision_demo_de.png");
 }
 
 TEST_F(WindowSupervisionTest, WithoutTheRightTheCalibrationCannotBeStarted) {
@@ -126,6 +227,10 @@ TEST(WindowSupervisionAnswerTest, TheNinetyEightBytesFillTheGridsAndOtherSizesFa
     const auto previous = TVQ4WindowSupervisionDialog::secretsPath;
     TVQ4WindowSupervisionDialog::secretsPath = [] { return secrets.string(); };
     FakeDgnManager manager({});
+    // The right to calibrate at the level the authority starts with.
+    AthVQ4Control control(nullptr, "", false);
+    AthVQ4Interface rights;
+    rights.RegisterAction("INIT_WINDOW_MONITORING", 0);
     // Byte k holds k, except the first value 0x1234.
     const auto answer = [](size_t size) {
         DgnManager::Bytes bytes(size);

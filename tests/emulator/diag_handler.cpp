@@ -1,5 +1,7 @@
 #include "emulator/diag_handler.h"
 
+#include <sodium.h>
+
 #include <chrono>
 #include <thread>
 
@@ -24,6 +26,10 @@ constexpr uint8_t kOutputParameter = 0x1A;
 constexpr uint8_t kBaudrate = 0x19;
 constexpr uint8_t kForeign = 0x5A;
 constexpr size_t kWindowCalibrationSize = 98;
+constexpr uint16_t kSuperPasswordItem = 11;
+constexpr uint16_t kSuperPasswordWrite = 106;
+constexpr size_t kCodeLength = 8;
+constexpr int kLevel3Slot = 1;  // index of the level-3 password
 
 uint16_t Word(const Bytes& d, size_t at) {
     return at + 1 < d.size() ? static_cast<uint16_t>((d[at] << 8) | d[at + 1]) : 0;
@@ -42,7 +48,8 @@ std::string Password(const Bytes& extra) {
 
 }  // namespace
 
-DiagScanner::DiagScanner(ScannerEmulator& emu) : emu_(emu) {
+DiagScanner::DiagScanner(ScannerEmulator& emu)
+    : emu_(emu), windowCalibration_(kWindowCalibrationSize, 0x11) {
     emu_.SetHandler(kLevel, [this](const Request& r, Responder& o) { OnLevel(r, o); });
     emu_.SetHandler(kRead, [this](const Request& r, Responder& o) { OnRead(r, o); });
     emu_.SetHandler(kWrite, [this](const Request& r, Responder& o) { OnWrite(r, o); });
@@ -95,6 +102,72 @@ void DiagScanner::SetItemText(uint16_t item, const std::string& text) {
 void DiagScanner::SetLevelPassword(uint16_t slot, const std::string& password) {
     std::lock_guard<std::mutex> lk(mutex_);
     if (slot == 1 || slot == 2) passwords_[slot - 1] = password;
+}
+
+void DiagScanner::SetWindowCalibration(const Bytes& answer) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    windowCalibration_ = answer;
+}
+
+void DiagScanner::PutCalibrationValue(Bytes& answer, int item, int led, uint16_t value) {
+    const size_t at = static_cast<size_t>(16 * item + 2 * led);
+    if (answer.size() < at + 2) answer.resize(at + 2, 0);
+    answer[at] = static_cast<uint8_t>(value);
+    answer[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void DiagScanner::SetMakerKey(const Bytes& key) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    makerKey_ = key.size() == kMakerKeyBytes ? key : Bytes();
+    NewSuperPasswordCode();
+}
+
+std::string DiagScanner::SuperPasswordCode() const {
+    std::lock_guard<std::mutex> lk(mutex_);
+    return superCode_;
+}
+
+// The scanner's own derivation: BLAKE2b keyed with the maker's key over the derivation's name
+// with its closing zero byte, then the code; 16 bytes, two for each of the 8 characters, reduced
+// to the digits and the capital letters.
+std::string DiagScanner::DeriveSuperPassword(const Bytes& key, const std::string& code) {
+    if (key.size() != kMakerKeyBytes || code.size() != kCodeLength || sodium_init() < 0) return {};
+    static const char kName[] = "vq4-super-password-1";
+    uint8_t digest[2 * kCodeLength];
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, key.data(), key.size(), sizeof digest);
+    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(kName), sizeof kName);
+    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(code.data()), code.size());
+    crypto_generichash_final(&state, digest, sizeof digest);
+    std::string spw;
+    for (size_t i = 0; i < kCodeLength; ++i) {
+        const unsigned r = ((unsigned(digest[2 * i]) << 8) | digest[2 * i + 1]) % 36;
+        spw.push_back(r < 10 ? static_cast<char>('0' + r) : static_cast<char>('A' + r - 10));
+    }
+    return spw;
+}
+
+void DiagScanner::NewSuperPasswordCode() {
+    superCode_.clear();
+    if (makerKey_.empty() || sodium_init() < 0) return;
+    for (size_t i = 0; i < kCodeLength; ++i) {
+        const uint32_t r = randombytes_uniform(36);
+        superCode_.push_back(r < 10 ? static_cast<char>('0' + r) : static_cast<char>('A' + r - 10));
+    }
+}
+
+bool DiagScanner::TakeSuperPassword(const Bytes& payload) {
+    if (payload.size() != 2 * kCodeLength) return false;
+    const std::string expected = DeriveSuperPassword(makerKey_, superCode_);
+    if (expected.size() != kCodeLength ||
+        sodium_memcmp(expected.data(), payload.data(), kCodeLength) != 0)
+        return false;
+    std::string fresh(payload.begin() + kCodeLength, payload.end());
+    while (!fresh.empty() && fresh.back() == '\0') fresh.pop_back();
+    passwords_[kLevel3Slot] = fresh;
+    // A code serves once.
+    NewSuperPasswordCode();
+    return true;
 }
 
 void DiagScanner::SetErrorList(const std::vector<ErrorRecord>& records, uint16_t total) {
@@ -181,6 +254,8 @@ void DiagScanner::OnRead(const Request& r, Responder& out) {
                 datum.assign(pw.begin(), pw.end());
                 if (padPasswords_) datum.resize(8, 0);
             }
+        } else if (item == kSuperPasswordItem && !makerKey_.empty()) {
+            datum.assign(superCode_.begin(), superCode_.end());
         } else {
             auto it = items_.find({item, element});
             if (it != items_.end()) datum = it->second;
@@ -203,13 +278,14 @@ void DiagScanner::OnWrite(const Request& r, Responder& out) {
     if (d.size() > 4) w.payload.assign(d.begin() + 4, d.end());
     w.password = Bytes(r.frame.extra.begin(), r.frame.extra.end());
     Bytes result;
+    bool refused = false;
     {
         std::lock_guard<std::mutex> lk(mutex_);
         writes_.push_back(w);
         const Bytes& p = w.payload;
         switch (w.code) {
             case 101:
-                result.resize(kWindowCalibrationSize, 0x11);
+                result = windowCalibration_;
                 break;
             case 102:
                 items_[{3, 0}] = p;
@@ -227,6 +303,11 @@ void DiagScanner::OnWrite(const Request& r, Responder& out) {
                     passwords_[w.element] = pw;
                 }
                 break;
+            case kSuperPasswordWrite:
+                if (makerKey_.empty()) break;
+                refused = !TakeSuperPassword(p);
+                ++(refused ? superRefused_ : superTaken_);
+                break;
             case 107:
                 items_[{30, 0}] = Bytes(p.end() - std::min<size_t>(4, p.size()), p.end());
                 break;
@@ -242,6 +323,8 @@ void DiagScanner::OnWrite(const Request& r, Responder& out) {
     }
     if (Silent(kWrite)) return;
     Bytes data(d.begin(), d.begin() + std::min<size_t>(4, d.size()));
+    // A refused write is answered with an echo that names no write: the PC takes it as failed.
+    if (refused) data.assign(4, 0);
     data.insert(data.end(), result.begin(), result.end());
     for (int i = 0; i < foreign_.load(); ++i) out.Reply(kForeign, {0x01, 0x02});
     out.Reply(kAnswerId, data);

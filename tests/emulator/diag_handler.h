@@ -14,7 +14,10 @@
 // 101 to 110, the error list 0x50 / 0x55 (answered by 'Q' / 'V') and its clearing 0x52,
 // configuration mode 0x11 / 0x12 (leaving it restarts the scanner: the line goes silent for a
 // while), the standard configuration 0x38, the look-up table 0x65 / 0x66, the output parameter
-// 0x1A and the baud rate 0x19. Faults: no answer to an id, foreign messages before an answer.
+// 0x1A and the baud rate 0x19. With a maker key it also plays the lost-password procedure: it
+// shows a code (item 11) and takes a super password derived from that code with the key (write
+// 106), checked with its own derivation. Faults: no answer to an id, foreign messages before an
+// answer.
 namespace vq4emu {
 
 class DiagScanner {
@@ -55,6 +58,26 @@ class DiagScanner {
     void SetConfirmConfigMode(bool on) { confirmConfigMode_ = on; }
     // After 0x12 the line is silent this long (0: the scanner does not restart).
     void SetRestartSilenceMs(int ms) { restartSilenceMs_ = ms; }
+    // The answer of the window supervision calibration (write 101), 98 bytes: per item 0 to 5
+    // the eight light paths LED 0 to LED 7, each 16-bit low byte first, then two bytes.
+    void SetWindowCalibration(const Bytes& answer);
+    // A word of a window calibration answer.
+    static void PutCalibrationValue(Bytes& answer, int item, int led, uint16_t value);
+
+    // --- the super password -------------------------------------------------------------
+    // The maker's key (kMakerKeyBytes). With it the scanner shows a code of its own as item
+    // 11 and takes write 106 only with the super password derived from that code: the new
+    // password goes into the slot of level 3 and the scanner shows a new code. A wrong super
+    // password is refused (the answer's echo names no write) and changes nothing. Without a
+    // key (the default) item 11 comes from the table and write 106 is only recorded.
+    static constexpr size_t kMakerKeyBytes = 32;
+    void SetMakerKey(const Bytes& key);
+    // The code the scanner shows now (empty without a key).
+    std::string SuperPasswordCode() const;
+    // The super password of a code under a key, as the scanner derives it.
+    static std::string DeriveSuperPassword(const Bytes& key, const std::string& code);
+    int SuperPasswordsTaken() const { return superTaken_.load(); }
+    int SuperPasswordsRefused() const { return superRefused_.load(); }
 
     // --- faults -------------------------------------------------------------------------
     // Requests of this id get no answer (the acknowledgement still goes out).
@@ -89,11 +112,17 @@ class DiagScanner {
     void Answer(Responder& out, uint8_t id, const Bytes& data);
     bool Silent(uint8_t id) const;
     void NoteProtected(const Request& r);
+    // Write 106 under the lock: true when the super password was taken.
+    bool TakeSuperPassword(const Bytes& payload);
+    void NewSuperPasswordCode();
 
     ScannerEmulator& emu_;
     mutable std::mutex mutex_;
     std::map<std::pair<uint16_t, uint16_t>, Bytes> items_;
     std::string passwords_[2];
+    Bytes windowCalibration_;
+    Bytes makerKey_;
+    std::string superCode_;
     std::vector<ErrorRecord> errors_;
     uint16_t errorTotal_ = 0;
     std::vector<Write> writes_;
@@ -116,6 +145,8 @@ class DiagScanner {
     std::atomic<int> clears_{0};
     std::atomic<int> standardConfigs_{0};
     std::atomic<int> lookUpTableStarts_{0};
+    std::atomic<int> superTaken_{0};
+    std::atomic<int> superRefused_{0};
 };
 
 }  // namespace vq4emu

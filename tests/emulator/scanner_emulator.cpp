@@ -650,6 +650,13 @@ void PutBigWord(Bytes& data, uint32_t value) {
     data.push_back(static_cast<uint8_t>(value));
 }
 
+Bytes HexBytes(const char* hex) {
+    Bytes bytes;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    return bytes;
+}
+
 }  // namespace
 
 std::vector<uint16_t> DemoScanner::FieldDistances(int field) {
@@ -699,6 +706,24 @@ Bytes DemoScanner::Image() {
     }
     ConfigHandler::MakeConsistent(image);
     return image;
+}
+
+// What the front-window calibration measures: per light path a dark and a bright reading, the
+// amplification, the threshold and its limits; the two reference paths a little brighter.
+Bytes DemoScanner::WindowCalibration() {
+    Bytes answer(98, 0);
+    for (int led = 0; led < 8; ++led) {
+        const bool reference = led == 0 || led == 7;
+        const int bright = (reference ? 3610 : 3420) - 23 * led;
+        const int dark = 118 + 7 * led;
+        const int threshold = (bright + dark) / 2;
+        const uint16_t values[6] = {
+            uint16_t(dark),      uint16_t(bright),          uint16_t(reference ? 12 : 16 + led),
+            uint16_t(threshold), uint16_t(threshold - 450), uint16_t(bright + 380)};
+        for (int item = 0; item < 6; ++item)
+            DiagScanner::PutCalibrationValue(answer, item, led, values[item]);
+    }
+    return answer;
 }
 
 std::vector<uint16_t> DemoScanner::SceneDistances(double seconds) {
@@ -758,6 +783,7 @@ DemoScanner::DemoScanner(ScannerEmulator& emu, const Options& options)
     diag_->SetLevelPassword(2, kLevel3Password);
     diag_->SetItemText(1, "VQ4 demo");
     diag_->SetItemText(2, "emulated scanner");
+    diag_->SetItemText(3, "DEMO-000042");
     diag_->SetItemText(7, "V7.2");
     diag_->SetItem(12, {0x12, 0x34, 'D', 'E', 'M', 'O'});
     diag_->SetItem(23, {0x00, 0xC8});  // minimum field distance 200 mm
@@ -767,6 +793,8 @@ DemoScanner::DemoScanner(ScannerEmulator& emu, const Options& options)
     // Features (a cleared bit is offered): seven field couples, and the reference contour that
     // its third couple's PSF holds; a scanner holds only what it offers.
     diag_->SetItem(36, {0xFF, 0xFF, 0xFF, 0xF6});
+    diag_->SetWindowCalibration(WindowCalibration());
+    diag_->SetMakerKey(HexBytes(kMakerKey));
 
     emu_.SetMeasurementInterval(options_.measureIntervalMs);
     Measure(0.0);

@@ -240,6 +240,10 @@ class DemoScanner {
     // Passwords of levels 2 and 3 on this scanner.
     static constexpr const char* kLevel2Password = "MAINT2";
     static constexpr const char* kLevel3Password = "CUST03";
+    // The maker's key of this scanner's super password (64 hexadecimal digits), as a service
+    // key medium carries it in vq4spw.key.
+    static constexpr const char* kMakerKey =
+        "5d3c0a9e71b24f86e0c3d1a7b9f2e4c68a1d7e3f5b0c92d4e6f8a1b3c5d7e9f0";
 
     DemoScanner(ScannerEmulator& emu, const Options& options);
     ~DemoScanner();
@@ -251,6 +255,8 @@ class DemoScanner {
     static std::vector<uint16_t> FieldDistances(int field);
     // The scene's distances at a time (seconds), unmarked.
     static std::vector<uint16_t> SceneDistances(double seconds);
+    // The answer of the front-window calibration (98 bytes).
+    static Bytes WindowCalibration();
 
     // The selected couple (0..6); setting it ends the automatic switching.
     void SelectCouple(int couple);

@@ -35,8 +35,10 @@ void Usage() {
         "  --motion       measurement frames with motion values\n"
         "  --restart MS   the line stays silent this long after configuration mode ends\n"
         "                 (default 0: no restart)\n"
-        "Passwords: level 2 %s, level 3 %s\n",
-        vq4emu::DemoScanner::kLevel2Password, vq4emu::DemoScanner::kLevel3Password);
+        "Passwords: level 2 %s, level 3 %s\n"
+        "Maker key of the super password (vq4spw.key): %s\n",
+        vq4emu::DemoScanner::kLevel2Password, vq4emu::DemoScanner::kLevel3Password,
+        vq4emu::DemoScanner::kMakerKey);
 }
 
 bool ParseInt(const char* text, int low, int high, int& out) {

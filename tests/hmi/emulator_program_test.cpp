@@ -1,15 +1,27 @@
 // The whole operator program against the emulated scanner on a pseudo terminal: after the link
 // comes up the configuration is loaded from the scanner, the couple the scanner selects is drawn
 // in its colours (the active field on top, a PSF with its reference contour) and follows the
-// scanner's selection, and the live contour is drawn.
+// scanner's selection, and the live contour is drawn. The status information window opens at the
+// connection and from the menu, through the library's own path, and lists the scanner.
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "authority.h"
 #include "callback.h"
 #include "def_pa.h"
 #include "dll_exports.h"
@@ -97,6 +109,92 @@ std::string text(int ctrl) {
     return value;
 }
 
+// What the library's windows showed while the program ran, each closed once read: the status
+// information (its rows and whether it offered print and save), the super-password code the
+// scanner gave, the calibration window's message and first cell, and every message box. The
+// timer runs on the GUI thread, also inside the windows' modal loops.
+class LibraryWindows {
+  public:
+    struct StatusWindow {
+        std::vector<std::pair<std::string, std::string>> rows;
+        bool withButtons = false;
+    };
+    struct CalibrationWindow {
+        std::string message;
+        std::string firstCell;
+        bool mayCalibrate = false;
+    };
+    LibraryWindows() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start(20);
+    }
+    std::vector<StatusWindow> status;
+    std::vector<std::string> codes;
+    std::vector<CalibrationWindow> calibration;
+    std::vector<std::string> boxes;
+
+    std::string value(size_t window, const std::string& title) const {
+        for (const auto& [t, v] : status.at(window).rows)
+            if (t == title) return v;
+        return "(no row " + title + ")";
+    }
+
+  private:
+    // A picture of the window when DIAG_SCREENSHOTS names a folder.
+    static void picture(QWidget* w, const std::string& name) {
+        const char* dir = std::getenv("DIAG_SCREENSHOTS");
+        if (dir != nullptr && *dir != '\0')
+            w->grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+
+    void look() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                boxes.push_back(box->text().toStdString());
+                box->done(QMessageBox::Ok);
+            } else if (std::string(w->metaObject()->className()) == "TVQ4StatusInfoDialog") {
+                StatusWindow seen;
+                if (auto* list = w->findChild<QTreeWidget*>("list_"))
+                    for (int i = 0; i < list->topLevelItemCount(); ++i)
+                        seen.rows.emplace_back(list->topLevelItem(i)->text(0).toStdString(),
+                                               list->topLevelItem(i)->text(1).toStdString());
+                if (auto* save = w->findChild<QPushButton*>("save_button_"))
+                    seen.withButtons = save->isVisible();
+                status.push_back(seen);
+                picture(w, "program_status_info_" + std::to_string(status.size()) + ".png");
+                if (auto* close = w->findChild<QPushButton*>("close_button_")) close->click();
+            } else if (std::string(w->metaObject()->className()) == "TVQ4SetPWWithSPW") {
+                auto* read = w->findChild<QPushButton*>("generate_spw_button_");
+                auto* code = w->findChild<QLabel*>("get_spw_label_");
+                if (read == nullptr || code == nullptr) continue;
+                // Pressed from an event of its own: a message box it opens needs this timer.
+                if (!w->property("pressed").toBool()) {
+                    w->setProperty("pressed", true);
+                    QTimer::singleShot(0, read, &QPushButton::click);
+                } else if (!code->text().isEmpty()) {
+                    codes.push_back(code->text().toStdString());
+                    picture(w, "program_spw_code.png");
+                    w->close();
+                }
+            } else if (std::string(w->metaObject()->className()) == "TVQ4WindowSupervisionDialog") {
+                CalibrationWindow seen;
+                if (auto* message = w->findChild<QLabel*>("message_label_"))
+                    seen.message = message->text().toStdString();
+                if (auto* grid = w->findChild<QTableWidget*>("value_grid_"))
+                    seen.firstCell = grid->item(1, 1)->text().toStdString();
+                if (auto* adjust = w->findChild<QPushButton*>("adjust_button_"))
+                    seen.mayCalibrate = adjust->isEnabled();
+                calibration.push_back(seen);
+                picture(
+                    w, "program_window_supervision_" + std::to_string(calibration.size()) + ".png");
+                w->close();
+            }
+        }
+    }
+    QTimer timer_;
+};
+
 TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsTheScanner) {
     bool connected = false;
     bool loaded = false;
@@ -150,6 +248,77 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
     EXPECT_TRUE(referenceContour);
     EXPECT_GE(followed.size(), 3u);
     EXPECT_EQ("", failure);
+}
+
+TEST_F(EmulatorProgramTest, TheStatusInformationListsTheScannerAtTheConnectionAndFromTheMenu) {
+    // The library's own window, on the program's worker thread, as the program runs it.
+    hmiLibrary().showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int buttons) {
+        return stsShowStatusInfoDialog(minSF, maxPSF, buttons);
+    };
+    grantAll();
+    std::unique_ptr<LibraryWindows> windows;
+    const int rc = runOnScanner([&] {
+        windows = std::make_unique<LibraryWindows>();
+        waitFor([&] { return !windows->status.empty() || !windows->boxes.empty(); }, 90000);
+        if (!windows->boxes.empty()) return;
+        // The command of the diagnosis sheet.
+        funcSetMenu(handleDiagnosis);
+        StatusInfoLoadCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        waitFor([&] { return windows->status.size() >= 2 || !windows->boxes.empty(); }, 90000);
+    });
+    EXPECT_EQ(0, rc);
+    ASSERT_TRUE(windows);
+    for (const std::string& box : windows->boxes) ADD_FAILURE() << "message box: " << box;
+    for (const Shown& s : shown) ADD_FAILURE() << "message: " << s.title << ": " << s.text;
+    ASSERT_EQ(windows->status.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "at the connection" : "from the menu");
+        EXPECT_EQ(windows->value(i, "System name"), "VQ4 demo");
+        EXPECT_EQ(windows->value(i, "Serial number"), "DEMO-000042");
+        EXPECT_EQ(windows->value(i, "Software version"), "V7.2");
+        // The configuration read at the connection follows the scanner's rows.
+        EXPECT_GT(windows->status[i].rows.size(), 10u);
+        EXPECT_EQ(windows->status[i].withButtons, i == 1);
+    }
+}
+
+// The service windows a new user tries on the demo scanner: the super-password code the scanner
+// gives, and at levels 2 and 3 the calibration window, which says why its cells are empty.
+TEST_F(EmulatorProgramTest, TheSuperPasswordCodeAndTheCalibrationWindowAnswerOnTheDemoScanner) {
+    grantAll();
+    std::unique_ptr<LibraryWindows> windows;
+    std::vector<int> levels;
+    std::vector<std::string> reasons;
+    const int rc = runOnScanner([&] {
+        waitFor([] { return stsConfigSource() == 1; }, 90000);
+        for (const char* id : {"message_no_right", "message_no_password"})
+            reasons.push_back(langGetTextFromID("WIN_SUPERVISION_DIALOG", id));
+        windows = std::make_unique<LibraryWindows>();
+        DeterminePWCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        funcSetMenu(handleDiagnosis);
+        for (const auto& [level, password] :
+             {std::pair<int, const char*>{2, "MAINT2"}, std::pair<int, const char*>{3, "CUST03"}}) {
+            levels.push_back(
+                uiRunLongCall([&] { return athSetNewAuthorityLevel(level, password); }));
+            WindowEqualizeCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        }
+    });
+    EXPECT_EQ(0, rc);
+    ASSERT_TRUE(windows);
+    for (const std::string& box : windows->boxes) ADD_FAILURE() << "message box: " << box;
+    for (const Shown& s : shown) ADD_FAILURE() << "message: " << s.title << ": " << s.text;
+    EXPECT_EQ(levels, (std::vector<int>{1, 1}));
+    ASSERT_EQ(windows->codes.size(), 1u);
+    EXPECT_EQ(windows->codes[0].size(), 8u) << windows->codes[0];
+    EXPECT_NE(windows->codes[0], "Error");
+    ASSERT_EQ(windows->calibration.size(), 2u);
+    ASSERT_EQ(reasons.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "level 2" : "level 3");
+        EXPECT_EQ(windows->calibration[i].message, reasons[i]);
+        EXPECT_EQ(windows->calibration[i].firstCell, "");
+        EXPECT_EQ(windows->calibration[i].mayCalibrate, i == 1);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "dialogs/vclcontrol.h"
 #include "dialogs/vclpasswordkeys.h"
 #include "dialogs/vcltext.h"
+#include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
@@ -22,6 +23,7 @@
 namespace {
 
 const char* const kSection = "VQ4_SET_PW_WITH_SPW_DIALOG";
+const char* const kSource = "src\\vclvq4setpwwithspw.cpp";
 constexpr int kCodeLength = 8;
 constexpr size_t kKeyBytes = 32;
 // Domain of the derivation, so that the maker's key gives nothing reusable elsewhere.
@@ -256,6 +258,7 @@ void TVQ4SetPWWithSPW::generate_spw_button_Click() {
         }
         get_spw_label_->setText(vclFromCp1252(code));
     } catch (...) {
+        reportCaughtException(kSource, __LINE__);
         get_spw_label_->setText("Error");
         ShowError("message_cannot_generate_spw");
     }
@@ -299,6 +302,8 @@ void TVQ4SetPWWithSPW::set_pw_button_Click() {
         auto user = MscSingleInstance<DgnManager>::GetUser();
         Manager(user).SetPWWithSPW(spw, fresh);
     } catch (...) {
+        // The reason only: no exception of this exchange carries a password.
+        reportCaughtException(kSource, __LINE__);
         AthSecret::Wipe(spw);
         AthSecret::Wipe(fresh);
         ShowError("message_set_new_pw");

@@ -19,6 +19,7 @@
 #include "dialogs/vclguithread.h"
 #include "dialogs/vcltext.h"
 #include "exports/dgn_window_hooks.h"
+#include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
@@ -28,6 +29,7 @@
 namespace {
 
 const char* const kSection = "VQStatusInfoDialog";
+const char* const kSource = "src\\vclvq4statusinfodialog.cpp";
 const char* const kPathSetting = "last_diagnosis_path";
 constexpr int kMaxPieces = 100;
 
@@ -46,11 +48,7 @@ void ShowFailure(const std::string& text, SystemDialogs::Icon icon,
 // lives on the GUI thread.
 class StatusInfoWindow : public DgnWindowHooks::StatusInfoDialog {
   public:
-    explicit StatusInfoWindow(const std::string& section) {
-        // Nothing to show it on: the scanner is not read for nothing.
-        if (!VclGuiThread::HasApplication()) throw VclGuiThread::EX_NoApplication();
-        VqStatusInfoList list(section);
-        list.FillList();
+    explicit StatusInfoWindow(VqStatusInfoList list) {
         window_ = VclGuiThread::Invoke(
             [&list] { return new TVQ4StatusInfoDialog(nullptr, std::move(list)); });
     }
@@ -79,7 +77,13 @@ class StatusInfoWindow : public DgnWindowHooks::StatusInfoDialog {
 
 std::unique_ptr<DgnWindowHooks::StatusInfoDialog> MakeStatusInfoWindow(const std::string& section) {
     VclGuiServices::Install();
-    return std::make_unique<StatusInfoWindow>(section);
+    // Nothing to show it on: the scanner is not read for nothing.
+    if (!VclGuiThread::HasApplication()) throw VclGuiThread::EX_NoApplication();
+    VqStatusInfoList list(section);
+    list.FillList();
+    // A read that failed has said so; a window with nothing in it would tell no more.
+    if (list.Rows().empty()) return nullptr;
+    return std::make_unique<StatusInfoWindow>(std::move(list));
 }
 
 // The status interface opens this window through its hook once the window layer is loaded.
@@ -101,6 +105,7 @@ void VqStatusInfoList::FillList() {
     try {
         FillStatusRows();
     } catch (...) {
+        reportCaughtException(kSource, __LINE__);
         ShowMessage("msg-diagnosis-error");
         return;
     }
@@ -114,7 +119,8 @@ void VqStatusInfoList::FillList() {
             return;
         }
     } catch (...) {
-        // Reported as a configuration that cannot be listed, below.
+        // Shown as a configuration that cannot be listed, below.
+        reportCaughtException(kSource, __LINE__);
     }
     ShowMessage("msg-config-not-valid");
 }
@@ -249,7 +255,7 @@ TVQ4StatusInfoDialog::TVQ4StatusInfoDialog(QWidget* owner, const std::string& se
 }
 
 TVQ4StatusInfoDialog::TVQ4StatusInfoDialog(QWidget* owner, VqStatusInfoList list)
-    : VclDialogBase(owner, "src\\vclvq4statusinfodialog.cpp",
+    : VclDialogBase(owner, kSource,
                     Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
                         Qt::WindowStaysOnTopHint),

@@ -13,6 +13,7 @@
 #include "dialogs/vclguithread.h"
 #include "dialogs/vcltext.h"
 #include "exports/dgn_window_hooks.h"
+#include "foundation/exception_report.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_string.h"
 #include "foundation/startup.h"
@@ -20,6 +21,7 @@
 
 namespace {
 const char* const kSection = "WIN_SUPERVISION_DIALOG";
+const char* const kSource = "src\\vclvq4windowsupervisiondialog.cpp";
 constexpr uint16_t kAdjustWindowsSupervision = 5;
 constexpr size_t kAnswerSize = 98;
 constexpr int kItems = 6;
@@ -97,8 +99,7 @@ int TVQ4WindowSupervisionDialog::ShowModal() {
 }
 
 TVQ4WindowSupervisionDialog::TVQ4WindowSupervisionDialog(QWidget* owner)
-    : VclDialogBase(owner, "src\\vclvq4windowsupervisiondialog.cpp",
-                    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : VclDialogBase(owner, kSource, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName("VQ4WindowSupervisionDialog");
     setFixedSize(681, 535);
 
@@ -136,12 +137,13 @@ TVQ4WindowSupervisionDialog::TVQ4WindowSupervisionDialog(QWidget* owner)
     ShowMessage("message_adjust_hint", palette().color(QPalette::WindowText));
     password_label_->setText(vclLangText(kSection, "password_label"));
 
-    bool mayAdjust = false;
-    try {
-        mayAdjust = AthInterface::IsActionAllowed("INIT_WINDOW_MONITORING");
-    } catch (...) {
-    }
+    const bool mayAdjust = MayAdjust();
     adjust_button_->setEnabled(mayAdjust);
+    // The grids stay empty until a calibration; where none can start, the message says why.
+    if (!mayAdjust)
+        ShowMessage("message_no_right", palette().color(QPalette::WindowText));
+    else if (!IsMaker() && !CalibrationPasswordSetUp())
+        ShowMessage("message_no_password", palette().color(QPalette::WindowText));
 
     connect(adjust_button_, &QPushButton::clicked, this,
             [this] { Handle([this] { adjust_button_Click(); }); });
@@ -162,6 +164,32 @@ void TVQ4WindowSupervisionDialog::ShowMessage(const char* id, const QColor& colo
     message_label_->setPalette(p);
 }
 
+bool TVQ4WindowSupervisionDialog::MayAdjust() {
+    try {
+        return AthInterface::IsActionAllowed("INIT_WINDOW_MONITORING");
+    } catch (...) {
+        reportCaughtException(kSource, __LINE__);
+        return false;
+    }
+}
+
+bool TVQ4WindowSupervisionDialog::IsMaker() {
+    try {
+        return AthInterface::GetCurrentLevel() >= kMakerLevel;
+    } catch (...) {
+        reportCaughtException(kSource, __LINE__);
+        return false;
+    }
+}
+
+bool TVQ4WindowSupervisionDialog::CalibrationPasswordSetUp() {
+    try {
+        return !AthMakerSecrets::Read(secretsPath()).WindowCalibrationHash().empty();
+    } catch (...) {
+        return false;
+    }
+}
+
 bool TVQ4WindowSupervisionDialog::PasswordAccepted() {
     std::string typed = vclToCp1252(password_edit_->text());
     bool accepted = false;
@@ -177,13 +205,13 @@ bool TVQ4WindowSupervisionDialog::PasswordAccepted() {
 }
 
 void TVQ4WindowSupervisionDialog::adjust_button_Click() {
-    bool maker = false;
-    try {
-        maker = AthInterface::GetCurrentLevel() >= kMakerLevel;
-    } catch (...) {
-        maker = false;
+    // The level may have fallen since the window opened.
+    if (!MayAdjust()) {
+        adjust_button_->setEnabled(false);
+        ShowMessage("message_no_right", QColor(255, 0, 0));
+        return;
     }
-    if (!maker && !PasswordAccepted()) {
+    if (!IsMaker() && !PasswordAccepted()) {
         password_edit_->clear();
         SystemDialogs::MessageRequest box;
         box.caption = vclToCp1252(vclLangText(kSection, "title"));
@@ -203,6 +231,7 @@ void TVQ4WindowSupervisionDialog::adjust_button_Click() {
         ShowValues(answer);
         ShowMessage("message_adjust_end", QColor(0, 128, 0));
     } catch (...) {
+        reportCaughtException(kSource, __LINE__);
         ShowMessage("message_error", QColor(255, 0, 0));
     }
 }

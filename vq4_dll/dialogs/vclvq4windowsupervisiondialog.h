@@ -13,7 +13,8 @@
 
 // Starts the calibration of the scanner's front-window supervision and shows what it returns:
 // six items of LED 1 to LED 6 in one grid, of the reference LEDs 0 and 7 in another. Below the
-// maker's levels the calibration asks for its password.
+// maker's levels the calibration asks for its password. Until a calibration the grids are empty;
+// when none can start (no right, no calibration password set up) the message says why.
 class TVQ4WindowSupervisionDialog : public VclDialogBase {
     Q_OBJECT
   public:
@@ -46,6 +47,11 @@ class TVQ4WindowSupervisionDialog : public VclDialogBase {
     void EscapePressed() override { close_button_Click(); }
 
   private:
+    // The right to calibrate, asked when the window opens and again at the click.
+    static bool MayAdjust();
+    static bool IsMaker();
+    // The secrets file holds a calibration password for the levels below the maker's.
+    static bool CalibrationPasswordSetUp();
     // True when the typed password matches the configured one (no password: nothing matches).
     bool PasswordAccepted();
     void ShowMessage(const char* id, const QColor& color);

@@ -18,8 +18,9 @@ class StatusInfoDialog {
     // withButtons: normal window with the print and save buttons; else stays on top without.
     virtual void ShowModal(bool withButtons) = 0;
 };
-// Creates the dialog for the configuration section ("sk-data"); may throw. Without a factory
-// stsShowStatusInfoDialog reads the scanner's values and shows nothing.
+// Creates the dialog for the configuration section ("sk-data"); may throw, and answers null when
+// its read failed and said so (no window to show). Without a factory stsShowStatusInfoDialog
+// reads the scanner's values and shows nothing.
 using StatusInfoDialogFactory = std::unique_ptr<StatusInfoDialog> (*)(const std::string& section);
 void SetStatusInfoDialogFactory(StatusInfoDialogFactory factory);
 StatusInfoDialogFactory GetStatusInfoDialogFactory();

@@ -93,6 +93,19 @@ void reportStdException(const std::exception& ex, const char* sourceFile, int li
     if (auto fn = g_errorReport.load()) fn(5, text);
 }
 
+void reportCaughtException(const char* sourceFile, int line) {
+    if (!std::current_exception()) return;
+    try {
+        throw;
+    } catch (const EX_Base& ex) {
+        reportException(ex, sourceFile, line);
+    } catch (const std::exception& ex) {
+        reportStdException(ex, sourceFile, line);
+    } catch (...) {
+        reportException(EX_NotDefined(sourceFile, line), nullptr, 0);
+    }
+}
+
 void reportNote(const std::string& text, const char* sourceFile) {
     AppendToLog([&](std::ostream& log) {
         log << MscSystemInfo::Time::Now() << ": " << text;
