@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -269,6 +270,48 @@ TEST_F(EchoPanelTest, TheTextsFollowTheOperatorsLanguage) {
     EXPECT_EQ(funcGetButtonCaption("accept"), accept);
     EXPECT_NE(english, accept);
     EXPECT_TRUE(shown.empty());
+}
+
+// The echo of a 2 m x 1.8 m rectangle keeps its proportions on the panel, in either language.
+// With VQ4_SCREENSHOT_DIR set, the panels are saved there as echo_rectangle_<language>.png.
+TEST_F(EchoPanelTest, AnEchoedRectangleKeepsItsProportions) {
+    hmiLibrary().echoContour = [this](int, std::uint32_t area) {
+        lastArea = area;
+        return conMakeRectangleContour(area, 1.8, 1.0) == 0 ? 1 : -1;
+    };
+    for (const char* language : {"english", "german"}) {
+        SCOPED_TRACE(language);
+        const std::string file =
+            programDirectory() + "/config_files/vq4language_" + language + ".cfg";
+        ASSERT_EQ(0, langReadFromFile(file.c_str()));
+        double onScreen = 0.0;
+        double inMetres = 0.0;
+        const int result = show(4, [&](int panel) {
+            auto* graph =
+                dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ECHOPA_GRAPH));
+            ASSERT_NE(nullptr, graph);
+            ASSERT_FALSE(graph->plotHandles().empty());
+            // The outline's extent in metres and in pixels.
+            double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+            for (const QPointF& p : graph->plotData(graph->plotHandles().front())) {
+                x0 = std::min(x0, p.x());
+                x1 = std::max(x1, p.x());
+                y0 = std::min(y0, p.y());
+                y1 = std::max(y1, p.y());
+            }
+            inMetres = (x1 - x0) / (y1 - y0);
+            const QPointF a = graph->graphToPixel(QPointF(x0, y0));
+            const QPointF b = graph->graphToPixel(QPointF(x1, y1));
+            onScreen = std::abs(b.x() - a.x()) / std::abs(b.y() - a.y());
+            if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+                uiGetPanelWidget(panel)->grab().save(QString(dir) + "/echo_rectangle_" + language +
+                                                     ".png");
+            click(panel, ECHOPA_CANCEL);
+        });
+        EXPECT_EQ(0, result);
+        EXPECT_GT(inMetres, 1.0);  // wider than deep, as the rectangle is
+        EXPECT_NEAR(inMetres, onScreen, 0.01 * inMetres);
+    }
 }
 
 }  // namespace
