@@ -201,6 +201,28 @@ TEST_F(EchoPanelTest, ShowsTheEchoedFieldAndReturnsTheOperatorsAnswer) {
     }
 }
 
+// Escape refuses the echo as the close box does; Return takes the default button, which is
+// the refusal too: accepting what the scanner holds stays a deliberate click.
+TEST_F(EchoPanelTest, ReturnAndEscapeRefuseTheEcho) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(QTest::toString(key));
+        bool closedByKey = false;
+        QWidget* focus = nullptr;
+        QWidget* cancel = nullptr;
+        const int result = show(4, [&](int panel) {
+            QWidget* window = uiGetPanelWidget(panel);
+            cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL);
+            focus = window->focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : window, key);
+            closedByKey = confirm_exit == 1;
+            if (!closedByKey) click(panel, ECHOPA_CANCEL);
+        });
+        EXPECT_EQ(0, result);
+        EXPECT_TRUE(closedByKey);
+        EXPECT_EQ(cancel, focus);
+    }
+}
+
 TEST_F(EchoPanelTest, WhatCouldNotBeShownCanOnlyBeRefused) {
     // A parameter of the echo is missing: the message, the boxes as loaded, accept dimmed.
     parameters.erase("SK-DATA.SF[4].DATE");
