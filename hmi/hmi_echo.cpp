@@ -89,7 +89,7 @@ void showDistances(int panel, std::uint32_t area) {
         setText(panel, ctrl, text);
     };
     put(ECHOPA_MAX_FRONT, front);
-    put(ECHOPA_MAX_LEFT, left);
+    put(ECHOPA_MAX_LEFT, std::fabs(left));  // a distance, though left of the scanner is -x
     put(ECHOPA_MAX_RIGHT, right);
 }
 

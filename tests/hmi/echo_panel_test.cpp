@@ -184,7 +184,7 @@ TEST_F(EchoPanelTest, ShowsTheEchoedFieldAndReturnsTheOperatorsAnswer) {
         EXPECT_EQ("12:30 24.12.2026", texts[ECHOPA_DATE]);
         EXPECT_EQ("start with input 1\nto couple 2", texts[ECHOPA_SWITCH]);
         EXPECT_EQ("  3000", texts[ECHOPA_MAX_FRONT]);
-        EXPECT_EQ(" -3000", texts[ECHOPA_MAX_LEFT]);  // left of the scanner: negative x
+        EXPECT_EQ("  3000", texts[ECHOPA_MAX_LEFT]);  // a distance, though left means negative x
         EXPECT_EQ("  3000", texts[ECHOPA_MAX_RIGHT]);
         // The red outline from the scanner round and back, then three blue wedges.
         ASSERT_EQ(4u, styles.size());
