@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "cyclic.h"
 #include "def_pa.h"
+#include "dll_exports.h"
 #include "hmi_main.h"
 #include "hmi_main_uir.h"
 #include "hmi_seams.h"
@@ -232,32 +234,61 @@ bool refcontAllowed(const char* action) {
            diag_max_psf_distance < 32500 && hmiLibrary().refcontAvailable() == 1;
 }
 
-bool evaluate(const MenuRule& r) {
+// Why an item is dimmed, for its status tip (the identifier of the reason in "MENU_MAIN").
+enum class Dimmed { No, Plainly, NoRight, NoScanner, NoTeachIn, NoRefcont };
+
+const char* reasonId(Dimmed why) {
+    switch (why) {
+        case Dimmed::NoRight:
+            return "MENU_DIMMED_RIGHT";
+        case Dimmed::NoScanner:
+            return "MENU_DIMMED_NO_SCANNER";
+        case Dimmed::NoTeachIn:
+            return "MENU_DIMMED_TEACHIN";
+        case Dimmed::NoRefcont:
+            return "MENU_DIMMED_REFCONT";
+        case Dimmed::No:
+        case Dimmed::Plainly:
+            break;
+    }
+    return nullptr;
+}
+
+// Teach-in needs a connected scanner of range type 4.
+Dimmed teachInOffered() {
+    if (hmiLibrary().isConnect() != 1) return Dimmed::NoScanner;
+    return hmiLibrary().vqType() == 4 ? Dimmed::No : Dimmed::NoTeachIn;
+}
+
+Dimmed evaluate(const MenuRule& r) {
+    const auto right = [&] { return allowed(r.action) ? Dimmed::No : Dimmed::NoRight; };
     switch (r.rule) {
         case Rule::Enabled:
-            return true;
+            return Dimmed::No;
         case Rule::Dimmed:
-            return false;
+            return Dimmed::Plainly;
         case Rule::Action:
-            return allowed(r.action);
+            return right();
         case Rule::TeachIn:
-            return hmiLibrary().vqType() == 4;
+            return hmiLibrary().vqType() == 4 ? Dimmed::No : teachInOffered();
         case Rule::TeachInRight:
-            return allowed(r.action) && hmiLibrary().vqType() == 4;
+            if (hmiLibrary().vqType() != 4) return teachInOffered();
+            return right();
         case Rule::Refcont:
-            return refcontAllowed(r.action);
+            if (!allowed(r.action)) return Dimmed::NoRight;
+            return refcontAllowed(r.action) ? Dimmed::No : Dimmed::NoRefcont;
     }
-    return false;
+    return Dimmed::Plainly;
 }
 
 template <size_t N>
-void addRules(std::map<int, bool>& states, const MenuRule (&rules)[N]) {
+void addRules(std::map<int, Dimmed>& states, const MenuRule (&rules)[N]) {
     for (const MenuRule& r : rules) states[r.item] = evaluate(r);
 }
 
 // Menu states of a tab page once the program has started: the basic settings, then the page's.
-std::map<int, bool> pageStates(int page) {
-    std::map<int, bool> states;
+std::map<int, Dimmed> pageStates(int page) {
+    std::map<int, Dimmed> states;
     addRules(states, kBasicRules);
     if (page == 0) return states;
     if (page == handleMeasure)
@@ -271,11 +302,31 @@ std::map<int, bool> pageStates(int page) {
     return states;
 }
 
-void applyStates(const std::map<int, bool>& states) {
+// The item's description, and for a dimmed item the reason after it.
+std::string statusTip(int item, Dimmed why) {
+    const char* name = hmiMenuName(item);
+    const char* description =
+        name != nullptr ? langGetDescriptionFromID("MENU_MAIN", name) : nullptr;
+    std::string tip = description != nullptr ? description : "";
+    const char* id = reasonId(why);
+    const char* reason = id != nullptr ? langGetTextFromID("MENU_MAIN", id) : nullptr;
+    if (reason != nullptr && *reason != 0) tip += (tip.empty() ? "" : ": ") + std::string(reason);
+    return tip;
+}
+
+void applyStates(const std::map<int, Dimmed>& states) {
     const int bar = uiGetPanelMenuBar(panelMain);
     if (bar <= 0) return;
-    for (const auto& [item, enabled] : states)
-        uiSetMenuBarAttribute(bar, item, UI_ATTR_DIMMED, enabled ? 0 : 1);
+    for (const auto& [item, why] : states) {
+        uiSetMenuBarAttribute(bar, item, UI_ATTR_DIMMED, why == Dimmed::No ? 0 : 1);
+        uiSetMenuBarAttribute(bar, item, UI_ATTR_STATUS_TIP, statusTip(item, why).c_str());
+    }
+}
+
+std::map<int, Dimmed> plainStates(const std::map<int, bool>& enabled) {
+    std::map<int, Dimmed> states;
+    for (const auto& [item, on] : enabled) states[item] = on ? Dimmed::No : Dimmed::Plainly;
+    return states;
 }
 
 void applyPageMenu(int page) {
@@ -336,7 +387,7 @@ void funcBacicSettingMenu() {
     if (start_flag != 0) {
         std::map<int, bool> states;
         for (int menu : kTopMenus) states[menu] = false;
-        applyStates(states);
+        applyStates(plainStates(states));
         return;
     }
     applyPageMenu(0);
@@ -362,7 +413,7 @@ void funcDisableMenuWhileDefineArea() {
     std::map<int, bool> states;
     for (int menu : kDefineKeptMenus) states[menu] = true;
     for (int item : kDefineDimmedItems) states[item] = false;
-    applyStates(states);
+    applyStates(plainStates(states));
 }
 
 int funcMenuItemAllowed(int menuItem) {
@@ -371,13 +422,13 @@ int funcMenuItemAllowed(int menuItem) {
         std::find(std::begin(kDefineDimmedItems), std::end(kDefineDimmedItems), menuItem) !=
             std::end(kDefineDimmedItems))
         return 0;
-    const std::map<int, bool> states = pageStates(menu_tab_panel);
+    const std::map<int, Dimmed> states = pageStates(menu_tab_panel);
     // The item and every menu that holds it must be open.
     int count = 0;
     const HmiMenuEntry* entries = hmiMainMenuEntries(&count);
     for (int id = menuItem; id != 0;) {
         auto it = states.find(id);
-        if (it != states.end() && !it->second) return 0;
+        if (it != states.end() && it->second != Dimmed::No) return 0;
         int parent = 0;
         for (int i = 0; i < count; ++i)
             if (entries[i].id == id) parent = entries[i].parent;

@@ -183,7 +183,11 @@ int funcDeleteContour() {
                        "MSG_QUESTION_DELETE_CONTOUR");
         return -1;
     }
-    if (hmiLibrary().confirmDialog(headline, text) != 1) return 0;
+    // The question names the field it would delete ("%s" of the text).
+    std::string question = text;
+    if (const size_t at = question.find("%s"); at != std::string::npos)
+        question.replace(at, 2, field->name);
+    if (hmiLibrary().confirmDialog(headline, question.c_str()) != 1) return 0;
     // The default contour; a PSF keeps its reference-contour stretches.
     const int index = index_actual_protected_area;
     const auto handle = static_cast<std::uint32_t>(field->area);

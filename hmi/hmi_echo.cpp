@@ -89,7 +89,7 @@ void showDistances(int panel, std::uint32_t area) {
         setText(panel, ctrl, text);
     };
     put(ECHOPA_MAX_FRONT, front);
-    put(ECHOPA_MAX_LEFT, left);
+    put(ECHOPA_MAX_LEFT, std::fabs(left));  // a distance, though left of the scanner is -x
     put(ECHOPA_MAX_RIGHT, right);
 }
 
@@ -147,6 +147,9 @@ int runEchoPanel(std::uint32_t area, unsigned short index) {
     if (!complete) uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_DIMMED, 1);
 
     confirm_exit = 0;
+    // Nothing the operator reads can take the focus: the refusal has it, so that a key
+    // pressed by chance never accepts.
+    if (QWidget* cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL)) cancel->setFocus();
     uiRunPopup(panel);
     funcDeleteEchoPlot(panel);
     uiDiscardPanel(panel);
@@ -238,7 +241,14 @@ void funcDeleteEchoPlot(int panel) {
     echo_plot = 0;
 }
 
-int EchoPaCallback(int panel, int, int event, void*, int, int) {
+int EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {
+    // Escape refuses, and so does Return: its default is the refusal, accepting stays a click.
+    if (event == UI_EVENT_KEYPRESS && (eventData1 == UI_KEY_ESC || eventData1 == UI_KEY_ENTER)) {
+        cfg_confirm = 0;
+        confirm_exit = 1;
+        uiEndPopup(panel, 0);
+        return 1;
+    }
     if (event == UI_EVENT_CLOSE) {
         confirm_exit = 1;
         uiEndPopup(panel, 0);

@@ -290,6 +290,8 @@ int buildMainPanel(int panel) {
     if (uiNewCtrl(panel, UI_CTRL_DECORATION, PANEL_MAIN_CANVAS, "", 25, 15, 994, 70) < 0) return -1;
 
     auto* graph = new vq4::plot::PlotWidget;
+    // A plan view: one scale for both axes whatever the window's shape.
+    graph->setEqualScale(true);
     graph->setAxisRanges(-4.0, 4.0, -0.5, 4.5);
     graph->setTickLabelDecimals(1);
     if (uiRegisterCtrl(panel, PANEL_MAIN_GRAPH, graph, 120, 15, 994, 548) < 0) return -1;
@@ -385,9 +387,12 @@ int buildPaSelectPanel(int panel) {
 
 int hmiBuildEchoPanel(int panel) {
     uiSetPanelAttribute(panel, UI_ATTR_TITLE, "Echo");
-    uiSetPanelSize(panel, 520, 760);
+    uiSetPanelSize(panel, 520, 900);
+    // Wider than high like the field it shows (8 m across, 4.4 m in depth at the default
+    // range), drawn at one scale for both axes so that the operator compares true shapes.
     auto* graph = new vq4::plot::PlotWidget;
-    if (uiRegisterCtrl(panel, ECHOPA_GRAPH, graph, 12, 12, 440, 440) < 0) return -1;
+    graph->setEqualScale(true);
+    if (uiRegisterCtrl(panel, ECHOPA_GRAPH, graph, 12, 12, 600, 440) < 0) return -1;
     // The switching text has two lines: the start and the switch-to part.
     const struct {
         int id;
@@ -403,14 +408,14 @@ int hmiBuildEchoPanel(int panel) {
                   {ECHOPA_MAX_RIGHT, "Right", 298, UI_CTRL_STRING, 22},
                   {ECHOPA_MAX_LEFT, "Left", 348, UI_CTRL_STRING, 22}};
     for (const auto& f : fields) {
-        if (uiNewCtrl(panel, f.kind, f.id, f.label, f.top, 470, 270, f.height) < 0) return -1;
+        if (uiNewCtrl(panel, f.kind, f.id, f.label, f.top, 630, 258, f.height) < 0) return -1;
         uiSetCtrlAttribute(panel, f.id, UI_ATTR_CTRL_MODE, UI_MODE_INDICATOR);
     }
-    if (uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_TEXTMSG, "", 460, 12, 440, 20) < 0 ||
-        uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_WARNING, "", 380, 470, 270, 36) < 0 ||
-        uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_TZ_WARNING, "", 418, 470, 270, 40) < 0 ||
-        uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, ECHOPA_ACCEPT, "Accept", 480, 470, 120, 28) < 0 ||
-        uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, ECHOPA_CANCEL, "Cancel", 480, 620, 120, 28) < 0)
+    if (uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_TEXTMSG, "", 460, 12, 600, 20) < 0 ||
+        uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_WARNING, "", 380, 630, 258, 36) < 0 ||
+        uiNewCtrl(panel, UI_CTRL_TEXT_MSG, ECHOPA_TZ_WARNING, "", 418, 630, 258, 40) < 0 ||
+        uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, ECHOPA_ACCEPT, "Accept", 480, 630, 120, 28) < 0 ||
+        uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, ECHOPA_CANCEL, "Cancel", 480, 768, 120, 28) < 0)
         return -1;
     // The warnings wrap inside their column.
     for (int id : {ECHOPA_WARNING, ECHOPA_TZ_WARNING})

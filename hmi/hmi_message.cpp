@@ -2,6 +2,7 @@
 
 #include "hmi_message.h"
 
+#include <QWidget>
 #include <cstring>
 
 #include "dll_exports.h"
@@ -24,7 +25,12 @@ int hmiBuildMessagePanel(int panel) {
     return 0;
 }
 
-int MessageCallback(int panel, int, int event, void*, int, int) {
+int MessageCallback(int panel, int control, int event, void* callbackData, int eventData1, int) {
+    // Return and Escape end the message as its OK button does.
+    if (event == UI_EVENT_KEYPRESS && (eventData1 == UI_KEY_ESC || eventData1 == UI_KEY_ENTER)) {
+        MessageCallback(panel, control, UI_EVENT_CLOSE, callbackData, 0, 0);
+        return 1;
+    }
     if (event == UI_EVENT_CLOSE) {
         confirm_exit_message_dialog = 1;
         // Each panel waits in a modal loop of its own: closing it ends its own wait only, so
@@ -72,6 +78,7 @@ int funcShowMessagePanel(const char* headline, const char* text) {
                 hmiHooks().messagePanelShown(shown);
         });
     }
+    if (QWidget* ok = uiGetCtrlWidget(panel, PANEL_MESSAGE_OK)) ok->setFocus();
     uiRunPopup(panel);
     panelMessage = outer;
     return uiDiscardPanel(panel);

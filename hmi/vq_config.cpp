@@ -70,6 +70,15 @@ void message(const char* id) {
     onGui([id] { funcCallMessagePopup(id); });
 }
 
+// The operator refused an echo and was told that the scanner keeps its configuration; the
+// store's failure that follows needs no message of its own.
+std::atomic<bool> refusal_told{false};
+
+void tellRefusal() {
+    message("MSG_CANCEL_ECHO_CONFIG_DATA");
+    refusal_told = true;
+}
+
 bool connected() {
     return hmiLibrary().isConnect() == 1;
 }
@@ -81,7 +90,7 @@ int confirmSafetyData() {
     const int shown = lib.echoDialog(4, "sk-data");
     lib.doneEchoDialog();
     if (shown > 0) return 1;
-    if (shown == 0) message("MSG_CANCEL_ECHO_CONFIG_DATA");
+    if (shown == 0) tellRefusal();
     return 0;
 }
 
@@ -99,7 +108,7 @@ int confirmFields(const std::array<short, kConfirmEntries>& request) {
         } else if (r == 1) {
             ++confirmed;
         } else {
-            message("MSG_CANCEL_ECHO_CONFIG_DATA");
+            tellRefusal();
             break;
         }
     }
@@ -115,11 +124,12 @@ int runStore(const std::function<int()>& store) {
         ~Release() { store_running = false; }
     } release;
     echo_refused = false;
+    refusal_told = false;
     const int r = uiRunLongCall(store);
     // 0 only: the scanner holds the data now (1 means nothing was written).
     if (r == 0)
         scanner_config_unknown = false;
-    else if (r < 0 && !echo_refused)
+    else if (r < 0 && !refusal_told)
         scanner_config_unknown = true;
     return r;
 }
@@ -177,7 +187,8 @@ bool mayReplaceConfiguration() {
 int storeConfiguration() {
     const int r = runStore([] { return hmiLibrary().cfgStore(); });
     if (r < 0) {
-        funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
+        // A refused echo is the operator's choice, told already: no fault to report.
+        if (!refusal_told) funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
         return r;
     }
     // 1: the library has told the operator already that nothing changed.
@@ -663,7 +674,7 @@ void funcTransferPA() {
         if (chosen == 1) {
             const int r =
                 runStore([&] { return lib.cfgStoreCheckedSF(fields.data(), kConfirmEntries); });
-            if (r < 0)
+            if (r < 0 && !refusal_told)
                 funcCallMessagePopup("MSG_ERROR_TRANSFER_SF_DATA");
             else if (r != 1)
                 funcCallMessagePopup("MSG_OK_TRANSFER_SF_DATA");

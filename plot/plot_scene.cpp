@@ -339,7 +339,7 @@ PlotTransform PlotScene::transform(const QRect& target, const QFontMetricsF& fm)
     // The extremes of the ranges fall on the first and the last pixel of the area.
     const QRectF ar(a.left(), a.top(), a.width() - 1, a.height() - 1);
     return PlotTransform(ar, effectiveRange(Axis::X), effectiveRange(Axis::Y), x.reversed,
-                         y.reversed);
+                         y.reversed, look.equalScale);
 }
 
 void PlotScene::paintCursors(QPainter& p, const QRect& area, const PlotTransform& t,

@@ -56,6 +56,7 @@ struct Look {
     bool labelsVisible = true;
     int decimals = -1;
     bool antialias = false;
+    bool equalScale = false;
     QImage backgroundImage;
 };
 

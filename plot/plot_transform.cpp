@@ -1,5 +1,6 @@
 #include "plot/plot_transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vq4::plot {
@@ -19,10 +20,20 @@ AxisRange usable(AxisRange r) {
 }  // namespace
 
 PlotTransform::PlotTransform(const QRectF& area, AxisRange x, AxisRange y, bool xReversed,
-                             bool yReversed)
+                             bool yReversed, bool equalScale)
     : area_(area), x_(usable(x)), y_(usable(y)) {
     const double w = area.width() > 0 ? area.width() : 1.0;
     const double h = area.height() > 0 ? area.height() : 1.0;
+    if (equalScale) {
+        const double perPixel = std::max(x_.span() / w, y_.span() / h);
+        const auto widen = [perPixel](AxisRange& r, double pixels) {
+            const double half = perPixel * pixels / 2;
+            const double c = r.min / 2 + r.max / 2;
+            if (half > r.span() / 2 && std::isfinite(half)) r = {c - half, c + half};
+        };
+        widen(x_, w);
+        widen(y_, h);
+    }
     if (!xReversed) {
         kx_ = w / x_.span();
         ax_ = area.left() - x_.min * kx_;

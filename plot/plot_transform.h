@@ -12,8 +12,11 @@ class PlotTransform {
   public:
     PlotTransform() = default;
     // An empty or non-finite range is widened to one unit around its centre so that the
-    // mapping stays defined.
-    PlotTransform(const QRectF& area, AxisRange x, AxisRange y, bool xReversed, bool yReversed);
+    // mapping stays defined. With equalScale the axis that would be drawn denser is widened
+    // around its centre until both axes have the same units per pixel, so that shapes keep
+    // their proportions whatever the shape of the area.
+    PlotTransform(const QRectF& area, AxisRange x, AxisRange y, bool xReversed, bool yReversed,
+                  bool equalScale = false);
 
     double toPixelX(double x) const { return ax_ + x * kx_; }
     double toPixelY(double y) const { return ay_ + y * ky_; }

@@ -474,6 +474,11 @@ AxisRange PlotWidget::axisRange(Axis axis) const {
     return d_->scene.effectiveRange(axis);
 }
 
+AxisRange PlotWidget::visibleRange(Axis axis) const {
+    const PlotTransform t = transform();
+    return axis == Axis::X ? t.xRange() : t.yRange();
+}
+
 void PlotWidget::setAxisScaling(Axis axis, AxisScaling scaling) {
     (axis == Axis::X ? d_->scene.x : d_->scene.y).scaling = scaling;
     changed();
@@ -527,6 +532,7 @@ VQ4_LOOK(setMinorGridVisible, isMinorGridVisible, bool, minorGridVisible)
 VQ4_LOOK(setTickLabelsVisible, tickLabelsVisible, bool, labelsVisible)
 VQ4_LOOK(setAntialiasing, antialiasing, bool, antialias)
 VQ4_LOOK(setRubberBandColor, rubberBandColor, Rgb, rubberBand)
+VQ4_LOOK(setEqualScale, equalScale, bool, equalScale)
 
 #undef VQ4_LOOK
 
@@ -714,6 +720,12 @@ void PlotWidget::handlePress(QMouseEvent* e, bool doubleClick) {
                 d_->panStart = ev.pixel;
                 d_->panX = d_->panTransform.xRange();
                 d_->panY = d_->panTransform.yRange();
+                // With one scale for both axes the area may show more than the ranges set: the
+                // drag moves what was set and must not grow it.
+                if (d_->scene.look.equalScale) {
+                    d_->panX = d_->scene.effectiveRange(Axis::X);
+                    d_->panY = d_->scene.effectiveRange(Axis::Y);
+                }
                 break;
         }
     }

@@ -100,6 +100,12 @@ class PlotWidget : public QWidget {
     std::optional<QRectF> dataBounds() const;  // of the visible plots; x left, y top = min
     // Both axes once to the bounds of the data, then manual again.
     void fitAxesToData();
+    // One scale for both axes (a plan view): the axis that would be drawn denser shows more
+    // than its range, centred on it, at every size and after every fit. axisRange() keeps
+    // the range as set; visibleRange() is what the area shows.
+    void setEqualScale(bool on);
+    bool equalScale() const;
+    AxisRange visibleRange(Axis axis) const;
 
     // ---- look -------------------------------------------------------------------------
     void setBackgroundColor(Rgb color);  // around the plot area

@@ -63,6 +63,9 @@ void TVQ4Graph::init() {
 
     graph_ = new vq4::plot::PlotWidget(this);
     graph_->setObjectName("graph_");
+    // A plan view: one scale for both axes, so that a field keeps its shape on the screen
+    // and in print.
+    graph_->setEqualScale(true);
     symbol_plot_ = graph_->addXY(std::span<const double>(), std::span<const double>());
     line_plot_ = graph_->addXY(std::span<const double>(), std::span<const double>());
 

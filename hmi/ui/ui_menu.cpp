@@ -320,6 +320,15 @@ int uiSetMenuBarAttribute(int menuBar, int id, int attribute, const char* value)
     UI_GUARD();
     MenuEntry* e = findEntry(menuBar, id);
     if (e == nullptr || e->action.isNull()) return UI_ERR_MENU;
+    if (attribute == UI_ATTR_STATUS_TIP) {
+        // Also the item's tool tip: a window without a status bar shows it while the mouse
+        // rests on the item, dimmed or not.
+        e->action->setStatusTip(toQ(value));
+        e->action->setToolTip(toQ(value));
+        if (MenuEntry* holder = findEntry(menuBar, e->parentMenu); holder && !holder->menu.isNull())
+            holder->menu->setToolTipsVisible(true);
+        return UI_OK;
+    }
     if (attribute != UI_ATTR_ITEM_NAME && attribute != UI_ATTR_MENU_NAME) return UI_ERR_ATTRIBUTE;
     setGivenText(*findMenuBar(menuBar), *e, toQ(value));
     return UI_OK;
@@ -351,6 +360,10 @@ int uiGetMenuBarAttribute(int menuBar, int id, int attribute, std::string* value
     if (value == nullptr) return UI_ERR_ARGUMENT;
     MenuEntry* e = findEntry(menuBar, id);
     if (e == nullptr || e->action.isNull()) return UI_ERR_MENU;
+    if (attribute == UI_ATTR_STATUS_TIP) {
+        *value = toStd(e->action->statusTip());
+        return UI_OK;
+    }
     if (attribute != UI_ATTR_ITEM_NAME && attribute != UI_ATTR_MENU_NAME) return UI_ERR_ATTRIBUTE;
     *value = toStd(givenText(e->action.data()));
     return UI_OK;

@@ -27,7 +27,8 @@ int uiDiscardMenuItem(int menuBar, int id);
 int uiInstallMenuCallback(int menuBar, int id, UiCallbackFn callback, void* callbackData);
 int uiGetMenuCallback(int menuBar, int id, UiCallbackFn* callback, void** callbackData);
 
-// Attributes of menus and items: DIMMED, CHECKED (items), VISIBLE, ITEM_NAME / MENU_NAME.
+// Attributes of menus and items: DIMMED, CHECKED (items), VISIBLE, ITEM_NAME / MENU_NAME,
+// STATUS_TIP (also shown as the item's tool tip).
 // A dimmed menu cannot be opened; the items inside keep their own state.
 int uiSetMenuBarAttribute(int menuBar, int id, int attribute, int value);
 int uiSetMenuBarAttribute(int menuBar, int id, int attribute, const char* value);

@@ -7,6 +7,7 @@
 #include "cfg_link_rig.h"
 #include "cfg_test_util.h"
 #include "contour/con_vq4_areas.h"
+#include "foundation/msc_progress.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vqcfginterface.h"
 
@@ -185,6 +186,47 @@ TEST_F(TransferTest, RefusedSafetyChangeStaysMarked) {
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(Get("SK-DATA.STARTING_TYPE"), "1");
     EXPECT_EQ(Get("SK-DATA.STARTING_TYPE", 3), "0");
+}
+
+// The progress says what a store waits for: the scanner's check after the write, and the
+// restart afterwards, with the new data or, refused, with the configuration it had; the bar
+// starts again for the restart rather than sitting full.
+TEST_F(TransferTest, TheProgressSaysWhatTheStoreWaitsFor) {
+    struct Step {
+        std::string action;
+        int32_t percent;
+    };
+    const struct {
+        const char* name;
+        int answer;
+        int result;
+        const char* restart;
+    } cases[] = {{"accepted", 1, 0, "SCANNER_RESTARTS"},
+                 {"refused", 0, -3, "SCANNER_KEEPS_CONFIG"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_requests.clear();
+        g_answers = {c.answer};
+        ASSERT_EQ(vqCfgSetParameter("SK-DATA.STARTING_TYPE", c.answer == 1 ? "1" : "2", 0), 1);
+        std::vector<Step> steps;
+        int32_t percent = -1;
+        MscProgress::SetStatusCallback([&percent](uint16_t p) { percent = p; });
+        MscProgress::SetActionCallback([&](std::string key) { steps.push_back({key, percent}); });
+        EXPECT_EQ(vqCfgStore(), c.result);
+        MscProgress::SetActionCallback(nullptr);
+        MscProgress::SetStatusCallback(nullptr);
+        std::vector<std::string> actions;
+        for (const Step& s : steps) actions.push_back(s.action);
+        const auto at = [&](const std::string& key) {
+            return std::find(actions.begin(), actions.end(), key) - actions.begin();
+        };
+        ASSERT_LT(at("WAIT_FOR_SCANNER_CHECK"), at("RECV_ECHO_DATA"))
+            << ::testing::PrintToString(actions);
+        ASSERT_LT(at("RECV_ECHO_DATA"), at(c.restart)) << ::testing::PrintToString(actions);
+        ASSERT_LT(at(c.restart), static_cast<long>(actions.size()));
+        EXPECT_EQ(0, steps[at(c.restart)].percent);
+        EXPECT_EQ(actions.end(), std::find(actions.begin(), actions.end(), "WAIT_FOR_CONNECTION"));
+    }
 }
 
 TEST_F(TransferTest, NonSafetyChangeIsWrittenWithoutConfirmation) {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -212,22 +213,30 @@ TEST_F(ConfigDialogTest, NumbersAreCheckedAgainstTheirRangeAndSetInTheTemporaryS
         std::string stored;
         std::vector<std::string> messages;
     };
-    const std::string small =
-        "The value is below the smallest allowed value; the smallest value is set.";
-    const std::string large =
-        "The value is above the largest allowed value; the largest value is set.";
+    // The message names the limit, which is the value now set.
+    const auto small = [](const char* limit) {
+        return "The value is below the smallest allowed value. The smallest value, " +
+               std::string(limit) + ", is set.";
+    };
+    const auto large = [](const char* limit) {
+        return "The value is above the largest allowed value. The largest value, " +
+               std::string(limit) + ", is set.";
+    };
     const std::string notNumber = "The entry is not a whole number.";
     const Case cases[] = {
         {resolution, "7", "7", {}},
         {resolution, " 12 ", "12", {}},
-        {resolution, "0", "1", {small}},
-        {resolution, "-5", "1", {small}},
-        {resolution, "99", "16", {large}},
+        {resolution, "0", "1", {small("1")}},
+        {resolution, "-5", "1", {small("1")}},
+        {resolution, "99", "16", {large("16")}},
+        {resolution, "99999", "16", {large("16")}},
         {resolution, "42abc", "4", {notNumber}},
         {resolution, "abc", "4", {notNumber}},
         {version, "60000", "60000", {}},
-        {version, "-1", "0", {small}},
+        {version, "-1", "0", {small("0")}},
     };
+    const std::map<std::string, std::string> ranges = {{resolution, "Allowed: 1 to 16"},
+                                                       {version, "Allowed: 0 or more"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + c.typed);
         const std::string& name = c.name;
@@ -240,7 +249,13 @@ TEST_F(ConfigDialogTest, NumbersAreCheckedAgainstTheirRangeAndSetInTheTemporaryS
             SelectGroup(f, name.substr(0, name.find('.')));
             DoubleClickRow(f, name);
             ASSERT_TRUE(f.group_change_param_->isVisible());
-            EXPECT_EQ(f.group_change_param_->title().toStdString(), p->GetLabel());
+            // The parameter's name in full, wrapped inside the box rather than cut off.
+            EXPECT_EQ(f.param_name_label_->text().toStdString(), p->GetLabel());
+            EXPECT_TRUE(f.param_name_label_->wordWrap());
+            EXPECT_GE(f.param_name_label_->height(),
+                      f.param_name_label_->heightForWidth(f.param_name_label_->width()));
+            EXPECT_EQ(f.range_label_->text().toStdString(), ranges.at(name));
+            EXPECT_TRUE(f.range_label_->isVisible());
             EXPECT_EQ(f.edit_actual_->text(), "4");
             EXPECT_TRUE(f.edit_change_->isVisible());
             EXPECT_FALSE(f.box_change_->isVisible());

@@ -64,7 +64,8 @@ TEST_F(CutContourTest, EntryChecksOfEachRow) {
     const Case cases[] = {
         {0, "65000", true, 65000, "65000", nullptr},
         {0, "65001", false, 65000, "65000", kTooLarge},
-        {1, "65001", false, 65000, "-65000", kTooLarge},
+        {1, "65001", false, 65000, "65000", kTooLarge},
+        {1, "-65001", false, 65000, "65000", kTooLarge},
         {2, "99999", false, 65000, "65000", kTooLarge},
         {1, "-1500", true, 1500, "-1500", nullptr},
         {1, "1500", true, 1500, "1500", nullptr},
@@ -108,8 +109,9 @@ TEST_F(CutContourTest, EntryChecksOfEachRow) {
 }
 
 TEST_F(CutContourTest, BoxesAndEditsStayInStep) {
+    // The left extent is the negative x of the contour; it shows as a distance.
     form_->SetStartValues(3000, -1500, 1200);
-    EXPECT_EQ(form_->left_edit_->text(), "-1500");
+    EXPECT_EQ(form_->left_edit_->text(), "1500");
     EXPECT_FALSE(form_->left_check_->isChecked()) << "start values tick nothing";
     // Clicking into an edit ticks its box.
     QTest::mouseClick(form_->left_edit_, Qt::LeftButton);
@@ -134,23 +136,35 @@ TEST_F(CutContourTest, BoxesAndEditsStayInStep) {
     EXPECT_EQ(QApplication::focusWidget(), form_->right_edit_);
 }
 
-TEST_F(CutContourTest, EnterWalksTheRowsAndPressesOkInTheLastEdit) {
+TEST_F(CutContourTest, TabWalksTheRowsAndReturnPressesOkFromAnyOfThem) {
     form_->SetStartValues(3000, -1500, 1200);
     form_->front_check_->setFocus();
     QWidget* const walk[] = {form_->front_edit_, form_->left_check_, form_->left_edit_,
                              form_->right_check_, form_->right_edit_};
     for (QWidget* next : walk) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }
     ASSERT_TRUE(form_->isVisible());
     QTest::keyClick(form_->right_edit_, Qt::Key_Return);
     EXPECT_FALSE(form_->isVisible());
     // Entering the edits on the way ticked their boxes.
-    const CutValues v = Values(*form_);
+    CutValues v = Values(*form_);
     EXPECT_EQ(v.accepted, 1);
     EXPECT_EQ((std::vector<int>{v.frontOn, v.front, v.leftOn, v.left, v.rightOn, v.right}),
               (std::vector<int>{1, 3000, 1, 1500, 1, 1200}));
+    // Return in the first box, where each showing starts, is OK at once.
+    for (QCheckBox* box : {form_->front_check_, form_->left_check_, form_->right_check_})
+        box->setChecked(false);
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), vq4test::kWaitMs));
+    ASSERT_EQ(QApplication::focusWidget(), form_->front_check_);
+    QTest::keyClick(form_->front_check_, Qt::Key_Return);
+    EXPECT_FALSE(form_->isVisible());
+    v = Values(*form_);
+    EXPECT_EQ(v.accepted, 1);
+    EXPECT_EQ((std::vector<int>{v.frontOn, v.leftOn, v.rightOn}), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(CutContourTest, OkWithoutLimitsAndEscapeAnywhere) {
@@ -215,7 +229,8 @@ TEST_F(DefContourTest, EntryLimitsAndEnterPressesOkInTheLastRow) {
         {&TDefContourDialog::front_edit_, "-1500", "-1500", kNotInteger},
         {&TDefContourDialog::front_edit_, "650011", "65000", kTooLarge},  // "65001": five digits
         {&TDefContourDialog::right_edit_, "70000", "65000", kTooLarge},
-        {&TDefContourDialog::left_edit_, "70000", "-65000", kTooLarge},
+        {&TDefContourDialog::left_edit_, "70000", "65000", kTooLarge},
+        {&TDefContourDialog::left_edit_, "-70000", "65000", kTooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

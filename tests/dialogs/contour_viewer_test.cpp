@@ -158,8 +158,8 @@ TEST_F(ContourViewerTest, CutShowsTheExtentAndLeavesTheContourWhenNothingIsCut) 
     });
     EXPECT_EQ(callCutContourDialog(handle_), 0);
     EXPECT_EQ(front.toInt(), static_cast<int>(std::trunc(before.front)));
-    EXPECT_EQ(left.toInt(), static_cast<int>(std::trunc(before.left)));
-    EXPECT_LE(left.toInt(), -1490) << "the left extent shows as the negative x it is";
+    EXPECT_EQ(left.toInt(), -static_cast<int>(std::trunc(before.left)));
+    EXPECT_GE(left.toInt(), 1490) << "the left extent shows as the distance it is";
     EXPECT_EQ(right.toInt(), static_cast<int>(std::trunc(before.right)));
     EXPECT_EQ(callCutContourDialog(handle_), 0) << "OK without a limit cuts nothing";
     EXPECT_EQ(showings.Shown(), 2u);
@@ -250,11 +250,11 @@ TEST_F(ContourViewerTest, DefineChecksTheMaximumAndAsksBeforeChanging) {
         EXPECT_EQ(messages[0].icon, SystemDialogs::Icon::Warning);
         EXPECT_EQ(messages[1].buttons, SystemDialogs::Buttons::YesNo);
         EXPECT_EQ(messages[1].text, messages[2].text);
-        // The question shows the sizes the contour then has.
+        // The question shows the sizes the contour then has, the left one as a distance.
         const ::Extent e = MaxExtent();
         char expected[200];
         std::snprintf(expected, sizeof expected, "Front:\t %6.0f\nLeft:\t %6.0f\nRight:\t %6.0f",
-                      e.front, e.left, e.right);
+                      e.front, -e.left, e.right);
         EXPECT_NE(messages[1].text.find(expected), std::string::npos) << messages[1].text;
         EXPECT_GE(e.front, 2999.0);
         EXPECT_LE(e.left, -1999.0);

@@ -128,14 +128,20 @@ TEST_F(EchoTest, AnswersFromTheStoringThread) {
         {"escape", [](TVQ4EchoDialog& f) { QTest::keyClick(f.parameter_list_, Qt::Key_Escape); },
          0},
         {"close box", [](TVQ4EchoDialog& f) { f.close(); }, 0},
-        // Enter while reading the list is no acceptance.
-        {"enter, then cancel",
+        // Return takes the default button, the refusal: never an acceptance, not even on the
+        // accept button.
+        {"return in the list",
          [](TVQ4EchoDialog& f) {
              f.parameter_list_->setFocus();
              QTest::keyClick(f.parameter_list_, Qt::Key_Return);
+             EXPECT_FALSE(f.isVisible());
+         },
+         0},
+        {"enter on accept",
+         [](TVQ4EchoDialog& f) {
+             f.accept_button_->setFocus();
              QTest::keyClick(f.accept_button_, Qt::Key_Enter);
-             EXPECT_TRUE(f.isVisible());
-             QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
+             EXPECT_FALSE(f.isVisible());
          },
          0},
         {"space on accept",

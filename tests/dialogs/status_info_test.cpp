@@ -186,11 +186,11 @@ TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfi
                   [&](TVQ4StatusInfoDialog& d) {
                       rows = RowsOf(d);
                       Screenshot(d, "status_info_en.png");
-                      // No key handling: Escape leaves the window open.
-                      QTest::keyClick(&d, Qt::Key_Escape);
-                      EXPECT_TRUE(d.isVisible());
                       QTest::mouseClick(d.save_button_, Qt::LeftButton);
                       QTest::mouseClick(d.print_button_, Qt::LeftButton);
+                      // Escape closes the program's window as its close button does.
+                      QTest::keyClick(&d, Qt::Key_Escape);
+                      EXPECT_FALSE(d.isVisible());
                   },
                   &minSF, &maxPSF),
               0);

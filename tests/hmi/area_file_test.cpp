@@ -221,6 +221,12 @@ TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
     confirmAnswer = 0;
     EXPECT_EQ(funcDeleteContour(), 0);
     EXPECT_EQ(asked.size(), 1u);
+    // The question names the field it would delete.
+    ASSERT_EQ(askedTexts.size(), 1u);
+    EXPECT_EQ("Do you really want to delete the protective field " +
+                  std::string(ProtectedAreaStruct[kField].name) + "?",
+              askedTexts[0]);
+    EXPECT_STRNE("", ProtectedAreaStruct[kField].name);
     EXPECT_EQ(ConfigRadii(), circle);
     confirmAnswer = 1;
     EXPECT_GE(funcDeleteContour(), 0);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -183,7 +184,7 @@ TEST_F(EchoPanelTest, ShowsTheEchoedFieldAndReturnsTheOperatorsAnswer) {
         EXPECT_EQ("12:30 24.12.2026", texts[ECHOPA_DATE]);
         EXPECT_EQ("start with input 1\nto couple 2", texts[ECHOPA_SWITCH]);
         EXPECT_EQ("  3000", texts[ECHOPA_MAX_FRONT]);
-        EXPECT_EQ(" -3000", texts[ECHOPA_MAX_LEFT]);  // left of the scanner: negative x
+        EXPECT_EQ("  3000", texts[ECHOPA_MAX_LEFT]);  // a distance, though left means negative x
         EXPECT_EQ("  3000", texts[ECHOPA_MAX_RIGHT]);
         // The red outline from the scanner round and back, then three blue wedges.
         ASSERT_EQ(4u, styles.size());
@@ -197,6 +198,28 @@ TEST_F(EchoPanelTest, ShowsTheEchoedFieldAndReturnsTheOperatorsAnswer) {
         EXPECT_NEAR(c.range, x.max, 1e-9);
         EXPECT_NEAR(c.yMin, y.min, 1e-4);
         EXPECT_NEAR(c.range, y.max, 1e-9);
+    }
+}
+
+// Escape refuses the echo as the close box does; Return takes the default button, which is
+// the refusal too: accepting what the scanner holds stays a deliberate click.
+TEST_F(EchoPanelTest, ReturnAndEscapeRefuseTheEcho) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(QTest::toString(key));
+        bool closedByKey = false;
+        QWidget* focus = nullptr;
+        QWidget* cancel = nullptr;
+        const int result = show(4, [&](int panel) {
+            QWidget* window = uiGetPanelWidget(panel);
+            cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL);
+            focus = window->focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : window, key);
+            closedByKey = confirm_exit == 1;
+            if (!closedByKey) click(panel, ECHOPA_CANCEL);
+        });
+        EXPECT_EQ(0, result);
+        EXPECT_TRUE(closedByKey);
+        EXPECT_EQ(cancel, focus);
     }
 }
 
@@ -269,6 +292,48 @@ TEST_F(EchoPanelTest, TheTextsFollowTheOperatorsLanguage) {
     EXPECT_EQ(funcGetButtonCaption("accept"), accept);
     EXPECT_NE(english, accept);
     EXPECT_TRUE(shown.empty());
+}
+
+// The echo of a 2 m x 1.8 m rectangle keeps its proportions on the panel, in either language.
+// With VQ4_SCREENSHOT_DIR set, the panels are saved there as echo_rectangle_<language>.png.
+TEST_F(EchoPanelTest, AnEchoedRectangleKeepsItsProportions) {
+    hmiLibrary().echoContour = [this](int, std::uint32_t area) {
+        lastArea = area;
+        return conMakeRectangleContour(area, 1.8, 1.0) == 0 ? 1 : -1;
+    };
+    for (const char* language : {"english", "german"}) {
+        SCOPED_TRACE(language);
+        const std::string file =
+            programDirectory() + "/config_files/vq4language_" + language + ".cfg";
+        ASSERT_EQ(0, langReadFromFile(file.c_str()));
+        double onScreen = 0.0;
+        double inMetres = 0.0;
+        const int result = show(4, [&](int panel) {
+            auto* graph =
+                dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ECHOPA_GRAPH));
+            ASSERT_NE(nullptr, graph);
+            ASSERT_FALSE(graph->plotHandles().empty());
+            // The outline's extent in metres and in pixels.
+            double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+            for (const QPointF& p : graph->plotData(graph->plotHandles().front())) {
+                x0 = std::min(x0, p.x());
+                x1 = std::max(x1, p.x());
+                y0 = std::min(y0, p.y());
+                y1 = std::max(y1, p.y());
+            }
+            inMetres = (x1 - x0) / (y1 - y0);
+            const QPointF a = graph->graphToPixel(QPointF(x0, y0));
+            const QPointF b = graph->graphToPixel(QPointF(x1, y1));
+            onScreen = std::abs(b.x() - a.x()) / std::abs(b.y() - a.y());
+            if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+                uiGetPanelWidget(panel)->grab().save(QString(dir) + "/echo_rectangle_" + language +
+                                                     ".png");
+            click(panel, ECHOPA_CANCEL);
+        });
+        EXPECT_EQ(0, result);
+        EXPECT_GT(inMetres, 1.0);  // wider than deep, as the rectangle is
+        EXPECT_NEAR(inMetres, onScreen, 0.01 * inMetres);
+    }
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "callback.h"
+#include "hmi_echo_uir.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "measure_display.h"
@@ -257,6 +261,56 @@ TEST_F(GraphViewTest, TheGraphsMouseDrawsAndCarriesOutTheRubberBand) {
     EXPECT_NEAR(3.0, y.max, 0.05);
     EXPECT_TRUE(plots(vq4::plot::PlotKind::Rectangle, 0xFFFF00).empty());
     EXPECT_EQ(vq4::plot::CrossHair::None, graph().cursorStyle(1)->crossHair);
+}
+
+// A 2 m x 1.8 m rectangle drawn on the screen: its width over its height in pixels.
+double pixelAspect(const vq4::plot::PlotWidget& g) {
+    const QPointF a = g.graphToPixel(QPointF(-1.0, 0.5));
+    const QPointF b = g.graphToPixel(QPointF(1.0, 2.3));
+    return std::abs(b.x() - a.x()) / std::abs(b.y() - a.y());
+}
+
+// The main graph and the echo panel's graph draw at one scale for both axes: at their
+// initial size, after the automatic fit, after zooming and after the window was resized.
+TEST_F(GraphViewTest, FieldViewsKeepTheProportionsOfARectangle) {
+    const int echo = uiLoadPanel(panelMain, kHmiEchoUir, PANEL_ECHO);
+    ASSERT_GT(echo, 0);
+    auto* echoGraph = qobject_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(echo, ECHOPA_GRAPH));
+    ASSERT_NE(nullptr, echoGraph);
+    const std::vector<int> rect = {
+        graph().addRectangle(QPointF(-1.0, 0.5), QPointF(1.0, 2.3), 0xFF0000, 0xFF0000),
+        echoGraph->addRectangle(QPointF(-1.0, 0.5), QPointF(1.0, 2.3), 0xFF0000, 0xFF0000)};
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+    } steps[] = {
+        {"as built", [] {}},
+        {"echo range of 4 m",
+         [&] { echoGraph->setAxisRanges(-4.0, 4.0, -4.0 * std::sin(5.04 * M_PI / 180.0), 4.0); }},
+        {"default section", [] { funcDefaultZoom(); }},
+        {"automatic fit", [] { funcOptimalZoom(); }},
+        {"zoomed in", [] { funcZoom(); }},
+        {"wide and low",
+         [&] {
+             graph().resize(900, 300);
+             echoGraph->resize(700, 250);
+         }},
+        {"narrow and high",
+         [&] {
+             graph().resize(300, 700);
+             echoGraph->resize(260, 520);
+         }},
+        {"fit after resize", [] { funcOptimalZoom(); }},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        for (vq4::plot::PlotWidget* g : {&graph(), echoGraph}) {
+            const char* view = g == echoGraph ? "echo graph" : "main graph";
+            EXPECT_NEAR(2.0 / 1.8, pixelAspect(*g), 0.01) << view << ", " << step.step;
+        }
+    }
+    EXPECT_TRUE(graph().deletePlot(rect[0]));
+    uiDiscardPanel(echo);
 }
 
 }  // namespace

@@ -115,8 +115,9 @@ void HmiTest::SetUp() {
     lib.vqType = [this] { return vqType; };
     lib.refcontAvailable = [this] { return refcont; };
     lib.nrOfProtectedAreas = [this] { return areas; };
-    lib.confirmDialog = [this](const char* headline, const char*) {
+    lib.confirmDialog = [this](const char* headline, const char* text) {
         asked.push_back(headline != nullptr ? headline : "");
+        askedTexts.push_back(text != nullptr ? text : "");
         return confirmAnswer;
     };
     lib.initPcConfigDialog = [](int, int, int) { return -1; };

@@ -46,9 +46,10 @@ class HmiTest : public ::testing::Test {
     void grant(std::initializer_list<const char*> actions);
     void grantAll();
 
-    std::vector<Shown> shown;        // every message, in order
-    std::vector<std::string> asked;  // every yes/no question (headline)
-    int confirmAnswer = 1;           // answer to yes/no questions
+    std::vector<Shown> shown;             // every message, in order
+    std::vector<std::string> asked;       // every yes/no question (headline)
+    std::vector<std::string> askedTexts;  // and its text
+    int confirmAnswer = 1;                // answer to yes/no questions
     Rights rights;
     int vqType = 2;
     int refcont = 0;

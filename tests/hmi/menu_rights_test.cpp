@@ -140,6 +140,63 @@ TEST_F(MainPanelTest, TeachInFollowsTheScannerTypeAndOnTheProtectPageItsRight) {
     EXPECT_TRUE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
 }
 
+// A dimmed item says in its status tip why: the right the level lacks, the scanner that is
+// absent or does not offer the command; an open item shows its plain description.
+TEST_F(MainPanelTest, ADimmedItemSaysWhyInItsStatusTip) {
+    funcResetStartFlag();
+    const auto tip = [](int item) {
+        std::string text;
+        uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), item, UI_ATTR_STATUS_TIP, &text);
+        return text;
+    };
+    const std::string deleteField = "Delete the protective field";
+    const std::string teachIn = "Teach in the field from the surroundings";
+    const struct {
+        const char* name;
+        std::vector<const char*> rights;
+        int connected;
+        int type;
+        int item;
+        std::string expected;
+    } cases[] = {
+        {"right missing",
+         {},
+         1,
+         4,
+         MENU_MAIN_PROTECT_DELETE,
+         deleteField + ": not allowed at the authority level in force"},
+        {"right given", {"CHANGE_PSF"}, 1, 4, MENU_MAIN_PROTECT_DELETE, deleteField},
+        {"no scanner",
+         {"TEACH-IN"},
+         0,
+         2,
+         MENU_MAIN_PROTECT_DEFINE_TEACHIN,
+         teachIn + ": no scanner connected"},
+        {"scanner without teach-in",
+         {"TEACH-IN"},
+         1,
+         2,
+         MENU_MAIN_PROTECT_DEFINE_TEACHIN,
+         teachIn + ": the connected scanner offers no teach-in"},
+        {"teach-in without the right",
+         {},
+         1,
+         4,
+         MENU_MAIN_PROTECT_DEFINE_TEACHIN,
+         teachIn + ": not allowed at the authority level in force"},
+        {"teach-in open", {"TEACH-IN"}, 1, 4, MENU_MAIN_PROTECT_DEFINE_TEACHIN, teachIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rights.allowed.clear();
+        for (const char* r : c.rights) rights.allowed.insert(r);
+        connected = c.connected;
+        vqType = c.type;
+        funcSetMenu(handleProtect);
+        EXPECT_EQ(c.expected, tip(c.item));
+    }
+}
+
 TEST_F(MainPanelTest, ReferenceContourItemsNeedAPsfAShortRangeAndTheScannersOffer) {
     funcResetStartFlag();
     grant({"CHANGE_PSF"});

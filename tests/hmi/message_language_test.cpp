@@ -84,6 +84,29 @@ TEST_F(MainPanelTest, TheCloseBoxEndsTheWaitLikeTheOkButton) {
     EXPECT_EQ(2, seen);
 }
 
+// Return and Escape end a message as its OK button does; the button has the focus.
+TEST_F(MainPanelTest, ReturnAndEscapeDismissAMessage) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(QTest::toString(key));
+        QWidget* focus = nullptr;
+        QWidget* ok = nullptr;
+        bool stillOpen = false;
+        hmiHooks().messagePanelShown = [&](int panel) {
+            QWidget* window = uiGetPanelWidget(panel);
+            ok = uiGetCtrlWidget(panel, PANEL_MESSAGE_OK);
+            focus = window->focusWidget();
+            QTest::keyClick(focus != nullptr ? focus : window, key);
+            stillOpen = confirm_exit_message_dialog == 0;
+            // Whatever the key did, the test must not hang in the panel's wait.
+            if (stillOpen)
+                OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
+        };
+        EXPECT_EQ(0, funcShowMessagePanel("Title", "A line to read"));
+        EXPECT_EQ(ok, focus);
+        EXPECT_FALSE(stillOpen);
+    }
+}
+
 TEST_F(MainPanelTest, AMessageOpenedOverAnotherOneClosesOnlyItself) {
     std::vector<int> panels;
     bool outerStillOpen = false;

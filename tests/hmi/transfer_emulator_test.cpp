@@ -26,8 +26,8 @@ TEST_F(TransferEmulatorTest, ARefusedEchoLeavesTheScannersImageToTheByte) {
         funcTransferConfig(1);
         EXPECT_EQ((Strings{"4 sk-data"}), echoDialogs);
         EXPECT_EQ((Strings{"PSF 1", "PSF 2"}), panelsShown);
-        EXPECT_EQ((Strings{"MSG_CANCEL_ECHO_CONFIG_DATA", "MSG_ERROR_TRANSFER_CONFIG_DATA"}),
-                  messages());
+        // The refusal is told once, as the operator's choice, and not again as a failure.
+        EXPECT_EQ(Strings{"MSG_CANCEL_ECHO_CONFIG_DATA"}, messages());
         EXPECT_EQ(original, scannerImage());
         // Still shown as not transferred.
         EXPECT_TRUE(changedVsDevice());

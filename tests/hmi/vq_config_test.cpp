@@ -330,8 +330,8 @@ TEST_F(VqConfigTest, TheConfirmationInsideAStoreRunsItsWindowsOnTheUserInterface
     EXPECT_EQ(0, hmiStoreRunning());
     funcTransferConfig(1);
     EXPECT_EQ(std::vector<int>{0}, fake.answers);
-    EXPECT_EQ((Strings{"MSG_CANCEL_ECHO_CONFIG_DATA", "MSG_ERROR_TRANSFER_CONFIG_DATA"}),
-              messages());
+    // The refusal is told once, as the operator's choice, and not again as a failure.
+    EXPECT_EQ(Strings{"MSG_CANCEL_ECHO_CONFIG_DATA"}, messages());
     EXPECT_EQ(0, hmiStoreRunning());
 }
 

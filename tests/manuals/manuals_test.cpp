@@ -114,6 +114,37 @@ TEST(ManualsTest, EachManualTheHelpMenuNamesIsPrintedWithItsText) {
     }
 }
 
+// The software manual's level table gives each right the level at which the program offers
+// it: teach-in from level 3 on the scanners that offer it (the item is dimmed on the others),
+// the diagnosis values (F6) only to the maker's service.
+TEST(ManualsTest, TheLevelTableAgreesWithTheProgramsRights) {
+    const struct {
+        const char* file;
+        const char* level3;  // start of the level-3 row
+        const char* level5;  // start of the row after it
+        const char* teachIn;
+        const char* diagnosis;
+    } manuals[] = {
+        {"vq4language_english.cfg", "3 customer", "5, 6 the maker's service",
+         "teach-in (only on scanners that offer it)", "diagnosis values"},
+        {"vq4language_german.cfg", "3 Kunde", "5, 6 Service des Herstellers",
+         "Einlernen (nur bei Scannern, die es anbieten)", "Diagnosewerte"},
+    };
+    for (const auto& m : manuals) {
+        SCOPED_TRACE(m.file);
+        LangReader language((BinDir() / "config_files" / m.file).string());
+        const std::string text = PdfText(BinDir() / LangReader::GetText("MANUAL", "PDF_SOFTWARE"));
+        const size_t row3 = text.find(m.level3);
+        const size_t row5 = text.find(m.level5, row3 == std::string::npos ? 0 : row3);
+        ASSERT_NE(row3, std::string::npos);
+        ASSERT_NE(row5, std::string::npos);
+        const std::string level3 = text.substr(row3, row5 - row3);
+        EXPECT_NE(level3.find(m.teachIn), std::string::npos) << level3;
+        EXPECT_EQ(level3.find(m.diagnosis), std::string::npos) << level3;
+        EXPECT_NE(text.find(m.diagnosis, row5), std::string::npos);
+    }
+}
+
 class ManualWriterTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -139,6 +139,42 @@ TEST_F(Scaling, RangesAreSwappedAndNonFiniteRefused) {
     EXPECT_EQ(w.axisRange(Axis::Y), (AxisRange{0, 20}));
 }
 
+// One scale for both axes: the denser axis shows more than its range, centred on it, at every
+// size of the area, with automatic scaling too; the range as set is kept. Off, the axes keep
+// their own scales.
+TEST_F(Scaling, EqualScaleWidensTheDenserAxisAroundItsCentre) {
+    w.setAxisRanges(-4.0, 4.0, -0.35, 4.0);
+    const QRectF area(10, 10, 400, 400);
+    const PlotTransform plain(area, {-4.0, 4.0}, {-0.35, 4.0}, false, false);
+    EXPECT_GT(plain.unitsPerPixelX() / plain.unitsPerPixelY(), 1.5) << "off: two scales";
+    EXPECT_FALSE(w.equalScale());
+    w.setEqualScale(true);
+    for (const QSize size : {QSize(400, 400), QSize(900, 200), QSize(150, 700)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        w.resize(size);
+        const PlotTransform t = w.transform();
+        EXPECT_NEAR(t.unitsPerPixelX(), t.unitsPerPixelY(), 1e-9 * t.unitsPerPixelX());
+        const AxisRange x = w.visibleRange(Axis::X);
+        const AxisRange y = w.visibleRange(Axis::Y);
+        // Nothing set is cut off; the widened axis keeps its centre; one axis is exact.
+        EXPECT_LE(x.min, -4.0 + 1e-9);
+        EXPECT_GE(x.max, 4.0 - 1e-9);
+        EXPECT_LE(y.min, -0.35 + 1e-9);
+        EXPECT_GE(y.max, 4.0 - 1e-9);
+        EXPECT_NEAR(x.min + x.max, 0.0, 1e-9);
+        EXPECT_NEAR(y.min + y.max, 3.65, 1e-9);
+        EXPECT_TRUE(std::abs(x.span() - 8.0) < 1e-9 || std::abs(y.span() - 4.35) < 1e-9);
+        EXPECT_EQ(w.axisRange(Axis::X), (AxisRange{-4.0, 4.0}));
+    }
+    const double xs[] = {0.0, 10.0};
+    const double ys[] = {0.0, 1.0};
+    w.addXY(xs, ys);
+    w.setAxisScaling(Axis::X, AxisScaling::Auto);
+    w.setAxisScaling(Axis::Y, AxisScaling::Auto);
+    const PlotTransform t = w.transform();
+    EXPECT_NEAR(t.unitsPerPixelX(), t.unitsPerPixelY(), 1e-9 * t.unitsPerPixelX());
+}
+
 TEST_F(Scaling, AutoScaleFollowsVisibleDataAndFitLeavesManualRanges) {
     const double xs[] = {-3, 12, 4};
     const double ys[] = {0, 25, NAN};

@@ -243,5 +243,26 @@ TEST_F(GraphViewTest, LineAndHoverNameFollowThePlots) {
     EXPECT_EQ(g.hoverName(), "WALL");
 }
 
+// The print preview's graph draws a field at one scale for both axes, whatever the
+// window's shape and after every zoom.
+TEST_F(GraphViewTest, ARectangleKeepsItsProportionsAtEverySizeAndZoom) {
+    const auto aspect = [this] {
+        const QPointF a = px(-1.0, 0.5);
+        const QPointF b = px(1.0, 2.3);
+        return std::abs(b.x() - a.x()) / std::abs(b.y() - a.y());
+    };
+    const struct { int width, height; } sizes[] = {{600, 500}, {900, 250}, {250, 800}};
+    for (const auto& size : sizes) {
+        g.resize(size.width, size.height);
+        g.layout()->activate();
+        g.DefaultZoom();
+        EXPECT_NEAR(2.0 / 1.8, aspect(), 0.01) << size.width << "x" << size.height << " default";
+        g.Zoom(0.5);
+        EXPECT_NEAR(2.0 / 1.8, aspect(), 0.01) << size.width << "x" << size.height << " zoomed";
+        setView({-2.0, 2.0}, {0.0, 3.0});
+        EXPECT_NEAR(2.0 / 1.8, aspect(), 0.01) << size.width << "x" << size.height << " set";
+    }
+}
+
 }  // namespace
 }  // namespace vq4graph::test

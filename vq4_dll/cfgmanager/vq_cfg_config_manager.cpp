@@ -611,8 +611,10 @@ void VqCfgConfigManager::WriteFieldName(uint16_t, std::ostream&, uint8_t) {
 
 void VqCfgConfigManager::ReservedOperation() {}
 
-void VqCfgConfigManager::WaitForReconnect(uint16_t n) {
-    MscProgress::SetAction("WAIT_FOR_CONNECTION");
+void VqCfgConfigManager::WaitForReconnect(uint16_t n, const char* action) {
+    // A fresh bar that moves with the polls: a full bar over a long wait reads as a hang.
+    MscProgress::Start(3u * n);
+    MscProgress::SetAction(action);
     auto connected = [](bool& answer) {
         try {
             VqCfgManagerServices::Status status;
@@ -627,12 +629,15 @@ void VqCfgConfigManager::WaitForReconnect(uint16_t n) {
     for (uint32_t i = 0; i < n; ++i) {
         if (!connected(up) || !up) break;
         MscThread::Sleep(step);
+        MscProgress::SetPosition(i + 1);
     }
-    MscProgress::Advance(1);
+    MscProgress::SetPosition(n);
     for (uint32_t i = 0; i < 2u * n; ++i) {
         if (!connected(up) || up) break;
         MscThread::Sleep(step);
+        MscProgress::SetPosition(n + i + 1);
     }
+    MscProgress::Finish();
 }
 
 // --- data sets and flags --------------------------------------------------------------------

@@ -94,7 +94,9 @@ class VqCfgConfigManager : public MscBase {
     virtual void EnterConfigMode();
     virtual bool ConfirmTransfer();
     virtual void LeaveConfigMode(bool wholeImage, bool stored);
-    virtual void WaitForReconnect(uint16_t n);
+    // Waits up to n polls for the scanner to go away and up to 2n for it to answer again; the
+    // progress shows the action given and moves with the polls.
+    virtual void WaitForReconnect(uint16_t n, const char* action = "WAIT_FOR_CONNECTION");
     virtual void EncodeWord(uint16_t value, uint8_t* buffer);
     virtual void EncodeDWord(uint32_t value, uint8_t* buffer);
     virtual uint16_t DecodeWord(const uint8_t* buffer);

@@ -169,7 +169,9 @@ void VqCfgVq4ConfigManager::LeaveConfigMode(bool wholeImage, bool stored) {
             LangReader::GetText("MESSAGE_MAINPANEL", "msg-cfg-baudrate-changed-transfer"));
         return;
     }
-    WaitForReconnect(kReconnectSteps);
+    // Leaving configuration mode restarts the scanner, with the new data or, refused or
+    // failed, with the configuration it had.
+    WaitForReconnect(kReconnectSteps, stored ? "SCANNER_RESTARTS" : "SCANNER_KEEPS_CONFIG");
     if (stored && !wholeImage) {
         MscProgress::SetAction("RELOAD_CONFIG_FROM_VQ");
         LoadFromDevice();

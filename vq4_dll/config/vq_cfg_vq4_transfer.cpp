@@ -260,6 +260,8 @@ bool VqCfgVQ4ConfigData::WriteToDevice(uint32_t first, uint32_t last, bool finis
 
     bool echoed = false;
     if (finish) {
+        // The scanner checks the whole image before it answers, which takes seconds.
+        VqCfgServices::ProgressSetAction("WAIT_FOR_SCANNER_CHECK");
         const uint16_t crc = GetCRC();
         ex.StartQueueing(VqCfgVQ4ConfigData::GetTiming().longWaitMs);
         std::vector<uint8_t> data;

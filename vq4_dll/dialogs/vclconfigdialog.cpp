@@ -60,9 +60,21 @@ bool ReadWholeNumber(const std::string& text, long& value) {
     return *end == '\0';
 }
 
-void InformationBox(const char* id) {
+// Each "%s" of the text in turn takes the next of the values.
+std::string Filled(std::string text, std::initializer_list<std::string> values) {
+    size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
+}
+
+void InformationBox(const char* id, const std::string& value) {
     SystemDialogs::MessageRequest box;
-    box.text = LangReader::GetText(configurationsDialogSection(), id);
+    box.text = Filled(LangReader::GetText(configurationsDialogSection(), id), {value});
     box.caption = LangReader::GetDescription(configurationsDialogSection(), id);
     box.icon = SystemDialogs::Icon::Information;
     box.modality = SystemDialogs::Modality::System;
@@ -165,27 +177,32 @@ void TConfigDialog::BuildControls() {
     splitter_->addWidget(list_panel_);
     splitter_->setSizes({235, 492});
 
+    // The box's own title would be cut at its width: the parameter's name is a wrapped label.
     group_change_param_ = new QGroupBox(this);
     group_change_param_->setObjectName("group_change_param_");
+    param_name_label_ = new QLabel(group_change_param_);
+    param_name_label_->setObjectName("param_name_label_");
+    param_name_label_->setWordWrap(true);
+    QFont nameFont = param_name_label_->font();
+    nameFont.setBold(true);
+    param_name_label_->setFont(nameFont);
     label_edit_actual_ = new QLabel(group_change_param_);
     label_edit_actual_->setObjectName("label_edit_actual_");
-    label_edit_actual_->setGeometry(8, 20, 143, 16);
     edit_actual_ = new QLineEdit(group_change_param_);
     edit_actual_->setObjectName("edit_actual_");
     edit_actual_->setReadOnly(true);
-    edit_actual_->setGeometry(8, 38, 143, 24);
     label_edit_change_ = new QLabel(group_change_param_);
     label_edit_change_->setObjectName("label_edit_change_");
-    label_edit_change_->setGeometry(8, 74, 143, 16);
     edit_change_ = new QLineEdit(group_change_param_);
     edit_change_->setObjectName("edit_change_");
-    edit_change_->setGeometry(8, 92, 143, 24);
     box_change_ = new QComboBox(group_change_param_);
     box_change_->setObjectName("box_change_");
-    box_change_->setGeometry(8, 92, 143, 24);
+    range_label_ = new QLabel(group_change_param_);
+    range_label_->setObjectName("range_label_");
+    range_label_->setWordWrap(true);
     set_param_button_ = new QPushButton(group_change_param_);
     set_param_button_->setObjectName("set_param_button_");
-    set_param_button_->setGeometry(8, 148, 143, 28);
+    LayoutChangeBox();
     group_change_param_->setVisible(false);
     edit_change_->setEnabled(false);
     edit_change_->setVisible(false);
@@ -268,7 +285,7 @@ void TConfigDialog::Arrange() {
     status_bar_->setGeometry(0, h - statusHeight, w, statusHeight);
     panel_1_->setGeometry(0, 0, w - 177, h - statusHeight - 16);
     splitter_->setGeometry(panel_1_->rect());
-    group_change_param_->setGeometry(w - 167, 18, 159, 189);
+    group_change_param_->setGeometry(w - 167, 18, 159, group_change_param_->height());
     const int bottom = h - statusHeight - 16;
     QPushButton* buttons[] = {ok_button_, cancel_button_, print_button_, save_button_};
     for (int i = 0; i < 4; ++i)
@@ -550,9 +567,44 @@ void TConfigDialog::OpenChangeBox() {
             edit_change_->setFocus();
             label_edit_change_->setBuddy(edit_change_);
         }
-        group_change_param_->setTitle(Text(parameter->GetLabel()));
+        param_name_label_->setText(Text(parameter->GetLabel()));
+        range_label_->setText(RangeText(parameter));
+        range_label_->setVisible(!range_label_->text().isEmpty());
+        LayoutChangeBox();
     }
     refresh_list_ = false;
+}
+
+QString TConfigDialog::RangeText(const Parameter* parameter) const {
+    const uint32_t type = parameter->GetType();
+    if (type < VqCfgConfigLayout::WORD || type > VqCfgConfigLayout::BITFIELD) return {};
+    const std::string& section = configurationsDialogSection();
+    const std::string minimum = std::to_string(parameter->GetMinimum());
+    // -1 is the layout's "no maximum".
+    if (parameter->GetMaximum() == -1)
+        return Text(Filled(LangReader::GetText(section, "label_range_open_"), {minimum}));
+    return Text(Filled(LangReader::GetText(section, "label_range_"),
+                       {minimum, std::to_string(parameter->GetMaximum())}));
+}
+
+void TConfigDialog::LayoutChangeBox() {
+    constexpr int kLeft = 8, kWidth = 143;
+    int y = 20;
+    const auto place = [&](QWidget* w, int height, int gapAfter) {
+        w->setGeometry(kLeft, y, kWidth, height);
+        y += height + gapAfter;
+    };
+    const int nameHeight = std::max(16, param_name_label_->heightForWidth(kWidth));
+    place(param_name_label_, nameHeight, 6);
+    place(label_edit_actual_, 16, 2);
+    place(edit_actual_, 24, 10);
+    place(label_edit_change_, 16, 2);
+    edit_change_->setGeometry(kLeft, y, kWidth, 24);
+    place(box_change_, 24, 2);
+    const int rangeHeight = std::max(16, range_label_->heightForWidth(kWidth));
+    place(range_label_, rangeHeight, 8);
+    place(set_param_button_, 28, 10);
+    group_change_param_->resize(159, y);
 }
 
 void TConfigDialog::HideChangeBox() {
@@ -616,14 +668,15 @@ bool TConfigDialog::NewValueText(const Parameter* parameter, std::string& text) 
         text = typed;
         const long minimum = parameter->GetMinimum();
         const long maximum = parameter->GetMaximum();
+        // The message names the limit, which is the value set in place of the entry.
         if (number < minimum) {
-            InformationBox("msg_value_to_small");
             text = std::to_string(minimum);
+            InformationBox("msg_value_below_minimum", text);
         }
         // -1 is the layout's "no maximum".
         if (maximum != -1 && number > maximum) {
-            InformationBox("msg_value_to_large");
             text = std::to_string(maximum);
+            InformationBox("msg_value_above_maximum", text);
         }
     } else if (type == VqCfgConfigLayout::WORD_SELECTION) {
         // No entry chosen: nothing to change.
@@ -730,6 +783,7 @@ void TConfigDialog::SetTexts() {
     SizeColumns();
     label_edit_actual_->setText(DialogText("label_edit_actual_"));
     label_edit_change_->setText(DialogText("label_edit_change_"));
+    LayoutChangeBox();
 }
 
 // ---- buttons ---------------------------------------------------------------------------------

@@ -55,11 +55,13 @@ class TConfigDialog : public VclDialogBase {
     QFrame* list_panel_;
     QTreeWidget* list_view_;
     QGroupBox* group_change_param_;
+    QLabel* param_name_label_;  // the parameter's name in full, wrapped over lines
     QLabel* label_edit_actual_;
     QLineEdit* edit_actual_;
     QLabel* label_edit_change_;
     QLineEdit* edit_change_;
     QComboBox* box_change_;
+    QLabel* range_label_;  // the allowed values of a number
     QPushButton* set_param_button_;
     QPushButton* ok_button_;
     QPushButton* cancel_button_;
@@ -107,6 +109,8 @@ class TConfigDialog : public VclDialogBase {
   private:
     void BuildControls();
     void Arrange();
+    // Places the controls of the change box below the parameter's name, as high as it needs.
+    void LayoutChangeBox();
     void SizeColumns();
     void FillTree();
     void AddGroupNode(QTreeWidgetItem* parent, const Parameter* parameter);
@@ -124,6 +128,8 @@ class TConfigDialog : public VclDialogBase {
     bool NewValueText(const Parameter* parameter, std::string& text);
     void FocusSelectedRow();
     void Warn(const char* id);
+    // "Allowed: 1 to 16" for a number, empty for other types.
+    QString RangeText(const Parameter* parameter) const;
     void ReportFailure();
     // Runs fn with the dialog lock held (recursive: the viewer may open the assistant, which
     // asks again on the same thread).

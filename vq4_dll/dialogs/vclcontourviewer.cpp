@@ -41,8 +41,8 @@ bool ConfirmRectangle(const ConVQ4ConfigArea& area, double front, double left, d
     SystemDialogs::MessageRequest box;
     box.caption = LangReader::GetDescription(kSection, "msg_raster");
     box.text = text("msg_raster") + "\n\n" + text("front") + ":\t " + Formatted(f) + "\n" +
-               text("left") + ":\t " + Formatted(l) + "\n" + text("right") + ":\t " + Formatted(r) +
-               "\n\n" + text("msg_ask");
+               text("left") + ":\t " + Formatted(std::fabs(l)) + "\n" + text("right") + ":\t " +
+               Formatted(r) + "\n\n" + text("msg_ask");
     box.buttons = SystemDialogs::Buttons::YesNo;
     box.icon = SystemDialogs::Icon::Question;
     box.modality = SystemDialogs::Modality::System;

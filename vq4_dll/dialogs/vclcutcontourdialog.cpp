@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <cstdlib>
 
 #include "dialogs/vclassistconfigdialog.h"
 #include "dialogs/vclcontrol.h"
@@ -62,7 +63,7 @@ bool Check(QWidget* form, QLineEdit* edit, Row row, uint16_t& distance) {
         box.modality = SystemDialogs::Modality::System;
         SystemDialogs::ShowMessage(box);
         distance = kMaxDistance;
-        edit->setText(QString::number(row == Row::Left ? -int{kMaxDistance} : int{kMaxDistance}));
+        edit->setText(QString::number(int{kMaxDistance}));
         edit->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -90,8 +91,9 @@ TCutContourDialog::TCutContourDialog(QWidget* owner)
         box->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
     for (QLineEdit* edit : {front_edit_, left_edit_, right_edit_}) edit->setMaxLength(kEditLength);
     left_edit_->setMaxLength(kLeftEditLength);
-    // Enter belongs to the rows' own handling, never to a default button.
+    // Return presses OK from every row (the rows' own handling calls it); Tab walks the rows.
     for (QPushButton* b : {ok_button_, cancel_button_}) b->setAutoDefault(false);
+    ok_button_->setDefault(true);
     QWidget::setTabOrder(front_check_, front_edit_);
     QWidget::setTabOrder(front_edit_, left_check_);
     QWidget::setTabOrder(left_check_, left_edit_);
@@ -101,9 +103,9 @@ TCutContourDialog::TCutContourDialog(QWidget* owner)
     QWidget::setTabOrder(ok_button_, cancel_button_);
 
     using ContourEntry::Row;
-    rows_[0] = {front_check_, front_edit_, Row::Front, &front_on_, &front_distance_, left_check_};
-    rows_[1] = {left_check_, left_edit_, Row::Left, &left_on_, &left_distance_, right_check_};
-    rows_[2] = {right_check_, right_edit_, Row::Right, &right_on_, &right_distance_, nullptr};
+    rows_[0] = {front_check_, front_edit_, Row::Front, &front_on_, &front_distance_};
+    rows_[1] = {left_check_, left_edit_, Row::Left, &left_on_, &left_distance_};
+    rows_[2] = {right_check_, right_edit_, Row::Right, &right_on_, &right_distance_};
 
     setWindowTitle(vclLangText(kSection, "CUT_CONTOUR_DIALOG"));
     ok_button_->setText(ButtonText("ok"));
@@ -127,7 +129,7 @@ TCutContourDialog::~TCutContourDialog() = default;
 
 void TCutContourDialog::SetStartValues(int32_t front, int32_t left, int32_t right) {
     front_edit_->setText(QString::number(front));
-    left_edit_->setText(QString::number(left));
+    left_edit_->setText(QString::number(std::abs(left)));
     right_edit_->setText(QString::number(right));
 }
 
@@ -171,16 +173,14 @@ bool TCutContourDialog::TakeValues() {
     return true;
 }
 
-bool TCutContourDialog::HandleKey(QObject*, int key, QWidget* next) {
+bool TCutContourDialog::HandleKey(QObject*, int key) {
     if (key == Qt::Key_Escape) {
         cancel_button_Click();
         return true;
     }
     if (!isEnter(key)) return false;
-    if (next && next->isEnabled() && next->isVisible() && next->focusPolicy() != Qt::NoFocus)
-        next->setFocus(Qt::TabFocusReason);
-    else
-        ok_button_Click();
+    // OK wherever it is pressed: the values are checked row by row as a click checks them.
+    ok_button_Click();
     return true;
 }
 
@@ -235,11 +235,9 @@ bool TCutContourDialog::eventFilter(QObject* watched, QEvent* event) {
         });
     if (VclDialogBase::eventFilter(watched, event)) return true;
     if (r && event->type() == QEvent::KeyPress) {
-        // In a box Enter goes on to its edit, in an edit to the next row's box.
-        QWidget* next = watched == r->check ? static_cast<QWidget*>(r->edit) : r->next;
         const int key = static_cast<QKeyEvent*>(event)->key();
         bool used = false;
-        Handle([&] { used = HandleKey(watched, key, next); });
+        Handle([&] { used = HandleKey(watched, key); });
         return used;
     }
     return false;

@@ -52,7 +52,7 @@ class TCutContourDialog : public VclDialogBase {
     explicit TCutContourDialog(QWidget* owner);
     ~TCutContourDialog() override;
 
-    // The texts of the three edits (the left one as the negative x it is).
+    // The texts of the three edits; the left extent, the negative x it is, shows as a distance.
     void SetStartValues(int32_t front, int32_t left, int32_t right);
     // The accepted flag; the left distance as a positive number.
     uint8_t GetCutValues(uint8_t& frontOn, uint16_t& frontDistance, uint8_t& leftOn,
@@ -62,9 +62,8 @@ class TCutContourDialog : public VclDialogBase {
     bool CheckFrontValue();
     bool CheckLeftValue();
     bool CheckRightValue();
-    // Enter moves on to `next` (or presses OK without one), Escape cancels. true when the key
-    // was used.
-    bool HandleKey(QObject* sender, int key, QWidget* next);
+    // Return and Enter press OK, Escape cancels. true when the key was used.
+    bool HandleKey(QObject* sender, int key);
 
     QCheckBox* front_check_;
     QLineEdit* front_edit_;
@@ -91,7 +90,6 @@ class TCutContourDialog : public VclDialogBase {
         ContourEntry::Row row;
         uint8_t* on;
         uint16_t* distance;
-        QWidget* next;  // where Enter in the edit goes
     };
     RowControls* FindRow(QObject* control);
     bool CheckRow(RowControls& r);

@@ -75,11 +75,11 @@ TVQ4EchoDialog::TVQ4EchoDialog(QWidget* owner, VqCfgVq4ConfigManager* manager, u
     cancel_button_ = new QPushButton(this);
     cancel_button_->setObjectName("cancel_button_");
     cancel_button_->setFixedSize(109, 28);
-    // Enter while reading the list must not accept what the scanner holds: only a click or
-    // the space bar on a button answers.
+    // Return takes the default button, which refuses: accepting what the scanner holds stays
+    // a deliberate click (or the space bar on the accept button). Escape refuses too.
     for (QPushButton* b : {accept_button_, cancel_button_}) {
         b->setAutoDefault(false);
-        b->setDefault(false);
+        b->setDefault(b == cancel_button_);
         b->setFont(big);
     }
     hint_text_ = new QLabel(this);
@@ -129,6 +129,8 @@ void TVQ4EchoDialog::showEvent(QShowEvent* event) {
     // Each showing starts refused: only the accept button confirms.
     if (!event->spontaneous()) accepted_ = 0;
     VclDialogBase::showEvent(event);
+    // The list is the first field: the operator reads it before answering.
+    if (!event->spontaneous()) parameter_list_->setFocus(Qt::OtherFocusReason);
 }
 
 void TVQ4EchoDialog::accept_button_Click() {

@@ -27,6 +27,8 @@ TVq4SfSelectDialog::TVq4SfSelectDialog(QWidget* owner, uint16_t count, const uin
     cancel_button_ = new QPushButton(this);
     cancel_button_->setObjectName("cancel_button_");
     cancel_button_->setGeometry(170, 184, 109, 28);
+    // Return confirms the choice from the list as from anywhere else.
+    ok_button_->setDefault(true);
 
     // Without a status model the four couples every scanner has.
     try {
@@ -63,6 +65,12 @@ TVq4SfSelectDialog::~TVq4SfSelectDialog() = default;
 void TVq4SfSelectDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) confirmed_ = 0;
     VclDialogBase::showEvent(event);
+    // The list is the first field: the keys move and tick in it at once.
+    if (!event->spontaneous()) {
+        if (check_list_->currentRow() < 0 && check_list_->count() > 0)
+            check_list_->setCurrentRow(0);
+        check_list_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool TVq4SfSelectDialog::CollectChecks() {

@@ -271,7 +271,6 @@ void TVQ4StatusInfoDialog::Build() {
     setObjectName("VQStatusInfoDialog");
     resize(786, 585);
     setMinimumSize(640, 480);
-    SetKeyPreview(false);
 
     list_ = new QTreeWidget(this);
     list_->setObjectName("list_");
@@ -287,13 +286,17 @@ void TVQ4StatusInfoDialog::Build() {
         auto* b = new QPushButton(this);
         b->setObjectName(name);
         b->setFixedSize(129, 28);
-        // Enter does not press a button: the window has no key handling.
+        // Return presses the default button (close) only, whatever has the focus.
         b->setAutoDefault(false);
         return b;
     };
     close_button_ = button("close_button_");
     print_button_ = button("print_button_");
     save_button_ = button("save_button_");
+    // The list only shows: the close button is the first field and the default, Escape
+    // closes as well.
+    close_button_->setDefault(true);
+    close_button_->setFocus(Qt::OtherFocusReason);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(close_button_);

@@ -58,8 +58,8 @@ class VqStatusInfoList {
 };
 
 // The status information window: the list in two columns (title, value), printed or saved as a
-// text file when its creator offers the buttons. No key handling: Escape leaves it open, only
-// the close button and the close box end it.
+// text file when its creator offers the buttons. Return (the close button is the default) and
+// Escape close it, as do the close button and the close box.
 class TVQ4StatusInfoDialog : public VclDialogBase {
     Q_OBJECT
   public:

@@ -272,8 +272,9 @@ int vqCfgSetConfirmation(int answer) {
             g_manager->SetConfirmed();
         } else {
             g_manager->SetRejected();
-            VclWindows::StatusViewerBeginAction("WAIT_FOR_CONNECTION");
-            VclWindows::SetProgressAction("WAIT_FOR_CONNECTION");
+            // The operator's choice, not a fault: the scanner drops the data and restarts.
+            VclWindows::StatusViewerBeginAction("SCANNER_KEEPS_CONFIG");
+            VclWindows::SetProgressAction("SCANNER_KEEPS_CONFIG");
         }
         return 0;
     });
