@@ -29,6 +29,8 @@ std::vector<std::string> ShapeOf(const TrsElement& e) {
 class GameWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The window's texts come from the language file.
+        language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
         game_ = std::make_unique<TVclFallingBlocksDialog>(nullptr);
         // The steps are driven here, one by one.
         game_->update_timer_->stop();
@@ -51,6 +53,7 @@ class GameWindowTest : public ::testing::Test {
         return true;
     }
 
+    std::unique_ptr<dialogs_test::ScopedLanguage> language_;
     std::unique_ptr<TVclFallingBlocksDialog> game_;
 };
 
