@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
 
 #include "authority/ath_key_media.h"
@@ -313,6 +314,9 @@ TEST(PasswordChangeHintTest, TheWindowNamesTheRuleOfAPassword) {
         const QRect needed =
             hint->fontMetrics().boundingRect(place, Qt::TextWordWrap, hint->text());
         EXPECT_LE(needed.height(), place.height());
+        if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+            form.grab().save(QString("%1/password_change_%2.png")
+                                 .arg(QString::fromLocal8Bit(dir), QString::fromUtf8(c.file)));
         form.close();
     }
 }
