@@ -211,8 +211,8 @@ int ShowMinAreaCallback(int panel, int control, int event, void* callbackData, i
 // Control and panel callbacks.
 int TabCtrlCallback(int panel, int control, int event, void* callbackData, int eventData1,
                     int eventData2);
-// The main graph: rubber-band zoom and drag-pan; the dispatch of the define modes is not built
-// yet.
+// The main graph: press, drag, release and right click go to the running define mode (circle,
+// rectangle, polygon, cut, reference segment); outside a definition they zoom and pan.
 int GraphCallback(int panel, int control, int event, void* callbackData, int eventData1,
                   int eventData2);
 int ButtonUpCallback(int panel, int control, int event, void* callbackData, int eventData1,

@@ -1,6 +1,8 @@
-// Draws the pictures of the library's windows with QPainter: the start-up picture vq4.bmp.
+// Draws the pictures of the library with QPainter: the start-up picture vq4.bmp and the logo
+// of the printed pages flogo.bmp.
 //   QT_QPA_PLATFORM=offscreen vq4_draw_pictures <output folder>
 #include <QDir>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -49,6 +51,58 @@ QImage StartupPicture() {
     return image;
 }
 
+// 480 x 120 on white, for paper: the scanner with its field on the left, the maker's name and
+// the product beside it. Printed pages scale it into their header box.
+QImage PrintLogo() {
+    QImage image(480, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor blue(0x10, 0x2A, 0x4C), amber(0xF2, 0xB1, 0x34);
+    const QPointF scanner(70, 92);
+    const double radii[] = {62, 44, 26};
+    const QColor rings[] = {QColor(0xC8, 0xDA, 0xEE), QColor(0x7F, 0xAA, 0xD8), amber};
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath fan;
+        fan.moveTo(scanner);
+        fan.arcTo(
+            QRectF(scanner.x() - radii[i], scanner.y() - radii[i], 2 * radii[i], 2 * radii[i]), 0,
+            180);
+        fan.closeSubpath();
+        p.fillPath(fan, rings[i]);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawRoundedRect(QRectF(scanner.x() - 20, scanner.y() - 6, 40, 24), 5, 5);
+    p.setBrush(amber);
+    p.drawRoundedRect(QRectF(scanner.x() - 12, scanner.y() - 2, 24, 8), 3, 3);
+
+    QFont name("DejaVu Sans");
+    name.setBold(true);
+    name.setPixelSize(54);
+    name.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    p.setFont(name);
+    p.setPen(blue);
+    p.drawText(QRectF(150, 8, 320, 70), Qt::AlignLeft | Qt::AlignVCenter, "TARVO");
+    p.setPen(QPen(amber, 4));
+    p.drawLine(QPointF(152, 80), QPointF(462, 80));
+    QFont product("DejaVu Sans");
+    product.setPixelSize(22);
+    p.setFont(product);
+    p.setPen(blue);
+    p.drawText(QRectF(152, 86, 320, 30), Qt::AlignLeft | Qt::AlignVCenter,
+               "VQ4 safety laser scanner");
+    return image;
+}
+
+bool Save(const QImage& image, const QDir& out, const char* name) {
+    const QString path = out.filePath(name);
+    if (image.convertToFormat(QImage::Format_RGB888).save(path, "BMP")) return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,10 +112,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QDir out(QString::fromLocal8Bit(argv[1]));
-    const QString path = out.filePath("vq4.bmp");
-    if (!StartupPicture().convertToFormat(QImage::Format_RGB888).save(path, "BMP")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    return 0;
+    const bool written =
+        Save(StartupPicture(), out, "vq4.bmp") && Save(PrintLogo(), out, "flogo.bmp");
+    return written ? 0 : 1;
 }

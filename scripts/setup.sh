@@ -5,7 +5,7 @@ PKGS=(build-essential cmake ninja-build pkg-config ccache
       qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libsodium-dev libserialport-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       xvfb xauth clang-14 libclang-rt-14-dev
-      poppler-utils fonts-dejavu-core)
+      poppler-utils fonts-dejavu-core xdg-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

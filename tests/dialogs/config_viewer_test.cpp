@@ -10,6 +10,8 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "dialogs/vclconfigdialog.h"
 #include "dialogs/vclconfigviewer.h"
 #include "dialogs_test_util.h"
+#include "foundation/log_directory.h"
 #include "foundation/startup.h"
 #include "platform/system_dialogs.h"
 #include "support/pdf_text.h"
@@ -293,7 +296,9 @@ TEST_F(ConfigViewerTest, SavedReportMatchesItsGoldenFile) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].kind, SystemDialogs::FileRequest::Kind::Save);
     EXPECT_TRUE(files[0].confirmOverwrite);
-    EXPECT_EQ(files[0].initialDirectory, Startup::ProgramDirectory().string());
+    // Never the program's folder, which an installation keeps read-only.
+    EXPECT_EQ(files[0].initialDirectory, SystemDialogs::SaveStartFolder(""));
+    EXPECT_NE(files[0].initialDirectory, Startup::ProgramDirectory().string());
     ASSERT_EQ(files[0].filters.size(), 1u);
     EXPECT_EQ(files[0].filters[0].pattern, "*.txt");
     EXPECT_TRUE(dialogs_->Messages().empty());
@@ -401,6 +406,22 @@ TEST_F(ConfigReportOnScannerTest, DeviceDataAndDustZonesComeFromTheScanner) {
     rig_.Diagnosis().SetItem(29, {0x00, 0x01, 0x07, 0xD0, 0x00, 0x28, 0x00, 0x50});
     EXPECT_NE(Report().find("Dust tolerance zones          : 0..2000mm: 80mm   \n"),
               std::string::npos);
+}
+
+// A read that fails while the scanner is connected leaves its line out of the report and says
+// why in the log.
+TEST_F(ConfigReportOnScannerTest, AFailedReadOfTheScannerIsLoggedWithItsReason) {
+    ASSERT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), 0);
+    const fs::path log = MscLogDirectory::Path() / "exception.log";
+    fs::remove(log);
+    rig_.Diagnosis().SetNoAnswer(0x40, true);
+    const std::string report = Report();
+    EXPECT_EQ(report.find("Serial number of the scanner"), std::string::npos) << report;
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("serial_number"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("version"), std::string::npos) << logged;
 }
 
 // At level 2 a non-safety value changed in the tree goes to the scanner with the next store.

@@ -1,13 +1,16 @@
 // The diagnosis values window: what each level sees, the values as the scanner answers them,
 // the saved report and its folder, and the refusals.
+#include <QPrinter>
 #include <QTest>
 #include <fstream>
 
 #include "diagnosis_test_rig.h"
 #include "dialogs/vcldiagnosisdialog.h"
+#include "dialogs/vcldiagnosisreport.h"
 #include "dialogs/vcldiagnosisviewer.h"
 #include "dialogs/vclprogressviewer.h"
 #include "foundation/lang_reader.h"
+#include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/pccfginterface.h"
 #include "vq4/vcldiagnosis_itf.h"
@@ -56,6 +59,43 @@ class DiagnosisDialogTest : public ScannerRigTest {
     }
 };
 
+// The values print as a service record: its head, then every value with its name.
+TEST_F(DiagnosisDialogTest, ThePrintedValuesCarryTheRecordHeader) {
+    EnterLevel(2);
+    ASSERT_EQ(initDiagnosisDialogDLL(), 0);
+    const fs::path pdf = dialogs_test::FreshDir("print") / "values.pdf";
+    VclDiagnosisReport::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    std::string title;
+    std::vector<TDiagnosisDialog::Row> rows;
+    bool checked = false;
+    WhenShown<TDiagnosisDialog>([&](TDiagnosisDialog& d) {
+        title = d.windowTitle().toStdString();
+        rows = Rows(d);
+        auto* print = d.findChild<QPushButton*>("print_button_");
+        EXPECT_NE(print, nullptr) << "the window has no print button";
+        if (print) {
+            EXPECT_TRUE(print->isEnabled());
+            QTest::mouseClick(print, Qt::LeftButton);
+        }
+        QTest::mouseClick(d.ok_button_, Qt::LeftButton);
+        checked = true;
+    });
+    EXPECT_EQ(callDiagnosisDialog(), 0);
+    VclDiagnosisReport::choosePrinter = nullptr;
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    const std::string text = vq4test::RunTool("pdftotext -layout '" + pdf.string() + "' -");
+    ExpectRecordHeader(text, title, "VQ4-R", "SN-0042");
+    ASSERT_FALSE(rows.empty());
+    const std::string flat = vq4test::WithoutBlanks(text);
+    for (const auto& [name, value] : rows)
+        EXPECT_NE(flat.find(vq4test::WithoutBlanks(name + ":" + value)), std::string::npos) << name;
+}
+
 TEST_F(DiagnosisDialogTest, BelowTheMakerLevelsTheIdentityIsListedSavedAndItsFolderRemembered) {
     ASSERT_LT(athGetCurrentLevel(), 5);
     ASSERT_EQ(initDiagnosisDialogDLL(), 0);
@@ -92,7 +132,8 @@ TEST_F(DiagnosisDialogTest, BelowTheMakerLevelsTheIdentityIsListedSavedAndItsFol
     EXPECT_EQ(asked[0].kind, SystemDialogs::FileRequest::Kind::Save);
     EXPECT_EQ(asked[0].defaultExtension, "txt");
     EXPECT_TRUE(asked[0].confirmOverwrite);
-    EXPECT_TRUE(asked[0].initialDirectory.empty());
+    // Nothing remembered yet: the user's documents folder.
+    EXPECT_EQ(asked[0].initialDirectory, SystemDialogs::SaveStartFolder(""));
     EXPECT_TRUE(dialogs_->Messages().empty());
 
     // Closing emptied the list; a reload reads it again, and the next save starts in the

@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
+#include "authority/ath_control.h"
+#include "authority/ath_interface.h"
 #include "dialogs/vclprogressviewer.h"
+#include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"
 #include "vq4/errinterface.h"
@@ -46,6 +50,26 @@ void WhenShownImpl(std::function<QWidget*()> find, std::function<void(QWidget&)>
         }
     });
     timer->start(5);
+}
+
+void ExpectRecordHeader(const std::string& text, const std::string& title,
+                        const std::string& scanner, const std::string& serial) {
+    std::string level;
+    const uint16_t current = AthInterface::GetCurrentLevel();
+    for (const AthControl::LevelItem& item : AthControl::GetLevelList())
+        if (item.GetLevel() == current) level = item.GetDisplayName();
+    ASSERT_FALSE(level.empty()) << "level " << current;
+    const std::string flat = vq4test::WithoutBlanks(text);
+    for (const std::string& want :
+         {title, "Scanner: " + scanner, "Serial number: " + serial, "Authority level: " + level})
+        EXPECT_NE(flat.find(vq4test::WithoutBlanks(want)), std::string::npos) << want << "\n"
+                                                                              << text;
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(R"(Date and time: +\d\d\.\d\d\.\d{4} \d\d:\d\d)")))
+        << text;
+    // The header comes first.
+    EXPECT_LT(flat.find(vq4test::WithoutBlanks(title)),
+              flat.find(vq4test::WithoutBlanks("Authority level: " + level)));
 }
 
 void Screenshot(QWidget& window, const std::string& name) {

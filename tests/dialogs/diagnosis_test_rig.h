@@ -51,6 +51,12 @@ void Screenshot(QWidget& window, const std::string& name);
 // The texts of a text file, one per line; the file's bytes must end with a line feed.
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
 
+// Checks the head of a printed service record (the text of the PDF as pdftotext lays it out):
+// its title, the scanner's type and serial number, date and time, and the authority level
+// the program holds now.
+void ExpectRecordHeader(const std::string& text, const std::string& title,
+                        const std::string& scanner, const std::string& serial);
+
 // The library's status, link, diagnosis and authority modules against the scanner emulator.
 class ScannerRigTest : public testing::Test {
   protected:

@@ -11,7 +11,9 @@
 #include "dialogs/vcldiagnosisreport.h"
 #include "dialogs/vclerrorlistdialog.h"
 #include "dialogs/vclerrorlistviewer.h"
+#include "dialogs/vclprintlogo.h"
 #include "foundation/lang_reader.h"
+#include "foundation/startup.h"
 #include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/errinterface.h"
@@ -147,6 +149,33 @@ TEST_F(ScannerErrorListTest, TheMakerClearsTheListAndAnEmptyListSaysSo) {
     EXPECT_EQ(report[4], "Number of errors: 0");
 }
 
+// A printed record says what it is, of which scanner, when and at which level; an empty list
+// says that the scanner reports no error.
+TEST_F(ScannerErrorListTest, APrintedRecordCarriesItsHeaderAndAnEmptyListSaysSo) {
+    scanner_->SetItemText(1, "VQ4-R");
+    EnterLevel(5);
+    ASSERT_EQ(initErrorListDialogDLL(), 0);
+    const fs::path pdf = dialogs_test::FreshDir("reports") / "empty.pdf";
+    PrintToPdf(pdf);
+    InWindow([&](TErrorListDialog& d) {
+        ASSERT_TRUE(Shown(d, 8));
+        QTest::mouseClick(d.delete_button_, Qt::LeftButton);
+        ASSERT_TRUE(Shown(d, 1));
+        QTest::mouseClick(d.print_button_, Qt::LeftButton);
+    });
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    const std::string text = RunTool("pdftotext -layout '" + pdf.string() + "' -");
+    ExpectRecordHeader(text, "Error list of the scanner", "VQ4-R", "SN-0042");
+    const std::string flat = WithoutBlanks(text);
+    for (const char* want : {"Numberoferrors:0", "Thescannerreportsnoerror."})
+        EXPECT_NE(flat.find(want), std::string::npos) << want << "\n" << text;
+    // The logo beside the program heads the page, wherever the program was started.
+    ASSERT_FALSE(fs::exists("flogo.bmp"));
+    const QImage logo(QString::fromStdString((Startup::ProgramDirectory() / "flogo.bmp").string()));
+    ASSERT_FALSE(logo.isNull()) << "the build puts the logo beside the program";
+    EXPECT_TRUE(vq4test::PdfHasImage(pdf, logo.width(), logo.height()));
+}
+
 TEST_F(ScannerErrorListTest, RefusalsAndScannerFailuresLeaveTheDisplayAsItWas) {
     // Without the read right nothing is read and the reading controls are dimmed.
     {
@@ -215,12 +244,15 @@ TEST(ScannerErrorListPrintTest, LongEntriesWrapAndFillSeveralPagesWithoutLosingA
     for (uint16_t i = 0; i < DgnVQ4ErrorList::kMaxEntries; ++i)
         expected += std::to_string(i + 1) + ". " + list.At(i).GetText();
     const fs::path folder = dialogs_test::FreshDir("print");
+    const auto savedLogo = VclPrintLogo::file;
     for (bool logo : {false, true}) {
         SCOPED_TRACE(logo ? "with logo" : "without logo");
+        const fs::path picturePath = folder / (logo ? "flogo.bmp" : "missing.bmp");
+        VclPrintLogo::file = [picturePath] { return picturePath; };
         if (logo) {
             QImage picture(200, 60, QImage::Format_RGB32);
             picture.fill(Qt::darkBlue);
-            ASSERT_TRUE(picture.save("flogo.bmp"));
+            ASSERT_TRUE(picture.save(QString::fromStdString(picturePath.string())));
         }
         const fs::path pdf = folder / (logo ? "logo.pdf" : "plain.pdf");
         QPrinter printer(QPrinter::HighResolution);
@@ -228,6 +260,7 @@ TEST(ScannerErrorListPrintTest, LongEntriesWrapAndFillSeveralPagesWithoutLosingA
         printer.setOutputFileName(QString::fromStdString(pdf.string()));
         viewer.PrintErrorList(printer);
         EXPECT_TRUE(dialogs->Messages().empty());
+        EXPECT_EQ(vq4test::PdfHasImage(pdf, 200, 60), logo);
         const std::string text = RunTool("pdftotext '" + pdf.string() + "' -");
         std::vector<std::string> pages;
         for (size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos;
@@ -243,7 +276,7 @@ TEST(ScannerErrorListPrintTest, LongEntriesWrapAndFillSeveralPagesWithoutLosingA
         ASSERT_NE(first, std::string::npos);
         EXPECT_EQ(all.substr(first + total.size()), WithoutBlanks(expected));
     }
-    fs::remove("flogo.bmp");
+    VclPrintLogo::file = savedLogo;
     EXPECT_EQ(doneErrHandlerDLL(), 0);
 }
 

@@ -29,6 +29,8 @@ std::vector<std::string> ShapeOf(const TrsElement& e) {
 class GameWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The window's texts come from the language file.
+        language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
         game_ = std::make_unique<TVclFallingBlocksDialog>(nullptr);
         // The steps are driven here, one by one.
         game_->update_timer_->stop();
@@ -51,6 +53,7 @@ class GameWindowTest : public ::testing::Test {
         return true;
     }
 
+    std::unique_ptr<dialogs_test::ScopedLanguage> language_;
     std::unique_ptr<TVclFallingBlocksDialog> game_;
 };
 
@@ -154,4 +157,41 @@ TEST_F(GameWindowTest, ColoursOfTheElements) {
     for (auto [index, colour] : colours) EXPECT_EQ(game_->ColorOf(uint8_t(index)), colour) << index;
     EXPECT_EQ(game_->ColorOf(0), game_->area_grid_->GridColor());
     ASSERT_EQ(game_->GetElements().size(), 7u);
+}
+
+// The window's texts come from the language file: no English is left in the German program.
+TEST(GameWindowTextTest, TextsFollowTheLanguage) {
+    struct Case {
+        const char* file;
+        const char* title;
+        const char* credits;
+        const char* deleted;
+        const char* next;
+        const char* restart;
+    };
+    const Case cases[] = {
+        {"vq4language_english.cfg", "Game", "Credits:", "Deleted:", "next element:", "&Restart"},
+        {"vq4language_german.cfg", "Spiel",
+         "Punkte:", "Gel\u00f6scht:", "n\u00e4chster Stein:", "&Neu starten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto language = dialogs_test::ScopedLanguage::Shipped(c.file);
+        TVclFallingBlocksDialog game(nullptr);
+        game.update_timer_->stop();
+        EXPECT_EQ(game.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(game.credit_label_->text(), QString::fromUtf8(c.credits));
+        EXPECT_EQ(game.deleted_label_->text(), QString::fromUtf8(c.deleted));
+        EXPECT_EQ(game.previous_label_->text(), QString::fromUtf8(c.next));
+        EXPECT_EQ(game.restart_button_->text(), QString::fromUtf8(c.restart));
+        // Every text fits its place.
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{game.credit_label_, game.deleted_label_,
+                                             game.previous_label_, game.restart_button_}) {
+            const QString text = w == game.restart_button_
+                                     ? game.restart_button_->text().remove('&')
+                                     : static_cast<QLabel*>(w)->text();
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(text), w->width()) << text.toStdString();
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
 
 #include "authority/ath_key_media.h"
@@ -225,4 +226,97 @@ TEST(SuperPasswordCodeTest, DerivationIsKeyedAndTheKeyComesOnlyFromTheServiceMed
         if (found) EXPECT_EQ(*found, std::vector<uint8_t>(32, 0xaa));
     }
     AthKeyMedia::SetSearchRootsOverride(nullptr);
+}
+
+namespace {
+
+// True when the text holds nothing but zero characters: a string that shares its characters
+// with an edit shows whether the edit's own buffer was overwritten.
+bool Overwritten(const QString& held) {
+    for (QChar c : held)
+        if (c != QChar(u'\0')) return false;
+    return true;
+}
+
+}  // namespace
+
+// After use the edits are empty and the characters they held are overwritten where they lay,
+// not in a copy.
+TEST_F(PasswordDialogTest, AnAcceptedPasswordLeavesNoCharacterInTheEdits) {
+    Type(form_->new_password_edit_, "ABC123");
+    Type(form_->repeat_password_edit_, "ABC123");
+    const QString heldNew = form_->new_password_edit_->text();
+    const QString heldRepeat = form_->repeat_password_edit_->text();
+    ASSERT_EQ(heldNew, "ABC123");
+    form_->ok_button_Click();
+    ASSERT_TRUE(form_->IsAccepted());
+    EXPECT_TRUE(form_->new_password_edit_->text().isEmpty());
+    EXPECT_TRUE(form_->repeat_password_edit_->text().isEmpty());
+    EXPECT_TRUE(Overwritten(heldNew)) << heldNew.toStdString();
+    EXPECT_TRUE(Overwritten(heldRepeat)) << heldRepeat.toStdString();
+    // The confirmed password is still handed over.
+    std::string fresh, repeated;
+    EXPECT_EQ(form_->GetPasswords(fresh, repeated), 1);
+    EXPECT_EQ(fresh, "ABC123");
+}
+
+TEST(SuperPasswordEditsTest, ATransferLeavesNoCharacterInTheEdits) {
+    dialogs_test::ScopedLanguage language{dialogs_test::StandardPanels()};
+    auto dialogs = std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider provider{dialogs};
+    TVQ4SetPWWithSPW form(nullptr);
+    form.show();
+    ASSERT_TRUE(dialogs_test::WaitFor([&] { return form.isVisible(); }));
+    Type(form.pspw_edit_, "AB12CD34");
+    Type(form.new_pw_edit_, "NEW123");
+    Type(form.confirm_pw_edit_, "NEW123");
+    std::vector<QString> held;
+    for (QLineEdit* edit : {form.pspw_edit_, form.new_pw_edit_, form.confirm_pw_edit_})
+        held.push_back(edit->text());
+    ASSERT_EQ(held[0], "AB12CD34");
+    // Without a scanner the transfer fails; the typed passwords are gone all the same.
+    form.set_pw_button_Click();
+    EXPECT_FALSE(dialogs->Messages().empty());
+    for (QLineEdit* edit : {form.pspw_edit_, form.new_pw_edit_, form.confirm_pw_edit_})
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    for (const QString& text : held) EXPECT_TRUE(Overwritten(text)) << text.toStdString();
+}
+
+// The change window names the rule of a password as the super-password window does, in both
+// languages, inside the window and clear of its controls.
+TEST(PasswordChangeHintTest, TheWindowNamesTheRuleOfAPassword) {
+    const struct {
+        const char* file;
+        const char* hint;
+    } cases[] = {
+        {"vq4language_english.cfg",
+         "A password has 6 to 8 characters: digits, capital letters and blanks."},
+        {"vq4language_german.cfg",
+         "Ein Passwort hat 6 bis 8 Zeichen: Ziffern, Gro\u00dfbuchstaben und Leerzeichen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto language = dialogs_test::ScopedLanguage::Shipped(c.file);
+        TPasswordDialog form(nullptr, QStringList{"Maintenance"}, 6, 8);
+        form.show();
+        ASSERT_TRUE(dialogs_test::WaitFor([&] { return form.isVisible(); }));
+        auto* hint = form.findChild<QLabel*>("length_label_");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->text(), QString::fromUtf8(c.hint));
+        const QRect place = hint->geometry();
+        EXPECT_TRUE(form.rect().contains(place)) << place.y() << " " << form.height();
+        for (QWidget* other : std::initializer_list<QWidget*>{form.repeat_password_edit_,
+                                                              form.repeat_password_label_,
+                                                              form.ok_button_, form.cancel_button_})
+            EXPECT_FALSE(place.intersects(other->geometry())) << other->objectName().toStdString();
+        // The text fits the label's lines.
+        const QRect needed =
+            hint->fontMetrics().boundingRect(place, Qt::TextWordWrap, hint->text());
+        EXPECT_LE(needed.height(), place.height());
+        if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+            form.grab().save(QString("%1/password_change_%2.png")
+                                 .arg(QString::fromLocal8Bit(dir), QString::fromUtf8(c.file)));
+        form.close();
+    }
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +17,10 @@
 #include "cfgmanager/cfg_test_util.h"
 #include "dialogs/vclprintpadialog.h"
 #include "dialogs_test_util.h"
+#include "foundation/startup.h"
 #include "plot/plot_widget.h"
 #include "support/pdf_text.h"
+#include "support/recording_printer.h"
 #include "vq4/vclcontour_itf.h"
 #include "vq4graph/tvq4graph.h"
 
@@ -176,6 +180,46 @@ TEST_F(PrintPreviewTest, PrintedPageHoldsHeaderPictureMaximaAndRangeLists) {
     EXPECT_LT(text.find("Faded-out segments"), text.find("Reference contour segments"));
     const std::string images = RunTool("pdfimages -list '" + pdf.string() + "'");
     EXPECT_NE(images.find("image"), std::string::npos) << images;
+}
+
+// The logo comes from beside the program, not from the folder the program was started in.
+TEST_F(PrintPreviewTest, PrintedPageCarriesTheLogoBesideTheProgram) {
+    ASSERT_FALSE(fs::exists("flogo.bmp"));
+    const QImage logo(QString::fromStdString((Startup::ProgramDirectory() / "flogo.bmp").string()));
+    ASSERT_FALSE(logo.isNull()) << "the build puts the logo beside the program";
+    const fs::path pdf = fs::current_path() / "print_pa_logo.pdf";
+    TPrintPADialog::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    EXPECT_EQ(Open(0, [](TPrintPADialog& f) { f.print_button_->click(); }), 0);
+    TPrintPADialog::choosePrinter = nullptr;
+    EXPECT_TRUE(vq4test::PdfHasImage(pdf, logo.width(), logo.height()))
+        << RunTool("pdfimages -list '" + pdf.string() + "'");
+}
+
+// A page that fails half way is not left to the printer as a document: the job is aborted.
+TEST_F(PrintPreviewTest, AFailedPageAbortsThePrintJob) {
+    // Connected, but nobody answers the serial number: the page cannot be finished.
+    world_.status.OnConnect();
+    vq4test::RecordingPrintEngine engine;
+    EXPECT_EQ(Open(0,
+                   [&engine](TPrintPADialog& f) {
+                       vq4test::RecordingPrinter printer(engine);
+                       // The failure's box is closed once it shows.
+                       QTimer closer;
+                       QObject::connect(&closer, &QTimer::timeout, [] {
+                           for (auto* box : TopLevels<QMessageBox>())
+                               if (box->objectName() == "print_message") box->accept();
+                       });
+                       closer.start(20);
+                       f.Print(printer);
+                   }),
+              0);
+    world_.status.OnDisconnect();
+    EXPECT_TRUE(engine.began);
+    EXPECT_TRUE(engine.aborted);
 }
 
 TEST_F(PrintPreviewTest, CancelledPrinterChoicePrintsNothing) {

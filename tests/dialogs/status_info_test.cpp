@@ -21,6 +21,7 @@
 #include "diagnosis/dgn_timing.h"
 #include "diagnosis_test_rig.h"
 #include "dialogs/vcldiagnosisreport.h"
+#include "dialogs/vclprintlogo.h"
 #include "dialogs/vclvq4statusinfodialog.h"
 #include "emulator/config_handler.h"
 #include "foundation/lang_reader.h"
@@ -248,6 +249,21 @@ TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfi
     EXPECT_EQ(ImageCount(pdf), pages);
 }
 
+TEST_F(StatusInfoTest, APrintedRecordCarriesItsHeader) {
+    EnterLevel(2);
+    const fs::path pdf = dialogs_test::FreshDir("header") / "status.pdf";
+    PrintToPdf(pdf);
+    std::string title;
+    EXPECT_EQ(Show(1,
+                   [&](TVQ4StatusInfoDialog& d) {
+                       title = d.windowTitle().toStdString();
+                       QTest::mouseClick(d.print_button_, Qt::LeftButton);
+                   }),
+              0);
+    ExpectRecordHeader(RunTool("pdftotext -layout '" + pdf.string() + "' -"), title, "VQ4-R",
+                       "SN-42");
+}
+
 TEST_F(StatusInfoTest, TheCallerDecidesOnPrintSaveAndStayingOnTop) {
     for (int withButtons : {0, 1}) {
         SCOPED_TRACE(withButtons);
@@ -450,8 +466,17 @@ TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages
     panels.replace(panels.find(shortTitle), shortTitle.size(), "\"" + longTitle + "\"");
     language_.reset();
     language_ = std::make_unique<dialogs_test::ScopedLanguage>(panels);
-    scanner_->SetItem(36, Word32(0x40000000));  // seven couples
-    scanner_->SetItem(1, {0});                  // nothing beside the long title
+    // Four couples: the list starts on one page below the record's head.
+    scanner_->SetItem(36, Word32(0x40000008));
+    scanner_->SetItem(1, {0});  // nothing beside the long title
+    // No logo file: the pages carry no picture at all.
+    struct NoLogo {
+        std::function<fs::path()> saved = VclPrintLogo::file;
+        NoLogo() {
+            VclPrintLogo::file = [] { return fs::path("no-logo.bmp"); };
+        }
+        ~NoLogo() { VclPrintLogo::file = saved; }
+    } noLogo;
 
     const fs::path folder = dialogs_test::FreshDir("printouts");
     int pagesBefore = 0;

@@ -34,6 +34,8 @@ const char* VersionPanels() {
 { "VERSION_DIALOG" "About"
     "info_filename_" "version.dat" "" 0
     "cvi_label_" "Built with Qt" "" 0
+    "dll_version_label_" "Library:" "" 0
+    "dll_date_format_" "dd.MM.yyyy HH:mm" "" 0
 }
 )";
 }
@@ -82,10 +84,54 @@ TEST_F(VersionDialogTest, TextsComeFromTheInfoFileAndTheLanguageFile) {
         EXPECT_EQ(dialog->copyright_label_->text(), QString(c.copyright));
         EXPECT_EQ(dialog->windowTitle(), "About");
         EXPECT_EQ(dialog->program_label_->text(), "VQ4 configuration program");
-        EXPECT_EQ(dialog->dll_version_label_->text(), "DLL: Dec 14 2026 10:00:00");
+        EXPECT_EQ(dialog->dll_version_label_->text(), "Library: 14.12.2026 10:00");
         EXPECT_EQ(dialog->cvi_label_->text(), "Built with Qt");
         EXPECT_EQ(dialog->ok_button_->text(), "OK");
         EXPECT_TRUE(dialog->prg_title_label_->text().isEmpty());
+    }
+}
+
+// The library's build date in the language's own date format under a word the operator knows;
+// a build text that is not a date is shown as it is.
+TEST_F(VersionDialogTest, TheLibraryShowsItsBuildDate) {
+    const struct {
+        const char* build;
+        const char* shown;
+    } cases[] = {
+        {"DLL: Dec 14 2026 10:00:00", "Library: 14.12.2026 10:00"},
+        {"DLL: Jan  5 2027 23:59:59", "Library: 05.01.2027 23:59"},
+        {"DLL: Feb 30 2027 10:00:00", "DLL: Feb 30 2027 10:00:00"},
+        {"custom build", "custom build"},
+        {"", ""},
+    };
+    const fs::path dir = InfoFolder("version-date", R"("V 1")");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.build);
+        TVersionDialog dialog(nullptr, dir.string(), c.build, "");
+        EXPECT_EQ(dialog.dll_version_label_->text(), QString(c.shown));
+    }
+}
+
+// The shipped texts in both languages: the build date and the rights line.
+TEST(VersionShippedTextsTest, DateAndRightsFollowTheLanguage) {
+    const char* binary = std::getenv("VQ4_CONFIG_FILES");
+    ASSERT_NE(binary, nullptr);
+    const struct {
+        const char* file;
+        const char* library;
+        const char* rights;
+    } cases[] = {
+        {"vq4language_english.cfg", "Library: 14/12/2026 10:00", "All rights reserved."},
+        {"vq4language_german.cfg", "Bibliothek: 14.12.2026 10:00", "Alle Rechte vorbehalten."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto language = dialogs_test::ScopedLanguage::Shipped(c.file);
+        TVersionDialog dialog(nullptr, binary, "DLL: Dec 14 2026 10:00:00", "");
+        EXPECT_EQ(dialog.dll_version_label_->text(), QString(c.library));
+        EXPECT_TRUE(dialog.copyright_label_->text().endsWith("\n" + QString::fromUtf8(c.rights)))
+            << dialog.copyright_label_->text().toStdString();
+        EXPECT_FALSE(dialog.version_label_->text().isEmpty());
     }
 }
 
@@ -113,8 +159,9 @@ TEST_F(VersionDialogTest, ExportsFollowTheDialogFrame) {
     EXPECT_EQ(initVersionDialogDLL(dir.c_str()), 0);
     ASSERT_EQ(TopLevels<TVersionDialog>().size(), 1u);
     EXPECT_EQ(TopLevels<TVersionDialog>().front(), first);
-    // The library's build text is shown.
-    EXPECT_TRUE(first->dll_version_label_->text().startsWith("DLL: "));
+    // The library's build date is shown.
+    EXPECT_TRUE(first->dll_version_label_->text().startsWith("Library: "))
+        << first->dll_version_label_->text().toStdString();
 
     // OK closes; Escape closes also while the credits show.
     WhenIdle([first] { QTest::mouseClick(first->ok_button_, Qt::LeftButton); });
@@ -225,11 +272,11 @@ TEST(VersionScreenshotTest, VersionDialogCreditsAndGame) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kDeadlineMs));
         QApplication::processEvents();  // layout done before the picture
         dialog.grab().save(QString("%1/version_%2.png").arg(dir, lang));
-        if (std::string(lang) != "english") continue;
         QTest::mouseClick(dialog.aplication_icon_image_, Qt::LeftButton, kAllThree);
         dialog.programers_timer_->stop();
         QApplication::processEvents();  // layout done before the picture
-        dialog.grab().save(QString("%1/version_credits.png").arg(dir));
+        if (std::string(lang) == "english")
+            dialog.grab().save(QString("%1/version_credits.png").arg(dir));
         TVclFallingBlocksDialog* game = dialog.CurrentGame();
         game->update_timer_->stop();
         game->SeedRandom(3);
@@ -239,6 +286,6 @@ TEST(VersionScreenshotTest, VersionDialogCreditsAndGame) {
             if (i % 13 == 0) game->area_grid_KeyDown(Qt::Key_Up);
         }
         QApplication::processEvents();  // layout done before the picture
-        game->grab().save(QString("%1/game.png").arg(dir));
+        game->grab().save(QString("%1/game_%2.png").arg(dir, lang));
     }
 }

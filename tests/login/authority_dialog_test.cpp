@@ -146,6 +146,7 @@ TEST_F(AuthorityDialogTest, ChoosingALevelOpensAndEmptiesThePasswordField) {
         // At most eight characters, shown masked.
         QTest::keyClicks(f.password_edit_, "ABCDEFGHIJ");
         kept = f.password_edit_->text();
+        kept.detach();  // the field's own characters are wiped when it is emptied
         masked = f.password_edit_->displayText();
         ChooseEntry(f, kCustomer);
         afterChange = f.password_edit_->text();
@@ -285,4 +286,33 @@ TEST(AuthorityDialogWithoutControlTest, ListsZeroToThreeAndOkFails) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Error");
     EXPECT_EQ(messages[0].text, "The authority level cannot be set.");
+}
+
+// A refused password and a change of level empty the field, and the characters it held are
+// overwritten where the field kept them, not in a copy.
+TEST_F(AuthorityDialogTest, ThePasswordFieldIsOverwrittenWhereverItIsEmptied) {
+    const auto overwritten = [](const QString& held) {
+        for (QChar c : held)
+            if (c != QChar(u'\0')) return false;
+        return !held.isEmpty();
+    };
+    QString afterRefusal = "x", afterChange = "x", heldRefused, heldChanged;
+    Login([&](TAuthorityDialog& f) {
+        ChooseEntry(f, kMaintenance);
+        QTest::keyClicks(f.password_edit_, "WRONG1");
+        heldRefused = f.password_edit_->text();
+        QTest::mouseClick(f.ok_button_, Qt::LeftButton);
+        afterRefusal = f.password_edit_->text();
+        QTest::keyClicks(f.password_edit_, "OTHER2");
+        heldChanged = f.password_edit_->text();
+        ChooseEntry(f, kCustomer);
+        afterChange = f.password_edit_->text();
+        QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
+    });
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(afterRefusal, "");
+    EXPECT_EQ(afterChange, "");
+    EXPECT_TRUE(overwritten(heldRefused)) << heldRefused.toStdString();
+    EXPECT_TRUE(overwritten(heldChanged)) << heldChanged.toStdString();
+    EXPECT_EQ(control_->GetCurrentLevel(), 0);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -165,6 +166,20 @@ class ManualWriterTest : public ::testing::Test {
     }
     fs::path dir_;
 };
+
+// The help menu hands the manuals to the desktop's opener; a minimal system lacks it unless
+// the set-up installs it.
+TEST(ManualsTest, TheSetUpInstallsTheDesktopsOpener) {
+    const char* source = std::getenv("VQ4_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(fs::path(source) / "scripts" / "setup.sh");
+    const std::string script((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    const size_t list = script.find("PKGS=(");
+    ASSERT_NE(list, std::string::npos);
+    const std::string packages = script.substr(list, script.find(')', list) - list);
+    EXPECT_NE(packages.find(" xdg-utils"), std::string::npos) << packages;
+}
 
 TEST_F(ManualWriterTest, TheErrorTableTakesThePlaceOfItsLine) {
     const QString out =

@@ -40,4 +40,20 @@ inline std::string PageText(const std::filesystem::path& pdf, int page) {
     return RunTool("pdftotext -layout -f " + n + " -l " + n + " '" + pdf.string() + "' -");
 }
 
+// True when the PDF holds a picture of this size in pixels (pdfimages -list: page, num, type,
+// width, height, ...).
+inline bool PdfHasImage(const std::filesystem::path& pdf, int width, int height) {
+    const std::string list = RunTool("pdfimages -list '" + pdf.string() + "'");
+    size_t start = 0;
+    for (size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1) {
+        char type[32] = "";
+        int page = 0, num = 0, w = 0, h = 0;
+        const std::string line = list.substr(start, end - start);
+        if (std::sscanf(line.c_str(), "%d %d %31s %d %d", &page, &num, type, &w, &h) == 5 &&
+            w == width && h == height)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace vq4test

@@ -130,7 +130,8 @@ class MiscWithLanguageTest : public MiscExportsTest {
             "{ \"vqstatusinfodialog\" \"\" \"dust_hint_1\" \"Dust one.\" \"\" 0\n"
             "  \"dust_hint_2\" \"Dust two.\" \"\" 0 }\n"
             "{ \"MESSAGE_MAINPANEL\" \"\" \"MSG_ERROR_SHOW_PDF_FILE\" "
-            "\"Cannot open %s (100%d sure) %s\" \"Document\" 0 }\n");
+            "\"Cannot open %s (100%d sure) %s\" \"Document\" 0\n"
+            "  \"MSG_ERROR_NO_PDF_VIEWER\" \"No program shows %s\" \"No viewer\" 0 }\n");
         reader_ = std::make_unique<LangReader>((dir_ / "lang.cfg").string());
     }
     void TearDown() override {
@@ -195,6 +196,72 @@ TEST_F(MiscWithLanguageTest, LaunchingAnExistingFileHandsItsPathToTheDesktop) {
     WriteFile(dir_ / "a;b $(x).pdf", "%PDF");
     EXPECT_EQ(mscLaunchFile("a;b $(x).pdf", "", dir_.c_str()), 0);
     EXPECT_EQ(dialogs_->Documents().back().path, (dir_ / "a;b $(x).pdf").string());
+}
+
+// Without a folder or parameters the document is named alone, without blanks around it.
+TEST_F(MiscWithLanguageTest, AMissingDocumentIsNamedWithoutStrayBlanks) {
+    EXPECT_EQ(mscLaunchFile("missing.pdf", "", ""), 2);
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text, "Cannot open missing.pdf (100%d sure) %s");
+}
+
+// When no viewer can be started the box says so and names the file's full path, so that the
+// operator can open it by hand.
+TEST_F(MiscWithLanguageTest, WithoutAViewerTheBoxNamesTheDocumentsFullPath) {
+    WriteFile(dir_ / "manual.pdf", "%PDF-1.4");
+    const fs::path relative = fs::relative(dir_);
+    ASSERT_TRUE(relative.is_relative());
+    dialogs_->QueueDocumentResult(SystemDialogs::kDocNoAssociation);
+    EXPECT_EQ(mscLaunchFile("manual.pdf", "", relative.c_str()), SystemDialogs::kDocNoAssociation);
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    const auto box = dialogs_->Messages()[0];
+    EXPECT_EQ(box.caption, "No viewer");
+    EXPECT_EQ(box.text, "No program shows " + fs::absolute(dir_ / "manual.pdf").string());
+    EXPECT_EQ(box.icon, SystemDialogs::Icon::Error);
+}
+
+// A save dialog starts in the remembered folder while it exists, else in the user's documents
+// folder (home without one); never in the program's folder, which an installation keeps
+// read-only.
+TEST_F(MiscWithLanguageTest, SaveDialogsStartInTheRememberedFolderElseInTheDocuments) {
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    const fs::path home = dir_ / "home";
+    const fs::path documents = home / "Documents";
+    const fs::path remembered = dir_ / "service";
+    fs::create_directories(documents);
+    fs::create_directories(remembered);
+    ::setenv("HOME", home.c_str(), 1);
+    const std::string program = Startup::ProgramDirectory().string();
+    const struct {
+        std::string remembered;
+        fs::path start;
+    } cases[] = {
+        {"", documents},
+        {program, documents},
+        {program + "/", documents},
+        {(Startup::ProgramDirectory() / "config_files").string(), documents},
+        {(dir_ / "gone").string() + "/", documents},
+        {remembered.string() + "/", remembered},
+        {remembered.string(), remembered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered);
+        dialogs_->QueueFile(std::nullopt);
+        EXPECT_EQ(mscSaveFileDialog("file_save_title", "configfiles", c.remembered.c_str()),
+                  nullptr);
+        const std::string start = dialogs_->Files().back().initialDirectory;
+        EXPECT_TRUE(!start.empty() && fs::equivalent(start, c.start)) << start;
+    }
+    // Without a documents folder: home.
+    fs::remove(documents);
+    EXPECT_EQ(mscSaveFileDialog("file_save_title", "configfiles", ""), nullptr);
+    const std::string start = dialogs_->Files().back().initialDirectory;
+    EXPECT_TRUE(!start.empty() && fs::equivalent(start, home)) << start;
+    if (saved)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 struct InfoCase {

@@ -7,6 +7,7 @@
 #include "authority/ath_control.h"
 #include "authority/ath_interface.h"
 #include "authority/ath_secret.h"
+#include "dialogs/vclpasswordkeys.h"
 #include "dialogs/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
@@ -27,12 +28,6 @@ bool ScannerConnected() {
     if (!vq) return false;
     MscSingleInstance<StsVQInfo>::User status(vq);
     return status->IsConnected();
-}
-
-// Overwrites the characters of a copy of the password before it is released.
-void Wipe(QString& text) {
-    text.fill(QChar(u'\0'));
-    text.clear();
 }
 
 }  // namespace
@@ -133,9 +128,7 @@ void TAuthorityDialog::authority_combo_Change() {
 }
 
 void TAuthorityDialog::ClearPassword() {
-    QString text = password_edit_->text();
-    Wipe(text);
-    password_edit_->clear();
+    vclWipePasswordEdit(password_edit_);
 }
 
 void TAuthorityDialog::ShowError(const char* messageId) {
@@ -158,7 +151,7 @@ void TAuthorityDialog::ok_button_Click() {
         const bool push = ScannerConnected();
         QString typed = password_edit_->text();
         password = vclToCp1252(typed);
-        Wipe(typed);
+        vclWipeText(typed);
         const std::vector<AthControl::LevelItem> levels = AthControl::GetLevelList();
         const uint16_t level =
             levels.at(static_cast<size_t>(authority_combo_->currentIndex())).GetLevel();

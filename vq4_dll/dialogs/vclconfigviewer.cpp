@@ -12,6 +12,7 @@
 #include "dialogs/vclassistconfigdialog.h"
 #include "dialogs/vclconfigdialog.h"
 #include "dialogs/vclguithread.h"
+#include "dialogs/vclprintlogo.h"
 #include "dialogs/vcltext.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
@@ -82,7 +83,7 @@ void writeLangDescription(const std::string& section, const std::string& id, std
 // ---- viewer ----------------------------------------------------------------------------------
 
 std::function<std::filesystem::path()> VqCfgConfigViewer::logoFile = [] {
-    return Startup::ProgramDirectory() / "flogo.bmp";
+    return VclPrintLogo::file();
 };
 
 VqCfgConfigViewer::EX_CannotCreateViewer::EX_CannotCreateViewer()
@@ -229,18 +230,9 @@ void VqCfgConfigViewer::FormatParamReturn(int answer, const std::string& text) {
 
 void VqCfgConfigViewer::PrintPageHeader(QPainter& painter, int left, int top, int right,
                                         int bottom) {
-    painter.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
-    const QImage logo(QString::fromStdString(logoFile().string()));
-    if (logo.isNull() || logo.width() <= 0 || logo.height() <= 0) return;
-    const int boxWidth = int(0.45 * (right - left));
-    const int boxHeight = int(0.7 * (bottom - top));
-    const float scale =
-        std::min(float(boxWidth) / float(logo.width()), float(boxHeight) / float(logo.height()));
-    const int cx = (left + right) / 2, cy = (top + bottom) / 2;
-    const float halfW = logo.width() * scale / 2, halfH = logo.height() * scale / 2;
-    painter.drawImage(
-        QRect(QPoint(int(cx - halfW), int(cy - halfH)), QPoint(int(cx + halfW), int(cy + halfH))),
-        logo);
+    const QRect box(QPoint(left, top), QPoint(right, bottom));
+    painter.drawRect(box);
+    VclPrintLogo::Draw(painter, box, logoFile());
 }
 
 void VqCfgConfigViewer::PrintReport(const std::string& report, QPrinter& printer) {

@@ -2,10 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPrinter>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 
 #include "dialogs/vcldiagnosisreport.h"
 #include "dialogs/vcldiagnosisviewer.h"
@@ -50,6 +49,7 @@ TDiagnosisDialog::TDiagnosisDialog(QWidget* owner, VqDgnDiagnosisViewer* viewer)
     action_button_ = button("action_button_");
     reload_button_ = button("reload_button_");
     save_button_ = button("save_button_");
+    print_button_ = button("print_button_");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok_button_);
@@ -57,6 +57,7 @@ TDiagnosisDialog::TDiagnosisDialog(QWidget* owner, VqDgnDiagnosisViewer* viewer)
     buttons->addWidget(action_button_);
     buttons->addWidget(reload_button_);
     buttons->addWidget(save_button_);
+    buttons->addWidget(print_button_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(list_panel_, 1);
@@ -66,10 +67,12 @@ TDiagnosisDialog::TDiagnosisDialog(QWidget* owner, VqDgnDiagnosisViewer* viewer)
     ok_button_->setText(ButtonText("close"));
     reload_button_->setText(ButtonText("reload"));
     save_button_->setText(ButtonText("save"));
+    print_button_->setText(ButtonText("print"));
     action_button_->setText(vclLangText(kSection, "action_button"));
     list_view_->setHeaderLabels(
         {vclLangText(kSection, "list_headline_1"), vclLangText(kSection, "list_headline_2")});
     save_button_->setEnabled(false);
+    print_button_->setEnabled(false);
     action_button_->setVisible(viewer_ && viewer_->GetActionCallback() != nullptr);
 
     connect(ok_button_, &QPushButton::clicked, this,
@@ -78,6 +81,8 @@ TDiagnosisDialog::TDiagnosisDialog(QWidget* owner, VqDgnDiagnosisViewer* viewer)
             [this] { Handle([this] { reload_button_Click(); }); });
     connect(save_button_, &QPushButton::clicked, this,
             [this] { Handle([this] { save_button_Click(); }); });
+    connect(print_button_, &QPushButton::clicked, this,
+            [this] { Handle([this] { print_button_Click(); }); });
     connect(action_button_, &QPushButton::clicked, this,
             [this] { Handle([this] { action_button_Click(); }); });
 }
@@ -110,13 +115,25 @@ void TDiagnosisDialog::reload_button_Click() {
     viewer_->LoadDiagnosis();
 }
 
+void TDiagnosisDialog::print_button_Click() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!VclDiagnosisReport::choosePrinter(printer, this)) return;
+    try {
+        viewer_->Print(printer);
+    } catch (...) {
+        SystemDialogs::MessageRequest box;
+        box.caption = vclToCp1252(windowTitle());
+        box.text = vclToCp1252(vclLangText(kSection, "msg_error_diag_print"));
+        box.icon = SystemDialogs::Icon::Error;
+        SystemDialogs::ShowMessage(box);
+    }
+}
+
 void TDiagnosisDialog::action_button_Click() {
     if (auto action = viewer_->GetActionCallback()) action();
 }
 
 void TDiagnosisDialog::save_button_Click() {
-    std::error_code ec;
-    const std::filesystem::path current = std::filesystem::current_path(ec);
     try {
         std::ostringstream last;
         viewer_->GetLastPath(last);
@@ -129,5 +146,4 @@ void TDiagnosisDialog::save_button_Click() {
         box.icon = SystemDialogs::Icon::Error;
         SystemDialogs::ShowMessage(box);
     }
-    if (!ec) std::filesystem::current_path(current, ec);
 }

@@ -11,8 +11,8 @@
 
 class VqDgnDiagnosisViewer;
 
-// The diagnosis values of the scanner as a two-column list (name, value), with reload, save
-// and, for the maker's levels, the diagnosis actions.
+// The diagnosis values of the scanner as a two-column list (name, value), with reload, save,
+// print and, for the maker's levels, the diagnosis actions.
 class TDiagnosisDialog : public VclDialogBase {
     Q_OBJECT
   public:
@@ -31,10 +31,12 @@ class TDiagnosisDialog : public VclDialogBase {
     QPushButton* action_button_;
     QPushButton* reload_button_;
     QPushButton* save_button_;
+    QPushButton* print_button_;
 
     void ok_button_Click();
     void reload_button_Click();
     void save_button_Click();
+    void print_button_Click();
     void action_button_Click();
 
     VqDgnDiagnosisViewer* viewer_;

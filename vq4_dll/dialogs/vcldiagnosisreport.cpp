@@ -1,7 +1,7 @@
 #include "dialogs/vcldiagnosisreport.h"
 
 #include <QFont>
-#include <QImage>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -9,7 +9,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "authority/ath_control.h"
+#include "authority/ath_interface.h"
+#include "diagnosis/dgn_manager.h"
+#include "dialogs/vclprintlogo.h"
 #include "dialogs/vclprogressviewer.h"
+#include "dialogs/vcltext.h"
+#include "foundation/ex_base.h"
+#include "foundation/exception_report.h"
+#include "foundation/lang_reader.h"
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/pccfg_manager.h"
@@ -119,19 +127,7 @@ Page PageOf(QPainter& painter) {
 
 void PrintHeader(QPainter& painter, const QRect& box) {
     painter.drawRect(box);
-    try {
-        const QImage logo(
-            QString::fromStdString((std::filesystem::current_path() / "flogo.bmp").string()));
-        if (logo.isNull()) return;
-        const float s = std::min(float(int(box.width() * 0.45)) / float(logo.width()),
-                                 float(int(box.height() * 0.7)) / float(logo.height()));
-        const int cx = (box.left() + box.right()) / 2, cy = (box.top() + box.bottom()) / 2;
-        const float hw = logo.width() * s * 0.5f, hh = logo.height() * s * 0.5f;
-        painter.drawImage(
-            QRect(QPoint(int(cx - hw), int(cy - hh)), QPoint(int(cx + hw), int(cy + hh))), logo);
-    } catch (...) {
-        // A page without its logo is still a page.
-    }
+    VclPrintLogo::Draw(painter, box);
 }
 
 void PrintPageFrame(QPainter& painter, const Page& page) {
@@ -143,6 +139,85 @@ void PrintPageFrame(QPainter& painter, const Page& page) {
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(std::max(page.H / 70, 1));
     painter.setFont(font);
+}
+
+namespace {
+
+const char* const kSource = "src\\vcldiagnosisreport.cpp";
+
+std::string CaughtReason() {
+    try {
+        throw;
+    } catch (const EX_Base& ex) {
+        return ex.GetMessage();
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+std::string LevelName() {
+    try {
+        const uint16_t level = AthInterface::GetCurrentLevel();
+        for (const AthControl::LevelItem& item : AthControl::GetLevelList())
+            if (item.GetLevel() == level) return item.GetDisplayName();
+        return std::to_string(level);
+    } catch (...) {
+        reportNote("service record: the authority level is unknown: " + CaughtReason(), kSource);
+        return "?";
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> RecordHeader(const std::string& title) {
+    constexpr uint16_t kSystemName = 1, kSerialNumber = 3;
+    const auto label = [](const char* id) {
+        return LangReader::GetText("SERVICE_RECORD", id) + ": ";
+    };
+    std::vector<std::string> lines{title};
+    if (IsConnected()) {
+        // Each value on its own: a type that cannot be read still leaves the serial number.
+        const auto read = [](uint16_t item, const char* what) -> std::string {
+            try {
+                auto user = MscSingleInstance<DgnManager>::GetUser();
+                const std::string text = ScannerText(user.Get()->ReadValue(item, 0));
+                if (!text.empty()) return text;
+                reportNote(std::string("service record: the scanner sent no ") + what, kSource);
+            } catch (...) {
+                reportNote(std::string("service record: the scanner's ") + what +
+                               " cannot be read: " + CaughtReason(),
+                           kSource);
+            }
+            return "?";
+        };
+        lines.push_back(label("scanner") + read(kSystemName, "type"));
+        lines.push_back(label("serial_number") + read(kSerialNumber, "serial number"));
+    } else {
+        lines.push_back(label("scanner") + LangReader::GetText("SERVICE_RECORD", "not_connected"));
+    }
+    lines.push_back(label("date") + DateText());
+    lines.push_back(label("authority_level") + LevelName());
+    return lines;
+}
+
+int PrintRecordHeader(QPainter& painter, const Page& page, const std::vector<std::string>& lines) {
+    const int fh = std::max(page.H / 70, 1);
+    const QFontMetrics metrics(painter.font(), painter.device());
+    int y = page.Y(0.13);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        QFont font = painter.font();
+        // The title stands out.
+        font.setBold(i == 0);
+        painter.setFont(font);
+        painter.drawText(QPoint(page.X(0.05), y + metrics.ascent()), vclFromCp1252(lines[i]));
+        y += int((i == 0 ? 1.6 : 1.1) * fh);
+    }
+    QFont font = painter.font();
+    font.setBold(false);
+    painter.setFont(font);
+    return y + fh;
 }
 
 }  // namespace VclDiagnosisReport

@@ -2,7 +2,7 @@
 
 // What the diagnosis values window and the scanner error list window share: the progress
 // window of their scanner work, the remembered folders of their reports, the texts they take
-// from the scanner, the text files they write and the frame of their printed pages.
+// from the scanner, the text files they write, and the frame and head of their printed pages.
 
 #include <QRect>
 #include <QString>
@@ -69,10 +69,18 @@ struct Page {
     QRect Frame() const { return QRect(QPoint(X(0.02), Y(0.08)), QPoint(X(0.98), Y(0.98))); }
 };
 Page PageOf(QPainter& painter);
-// The header box with the logo ("flogo.bmp" in the current folder) scaled uniformly into
-// 0.45 of its width and 0.7 of its height and centred; without a readable logo only the box.
+// The header box with the logo beside the program scaled uniformly into 0.45 of its width and
+// 0.7 of its height and centred; without a readable logo only the box.
 void PrintHeader(QPainter& painter, const QRect& box);
 // Header box and page frame of a page, then the report font ("Courier", H / 70 pixels).
 void PrintPageFrame(QPainter& painter, const Page& page);
+
+// The head of a printed service record: its title, the scanner's type and serial number (read
+// from the scanner while it is connected), date and time, and the authority level the program
+// holds. A value that cannot be read shows as "?" and the log says why.
+std::vector<std::string> RecordHeader(const std::string& title);
+// Prints the lines at the top of the page's text area in the report font; returns the y of
+// the line after them and one empty line.
+int PrintRecordHeader(QPainter& painter, const Page& page, const std::vector<std::string>& lines);
 
 }  // namespace VclDiagnosisReport

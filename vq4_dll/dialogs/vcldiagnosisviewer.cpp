@@ -1,5 +1,8 @@
 #include "dialogs/vcldiagnosisviewer.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
 #include <stdexcept>
 
 #include "diagnosis/dgn_manager.h"
@@ -77,6 +80,7 @@ void VqDgnDiagnosisViewer::LoadDiagnosis() {
     VclGuiThread::Invoke([&] {
         window->SetRows(std::move(rows));
         if (!failed) window->save_button_->setEnabled(visited > 0);
+        if (!failed) window->print_button_->setEnabled(visited > 0);
     });
     if (failed) {
         SystemDialogs::MessageRequest box;
@@ -103,7 +107,7 @@ void VqDgnDiagnosisViewer::SetLastPath(const std::string& directory) {
     VclDiagnosisReport::StorePathSetting(kPathSetting, directory);
 }
 
-void VqDgnDiagnosisViewer::StoreToFile(const std::string& fileName) {
+std::vector<std::string> VqDgnDiagnosisViewer::ReportLines() const {
     const std::vector<TDiagnosisDialog::Row>& rows = window_->GetRows();
     size_t width = 0;
     for (const auto& row : rows) width = std::max(width, row.first.size());
@@ -111,6 +115,41 @@ void VqDgnDiagnosisViewer::StoreToFile(const std::string& fileName) {
     lines.reserve(rows.size());
     for (const auto& row : rows)
         lines.push_back(row.first + ": " + std::string(width - row.first.size(), ' ') + row.second);
+    return lines;
+}
+
+void VqDgnDiagnosisViewer::Print(QPrinter& printer) {
+    QPainter painter;
+    try {
+        const std::vector<std::string> record =
+            VclDiagnosisReport::RecordHeader(vclToCp1252(window_->windowTitle()));
+        const std::vector<std::string> lines = ReportLines();
+        if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
+        const VclDiagnosisReport::Page page = VclDiagnosisReport::PageOf(painter);
+        VclDiagnosisReport::PrintPageFrame(painter, page);
+        const QFontMetrics metrics(painter.font(), painter.device());
+        const int step = int(1.1 * std::max(page.H / 70, 1));
+        int y = VclDiagnosisReport::PrintRecordHeader(painter, page, record);
+        for (const std::string& line : lines) {
+            if (y + step > page.Y(0.94)) {
+                if (!printer.newPage()) throw std::runtime_error("no new page");
+                VclDiagnosisReport::PrintPageFrame(painter, page);
+                y = page.Y(0.13);
+            }
+            painter.drawText(QPoint(page.X(0.05), y + metrics.ascent()), vclFromCp1252(line));
+            y += step;
+        }
+        painter.end();
+    } catch (...) {
+        // No half record goes to the printer.
+        if (painter.isActive()) printer.abort();
+        if (painter.isActive()) painter.end();
+        throw;
+    }
+}
+
+void VqDgnDiagnosisViewer::StoreToFile(const std::string& fileName) {
+    const std::vector<std::string> lines = ReportLines();
     const bool written = VclDiagnosisReport::WriteLines(fileName, lines);
     SetLastPath(VclDiagnosisReport::DirectoryOf(fileName));
     if (!written) throw std::runtime_error("the diagnosis report cannot be written: " + fileName);

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "foundation/ex_base.h"
 #include "foundation/msc_base.h"
 
+class QPrinter;
 class TDiagnosisDialog;
 
 // Owns the diagnosis values window and does its scanner and file work: reads the values the
-// filter lets through into the window's list and writes that list as a text report.
+// filter lets through into the window's list, writes that list as a text report and prints it.
 class VqDgnDiagnosisViewer : public MscBase {
   public:
     // 1 lists the value of the diagnosis identifier; anything else leaves it out.
@@ -35,6 +37,9 @@ class VqDgnDiagnosisViewer : public MscBase {
     // Writes the list as "<name>: <blanks><value>" lines, the values in one column, and
     // remembers the folder. Throws when the file cannot be written.
     void StoreToFile(const std::string& fileName);
+    // Prints the list as a service record: its head, then the lines of the text report, page
+    // by page. Throws when the printer fails; the job is aborted then.
+    void Print(QPrinter& printer);
 
     TDiagnosisDialog* GetWindow() const { return window_; }
     ActionCallback GetActionCallback() const { return action_; }
@@ -45,6 +50,9 @@ class VqDgnDiagnosisViewer : public MscBase {
     };
 
   private:
+    // "<name>: <blanks><value>" for every row, the values in one column.
+    std::vector<std::string> ReportLines() const;
+
     ListFilter filter_;
     ActionCallback action_;
     TDiagnosisDialog* window_ = nullptr;

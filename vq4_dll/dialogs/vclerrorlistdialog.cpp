@@ -3,9 +3,7 @@
 #include <QHBoxLayout>
 #include <QPrinter>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 
 #include "authority/ath_interface.h"
 #include "dialogs/vcldiagnosisreport.h"
@@ -170,13 +168,10 @@ void TErrorListDialog::delete_button_Click() {
 }
 
 void TErrorListDialog::save_button_Click() {
-    std::error_code ec;
-    const std::filesystem::path current = std::filesystem::current_path(ec);
     std::ostringstream last;
     viewer_->GetLastPath(last);
     const std::string file = VclDiagnosisReport::AskSaveFile(last.str());
     if (!file.empty()) viewer_->SaveErrorList(file);
-    if (!ec) std::filesystem::current_path(current, ec);
 }
 
 void TErrorListDialog::print_button_Click() {

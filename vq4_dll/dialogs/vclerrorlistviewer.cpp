@@ -179,8 +179,20 @@ void VqDgnVQ4ErrorListViewer::SaveErrorList(std::string fileName) {
 void VqDgnVQ4ErrorListViewer::PrintErrorList(QPrinter& printer) {
     QPainter painter;
     try {
-        const std::vector<std::pair<std::string, double>> header = HeaderLines();
-        const std::vector<std::string> entries = EntryLines();
+        const std::vector<std::string> record =
+            VclDiagnosisReport::RecordHeader(LangReader::GetHeadline(kSection));
+        // The record's head names the scanner's serial number and the date: the file's own
+        // lines for them are left out.
+        std::vector<std::pair<std::string, double>> header = HeaderLines();
+        std::erase_if(header, [](const std::pair<std::string, double>& line) {
+            for (const char* id : {"serial_number", "date"})
+                if (line.first.rfind(LangReader::GetText(kSection, id) + ": ", 0) == 0) return true;
+            return false;
+        });
+        std::vector<std::string> entries = EntryLines();
+        // An empty list says so.
+        if (entries.empty())
+            entries.push_back(LangReader::GetText("VQ4_ERROR_MESSAGES", "NO_ERROR"));
         if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
         const VclDiagnosisReport::Page page = VclDiagnosisReport::PageOf(painter);
         VclDiagnosisReport::PrintPageFrame(painter, page);
@@ -188,7 +200,7 @@ void VqDgnVQ4ErrorListViewer::PrintErrorList(QPrinter& printer) {
         const int x = page.X(0.05);
         const double maxWidth = 0.9 * page.W;
         const QFontMetrics metrics(painter.font(), painter.device());
-        double y = page.Y(0.13);
+        double y = VclDiagnosisReport::PrintRecordHeader(painter, page, record);
         const auto text = [&](const QString& s) {
             painter.drawText(QPoint(x, int(y) + metrics.ascent()), s);
         };

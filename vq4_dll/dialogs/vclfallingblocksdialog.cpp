@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "dialogs/vcltext.h"
+
 namespace {
 
 constexpr int kGap = 20;
@@ -32,7 +34,7 @@ const Prototype kPrototypes[] = {
 
 // A panel "<name>_panel_" at the running top with a caption "<name>_label_" and a sunken
 // value "<name>_text_" below it; the running top moves past it.
-QFrame* CounterPanel(QWidget* form, const QString& name, const char* caption, int left, int& top,
+QFrame* CounterPanel(QWidget* form, const QString& name, const QString& caption, int left, int& top,
                      QLabel*& label, QLabel*& text) {
     auto* panel = new QFrame(form);
     panel->setObjectName(name + "_panel_");
@@ -122,16 +124,16 @@ TVclFallingBlocksDialog::TVclFallingBlocksDialog(QWidget* owner)
 
     const int left = gridWidth + kGap;
     int top = 0;
-    credit_panel_ =
-        CounterPanel(this, "credit", "Credits:", left, top, credit_label_, credit_text_);
-    deleted_panel_ =
-        CounterPanel(this, "deleted", "Deleted:", left, top, deleted_label_, deleted_text_);
+    credit_panel_ = CounterPanel(this, "credit", vclLangText("GAME_DIALOG", "credit_label_"), left,
+                                 top, credit_label_, credit_text_);
+    deleted_panel_ = CounterPanel(this, "deleted", vclLangText("GAME_DIALOG", "deleted_label_"),
+                                  left, top, deleted_label_, deleted_text_);
 
     previous_panel_ = new QFrame(this);
     previous_panel_->setObjectName("previous_panel_");
     previous_panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     previous_panel_->setGeometry(left, top, kColumnWidth, 72);
-    previous_label_ = new QLabel("next element:", previous_panel_);
+    previous_label_ = new QLabel(vclLangText("GAME_DIALOG", "previous_label_"), previous_panel_);
     previous_label_->setObjectName("previous_label_");
     previous_label_->setGeometry(6, 4, kColumnWidth - 12, 18);
     previous_image_ = new QLabel(previous_panel_);
@@ -139,12 +141,12 @@ TVclFallingBlocksDialog::TVclFallingBlocksDialog(QWidget* owner)
     previous_image_->setGeometry(6, 26, 0, 0);
     top += previous_panel_->height() + kGap;
 
-    restart_button_ = new QPushButton("&Restart", this);
+    restart_button_ = new QPushButton(vclLangText("GAME_DIALOG", "restart_button_"), this);
     restart_button_->setObjectName("restart_button_");
     restart_button_->setGeometry(left, top, kColumnWidth, 28);
     restart_button_->setFocusPolicy(Qt::NoFocus);
 
-    setWindowTitle("Game");
+    setWindowTitle(vclLangHeadline("GAME_DIALOG"));
     setFixedSize(gridWidth + kColumnWidth + kGap + 10, std::max(gridHeight, top + 28) + 10);
 
     update_timer_ = new QTimer(this);

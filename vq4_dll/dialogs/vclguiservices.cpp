@@ -1,5 +1,6 @@
 #include "dialogs/vclguiservices.h"
 
+#include <QStandardPaths>
 #include <memory>
 #include <mutex>
 
@@ -39,6 +40,11 @@ void VclGuiServices::Install() {
         // Only the console default is replaced.
         if (dynamic_cast<SystemDialogs::ConsoleProvider*>(SystemDialogs::Current().get()))
             SystemDialogs::Install(std::make_shared<VclSystemDialogs>());
+        SystemDialogs::SetDocumentsFolder([] {
+            return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                .toLocal8Bit()
+                .toStdString();
+        });
         VclWindows::Install(&kHooks);
     });
 }

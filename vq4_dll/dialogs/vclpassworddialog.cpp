@@ -25,7 +25,7 @@ TPasswordDialog::TPasswordDialog(QWidget* owner, const QStringList& levelNames, 
       minLength_(minLength),
       levelNames_(levelNames) {
     setObjectName("PasswordDialog");
-    setFixedSize(384, 197);
+    setFixedSize(384, 241);
 
     pw_selection_label_ = new QLabel(this);
     pw_selection_label_->setObjectName("pw_selection_label_");
@@ -56,12 +56,19 @@ TPasswordDialog::TPasswordDialog(QWidget* owner, const QStringList& levelNames, 
     repeat_password_label_->setBuddy(repeat_password_edit_);
     pw_selection_label_->setBuddy(pw_selection_box_);
 
+    // What the scanner takes as a password, as the super-password window says it too.
+    length_label_ = new QLabel(this);
+    length_label_->setObjectName("length_label_");
+    length_label_->setGeometry(16, 138, 352, 40);
+    length_label_->setWordWrap(true);
+    length_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     ok_button_ = new QPushButton(this);
     ok_button_->setObjectName("ok_button_");
-    ok_button_->setGeometry(16, 153, 109, 28);
+    ok_button_->setGeometry(16, 197, 109, 28);
     cancel_button_ = new QPushButton(this);
     cancel_button_->setObjectName("cancel_button_");
-    cancel_button_->setGeometry(259, 153, 109, 28);
+    cancel_button_->setGeometry(259, 197, 109, 28);
     // Enter in the edits is the key filter's; no button takes it as the default.
     ok_button_->setAutoDefault(false);
     cancel_button_->setAutoDefault(false);
@@ -72,6 +79,7 @@ TPasswordDialog::TPasswordDialog(QWidget* owner, const QStringList& levelNames, 
     new_password_label_->setText(vclLangText(kSection, "new_password_label_"));
     repeat_password_label_->setText(vclLangText(kSection, "repeat_password_label_"));
     pw_selection_label_->setText(vclLangText(kSection, "pw_selection_label_"));
+    length_label_->setText(vclLangText(kSection, "length_label_").arg(minLength_).arg(maxLength_));
 
     const bool locked = minLength_ > 0;
     repeat_password_label_->setEnabled(!locked);
@@ -150,8 +158,11 @@ void TPasswordDialog::ok_button_Click() {
         newPassword_ = vclToCp1252(typedNew);
         repeatedPassword_ = vclToCp1252(typedRepeat);
     }
+    // The typed texts share the edits' buffers: both are overwritten, then the edits emptied.
     vclWipeText(typedNew);
     vclWipeText(typedRepeat);
+    vclWipePasswordEdit(new_password_edit_);
+    vclWipePasswordEdit(repeat_password_edit_);
     if (tooShort) {
         ShowBox("msg_password_to_small", false);
         FormActivate();
@@ -170,6 +181,8 @@ void TPasswordDialog::ok_button_Click() {
 void TPasswordDialog::cancel_button_Click() {
     result_ = 0;
     WipePasswords();
+    vclWipePasswordEdit(new_password_edit_);
+    vclWipePasswordEdit(repeat_password_edit_);
     reject();
 }
 

@@ -37,6 +37,7 @@ class TPasswordDialog : public VclDialogBase {
     QLineEdit* new_password_edit_;
     QLabel* repeat_password_label_;
     QLineEdit* repeat_password_edit_;
+    QLabel* length_label_;
     QPushButton* ok_button_;
     QPushButton* cancel_button_;
 

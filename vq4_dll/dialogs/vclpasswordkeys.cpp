@@ -1,5 +1,7 @@
 #include "dialogs/vclpasswordkeys.h"
 
+#include <sodium.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,11 +27,15 @@ void vclMaskPasswordEdit(QLineEdit* edit, int maxLength) {
 }
 
 void vclWipeText(QString& text) {
-    text.fill(QChar(u'\0'));
-    text.clear();
+    // In place: writing through the string would first give it a copy of its own and leave
+    // the characters in the buffer it shares (an edit's own text).
+    if (!text.isEmpty() && text.data_ptr().isMutable())
+        sodium_memzero(const_cast<QChar*>(text.constData()), size_t(text.size()) * sizeof(QChar));
+    text = QString();
 }
 
 void vclWipePasswordEdit(QLineEdit* edit) {
+    // The edit hands out its own buffer: overwriting it there wipes what the edit holds.
     QString text = edit->text();
     vclWipeText(text);
     // setText, not clear: clear keeps the removed characters in the undo history.

@@ -12,9 +12,10 @@ class QLineEdit;
 // Masked with "*", at most maxLength characters; a validator stops what no key filter sees
 // (a middle-click paste, an input method).
 void vclMaskPasswordEdit(QLineEdit* edit, int maxLength);
-// Overwrites a copy of a password text before it is released.
+// Overwrites the characters of a password text where they lie, also in every string that
+// shares them (the edit it was taken from), and empties the text.
 void vclWipeText(QString& text);
-// Empties the edit and its undo history, overwriting the copy taken.
+// Overwrites the edit's own text, then empties the edit and its undo history.
 void vclWipePasswordEdit(QLineEdit* edit);
 
 enum class VclPasswordKey {

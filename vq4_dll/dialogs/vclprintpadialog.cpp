@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "contour/con_vq4_areas.h"
 #include "diagnosis/dgn_manager.h"
+#include "dialogs/vclprintlogo.h"
 #include "dialogs/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
@@ -396,6 +396,8 @@ void TPrintPADialog::Print(QPrinter& printer) {
         PrintPage(painter, shot);
         painter.end();
     } catch (...) {
+        // No half page goes to the printer.
+        if (painter.isActive()) printer.abort();
         if (painter.isActive()) painter.end();
         QMessageBox box(QMessageBox::Critical, windowTitle(), Lang("msg_error_print"),
                         QMessageBox::Ok, this);
@@ -416,15 +418,7 @@ void TPrintPADialog::PrintPage(QPainter& p, const QImage& graph) {
     // page is printed without it.
     const QRect box(QPoint(X(0.02), Y(0.02)), QPoint(X(0.98), Y(0.08)));
     p.drawRect(box);
-    const QImage logo(
-        QString::fromStdString((std::filesystem::current_path() / "flogo.bmp").string()));
-    if (!logo.isNull()) {
-        const float s = std::min(float(int(0.45 * box.width())) / float(logo.width()),
-                                 float(int(0.7 * box.height())) / float(logo.height()));
-        const int w = int(logo.width() * s), h = int(logo.height() * s);
-        const QPoint c((box.left() + box.right()) / 2, (box.top() + box.bottom()) / 2);
-        p.drawImage(QRect(c.x() - w / 2, c.y() - h / 2, w, h), logo);
-    }
+    VclPrintLogo::Draw(p, box);
     p.drawRect(QRect(QPoint(X(0.02), Y(0.08)), QPoint(X(0.98), Y(0.98))));
 
     QFont font("Courier");

@@ -1,11 +1,15 @@
 #include "dialogs/vclversiondialog.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "dialogs/vclfallingblocksdialog.h"
 #include "dialogs/vcltext.h"
@@ -77,6 +81,24 @@ QPixmap ProgramIcon() {
     p.setBrush(QColor(200, 30, 30));
     p.drawEllipse(QRectF(13.5, 19.5, 5, 5));
     return icon;
+}
+
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The library's build text ("DLL: Mmm dd yyyy hh:mm:ss", the compiler's date and time) as the
+// language's word for the library and its date format; any other text as it is.
+QString LibraryBuildText(const std::string& build) {
+    static const std::regex form(R"(DLL: ([A-Z][a-z]{2}) +(\d{1,2}) (\d{4}) (\d\d):(\d\d):(\d\d))");
+    std::smatch m;
+    if (!std::regex_match(build, m, form)) return vclFromCp1252(build);
+    const auto month = std::find(std::begin(kMonths), std::end(kMonths), m[1].str());
+    const QDateTime built(
+        QDate(std::stoi(m[3]), int(month - std::begin(kMonths)) + 1, std::stoi(m[2])),
+        QTime(std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])));
+    if (month == std::end(kMonths) || !built.isValid()) return vclFromCp1252(build);
+    return vclLangText(kSection, "dll_version_label_") + " " +
+           built.toString(vclLangText(kSection, "dll_date_format_"));
 }
 
 }  // namespace
@@ -178,7 +200,7 @@ void TVersionDialog::SetTexts() {
          {program_label_, version_label_, dll_version_label_, copyright_label_, cvi_label_})
         l->clear();
     program_label_->setText(vclLangHeadline("MAIN_PANEL"));
-    dll_version_label_->setText(vclFromCp1252(dll_version_));
+    dll_version_label_->setText(LibraryBuildText(dll_version_));
     cvi_label_->setText(vclLangText(kSection, "cvi_label_"));
     if (!texts.empty()) version_label_->setText(vclFromCp1252(texts[0]));
     QString copyright;

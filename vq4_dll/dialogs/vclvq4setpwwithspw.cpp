@@ -293,8 +293,10 @@ void TVQ4SetPWWithSPW::set_pw_button_Click() {
     QString typedNew = new_pw_edit_->text();
     std::string spw = vclToCp1252(typedSpw);
     std::string fresh = vclToCp1252(typedNew);
+    // Used once: the typed texts and the edits they share their characters with are wiped.
     vclWipeText(typedSpw);
     vclWipeText(typedNew);
+    for (QLineEdit* edit : {pspw_edit_, new_pw_edit_, confirm_pw_edit_}) vclWipePasswordEdit(edit);
     try {
         if (!AthInterface::IsActionAllowed("SET_PW_WITH_SPW"))
             throw std::runtime_error("SET_PW_WITH_SPW refused");

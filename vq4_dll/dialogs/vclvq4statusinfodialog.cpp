@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -374,7 +373,8 @@ void TVQ4StatusInfoDialog::PrintList(QPrinter& printer) {
         const int valueX = titleX + std::min(widest, int(0.7 * (right - titleX))) + page.X(0.02);
         const auto width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
 
-        int y = top;
+        int y = VclDiagnosisReport::PrintRecordHeader(
+            painter, page, VclDiagnosisReport::RecordHeader(vclToCp1252(windowTitle())));
         // A new page is begun only for a line that goes on it: no page holds only its header.
         bool pageFull = false;
         for (const VqStatusInfoList::Row& row : info_.Rows()) {
@@ -417,8 +417,6 @@ void TVQ4StatusInfoDialog::PrintList(QPrinter& printer) {
 }
 
 void TVQ4StatusInfoDialog::save_button_Click() {
-    std::error_code ec;
-    const std::filesystem::path current = std::filesystem::current_path(ec);
     try {
         const std::string file =
             VclDiagnosisReport::AskSaveFile(VclDiagnosisReport::ReadPathSetting(kPathSetting));
@@ -435,7 +433,6 @@ void TVQ4StatusInfoDialog::save_button_Click() {
         box.icon = SystemDialogs::Icon::Error;
         SystemDialogs::ShowMessage(box);
     }
-    if (!ec) std::filesystem::current_path(current, ec);
 }
 
 void TVQ4StatusInfoDialog::WriteListToFile(const std::string& fileName) {

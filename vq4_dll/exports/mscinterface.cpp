@@ -207,11 +207,12 @@ int mscLaunchFile(const char* file, const char* parameters, const char* director
     std::string params = Safe(parameters);
     std::string dir = Safe(directory);
     int code = 0;
+    std::string resolved;
     try {
         namespace fs = std::filesystem;
         fs::path path(Native(fileText));
         if (path.is_relative() && !dir.empty()) path = fs::path(Native(dir)) / path;
-        std::string resolved =
+        resolved =
             path.is_relative() ? Startup::ResolveProgramRelative(path.string()) : path.string();
         code = SystemDialogs::CheckDocument(resolved);
         if (code == 0) code = SystemDialogs::OpenDocument({resolved, params, dir});
@@ -220,13 +221,22 @@ int mscLaunchFile(const char* file, const char* parameters, const char* director
     }
     if (code == 0) return 0;
     vq4::Guard<int>(kModule, 0, [&] {
+        // An existing document that no program could show: the box names its full path, so
+        // that the operator can open it by hand.
+        const char* id = "MSG_ERROR_SHOW_PDF_FILE";
+        std::string named;
+        if (code == SystemDialogs::kDocNoAssociation && !resolved.empty()) {
+            id = "MSG_ERROR_NO_PDF_VIEWER";
+            named = std::filesystem::absolute(resolved).lexically_normal().string();
+        } else {
+            for (const std::string* part : {&dir, &fileText, &params})
+                if (!part->empty()) named += (named.empty() ? "" : " ") + *part;
+        }
         std::string message =
-            mscSubstituteFirst(LangReader::GetText("MESSAGE_MAINPANEL", "MSG_ERROR_SHOW_PDF_FILE"),
-                               dir + " " + fileText + " " + params);
+            mscSubstituteFirst(LangReader::GetText("MESSAGE_MAINPANEL", id), named);
         if (message.size() > kMessageLimit) message.resize(kMessageLimit);
         SystemDialogs::MessageRequest request;
-        request.caption =
-            LangReader::GetDescription("MESSAGE_MAINPANEL", "MSG_ERROR_SHOW_PDF_FILE");
+        request.caption = LangReader::GetDescription("MESSAGE_MAINPANEL", id);
         request.text = message;
         request.icon = SystemDialogs::Icon::Error;
         request.modality = SystemDialogs::Modality::System;

@@ -115,6 +115,19 @@ void viewerFormatParamCallback(const Parameter* parameter) {
     });
 }
 
+// The reason of a caught exception, for the log line of a report that goes on without a value.
+std::string CaughtReason() {
+    try {
+        throw;
+    } catch (const EX_Base& ex) {
+        return ex.GetMessage();
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 // Report texts of the date, switching, time and angle parameters.
 bool reportFormatParameterHook(const Parameter* parameter, std::ostream& out) {
     if (!parameter) return false;
@@ -157,7 +170,10 @@ bool reportFormatParameterHook(const Parameter* parameter, std::ostream& out) {
             return true;
         }
     } catch (...) {
-        // The report writes the value on its own.
+        // The report writes the value on its own; the log says why.
+        reportNote("configuration report: " + parameter->GetFullName() +
+                       " formatted as a plain value: " + CaughtReason(),
+                   kSource);
     }
     return false;
 }
@@ -180,9 +196,10 @@ std::string DustText(const DgnVQ4Diagnosis::DustToleranceZones& zones, bool with
     return text;
 }
 
-// Device data of the report, read from the scanner while it is connected.
+// Device data of the report, read from the scanner while it is connected. A read that fails
+// while the scanner is connected leaves its line out and says why in the log.
 bool reportInfoValueHook(const std::string& key, std::string& out) {
-    bool answered = false;
+    bool reading = false;
     try {
         auto base = MscSingleInstance<DgnManager>::GetUser();
         auto* dgn = dynamic_cast<DgnVQ4Manager*>(base.Get());
@@ -192,34 +209,38 @@ bool reportInfoValueHook(const std::string& key, std::string& out) {
         auto* status = dynamic_cast<StsVQInfo*>(statusBase.Get());
         if (!status)
             throw MscSingleInstanceExceptions::EX_InstanceNotExists(mscTypeName<StsVQInfo>());
-        const bool connected = status->IsConnected();
         out.clear();
-        constexpr uint16_t kSerialNumber = 3, kSoftwareVersion = 16, kProductionComment = 4;
-        const auto device = [&](uint16_t id) {
-            out = BytesText(dgn->ReadValue(id, 0));
-            answered = true;
-        };
         if (key == "typ") {
             out = "VQ4";
-            answered = true;
-        } else if (!connected) {
-        } else if (key == "serial_number") {
-            device(kSerialNumber);
+            return true;
+        }
+        if (!status->IsConnected()) return false;
+        reading = true;
+        constexpr uint16_t kSerialNumber = 3, kSoftwareVersion = 16, kProductionComment = 4;
+        if (key == "serial_number") {
+            out = BytesText(dgn->ReadValue(kSerialNumber, 0));
         } else if (key == "version") {
-            device(kSoftwareVersion);
+            out = BytesText(dgn->ReadValue(kSoftwareVersion, 0));
         } else if (key == "productionComment") {
-            device(kProductionComment);
+            out = BytesText(dgn->ReadValue(kProductionComment, 0));
         } else if (key == "with_dust" || key == "without_dust") {
             auto diagnosis = MscSingleInstance<DgnVQ4Diagnosis>::GetUser();
             DgnVQ4Diagnosis::DustToleranceZones zones;
             diagnosis->ReadDustToleranceZones(zones);
             out = DustText(zones, key == "with_dust");
-            answered = true;
+        } else {
+            return false;
         }
+        return true;
     } catch (...) {
-        // Unanswered: the report leaves the line out.
+        // Without the diagnosis or status module there is nothing to tell.
+        out.clear();
+        if (reading)
+            reportNote("configuration report: \"" + key +
+                           "\" left out, the scanner's value cannot be read: " + CaughtReason(),
+                       kSource);
+        return false;
     }
-    return answered;
 }
 
 }  // namespace

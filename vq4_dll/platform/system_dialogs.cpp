@@ -1,13 +1,21 @@
 #include "platform/system_dialogs.h"
 
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <iterator>
+#include <vector>
+
+#include "foundation/startup.h"
 
 extern char** environ;
 
@@ -75,7 +83,76 @@ Answer ShowMessage(const MessageRequest& request) {
 }
 
 std::optional<std::string> AskFile(const FileRequest& request) {
-    return Current()->AskFile(request);
+    if (request.kind != FileRequest::Kind::Save) return Current()->AskFile(request);
+    FileRequest save = request;
+    save.initialDirectory = SaveStartFolder(request.initialDirectory);
+    return Current()->AskFile(save);
+}
+
+namespace {
+
+std::mutex g_documentsMutex;
+std::function<std::string()> g_documentsFolder;
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+// True when the path is the folder or lies below it.
+bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path a = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    const std::filesystem::path b = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) return false;
+    auto [end, rest] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    // A trailing separator leaves an empty last element.
+    return end == b.end() || (std::next(end) == b.end() && end->empty());
+}
+
+}  // namespace
+
+void SetDocumentsFolder(std::function<std::string()> folder) {
+    std::lock_guard<std::mutex> lock(g_documentsMutex);
+    g_documentsFolder = std::move(folder);
+}
+
+std::string SaveStartFolder(const std::string& remembered) {
+    namespace fs = std::filesystem;
+    if (IsFolder(remembered)) {
+        bool program = false;
+        try {
+            program = Inside(remembered, Startup::ProgramDirectory());
+        } catch (...) {
+            // Without the program's folder nothing is excluded.
+        }
+        if (!program) return remembered;
+    }
+    std::function<std::string()> documents;
+    {
+        std::lock_guard<std::mutex> lock(g_documentsMutex);
+        documents = g_documentsFolder;
+    }
+    const std::string home = HomeFolder();
+    std::string folder;
+    try {
+        folder = documents ? documents() : (fs::path(home) / "Documents").string();
+    } catch (...) {
+        folder.clear();
+    }
+    return IsFolder(folder) ? folder : home;
 }
 
 int OpenDocument(const DocumentRequest& request) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,8 +85,17 @@ void Install(std::shared_ptr<Provider> provider);
 std::shared_ptr<Provider> Current();
 
 Answer ShowMessage(const MessageRequest& request);
+// A save dialog starts in SaveStartFolder of the folder asked for.
 std::optional<std::string> AskFile(const FileRequest& request);
 int OpenDocument(const DocumentRequest& request);
+
+// The folder a save dialog starts in: the remembered folder while it exists and lies outside
+// the program's folder (read-only once installed), else the user's documents folder, else the
+// home folder.
+std::string SaveStartFolder(const std::string& remembered);
+// Where the user's documents are; the window layer installs the desktop's answer, the default
+// is "Documents" in the home folder. Null puts the default back.
+void SetDocumentsFolder(std::function<std::string()> folder);
 
 // The answer of the preselected button of a request.
 Answer DefaultAnswer(const MessageRequest& request);
