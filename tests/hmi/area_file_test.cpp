@@ -408,6 +408,18 @@ TEST_P(FallenLevelFileTest, TheStoreAsksTheRightAgain) {
             break;
     }
     DefineOperator op(steps);
+    // Information the command gives on the way (a cut the raster moved names the distances it
+    // gives) is taken note of.
+    QTimer notes;
+    QObject::connect(&notes, &QTimer::timeout, [&] {
+        if (op.Done() < steps.size()) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && box->button(QMessageBox::Ok))
+                box->button(QMessageBox::Ok)->click();
+        }
+    });
+    notes.start(5);
     const int beeps = uiGetBeepCount();
     GetParam().command();
     EXPECT_EQ(op.Done(), steps.size());
