@@ -183,8 +183,7 @@ bool VqCfgConfigManager::ValueToText(const VqCfgConfigData::Iterator& reader, ui
         case VqCfgConfigLayout::STRING: {
             std::string text;
             text.reserve(addition);
-            for (uint32_t i = 0; i < addition; ++i)
-                text += static_cast<char>(reader.Read(address + i));
+            reader.ReadBytes(address, addition, text);
             out = text;
             return true;
         }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
 #include "cfgmanager/vq_cfg_manager_services.h"
@@ -47,18 +48,34 @@ std::string VqCfgConfigManager::ApplicationName(uint16_t application) const {
 void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
     const uint16_t fields = VqCfgManagerServices::NumberOfProtectedFields();
 
-    // Reads every PSF of the tested set in turn; an exception ends the reading silently and
-    // the check decides on what was read so far. False when the reading ended that way.
-    auto readPSFs = [&](auto&& visit) {
+    // Every PSF of the tested set is read once, in turn, with the distance limit of person
+    // areas switched off so that a contour beyond the limit is seen as it is (the limit changes
+    // no reference-contour mark); the checks below decide on what each read gave. An exception
+    // ends the reading silently, and the checks decide on what was read so far.
+    struct PSFSummary {
+        uint16_t field;
+        bool withRefcont;
+        double maxRadius;
+    };
+    std::vector<PSFSummary> psfs;
+    bool psfsComplete = false;
+    auto readPSFs = [&] {
+        bool check = true;
+        TellStatus([&](StsVQ4Info& s) {
+            check = s.IsMaxDistanceCheck();
+            s.SetMaxDistanceCheck(false);
+        });
         try {
+            ConVQ4ConfigArea area(1);
             for (uint16_t i = 0; i < fields && i < kAllFields; i += 2) {
-                ConVQ4ConfigArea area(1);
-                if (GetContour(i, area, dataId)) visit(i, area);
+                if (GetContour(i, area, dataId))
+                    psfs.push_back({i, area.CountRefcontDistances() != 0, area.GetMaxRadius()});
             }
-            return true;
+            psfsComplete = true;
         } catch (...) {
-            return false;
+            psfsComplete = false;
         }
+        TellStatus([&](StsVQ4Info& s) { s.SetMaxDistanceCheck(check); });
     };
     auto available = [](int code) {
         bool answer = true;
@@ -74,14 +91,14 @@ void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
     if (!applicationRead || !available(application))
         throw EX_IncompatibleApplication(ApplicationName(application));
 
+    readPSFs();
+
     // 3: reference contour
     {
-        int withRefcont = -1;  // the first PSF holding one
-        const bool complete = readPSFs([&](uint16_t field, const ConArea& area) {
-            if (withRefcont < 0 && area.CountRefcontDistances() != 0) withRefcont = field;
-        });
-        if (complete && withRefcont >= 0 && !available(kReferenceContourFeature))
-            throw EX_IncompatibleRefcont(static_cast<uint16_t>(withRefcont));
+        const auto withRefcont = std::find_if(psfs.begin(), psfs.end(),
+                                              [](const PSFSummary& f) { return f.withRefcont; });
+        if (psfsComplete && withRefcont != psfs.end() && !available(kReferenceContourFeature))
+            throw EX_IncompatibleRefcont(withRefcont->field);
     }
 
     // 4: number of fields
@@ -100,20 +117,16 @@ void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
         }
     }
 
-    // 5: field distance, read with the distance limit of person areas switched off so that a
-    // contour beyond the limit is seen as it is
+    // 5: field distance
     {
         uint16_t limit = 4000;
         TellStatus([&](StsVQ4Info& s) {
             limit =
                 purpose == CheckFor::Load ? s.GetMaxPSFDistance() : s.GetEffectiveMaxPSFDistance();
-            s.SetMaxDistanceCheck(false);
+            s.SetMaxDistanceCheck(true);
         });
         double largest = 0.0;
-        readPSFs([&](uint16_t, const ConArea& area) {
-            largest = std::max(largest, area.GetMaxRadius());
-        });
-        TellStatus([](StsVQ4Info& s) { s.SetMaxDistanceCheck(true); });
+        for (const PSFSummary& f : psfs) largest = std::max(largest, f.maxRadius);
         if (limit + 1.0 < largest) throw EX_IncompatiblePSFDistance();
     }
 
@@ -124,10 +137,8 @@ void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
         bool needsRefcont = false;
         TellStatus([&](StsVQ4Info& s) { needsRefcont = s.IsApplicationWithRefcont(app); });
         if (needsRefcont) {
-            bool without = false;
-            readPSFs([&](uint16_t, const ConArea& area) {
-                if (area.CountRefcontDistances() == 0) without = true;
-            });
+            const bool without = std::any_of(psfs.begin(), psfs.end(),
+                                             [](const PSFSummary& f) { return !f.withRefcont; });
             if (without) throw EX_IncompatibleNoRefcont();
         }
     }

@@ -75,8 +75,13 @@ class VqCfgConfigData : public MscBase {
         explicit Iterator(VqCfgConfigData* data) : data_(data) {}
         virtual uint8_t Read(uint32_t address) const;
         virtual void Write(uint32_t address, uint8_t value);
+        // count bytes from address on, appended to out: what count calls of Read give, with
+        // the same failure at the same byte. An iterator that reads elsewhere than the block's
+        // buffer overrides both.
+        virtual void ReadBytes(uint32_t address, uint32_t count, std::string& out) const;
 
       protected:
+        void ReadEach(uint32_t address, uint32_t count, std::string& out) const;
         VqCfgConfigData* data_;
     };
 

@@ -298,6 +298,19 @@ bool VqCfgConfigLayout::AddParameter(Parameter* parameter) {
     return true;
 }
 
+namespace {
+// Whether a component of a dotted name is the parameter's key: its name, and for an array
+// element "#" and its index. Compared in place: building every key of a list for each search
+// cost more than the search.
+bool NamesComponent(const Parameter& p, const std::string& component) {
+    const std::string& name = p.GetName();
+    if (!p.IsArrayElement()) return component == name;
+    return component.size() > name.size() + 1 && component.compare(0, name.size(), name) == 0 &&
+           component[name.size()] == '#' &&
+           component.compare(name.size() + 1, std::string::npos, std::to_string(p.GetIndex())) == 0;
+}
+}  // namespace
+
 Parameter* VqCfgConfigLayout::FindParameter(const std::string& dottedName) const {
     std::string rest = mscToUpperCopy(dottedName);
     const Parameter::List* list = &parameters_;
@@ -307,10 +320,7 @@ Parameter* VqCfgConfigLayout::FindParameter(const std::string& dottedName) const
         const std::string component = last ? rest : rest.substr(0, dot);
         Parameter* found = nullptr;
         for (Parameter* p : *list) {
-            const std::string key = p->IsArrayElement()
-                                        ? p->GetName() + "#" + std::to_string(p->GetIndex())
-                                        : p->GetName();
-            if (key == component) {
+            if (NamesComponent(*p, component)) {
                 found = p;
                 break;
             }

@@ -90,6 +90,9 @@ class VqCfgVQ4ConfigData : public VqCfgConfigData {
         explicit EchoIterator(VqCfgVQ4ConfigData* data) : Iterator(data) {}
         uint8_t Read(uint32_t address) const override;
         void Write(uint32_t address, uint8_t value) override;
+        void ReadBytes(uint32_t address, uint32_t count, std::string& out) const override {
+            ReadEach(address, count, out);
+        }
     };
 
     // Converts protective-field block n of the image to and from a contour of 529 distances.

@@ -57,19 +57,19 @@ void VqCfgVQ4ConfigData::SFIterator::ReadFieldFrom(const uint8_t* image, uint16_
     }
     const bool psf = fieldNumber % 2 == 0;
 
+    // Each slot fresh on its grid angle, then its value from the image, in place.
     contour.ResetDistances();
-    for (uint32_t i = 0; i < Layout::kDistanceCount; ++i) {
-        const uint32_t a = DistanceAddress(fieldNumber, i);
-        uint32_t w = static_cast<uint32_t>(image[a] | image[a + 1] << 8);
-        ConArea::Distance d = contour.GetDistance(i);
-        if (psf && maxPsf < kRefcontThreshold && w > kRefcontThreshold) {
-            d.SetRefcont(true);
+    const uint8_t* word = image + DistanceAddress(fieldNumber, 0);
+    const bool refcontPossible = psf && maxPsf < kRefcontThreshold;
+    for (auto d = contour.BeginDistances(); d != contour.EndDistances(); ++d, word += 2) {
+        uint32_t w = static_cast<uint32_t>(word[0] | word[1] << 8);
+        if (refcontPossible && w > kRefcontThreshold) {
+            d->SetRefcont(true);
             w &= 0x7FFF;
         }
-        d.SetValue(w);
-        d.SetFromDevice(true);
-        if (w == 0) d.SetFadedOut(true);
-        contour.GetDistanceSetter(i) = d;
+        d->SetValue(w);
+        d->SetFromDevice(true);
+        if (w == 0) d->SetFadedOut(true);
     }
     contour.SetUnclipped(true);
     contour.InterpolateDistances();

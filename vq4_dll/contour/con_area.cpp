@@ -113,10 +113,21 @@ void ConArea::Reset() {
     }
 }
 
+// Each read of a field resets its 529 slots; the fuzzer's coverage instrumentation would turn
+// every test of this loop, which no input steers, into a call.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
 void ConArea::ResetDistances() {
+    // As Distance(i, def, *this) for every slot, without checking each index again.
     const uint16_t def = GetDefaultDistance();
+    const bool measured = type_ == MeasureArea;
     const uint32_t n = GetDistanceCount();
-    for (uint32_t i = 0; i < n; ++i) distances_[i] = Distance(i, def, *this);
+    for (uint32_t i = 0; i < n; ++i) {
+        Distance d(PolarPoint(ExternalToInternalAngle(GridAngle(i), *this), def));
+        d.SetMeasured(measured);
+        distances_[i] = d;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,11 +149,15 @@ double ConArea::InternalToExternalAngle(double a, const ConArea& area) {
     return conutil::SaturateToInt32(std::ceil(a * 10000.0 - 0.5)) / 10000.0;
 }
 
-double ConArea::GetExternalAngleFromIndex(uint32_t index) const {
-    if (index >= GetDistanceCount()) throw std::runtime_error("invalid index");
+double ConArea::GridAngle(uint32_t index) const {
     double e = start_ + index * step_;
     if (std::fabs(e) < 0.00001) e = 0.0;
     return e;
+}
+
+double ConArea::GetExternalAngleFromIndex(uint32_t index) const {
+    if (index >= GetDistanceCount()) throw std::runtime_error("invalid index");
+    return GridAngle(index);
 }
 
 double ConArea::GetAngleFromIndex(uint32_t index) const {
@@ -216,7 +231,8 @@ void ConArea::InterpolateDistances() {
     size_t p = 0;
     for (size_t i = 0; i < n; ++i) {
         if (!distances_[i].IsDefined()) continue;
-        if (haveAnchor) {
+        // Neighbouring anchors have no gap between them, and no edge is needed.
+        if (haveAnchor && i > p + 1) {
             const Distance& P = distances_[p];
             const Distance& Q = distances_[i];
             const Line edge(XYPoint(P.GetPoint()), XYPoint(Q.GetPoint()));

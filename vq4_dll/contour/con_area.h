@@ -251,6 +251,8 @@ class ConArea : public MscBase {
     friend std::istream& operator>>(std::istream& is, ConArea& area);
 
   private:
+    // External angle of a slot; the index is not checked.
+    double GridAngle(uint32_t index) const;
     void CopyMembersFrom(const ConArea& other);
     void MakePolygonContourUnlocked(const Polygon& polygon);
     void SetSegmentRefcont(double start, double stop, bool on);
