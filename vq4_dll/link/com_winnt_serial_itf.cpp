@@ -164,6 +164,8 @@ ComWinNTSerialItf::Parameter ComWinNTSerialItf::GetParameter() const {
 }
 
 std::string ComWinNTSerialItf::GetDevicePath() const {
+    // The reading thread may be opening the line again under a new name.
+    PortLock lock(const_cast<ComWinNTSerialItf&>(*this));
     return port_.GetDevicePath();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,7 +67,9 @@ class SerialPort {
   private:
     bool Fail();
 
-    int fd_ = -1;
+    // Atomic because IsOpen is asked without the link's lock while the reading thread may close
+    // a line whose device went away; every other use is under that lock.
+    std::atomic<int> fd_{-1};
     int lastError_ = 0;
     std::string path_;
 };
