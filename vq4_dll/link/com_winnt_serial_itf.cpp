@@ -234,14 +234,19 @@ void ComWinNTSerialItf::RecoverLostLineLocked() {
     // the line was lost under is tried until it exists again.
     const int port = static_cast<int>(settings_.GetPort());
     std::string path = serialPortDevicePath(settings_.GetPort());
-    if (path != lostPath_) {
-        lostNameLeft_ = true;
-        if (path == DefaultSerialPortDevice(port)) path = lostPath_;
-    }
     // A pseudo terminal's number goes to the next program that asks for one: the same name
     // is that program's terminal until the port map has named it anew (a scanner program that
-    // ended removes its entry and enters the new terminal when it starts again).
-    if (path == lostPath_ && path.rfind("/dev/pts/", 0) == 0 && !lostNameLeft_) return;
+    // ended removes its entry and enters the new terminal when it starts again). Without an
+    // entry such a name is never tried, or the line would take another program's terminal.
+    const bool lostTerminal = lostPath_.rfind("/dev/pts/", 0) == 0;
+    if (path != lostPath_) {
+        lostNameLeft_ = true;
+        if (path == DefaultSerialPortDevice(port)) {
+            if (lostTerminal) return;
+            path = lostPath_;
+        }
+    }
+    if (path == lostPath_ && lostTerminal && !lostNameLeft_) return;
     try {
         OpenPath(path);
     } catch (const EX_Base&) {
