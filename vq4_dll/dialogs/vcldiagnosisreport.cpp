@@ -145,18 +145,6 @@ namespace {
 
 const char* const kSource = "src\\vcldiagnosisreport.cpp";
 
-std::string CaughtReason() {
-    try {
-        throw;
-    } catch (const EX_Base& ex) {
-        return ex.GetMessage();
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 std::string LevelName() {
     try {
         const uint16_t level = AthInterface::GetCurrentLevel();
@@ -164,7 +152,8 @@ std::string LevelName() {
             if (item.GetLevel() == level) return item.GetDisplayName();
         return std::to_string(level);
     } catch (...) {
-        reportNote("service record: the authority level is unknown: " + CaughtReason(), kSource);
+        reportNote("service record: the authority level is unknown: " + caughtExceptionReason(),
+                   kSource);
         return "?";
     }
 }
@@ -187,7 +176,7 @@ std::vector<std::string> RecordHeader(const std::string& title) {
                 reportNote(std::string("service record: the scanner sent no ") + what, kSource);
             } catch (...) {
                 reportNote(std::string("service record: the scanner's ") + what +
-                               " cannot be read: " + CaughtReason(),
+                               " cannot be read: " + caughtExceptionReason(),
                            kSource);
             }
             return "?";

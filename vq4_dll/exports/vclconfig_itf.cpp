@@ -13,6 +13,7 @@
 #include "dialogs/vclguiservices.h"
 #include "dialogs/vclguithread.h"
 #include "exports/export_frame.h"
+#include "foundation/exception_report.h"
 #include "foundation/msc_single_instance.h"
 #include "status/sts_vq4_info.h"
 
@@ -115,19 +116,6 @@ void viewerFormatParamCallback(const Parameter* parameter) {
     });
 }
 
-// The reason of a caught exception, for the log line of a report that goes on without a value.
-std::string CaughtReason() {
-    try {
-        throw;
-    } catch (const EX_Base& ex) {
-        return ex.GetMessage();
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 // Report texts of the date, switching, time and angle parameters.
 bool reportFormatParameterHook(const Parameter* parameter, std::ostream& out) {
     if (!parameter) return false;
@@ -172,7 +160,7 @@ bool reportFormatParameterHook(const Parameter* parameter, std::ostream& out) {
     } catch (...) {
         // The report writes the value on its own; the log says why.
         reportNote("configuration report: " + parameter->GetFullName() +
-                       " formatted as a plain value: " + CaughtReason(),
+                       " formatted as a plain value: " + caughtExceptionReason(),
                    kSource);
     }
     return false;
@@ -236,9 +224,10 @@ bool reportInfoValueHook(const std::string& key, std::string& out) {
         // Without the diagnosis or status module there is nothing to tell.
         out.clear();
         if (reading)
-            reportNote("configuration report: \"" + key +
-                           "\" left out, the scanner's value cannot be read: " + CaughtReason(),
-                       kSource);
+            reportNote(
+                "configuration report: \"" + key +
+                    "\" left out, the scanner's value cannot be read: " + caughtExceptionReason(),
+                kSource);
         return false;
     }
 }

@@ -93,6 +93,18 @@ void reportStdException(const std::exception& ex, const char* sourceFile, int li
     if (auto fn = g_errorReport.load()) fn(5, text);
 }
 
+std::string caughtExceptionReason() {
+    try {
+        throw;
+    } catch (const EX_Base& ex) {
+        return ex.GetMessage();
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 void reportCaughtException(const char* sourceFile, int line) {
     if (!std::current_exception()) return;
     try {

@@ -24,6 +24,9 @@ void reportStdException(const std::exception& ex, const char* sourceFile, int li
 // Reports the exception being handled, of whatever type; call it only inside a catch block.
 // For a handler that goes on after a failure, so that its reason is not lost.
 void reportCaughtException(const char* sourceFile, int line);
+// The message of the exception being handled, of whatever type, for a log line of a handler
+// that goes on without the value; call it only inside a catch block.
+std::string caughtExceptionReason();
 // Why the library refused what it was asked to do last: the message of the last exception
 // reported since the previous call, in the program's language where it is one the library
 // knows (a damaged save-stream container), else as it was logged; empty when nothing was
