@@ -19,10 +19,18 @@
 
 namespace {
 
-int start_flag = 1;
-int menu_tab_panel = 0;
-// The authority level the program last followed; -1 none yet.
-int seen_level = -1;
+// This module's state of the running pass.
+struct AuthorityState {
+    int start_flag = 1;
+    int menu_tab_panel = 0;
+    // The authority level the program last followed; -1 none yet.
+    int seen_level = -1;
+};
+
+AuthorityState& st() {
+    return session().state<AuthorityState>();
+}
+
 
 enum class Rule {
     Enabled,
@@ -230,8 +238,8 @@ bool allowed(const char* action) {
 
 // The reference-contour commands: only for a PSF of a short-range scanner that offers them.
 bool refcontAllowed(const char* action) {
-    return allowed(action) && index_actual_protected_area % 2 == 0 &&
-           diag_max_psf_distance < 32500 && hmiLibrary().refcontAvailable() == 1;
+    return allowed(action) && session().index_actual_protected_area % 2 == 0 &&
+           session().diag_max_psf_distance < 32500 && hmiLibrary().refcontAvailable() == 1;
 }
 
 // Why an item is dimmed, for its status tip (the identifier of the reason in "MENU_MAIN").
@@ -291,13 +299,13 @@ std::map<int, Dimmed> pageStates(int page) {
     std::map<int, Dimmed> states;
     addRules(states, kBasicRules);
     if (page == 0) return states;
-    if (page == handleMeasure)
+    if (page == session().handleMeasure)
         addRules(states, kMeasureRules);
-    else if (page == handleConfig)
+    else if (page == session().handleConfig)
         addRules(states, kConfigRules);
-    else if (page == handleProtect)
+    else if (page == session().handleProtect)
         addRules(states, kProtectRules);
-    else if (page == handleDiagnosis)
+    else if (page == session().handleDiagnosis)
         addRules(states, kDiagnosisRules);
     return states;
 }
@@ -315,7 +323,7 @@ std::string statusTip(int item, Dimmed why) {
 }
 
 void applyStates(const std::map<int, Dimmed>& states) {
-    const int bar = uiGetPanelMenuBar(panelMain);
+    const int bar = uiGetPanelMenuBar(session().panelMain);
     if (bar <= 0) return;
     for (const auto& [item, why] : states) {
         uiSetMenuBarAttribute(bar, item, UI_ATTR_DIMMED, why == Dimmed::No ? 0 : 1);
@@ -337,54 +345,52 @@ void applyPageMenu(int page) {
 bool levelFell() {
     const int level = hmiLibrary().currentLevel();
     if (level < 0) return false;
-    const int before = seen_level;
-    seen_level = level;
+    const int before = st().seen_level;
+    st().seen_level = level;
     return before >= 0 && level < before;
 }
 
 }  // namespace
 
 void funcSetStartFlag() {
-    start_flag = 1;
+    st().start_flag = 1;
 }
 
 void funcResetStartFlag() {
-    start_flag = 0;
+    st().start_flag = 0;
 }
 
 int funcGetStartFlag() {
-    return start_flag;
+    return st().start_flag;
 }
 
 int funcGetMenuTabPanel() {
-    return menu_tab_panel;
+    return st().menu_tab_panel;
 }
 
 void hmiResetAuthorityState() {
-    start_flag = 1;
-    menu_tab_panel = 0;
-    seen_level = -1;
+    session().forget<AuthorityState>();
 }
 
 void funcSetMenu(int tabPanel) {
-    if (tabPanel == -1) tabPanel = menu_tab_panel;
-    menu_tab_panel = tabPanel;
-    if (start_flag != 0)
+    if (tabPanel == -1) tabPanel = st().menu_tab_panel;
+    st().menu_tab_panel = tabPanel;
+    if (st().start_flag != 0)
         funcBacicSettingMenu();
-    else if (tabPanel != 0 && tabPanel == handleMeasure)
+    else if (tabPanel != 0 && tabPanel == session().handleMeasure)
         funcMeasureSettingMenu();
-    else if (tabPanel != 0 && tabPanel == handleConfig)
+    else if (tabPanel != 0 && tabPanel == session().handleConfig)
         funcConfigSettingMenu();
-    else if (tabPanel != 0 && tabPanel == handleProtect)
+    else if (tabPanel != 0 && tabPanel == session().handleProtect)
         funcProtectSettingMenu();
-    else if (tabPanel != 0 && tabPanel == handleDiagnosis)
+    else if (tabPanel != 0 && tabPanel == session().handleDiagnosis)
         funcDiagnosisSettingMenu();
     else
         funcBacicSettingMenu();
 }
 
 void funcBacicSettingMenu() {
-    if (start_flag != 0) {
+    if (st().start_flag != 0) {
         std::map<int, bool> states;
         for (int menu : kTopMenus) states[menu] = false;
         applyStates(plainStates(states));
@@ -394,19 +400,19 @@ void funcBacicSettingMenu() {
 }
 
 void funcMeasureSettingMenu() {
-    applyPageMenu(handleMeasure);
+    applyPageMenu(session().handleMeasure);
 }
 
 void funcConfigSettingMenu() {
-    applyPageMenu(handleConfig);
+    applyPageMenu(session().handleConfig);
 }
 
 void funcProtectSettingMenu() {
-    applyPageMenu(handleProtect);
+    applyPageMenu(session().handleProtect);
 }
 
 void funcDiagnosisSettingMenu() {
-    applyPageMenu(handleDiagnosis);
+    applyPageMenu(session().handleDiagnosis);
 }
 
 void funcDisableMenuWhileDefineArea() {
@@ -417,12 +423,12 @@ void funcDisableMenuWhileDefineArea() {
 }
 
 int funcMenuItemAllowed(int menuItem) {
-    if (start_flag != 0) return 0;
+    if (st().start_flag != 0) return 0;
     if (funcGetDefineMode() != 0 &&
         std::find(std::begin(kDefineDimmedItems), std::end(kDefineDimmedItems), menuItem) !=
             std::end(kDefineDimmedItems))
         return 0;
-    const std::map<int, Dimmed> states = pageStates(menu_tab_panel);
+    const std::map<int, Dimmed> states = pageStates(st().menu_tab_panel);
     // The item and every menu that holds it must be open.
     int count = 0;
     const HmiMenuEntry* entries = hmiMainMenuEntries(&count);
@@ -437,14 +443,14 @@ int funcMenuItemAllowed(int menuItem) {
     return 1;
 }
 
-void funcSetToolbarAuthority(int toolbar, const char* action) {
-    const bool dimmed = start_flag != 0 || !allowed(action);
-    uiToolbarDimItem(toolbar, UI_TB_END_OF_LIST, dimmed ? 1 : 0);
+void funcSetToolbarAuthority(int bar, const char* action) {
+    const bool dimmed = st().start_flag != 0 || !allowed(action);
+    uiToolbarDimItem(bar, UI_TB_END_OF_LIST, dimmed ? 1 : 0);
 }
 
-void funcSetToolbarAuthorityAndRefcontAllowed(int toolbar, const char* action) {
-    const bool dimmed = start_flag != 0 || !refcontAllowed(action);
-    uiToolbarDimItem(toolbar, UI_TB_END_OF_LIST, dimmed ? 1 : 0);
+void funcSetToolbarAuthorityAndRefcontAllowed(int bar, const char* action) {
+    const bool dimmed = st().start_flag != 0 || !refcontAllowed(action);
+    uiToolbarDimItem(bar, UI_TB_END_OF_LIST, dimmed ? 1 : 0);
 }
 
 void funcChangeAuthority(int tabPanel) {

@@ -17,8 +17,8 @@ void funcDiagnosisSettingMenu();
 void funcDisableMenuWhileDefineArea();
 
 // Applied to the item just appended to the toolbar.
-void funcSetToolbarAuthority(int toolbar, const char* action);
-void funcSetToolbarAuthorityAndRefcontAllowed(int toolbar, const char* action);
+void funcSetToolbarAuthority(int bar, const char* action);
+void funcSetToolbarAuthorityAndRefcontAllowed(int bar, const char* action);
 
 // The login; when it left a lower level, changes in no file are offered for saving before the
 // menus follow it.
@@ -37,5 +37,5 @@ void funcNoteAuthorityLevel();
 int funcMenuItemAllowed(int menuItem);
 // The tab page for which the menu bar was last set (0 before the first).
 int funcGetMenuTabPanel();
-// Forgets the state of a pass (start flag set again, no page set).
+// Forgets this module's state of the pass: the start flag set again, no page set.
 void hmiResetAuthorityState();

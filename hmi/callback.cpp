@@ -25,51 +25,51 @@
 #include "ui/ui.h"
 #include "vq_config.h"
 
-int panelPaSelect = 0;
-
-std::atomic<std::uint8_t> measure{0};
-ConPointRecord measure_area_array[kMeasureSlots] = {};
-std::uint32_t measure_number = 0;
-std::int32_t measure_start_index = 0;
-std::int32_t measure_stop_index = 0;
-std::int32_t measure_resolution = 0;
-std::uint32_t motion_value_array[15] = {};
-std::uint32_t motion_value_available = 0;
-
 void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
                   std::int32_t stopIndex, std::int32_t resolution,
                   const std::uint32_t* motionValues, std::uint32_t motionCount) {
-    // The timer side still reads the last frame: this one is dropped.
-    if (measure.load(std::memory_order_acquire) != 0) return;
-    const std::uint32_t copied =
-        points == nullptr ? 0 : std::min<std::uint32_t>(count, kMeasureSlots);
-    measure_number = copied;
-    // The drawing walks from start to stop: both must name a slot.
-    measure_start_index = std::clamp<std::int32_t>(startIndex, 0, kMeasureSlots - 1);
-    measure_stop_index = std::clamp<std::int32_t>(stopIndex, 0, kMeasureSlots - 1);
-    measure_resolution = resolution;
-    for (std::uint32_t i = copied; i < kMeasureSlots; ++i) measure_area_array[i] = ConPointRecord{};
-    for (std::uint32_t i = 0; i < copied; ++i) {
-        measure_area_array[i].radius = points[i].radius;
-        measure_area_array[i].angle = points[i].angle;
-        measure_area_array[i].flags = points[i].flags;
-    }
-    if (motionCount != 0 && motionValues != nullptr) {
-        motion_value_available = motionCount;
-        std::copy_n(motionValues, std::min<std::uint32_t>(motionCount, 15), motion_value_array);
-    } else {
-        motion_value_available = 0;
-    }
-    measure.store(1, std::memory_order_release);
-    // Drawn as soon as the GUI thread is free: waiting for the next tick of a timer that runs at
-    // the frame rate itself loses every frame that arrives just after a tick, most of all on a
-    // busy machine. The tick stays for frames that came while timer callbacks were suspended.
-    uiWakeTimer(panelMain, PANEL_MAIN_TIMER_MEASURE);
+    // Between passes nobody takes a frame.
+    ProgramSession::withCurrent([&](ProgramSession& s) {
+        // The timer side still reads the last frame: this one is dropped.
+        if (s.measure.load(std::memory_order_acquire) != 0) return;
+        const std::uint32_t copied =
+            points == nullptr ? 0 : std::min<std::uint32_t>(count, kMeasureSlots);
+        s.measure_number = copied;
+        // The drawing walks from start to stop: both must name a slot.
+        s.measure_start_index = std::clamp<std::int32_t>(startIndex, 0, kMeasureSlots - 1);
+        s.measure_stop_index = std::clamp<std::int32_t>(stopIndex, 0, kMeasureSlots - 1);
+        s.measure_resolution = resolution;
+        for (std::uint32_t i = copied; i < kMeasureSlots; ++i) s.measure_area_array[i] = ConPointRecord{};
+        for (std::uint32_t i = 0; i < copied; ++i) {
+            s.measure_area_array[i].radius = points[i].radius;
+            s.measure_area_array[i].angle = points[i].angle;
+            s.measure_area_array[i].flags = points[i].flags;
+        }
+        if (motionCount != 0 && motionValues != nullptr) {
+            s.motion_value_available = motionCount;
+            std::copy_n(motionValues, std::min<std::uint32_t>(motionCount, 15), s.motion_value_array);
+        } else {
+            s.motion_value_available = 0;
+        }
+        s.measure.store(1, std::memory_order_release);
+        // Drawn as soon as the GUI thread is free: waiting for the next tick of a timer that runs at
+        // the frame rate itself loses every frame that arrives just after a tick, most of all on a
+        // busy machine. The tick stays for frames that came while timer callbacks were suspended.
+        uiWakeTimer(s.panelMain, PANEL_MAIN_TIMER_MEASURE);
+    });
 }
 
 namespace {
 
-int quit_key_state = 0;
+// This module's state of the running pass.
+struct CallbackState {
+    int quit_key_state = 0;
+};
+
+CallbackState& st() {
+    return session().state<CallbackState>();
+}
+
 
 HmiCommands defaultCommands() {
     HmiCommands c;
@@ -150,7 +150,7 @@ bool sameScannerOrWarn() {
 
 // Turns the check mark of the item over; the new state (1 checked).
 int toggleCheckMark(int menuItem) {
-    const int bar = uiGetPanelMenuBar(panelMain);
+    const int bar = uiGetPanelMenuBar(session().panelMain);
     int checked = 0;
     uiGetMenuBarAttribute(bar, menuItem, UI_ATTR_CHECKED, &checked);
     const int now = checked != 0 ? 0 : 1;
@@ -159,9 +159,9 @@ int toggleCheckMark(int menuItem) {
 }
 
 void discardSelectionPopup() {
-    if (panelPaSelect == 0) return;
-    const int popup = panelPaSelect;
-    panelPaSelect = 0;
+    if (session().panelPaSelect == 0) return;
+    const int popup = session().panelPaSelect;
+    session().panelPaSelect = 0;
     uiRemovePopup(popup);
     uiDiscardPanel(popup);
 }
@@ -169,7 +169,7 @@ void discardSelectionPopup() {
 int showPage(int menuItem, int page) {
     if (!commandAllowed(menuItem) || page == 0) return 0;
     // The tab control reports the change; switchTabPage decides whether it stands.
-    uiTabSetActivePage(panelMain, mainTabCtrl, page, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, page, 1);
     return 0;
 }
 
@@ -178,12 +178,12 @@ int showPage(int menuItem, int page) {
 // count again.
 void followQuitSequence(int key) {
     static const int kSequence[] = {'Q', 'U', 'I', 'T'};
-    if (key != kSequence[quit_key_state]) {
-        quit_key_state = 0;
+    if (key != kSequence[st().quit_key_state]) {
+        st().quit_key_state = 0;
         return;
     }
-    if (++quit_key_state < 4) return;
-    quit_key_state = 0;
+    if (++st().quit_key_state < 4) return;
+    st().quit_key_state = 0;
     // The status processing waits while the question is open, as for the close box.
     uiSuspendTimerCallbacks();
     const int page = hmiActiveTabPage();
@@ -193,12 +193,12 @@ void followQuitSequence(int key) {
 }
 
 bool diagnosisPageActive() {
-    return handleDiagnosis != 0 && hmiActiveTabPage() == handleDiagnosis;
+    return session().handleDiagnosis != 0 && hmiActiveTabPage() == session().handleDiagnosis;
 }
 
 void followKey(int key) {
     // F1 asks for drag-pan with the next click on the graph; every other key drops the request.
-    if (key == UI_KEY_F1 && slide_graph_active == 0)
+    if (key == UI_KEY_F1 && session().slide_graph_active == 0)
         funcSetSlideGraph();
     else
         funcResetSlideGraph();
@@ -232,32 +232,28 @@ void hmiRestoreCommands() {
     hmiCommands() = defaultCommands();
 }
 
-void hmiResetCallbackState() {
-    quit_key_state = 0;
-    panelPaSelect = 0;
-}
 
 void hmiStepTabPage(int step) {
-    if (panelMain == 0 || mainTabCtrl <= 0) return;
+    if (session().panelMain == 0 || session().mainTabCtrl <= 0) return;
     int count = 0;
-    if (uiTabGetNumPages(panelMain, mainTabCtrl, &count) != UI_OK || count <= 0) return;
+    if (uiTabGetNumPages(session().panelMain, session().mainTabCtrl, &count) != UI_OK || count <= 0) return;
     const int active = hmiActiveTabPage();
     int index = 0;
     for (int i = 0; i < count; ++i) {
         int page = 0;
-        if (uiTabGetPageFromIndex(panelMain, mainTabCtrl, i, &page) == UI_OK && page == active)
+        if (uiTabGetPageFromIndex(session().panelMain, session().mainTabCtrl, i, &page) == UI_OK && page == active)
             index = i;
     }
     int next = 0;
     const int nextIndex = ((index + step) % count + count) % count;
-    if (uiTabGetPageFromIndex(panelMain, mainTabCtrl, nextIndex, &next) != UI_OK) return;
+    if (uiTabGetPageFromIndex(session().panelMain, session().mainTabCtrl, nextIndex, &next) != UI_OK) return;
     const struct {
         int page;
         int item;
-    } modes[] = {{handleMeasure, MENU_MAIN_OPTIONS_MODE_MEASURE},
-                 {handleConfig, MENU_MAIN_OPTIONS_MODE_CONFIGURA},
-                 {handleProtect, MENU_MAIN_OPTIONS_MODE_PROTECTED},
-                 {handleDiagnosis, MENU_MAIN_OPTIONS_MODE_DIAGNOSIS}};
+    } modes[] = {{session().handleMeasure, MENU_MAIN_OPTIONS_MODE_MEASURE},
+                 {session().handleConfig, MENU_MAIN_OPTIONS_MODE_CONFIGURA},
+                 {session().handleProtect, MENU_MAIN_OPTIONS_MODE_PROTECTED},
+                 {session().handleDiagnosis, MENU_MAIN_OPTIONS_MODE_DIAGNOSIS}};
     for (const auto& m : modes)
         if (m.page == next) showPage(m.item, next);
 }
@@ -268,19 +264,19 @@ int ExitCallback(int, int, int event, void*, int, int) {
 }
 
 int ModeMeasureCallback(int, int, int event, void*, int, int) {
-    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_MEASURE, handleMeasure) : 0;
+    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_MEASURE, session().handleMeasure) : 0;
 }
 
 int ModeConfigCallback(int, int, int event, void*, int, int) {
-    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_CONFIGURA, handleConfig) : 0;
+    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_CONFIGURA, session().handleConfig) : 0;
 }
 
 int ModeProtectedCallback(int, int, int event, void*, int, int) {
-    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_PROTECTED, handleProtect) : 0;
+    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_PROTECTED, session().handleProtect) : 0;
 }
 
 int ModeDiagnosisCallback(int, int, int event, void*, int, int) {
-    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_DIAGNOSIS, handleDiagnosis)
+    return event == UI_EVENT_COMMIT ? showPage(MENU_MAIN_OPTIONS_MODE_DIAGNOSIS, session().handleDiagnosis)
                                     : 0;
 }
 
@@ -317,7 +313,7 @@ int RingCallback(int panel, int control, int event, void*, int, int) {
     if (uiGetCtrlVal(panel, control, &value) != UI_OK || value < 0 || value >= kProtectedAreaCount)
         return 0;
     funcSetAndShowActualAreaCouple(value);
-    vq4_old_active_sf_pair = value / 2;
+    session().vq4_old_active_sf_pair = value / 2;
     return 0;
 }
 
@@ -340,7 +336,7 @@ int PanelMainCallback(int panel, int, int event, void*, int eventData1, int even
             break;
     }
     // Keys belong to the page that is shown.
-    if (panelMain != 0 && uiGetActivePanel() == panelMain) {
+    if (session().panelMain != 0 && uiGetActivePanel() == session().panelMain) {
         const int page = hmiActiveTabPage();
         if (page != 0) uiSetActivePanel(page);
     }
@@ -485,9 +481,9 @@ int GraphColorCallback(int, int, int event, void*, int, int) {
     const int inverted = toggleCheckMark(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) {
         graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
-            inverted != 0 ? graph_backround_color_inv : graph_backround_color));
+            inverted != 0 ? session().graph_backround_color_inv : session().graph_backround_color));
         graph->setGridColor(
-            static_cast<vq4::plot::Rgb>(inverted != 0 ? graph_grid_color_inv : graph_grid_color));
+            static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_grid_color_inv : session().graph_grid_color));
     }
     pcCfgWriteIntParameter("graphcolor", inverted);
     return 0;
@@ -563,21 +559,21 @@ int TransferConfigCallback(int, int, int event, void*, int, int) {
 }
 
 int SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
-    if (!startCommand(event, MENU_MAIN_PROTECT_SELECT_AREA) || panelPaSelect != 0) return 0;
-    panelPaSelect = uiLoadPanel(panelMain, kHmiMainUir, PANEL_PA_SELECT);
-    if (panelPaSelect <= 0) {
-        panelPaSelect = 0;
+    if (!startCommand(event, MENU_MAIN_PROTECT_SELECT_AREA) || session().panelPaSelect != 0) return 0;
+    session().panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    if (session().panelPaSelect <= 0) {
+        session().panelPaSelect = 0;
         return 0;
     }
     funcInitLanguageSelectPaPanel();
     const int count = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
     for (int i = 0; i < count; ++i)
-        uiInsertListItem(panelPaSelect, PANEL_PA_RING, -1, ProtectedAreaStruct[i].name, i);
+        uiInsertListItem(session().panelPaSelect, PANEL_PA_RING, -1, session().ProtectedAreaStruct[i].name, i);
     int index = -1;
-    uiGetIndexFromValue(panelPaSelect, PANEL_PA_RING, index_actual_protected_area, &index);
-    if (index >= 0) uiSetCtrlIndex(panelPaSelect, PANEL_PA_RING, index);
-    centerPanel(panelPaSelect);
-    uiInstallPopup(panelPaSelect);
+    uiGetIndexFromValue(session().panelPaSelect, PANEL_PA_RING, session().index_actual_protected_area, &index);
+    if (index >= 0) uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, index);
+    centerPanel(session().panelPaSelect);
+    uiInstallPopup(session().panelPaSelect);
     return 0;
 }
 
@@ -599,10 +595,10 @@ int PointsDefPaCallback(int, int, int event, void*, int, int) {
 
 int TeachDefPaCallback(int, int, int event, void*, int, int) {
     if (!startCommand(event, MENU_MAIN_PROTECT_DEFINE_TEACHIN) || !connectedOrWarn() ||
-        ActualProtectedAreaStruct == nullptr)
+        session().ActualProtectedAreaStruct == nullptr)
         return 0;
     HmiCommands& cmd = hmiCommands();
-    ProtectedAreaRecord& field = *ActualProtectedAreaStruct;
+    ProtectedAreaRecord& field = *session().ActualProtectedAreaStruct;
     std::uint16_t scans = 0;
     std::uint16_t offset = 0;
     double start = field.startAngle;
@@ -708,14 +704,11 @@ int ShowMinAreaCallback(int, int, int, void*, int, int) {
 
 // ---- define modes on the main graph ------------------------------------------------------------
 
-int figure_started = 0;
-std::uint8_t segment_started[4] = {};
-ConPointRecord last_polygon_point = {};
 
 void funcResetLastPolygonPoint() {
-    last_polygon_point.radius = 0.0;
-    if (const ProtectedAreaRecord* a = ActualProtectedAreaStruct)
-        last_polygon_point.angle = a->startAngle - a->segmentSize;
+    session().last_polygon_point.radius = 0.0;
+    if (const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct)
+        session().last_polygon_point.angle = a->startAngle - a->segmentSize;
 }
 
 namespace {
@@ -796,7 +789,7 @@ void failSegment(const SegmentSteps& steps) {
     funcCallMessagePopup(steps.message);
     funcDeletePlots();
     endDefinition();
-    segment_started[steps.flag] = 0;
+    session().segment_started[steps.flag] = 0;
 }
 
 // A drawn field reaches the configuration only while the right to change fields holds: the
@@ -814,21 +807,21 @@ void setCrossHair(vq4::plot::CrossHair style) {
 }
 
 void graphReleased(int mode) {
-    slide_graph_active = 0;
+    session().slide_graph_active = 0;
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
-        if (figure_started != 0) {
+        if (session().figure_started != 0) {
             if (!mayStoreDefinition()) return;
             if (mode == DEFINE_MODE_CIRCLE)
                 funcDrawCircleContour();
             else
                 funcDrawRectangleContour();
         }
-        figure_started = 0;
+        session().figure_started = 0;
         endDefinition();
     } else if (polygonMode(mode)) {
         // Any corner may complete the polygon (at the stop angle or the last free place).
         if (!mayStoreDefinition()) return;
-        const int r = funcDefinePolygonContour(&last_polygon_point);
+        const int r = funcDefinePolygonContour(&session().last_polygon_point);
         if (r < 0) {
             failPolygon();
         } else if (r == 1) {
@@ -837,7 +830,7 @@ void graphReleased(int mode) {
             endDefinition();
         }
     } else if (const SegmentSteps* steps = segmentSteps(mode)) {
-        std::uint8_t& started = segment_started[steps->flag];
+        std::uint8_t& started = session().segment_started[steps->flag];
         if (started == 0) {
             setCrossHair(vq4::plot::CrossHair::ShortCross);
             funcResetContourDefines();
@@ -864,19 +857,19 @@ void graphReleased(int mode) {
 void graphMoved(int mode) {
     if (mode == DEFINE_MODE_CIRCLE) {
         funcChangeValueCircle();
-        figure_started = 1;
+        session().figure_started = 1;
     } else if (mode == DEFINE_MODE_RECTANGLE) {
         if (funcChangeValueRectangle() < 0) {
             funcCallMessagePopup("MSG_ERROR_DEFINE_RECTANGLE_CONTOUR");
-            figure_started = 0;
+            session().figure_started = 0;
             endDefinition();
         } else {
-            figure_started = 1;
+            session().figure_started = 1;
         }
     } else if (polygonMode(mode)) {
-        if (funcChangeValuePolygon(last_polygon_point) < 0) failPolygon();
+        if (funcChangeValuePolygon(session().last_polygon_point) < 0) failPolygon();
     } else if (const SegmentSteps* steps = segmentSteps(mode)) {
-        if (segment_started[steps->flag] == 0)
+        if (session().segment_started[steps->flag] == 0)
             steps->start();
         else if (steps->follow() < 0)
             failSegment(*steps);
@@ -894,14 +887,14 @@ void graphPressed(int mode) {
     } else if (mode == DEFINE_MODE_SLIDE || mode == DEFINE_MODE_NONE) {
         funcResetZoomDefine();
         funcResetSlideDefine();
-        if (slide_graph_active != 0) funcSetToDefineMode(DEFINE_MODE_SLIDE);
-        slide_graph_active = 0;
+        if (session().slide_graph_active != 0) funcSetToDefineMode(DEFINE_MODE_SLIDE);
+        session().slide_graph_active = 0;
     }
 }
 
 void graphRightClick(int mode) {
     if (!polygonMode(mode)) return;
-    if (pa_counter <= 2) {
+    if (session().pa_counter <= 2) {
         funcCallMessagePopup("MSG_WNG_DEFINE_LESS_POINTS");
         return;
     }
@@ -915,7 +908,7 @@ void graphRightClick(int mode) {
 
 int GraphCallback(int, int, int event, void*, int, int) {
     const int mode = funcGetDefineMode();
-    if (pa_counter == 0) funcResetLastPolygonPoint();
+    if (session().pa_counter == 0) funcResetLastPolygonPoint();
     switch (event) {
         case UI_EVENT_COMMIT:  // cursor released
             graphReleased(mode);
@@ -961,7 +954,7 @@ int UndoPolylineCallback(int, int, int event, void*, int, int) {
         uiBeep();
         return 0;
     }
-    if (funcCheckIfCfgDataValid() == 1) funcUndoPolygon(&last_polygon_point);
+    if (funcCheckIfCfgDataValid() == 1) funcUndoPolygon(&session().last_polygon_point);
     return 0;
 }
 
@@ -973,7 +966,7 @@ int ChangePaCallback(int, int, int event, void*, int, int) {
 
 int ChangeMultiPaCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_COMMIT || !startDefinition(MENU_MAIN_PROTECT_CHANGE_MULTICH)) return 0;
-    const char* id = index_actual_protected_area % 2 == 0 ? "MSG_QUESTION_EDIT_MULTI_POLYGON_PSF"
+    const char* id = session().index_actual_protected_area % 2 == 0 ? "MSG_QUESTION_EDIT_MULTI_POLYGON_PSF"
                                                           : "MSG_QUESTION_EDIT_MULTI_POLYGON_OSF";
     char headline[100] = "";
     char text[500] = "";
@@ -994,7 +987,7 @@ namespace {
 // Reference contours are kept for a PSF only, and only by scanners of the shorter range.
 void startRefcontDefinition(int menuItem, int mode) {
     if (!startDefinition(menuItem)) return;
-    if (index_actual_protected_area % 2 == 0 && diag_max_psf_distance < 32500)
+    if (session().index_actual_protected_area % 2 == 0 && session().diag_max_psf_distance < 32500)
         funcSetToDefineMode(mode);
     else
         uiBeep();
@@ -1074,9 +1067,9 @@ int SelectPaCallback(int, int, int event, void*, int, int) {
 }
 
 int CmdPaOkCallback(int, int, int event, void*, int, int) {
-    if (event != UI_EVENT_COMMIT || panelPaSelect == 0) return 0;
+    if (event != UI_EVENT_COMMIT || session().panelPaSelect == 0) return 0;
     int value = -1;
-    if (uiGetCtrlVal(panelPaSelect, PANEL_PA_RING, &value) == UI_OK && value >= 0 &&
+    if (uiGetCtrlVal(session().panelPaSelect, PANEL_PA_RING, &value) == UI_OK && value >= 0 &&
         value < kProtectedAreaCount) {
         funcSetAndShowActualAreaCouple(value);
         // The area ring of the protected-area toolbar shows the same field.
@@ -1105,8 +1098,8 @@ void funcStopTeachIn() {
     // again, and without it the field is taken from the configuration again.
     if (hmiLibrary().checkAction("TEACH-IN") != 1) {
         uiBeep();
-        funcShowProtectedArea(index_actual_protected_area);
+        funcShowProtectedArea(session().index_actual_protected_area);
         return;
     }
-    funcStoreDefinedProtectedArea(index_actual_protected_area);
+    funcStoreDefinedProtectedArea(session().index_actual_protected_area);
 }

@@ -9,31 +9,14 @@
 #include <functional>
 #include <string>
 
+#include "app/program_session.h"
 #include "dll_exports.h"
-
-// ---- measurement mailbox ------------------------------------------------------------------
-// Filled by measure_func on the library's receiving thread, drained by the status timer on the
-// user-interface thread. `measure` is the hand-over: the callback writes the data first and
-// stores 1 last (release); the timer side loads it first (acquire), reads, and stores 0 last
-// (release). While it is 1 the callback touches nothing and further frames are dropped.
-inline constexpr int kMeasureSlots = 530;
-extern std::atomic<std::uint8_t> measure;
-extern ConPointRecord measure_area_array[kMeasureSlots];
-extern std::uint32_t measure_number;
-extern std::int32_t measure_start_index;
-extern std::int32_t measure_stop_index;
-extern std::int32_t measure_resolution;
-extern std::uint32_t motion_value_array[15];
-extern std::uint32_t motion_value_available;
 
 // The motion callback handed to the library: copies the frame into the mailbox when it is free.
 // Counts and indices are held within the 530 slots; a null array counts as empty.
 void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
                   std::int32_t stopIndex, std::int32_t resolution,
                   const std::uint32_t* motionValues, std::uint32_t motionCount);
-
-// Handle of the area-selection popup while it is loaded, else 0.
-extern int panelPaSelect;
 
 // The work behind the commands that other modules of the program and the library's dialogs do.
 // By default each entry calls that function (a dialog module not yet in the library answers as
@@ -98,8 +81,6 @@ void hmiStepTabPage(int step);
 
 // Registers every callback of the operator program under its name.
 void hmiRegisterCallbacks();
-// Forgets the state of a pass (the quit sequence typed so far, the selection popup).
-void hmiResetCallbackState();
 
 // Menu and toolbar commands. Each runs only when its item is allowed at that moment.
 int OpenPaCallback(int panel, int control, int event, void* callbackData, int eventData1,

@@ -18,11 +18,6 @@
 #include "ui/ui.h"
 #include "vq_config.h"
 
-int display_msg_request = 0;
-int main_hscroll_offset = 0;
-std::uint16_t diag_min_sf_distance = 0;
-std::uint16_t diag_max_psf_distance = 4000;
-std::uint16_t diag_max_osf_distance = 15000;
 
 namespace {
 
@@ -34,13 +29,21 @@ constexpr int kTextSize = 200;
 constexpr int kGrey = 0xC0C0C0;
 constexpr int kDarkGrey = 0x808080;
 
-int startup_delay_count = kStartupDelay;
-int wait_connect_count = kWaitConnect;
-int was_connected = 0;
-std::uint8_t teach_in_seen = 0;
-int display_msg_shown = 0;
-int shown_config_source = -1;
-bool pass_running = false;
+// This module's state of the running pass.
+struct CyclicState {
+    int startup_delay_count = kStartupDelay;
+    int wait_connect_count = kWaitConnect;
+    int was_connected = 0;
+    std::uint8_t teach_in_seen = 0;
+    int display_msg_shown = 0;
+    int shown_config_source = -1;
+    bool pass_running = false;
+};
+
+CyclicState& st() {
+    return session().state<CyclicState>();
+}
+
 
 bool connected() {
     return hmiLibrary().isConnect() == 1;
@@ -56,7 +59,7 @@ auto longCall(F&& f) {
 void setTitle() {
     char title[kTextSize] = "";
     hmiReadApplicationTitle(title, sizeof title);
-    if (title[0] != 0) uiSetPanelAttribute(panelMain, UI_ATTR_TITLE, title);
+    if (title[0] != 0) uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
 }
 
 }  // namespace
@@ -76,26 +79,26 @@ namespace {
 
 void osfStep() {
     const int fromFile = hmiLibrary().maxOsfFromInfoFile();
-    if (fromFile > 0) diag_max_osf_distance = static_cast<std::uint16_t>(fromFile);
-    if (diag_max_osf_distance < diag_max_psf_distance)
-        diag_max_osf_distance = diag_max_psf_distance;
+    if (fromFile > 0) session().diag_max_osf_distance = static_cast<std::uint16_t>(fromFile);
+    if (session().diag_max_osf_distance < session().diag_max_psf_distance)
+        session().diag_max_osf_distance = session().diag_max_psf_distance;
 }
 
 void offlineLimits() {
     HmiLibrary& lib = hmiLibrary();
-    diag_max_psf_distance = kDefaultMaxPsf;
-    diag_max_osf_distance = kDefaultMaxOsf;
+    session().diag_max_psf_distance = kDefaultMaxPsf;
+    session().diag_max_osf_distance = kDefaultMaxOsf;
     const int fromFile = lib.maxPsfFromInfoFile();
-    if (fromFile > 0) diag_max_psf_distance = static_cast<std::uint16_t>(fromFile);
+    if (fromFile > 0) session().diag_max_psf_distance = static_cast<std::uint16_t>(fromFile);
     osfStep();
-    lib.setMaxPSFDistance(diag_max_psf_distance);
-    lib.setMaxOSFDistance(diag_max_osf_distance);
+    lib.setMaxPSFDistance(session().diag_max_psf_distance);
+    lib.setMaxOSFDistance(session().diag_max_osf_distance);
 }
 
 // Stores the identity and reads the scanner's minimum field and maximum PSF distance.
 void showStatusInformation() {
     longCall([] {
-        return hmiLibrary().showStatusInfo(&diag_min_sf_distance, &diag_max_psf_distance, 0);
+        return hmiLibrary().showStatusInfo(&session().diag_min_sf_distance, &session().diag_max_psf_distance, 0);
     });
 }
 
@@ -104,7 +107,7 @@ void loadConfiguration() {
 }
 
 void setMenusOnProtectSheet() {
-    if (handleProtect != 0 && hmiActiveTabPage() == handleProtect) {
+    if (session().handleProtect != 0 && hmiActiveTabPage() == session().handleProtect) {
         funcSetMenu(-1);
         enableTabPanel(-1);
     }
@@ -133,7 +136,7 @@ void assistantPrompt() {
     } else if (answer == 1) {
         if (funcCheckIfCfgDataValid() == 1) {
             funcShowConfigDialog(1);
-            uiTabSetActivePage(panelMain, mainTabCtrl, handleConfig, 1);
+            uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig, 1);
         }
         pcCfgWriteIntParameter("NoConfAssist_atStart_count", 0);
     } else {
@@ -153,12 +156,12 @@ void completeStartup() {
         funcSetMenu(-1);
         enableTabPanel(-1);
     }
-    if (was_connected == 1) {
+    if (st().was_connected == 1) {
         setTitle();
         showStatusInformation();
         osfStep();
-        lib.setMaxOSFDistance(diag_max_osf_distance);
-        start_or_panel_change = 0;
+        lib.setMaxOSFDistance(session().diag_max_osf_distance);
+        session().start_or_panel_change = 0;
     } else {
         offlineLimits();
     }
@@ -168,36 +171,36 @@ void completeStartup() {
 
 void connectionGained() {
     HmiLibrary& lib = hmiLibrary();
-    was_connected = 1;
+    st().was_connected = 1;
     setTitle();
     const int same = longCall([] { return hmiLibrary().compareVQID(); });
     if (same == 0) {
         // Another scanner: nothing of the old one stays, and its operator must log in again.
         // Changes in no file are offered for saving first: the reload replaces them.
         funcOfferSaveBeforeReplace();
-        for (ProtectedAreaRecord& r : ProtectedAreaStruct) r.visible = 0;
-        ActualProtectedAreaStruct = nullptr;
+        for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
+        session().ActualProtectedAreaStruct = nullptr;
         longCall([] { return hmiLibrary().setAuthorityLevel(0, ""); });
         funcNoteAuthorityLevel();
         loadConfiguration();
         funcChangeAuthority(hmiActiveTabPage());
-        diag_max_psf_distance = kDefaultMaxPsf;
-        diag_max_osf_distance = kDefaultMaxOsf;
+        session().diag_max_psf_distance = kDefaultMaxPsf;
+        session().diag_max_osf_distance = kDefaultMaxOsf;
         showStatusInformation();
         osfStep();
-        lib.setMaxOSFDistance(diag_max_osf_distance);
-        start_or_panel_change = 0;
-        if (ActualProtectedAreaStruct == nullptr) funcSetAndShowActualAreaCouple(0);
+        lib.setMaxOSFDistance(session().diag_max_osf_distance);
+        session().start_or_panel_change = 0;
+        if (session().ActualProtectedAreaStruct == nullptr) funcSetAndShowActualAreaCouple(0);
     } else {
         // The same scanner (or one that could not be asked): configuration, fields and level
         // stay; only the distances are read again.
-        diag_max_psf_distance = kDefaultMaxPsf;
-        diag_max_osf_distance = kDefaultMaxOsf;
+        session().diag_max_psf_distance = kDefaultMaxPsf;
+        session().diag_max_osf_distance = kDefaultMaxOsf;
         longCall([] {
-            return hmiLibrary().readSFDistances(&diag_min_sf_distance, &diag_max_psf_distance);
+            return hmiLibrary().readSFDistances(&session().diag_min_sf_distance, &session().diag_max_psf_distance);
         });
         osfStep();
-        lib.setMaxOSFDistance(diag_max_osf_distance);
+        lib.setMaxOSFDistance(session().diag_max_osf_distance);
         longCall([] { return hmiLibrary().refreshAdditionalFeature(); });
         // A store that failed meanwhile left the scanner's configuration unknown: read it.
         funcRereadAfterFailedStore();
@@ -211,18 +214,18 @@ void connectionLost() {
     funcDrawAllProtectedAreas();
     setTitle();
     setMenusOnProtectSheet();
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_VISIBLE, 0);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_MOTION_STATE, UI_ATTR_VISIBLE, 0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_VISIBLE, 0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_STATE, UI_ATTR_VISIBLE, 0);
 }
 
 void showOperationMode() {
     char text[kTextSize] = "";
     const int mode = hmiLibrary().operationMode(text, sizeof text);
     if (mode < 0) return;
-    uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_OPMODE, text);
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, text);
     const int colours[] = {0xC0C0C0, 0x0000FF, 0xFF0000};
     if (mode <= 2)
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_STATUS_OPMODE, UI_ATTR_TEXT_BGCOLOR,
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_OPMODE, UI_ATTR_TEXT_BGCOLOR,
                            colours[mode]);
 }
 
@@ -230,105 +233,105 @@ void showFieldStatus() {
     char text[kTextSize] = "";
     const int status = hmiLibrary().sfStatus(text, sizeof text);
     if (status < 0) return;
-    uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_SFSTATUS, text);
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, text);
     const int colour = status == 1 ? 0x00FF00 : (status == 2 || status == 3) ? 0xFF0000 : kGrey;
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR, colour);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR, colour);
 }
 
 void followBusyCursor() {
     int cursor = UI_CURSOR_DEFAULT;
-    uiGetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
     const bool busy = hmiLibrary().action() == 1;
     if (busy && cursor == UI_CURSOR_DEFAULT)
-        uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
     else if (!busy && cursor == UI_CURSOR_BUSY)
-        uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
 }
 
 void followTeachIn() {
     if (hmiLibrary().teachInRunning() != 0) {
-        teach_in_seen = 1;
-    } else if (teach_in_seen != 0) {
+        st().teach_in_seen = 1;
+    } else if (st().teach_in_seen != 0) {
         funcStopTeachIn();
-        teach_in_seen = 0;
+        st().teach_in_seen = 0;
     }
 }
 
 void followHorizontalScroll() {
     int bars = UI_SCROLL_NONE;
-    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, &bars);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BARS, &bars);
     if (bars != UI_SCROLL_HORIZONTAL) return;
     int offset = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_HSCROLL_OFFSET, &offset);
-    if (offset == main_hscroll_offset) return;
-    layoutMainPanel(offset - main_hscroll_offset, 1);
-    main_hscroll_offset = offset;
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_HSCROLL_OFFSET, &offset);
+    if (offset == session().main_hscroll_offset) return;
+    layoutMainPanel(offset - session().main_hscroll_offset, 1);
+    session().main_hscroll_offset = offset;
 }
 
 void setMessageWindowState(int shown) {
-    const int bar = uiGetPanelMenuBar(panelMain);
+    const int bar = uiGetPanelMenuBar(session().panelMain);
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_ATTR_CHECKED, shown);
     pcCfgWriteIntParameter("display-msg", shown);
 }
 
 void followMessageWindow() {
     HmiLibrary& lib = hmiLibrary();
-    if (display_msg_shown != display_msg_request) {
-        const int shown = display_msg_shown == 0 ? 1 : 0;
+    if (st().display_msg_shown != session().display_msg_request) {
+        const int shown = st().display_msg_shown == 0 ? 1 : 0;
         lib.setDisplayMsg(shown);
-        display_msg_shown = display_msg_request = shown;
+        st().display_msg_shown = session().display_msg_request = shown;
         setMessageWindowState(shown);
         uiDelay(hmiHooks().messageWindowDelay);
-    } else if (display_msg_request == 1 && lib.existMessageDialog() == 0) {
+    } else if (session().display_msg_request == 1 && lib.existMessageDialog() == 0) {
         // The operator closed the window.
-        display_msg_shown = display_msg_request = 0;
+        st().display_msg_shown = session().display_msg_request = 0;
         setMessageWindowState(0);
     }
 }
 
 void showConfigSource() {
     const int source = hmiLibrary().configSource();
-    if (source < 0 || source == shown_config_source) return;
-    shown_config_source = source;
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_SOURCE_VQ, UI_ATTR_TEXT_BGCOLOR,
+    if (source < 0 || source == st().shown_config_source) return;
+    st().shown_config_source = source;
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_SOURCE_VQ, UI_ATTR_TEXT_BGCOLOR,
                        source == 1 ? kDarkGrey : kGrey);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_SOURCE_FILE, UI_ATTR_TEXT_BGCOLOR,
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_SOURCE_FILE, UI_ATTR_TEXT_BGCOLOR,
                        source == 2 ? kDarkGrey : kGrey);
 }
 
 void pass() {
     HmiLibrary& lib = hmiLibrary();
-    if (startup_delay_count > 0) {
-        --startup_delay_count;
+    if (st().startup_delay_count > 0) {
+        --st().startup_delay_count;
         return;
     }
     // 2: the link, and measurement reading on the two sheets that draw it.
     const int sheet = hmiActivePanel();
     if (connected()) {
-        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_CONNECT,
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
                      langGetTextFromID("MAIN_PANEL", "STATUS_VQ_CONNECT"));
-        if (sheet != 0 && (sheet == handleMeasure || sheet == handleProtect)) startReading();
+        if (sheet != 0 && (sheet == session().handleMeasure || sheet == session().handleProtect)) startReading();
     } else {
-        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_CONNECT,
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
                      langGetTextFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
         stopReading();
     }
     funcSetActiveSFString();
 
-    if (wait_connect_count > 0) {
-        --wait_connect_count;
+    if (st().wait_connect_count > 0) {
+        --st().wait_connect_count;
         if (connected()) {
             // The first connection loads the configuration without an identity check.
             loadConfiguration();
-            wait_connect_count = 0;
-            was_connected = 1;
-            if (ActualProtectedAreaStruct == nullptr) funcSetAndShowActualAreaCouple(0);
+            st().wait_connect_count = 0;
+            st().was_connected = 1;
+            if (session().ActualProtectedAreaStruct == nullptr) funcSetAndShowActualAreaCouple(0);
         }
-        if (wait_connect_count == 0) completeStartup();
+        if (st().wait_connect_count == 0) completeStartup();
     } else {
-        if (was_connected == 0 && connected()) connectionGained();
-        if (was_connected == 1 && !connected()) connectionLost();
-        if (!connected()) was_connected = 0;
+        if (st().was_connected == 0 && connected()) connectionGained();
+        if (st().was_connected == 1 && !connected()) connectionLost();
+        if (!connected()) st().was_connected = 0;
     }
 
     showOperationMode();
@@ -340,8 +343,8 @@ void pass() {
     followMessageWindow();
     showConfigSource();
     // A level the scanner or the library lowered: unsaved changes are offered for saving.
-    if (wait_connect_count == 0) funcFollowAuthorityLevel();
-    uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_LEVEL, lib.currentLevelName());
+    if (st().wait_connect_count == 0) funcFollowAuthorityLevel();
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LEVEL, lib.currentLevelName());
     // A frame the measure timer has not taken yet is drawn here; each frame once.
     funcDrawMeasurement();
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->refresh();
@@ -350,17 +353,17 @@ void pass() {
 }  // namespace
 
 void funcDrawMeasurement() {
-    if (measure.load(std::memory_order_acquire) != 1) return;
+    if (session().measure.load(std::memory_order_acquire) != 1) return;
     const bool wholeScan =
-        measure_start_index == 0 && measure_stop_index == 528 && measure_resolution == 1;
-    if (!wholeScan && handleProtect != 0 && hmiActiveTabPage() == handleProtect)
+        session().measure_start_index == 0 && session().measure_stop_index == 528 && session().measure_resolution == 1;
+    if (!wholeScan && session().handleProtect != 0 && hmiActiveTabPage() == session().handleProtect)
         longCall([] { return hmiLibrary().setOutputParameter(0, 528, 1); });
     // The frame that caused the request is drawn as it is.
-    if (measure.load(std::memory_order_acquire) != 1) return;
+    if (session().measure.load(std::memory_order_acquire) != 1) return;
     updateMotionData();
     updateMeasureDisplay();
-    measure_number = 0;
-    measure.store(0, std::memory_order_release);
+    session().measure_number = 0;
+    session().measure.store(0, std::memory_order_release);
 }
 
 int TimerStatusCallback(int, int, int event, void*, int, int) {
@@ -373,30 +376,19 @@ int TimerStatusCallback(int, int, int event, void*, int, int) {
 }
 
 void funcCyclicalProcessing() {
-    if (pass_running || panelMain == 0) return;
+    if (st().pass_running || session().panelMain == 0) return;
     struct Running {
-        Running() { pass_running = true; }
-        ~Running() { pass_running = false; }
+        Running() { st().pass_running = true; }
+        ~Running() { st().pass_running = false; }
     } running;
     pass();
 }
 
 HmiCyclicState hmiCyclicState() {
-    return {startup_delay_count, wait_connect_count, was_connected,
-            teach_in_seen,       display_msg_shown,  shown_config_source};
+    return {st().startup_delay_count, st().wait_connect_count, st().was_connected,
+            st().teach_in_seen,       st().display_msg_shown,  st().shown_config_source};
 }
 
 void hmiResetCyclicState() {
-    display_msg_request = 0;
-    main_hscroll_offset = 0;
-    diag_min_sf_distance = 0;
-    diag_max_psf_distance = kDefaultMaxPsf;
-    diag_max_osf_distance = kDefaultMaxOsf;
-    startup_delay_count = kStartupDelay;
-    wait_connect_count = kWaitConnect;
-    was_connected = 0;
-    teach_in_seen = 0;
-    display_msg_shown = 0;
-    shown_config_source = -1;
-    pass_running = false;
+    session().forget<CyclicState>();
 }

@@ -6,14 +6,6 @@
 
 #include <cstdint>
 
-// The operator's wish to see the message window (PC setting "display-msg").
-extern int display_msg_request;
-// Horizontal scroll offset of the main panel for which its controls were last placed.
-extern int main_hscroll_offset;
-// Distance limits of the connected scanner in millimetres.
-extern std::uint16_t diag_min_sf_distance;
-extern std::uint16_t diag_max_psf_distance;
-extern std::uint16_t diag_max_osf_distance;
 
 // Timer callback of the status timer: one pass with every timer callback suspended.
 int TimerStatusCallback(int panel, int control, int event, void* callbackData, int eventData1,
@@ -42,4 +34,5 @@ struct HmiCyclicState {
     int shownConfigSource;
 };
 HmiCyclicState hmiCyclicState();
+// Forgets the status processing's own state of the pass, as at a new start.
 void hmiResetCyclicState();

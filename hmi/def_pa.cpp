@@ -23,8 +23,6 @@
 #include "ui/ui.h"
 #include "vq_config.h"
 
-int refcont_plot_handles[kFieldRecords] = {};
-RefcontRun refcont_memory[14][kFieldPoints] = {};
 
 namespace {
 
@@ -105,7 +103,7 @@ int funcDrawGivenContour(int contourHandle, int* plotHandle, int colour, double 
 
 void funcHideGivenContour(int areaIndex) {
     if (areaIndex < 0 || areaIndex >= kProtectedAreaCount) return;
-    deletePlot(ProtectedAreaStruct[areaIndex].plot);
+    deletePlot(session().ProtectedAreaStruct[areaIndex].plot);
 }
 
 int funcDrawRefcontContour(int contourHandle, double startAngle, double stopAngle, int pointStyle) {
@@ -123,7 +121,7 @@ int funcDrawRefcontContour(int contourHandle, double startAngle, double stopAngl
         lineStyle ? vq4::plot::PointStyle::SolidCircle : vq4::plot::PointStyle::SolidSquare;
     style.lineWidth = lineStyle ? 2 : 1;
     forEachStretch(field.flags, [&](int first, int count) {
-        refcont_plot_handles[first] =
+        session().refcont_plot_handles[first] =
             graph->addXY(std::span<const double>(field.x.data() + first, count),
                          std::span<const double>(field.y.data() + first, count), style);
     });
@@ -131,11 +129,11 @@ int funcDrawRefcontContour(int contourHandle, double startAngle, double stopAngl
 }
 
 void funcInitRefcontContour() {
-    std::fill(std::begin(refcont_plot_handles), std::end(refcont_plot_handles), 0);
+    std::fill(std::begin(session().refcont_plot_handles), std::end(session().refcont_plot_handles), 0);
 }
 
 void deleteRefcontContour() {
-    for (int& handle : refcont_plot_handles) deletePlot(handle);
+    for (int& handle : session().refcont_plot_handles) deletePlot(handle);
 }
 
 int funcMemorizeRefcontFlags(int contourHandle, double startAngle, double stopAngle,
@@ -143,7 +141,7 @@ int funcMemorizeRefcontFlags(int contourHandle, double startAngle, double stopAn
     if (areaIndex < 0 || areaIndex >= 14) return -1;
     FieldPoints field;
     if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
-    RefcontRun* row = refcont_memory[areaIndex];
+    RefcontRun* row = session().refcont_memory[areaIndex];
     std::fill(row, row + kFieldPoints, RefcontRun{});
     forEachStretch(field.flags, [&](int first, int count) {
         row[first].flag = kReferenceFlag;
@@ -156,7 +154,7 @@ int funcMemorizeRefcontFlags(int contourHandle, double startAngle, double stopAn
 int funcSupplyRefcontFlags(int contourHandle, int areaIndex) {
     if (areaIndex < 0 || areaIndex >= 14) return 0;
     // By angle, not by index: the rebuilt contour is marked over the same angular ranges.
-    for (const RefcontRun& run : refcont_memory[areaIndex])
+    for (const RefcontRun& run : session().refcont_memory[areaIndex])
         if (run.flag == kReferenceFlag)
             conRefcontSegment(static_cast<std::uint32_t>(contourHandle), run.first.angle,
                               run.last.angle);
@@ -165,27 +163,12 @@ int funcSupplyRefcontFlags(int contourHandle, int areaIndex) {
 
 // ---- define modes -------------------------------------------------------------------------
 
-double define_start_x = 0.0;
-double define_start_y = 0.0;
-double define_stop_x = 0.0;
-double define_stop_y = 0.0;
-double pa_x_array[kPolygonEntries] = {};
-double pa_y_array[kPolygonEntries] = {};
-int pa_counter = 0;
 
 namespace {
 
 using vq4::plot::CrossHair;
 using vq4::plot::PlotWidget;
 
-int define_mode = DEFINE_MODE_NONE;
-int rubber_band_handle = 0;
-int polyline_handle = 0;
-int fade_out_guide_handle = 0;
-int refcont_guide_handle = 0;
-int norefcont_guide_handle = 0;
-double polygon_rubber_x = 0.0;
-double polygon_rubber_y = 0.0;
 
 constexpr std::uint16_t kDefaultMaxPsf = 4000;
 constexpr std::uint16_t kDefaultMaxOsf = 15000;
@@ -212,23 +195,23 @@ bool isMode(int mode) {
 }
 
 bool activePsf() {
-    return index_actual_protected_area % 2 == 0;
+    return session().index_actual_protected_area % 2 == 0;
 }
 
 // The largest distance of the active field's kind, millimetres.
 double maxDistance() {
-    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
-    return a != nullptr && a->kind != 0 ? diag_max_psf_distance : diag_max_osf_distance;
+    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance : session().diag_max_osf_distance;
 }
 
 int rubberColour() {
-    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     return a != nullptr && a->kind != 0 ? kRubberPsf : kRubberOsf;
 }
 
 // Snapping keeps a PSF's radius within the device's range; an OSF keeps any radius.
 int snapLimit() {
-    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     return a != nullptr && a->kind != 0 ? 1 : 0;
 }
 
@@ -279,7 +262,7 @@ int limitToMaximum(QPointF& p) {
 }
 
 int segmentSize(double& size) {
-    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (a == nullptr) return -1;
     return conGetSegmentSize(static_cast<std::uint32_t>(a->area), &size);
 }
@@ -298,7 +281,7 @@ void blankReadOuts() {
 }
 
 void setPanelCursor(int cursor) {
-    uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, cursor);
+    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, cursor);
 }
 
 vq4::plot::PlotStyle lineStyle(int colour) {
@@ -312,33 +295,33 @@ vq4::plot::PlotStyle lineStyle(int colour) {
 int plotPolyline(int count, int colour) {
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr || count <= 0) return 0;
-    return graph->addXY(std::span<const double>(pa_x_array, count),
-                        std::span<const double>(pa_y_array, count), lineStyle(colour));
+    return graph->addXY(std::span<const double>(session().pa_x_array, count),
+                        std::span<const double>(session().pa_y_array, count), lineStyle(colour));
 }
 
 // The closed polygon of entries 0 .. pa_counter - 1 in the active field's colour: it stands in
 // for the field until the store draws the new contour.
 void plotPolygonAsField() {
     PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
-    if (graph == nullptr || a == nullptr || pa_counter <= 0) return;
-    a->plot = graph->addPolygon(std::span<const double>(pa_x_array, pa_counter),
-                                std::span<const double>(pa_y_array, pa_counter),
+    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    if (graph == nullptr || a == nullptr || session().pa_counter <= 0) return;
+    a->plot = graph->addPolygon(std::span<const double>(session().pa_x_array, session().pa_counter),
+                                std::span<const double>(session().pa_y_array, session().pa_counter),
                                 static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
 }
 
 // The distance limits: the scanner's PSF limit when the status model knows it, the device info
 // file's OSF limit, and never an OSF limit below the PSF limit.
 void refreshLimits() {
-    diag_max_psf_distance = kDefaultMaxPsf;
-    diag_max_osf_distance = kDefaultMaxOsf;
+    session().diag_max_psf_distance = kDefaultMaxPsf;
+    session().diag_max_osf_distance = kDefaultMaxOsf;
     // A failed call answers a negative code, which is no distance.
     if (const int psf = stsGetMaxPSFDistance(); psf > 0)
-        diag_max_psf_distance = static_cast<std::uint16_t>(std::min(psf, 0xFFFF));
+        session().diag_max_psf_distance = static_cast<std::uint16_t>(std::min(psf, 0xFFFF));
     if (const int osf = hmiLibrary().maxOsfFromInfoFile(); osf > 0)
-        diag_max_osf_distance = static_cast<std::uint16_t>(std::min(osf, 0xFFFF));
-    if (diag_max_osf_distance < diag_max_psf_distance)
-        diag_max_osf_distance = diag_max_psf_distance;
+        session().diag_max_osf_distance = static_cast<std::uint16_t>(std::min(osf, 0xFFFF));
+    if (session().diag_max_osf_distance < session().diag_max_psf_distance)
+        session().diag_max_osf_distance = session().diag_max_psf_distance;
 }
 
 void beginAction(const char* key) {
@@ -350,13 +333,13 @@ void endAction() {
 }
 
 void memorise(int index) {
-    const ProtectedAreaRecord& r = ProtectedAreaStruct[index];
+    const ProtectedAreaRecord& r = session().ProtectedAreaStruct[index];
     funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, index);
 }
 
 // The active field as connected points and, for a PSF, its reference contour likewise.
 void drawWithMarkers() {
-    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (a == nullptr) return;
     funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
     if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
@@ -387,7 +370,7 @@ void enterNone() {
     funcResetSlideGraph();
     setPanelCursor(UI_CURSOR_DEFAULT);
     endAction();
-    define_mode = DEFINE_MODE_NONE;
+    session().define_mode = DEFINE_MODE_NONE;
     funcSetMenu(-1);
     enableTabPanel(-1);
     funcActivateUndoPolygonLine(0);
@@ -402,23 +385,23 @@ const char* polygonHint() {
 }
 
 void enterDefinition(int mode) {
-    define_mode = mode;
+    session().define_mode = mode;
     funcResetSlideGraph();
     funcDisableWhileDefine();
     beginAction(actionKey(mode));
-    const bool psf = activePsf() && ActualProtectedAreaStruct != nullptr;
+    const bool psf = activePsf() && session().ActualProtectedAreaStruct != nullptr;
     const bool polygon = mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
                          mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
-    if (polygon) pa_counter = 1;
+    if (polygon) session().pa_counter = 1;
     setPanelCursor(UI_CURSOR_CROSS);
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
         case DEFINE_MODE_POLYGON:
-            if (psf) memorise(index_actual_protected_area);
+            if (psf) memorise(session().index_actual_protected_area);
             break;
         case DEFINE_MODE_RECTANGLE:
             setCrossHair(CrossHair::ShortCross);
-            if (psf) memorise(index_actual_protected_area);
+            if (psf) memorise(session().index_actual_protected_area);
             break;
         case DEFINE_MODE_FADE_OUT:
         case DEFINE_MODE_REFCONT:
@@ -429,12 +412,12 @@ void enterDefinition(int mode) {
             break;
     }
     if (mode == DEFINE_MODE_CHANGE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON_MULTI) {
-        ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+        ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
         if (a != nullptr) {
             funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
             if (psf) {
                 if (mode == DEFINE_MODE_CHANGE_POLYGON) {
-                    memorise(index_actual_protected_area);
+                    memorise(session().index_actual_protected_area);
                 } else {
                     const int n = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
                     for (int i = 0; i < n; i += 2) memorise(i);
@@ -451,13 +434,13 @@ void enterDefinition(int mode) {
 }  // namespace
 
 void funcSetToDefineMode(int mode) {
-    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (mode != DEFINE_MODE_NONE && mode != DEFINE_MODE_SLIDE && a != nullptr && a->visible == 0) {
         // The couple being edited is shown first.
-        const int index = index_actual_protected_area;
+        const int index = session().index_actual_protected_area;
         a->visible = 1;
         funcShowProtectedArea(index);
-        ProtectedAreaStruct[index ^ 1].visible = 1;
+        session().ProtectedAreaStruct[index ^ 1].visible = 1;
         funcShowProtectedArea(index ^ 1);
         funcSetSFCoupleString();
     }
@@ -469,7 +452,7 @@ void funcSetToDefineMode(int mode) {
     if (mode == DEFINE_MODE_NONE) {
         enterNone();
     } else if (mode == DEFINE_MODE_SLIDE) {
-        define_mode = DEFINE_MODE_SLIDE;
+        session().define_mode = DEFINE_MODE_SLIDE;
         blankReadOuts();
     } else {
         enterDefinition(mode);
@@ -477,12 +460,12 @@ void funcSetToDefineMode(int mode) {
 }
 
 int funcGetDefineMode() {
-    return define_mode;
+    return session().define_mode;
 }
 
 void funcDisableWhileDefine() {
     int cursor = UI_CURSOR_DEFAULT;
-    uiGetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
     setPanelCursor(UI_CURSOR_BUSY);
     funcDisableMenuWhileDefineArea();
     funcDisableToolbarWhileDefineArea();
@@ -490,19 +473,19 @@ void funcDisableWhileDefine() {
 }
 
 void funcDeletePlots() {
-    deletePlot(fade_out_guide_handle);
-    deletePlot(refcont_guide_handle);
-    deletePlot(norefcont_guide_handle);
-    deletePlot(rubber_band_handle);
-    deletePlot(polyline_handle);
-    if (ProtectedAreaRecord* a = ActualProtectedAreaStruct) {
+    deletePlot(session().fade_out_guide_handle);
+    deletePlot(session().refcont_guide_handle);
+    deletePlot(session().norefcont_guide_handle);
+    deletePlot(session().rubber_band_handle);
+    deletePlot(session().polyline_handle);
+    if (ProtectedAreaRecord* a = session().ActualProtectedAreaStruct) {
         deletePlot(a->plot);
         deletePlot(a->auxPlot);
     }
 }
 
 void funcResetContourDefines() {
-    define_start_x = define_start_y = define_stop_x = define_stop_y = 0.0;
+    session().define_start_x = session().define_start_y = session().define_stop_x = session().define_stop_y = 0.0;
 }
 
 // ---- circle, rectangle and polygon -----------------------------------------------------------
@@ -524,10 +507,10 @@ void circleFromCursor(double& w, double& h) {
     const double m = maxDistance() / 1000.0;
     if (h >= m) h = m;
     if (w >= m) w = m;
-    define_start_x = w;
-    define_start_y = h;
-    define_stop_x = -w;
-    define_stop_y = -h;
+    session().define_start_x = w;
+    session().define_start_y = h;
+    session().define_stop_x = -w;
+    session().define_stop_y = -h;
     setStartValues(w, h, 1, 0);
     setStopValues(0.0, 0.0, 1, 1);
 }
@@ -539,10 +522,10 @@ double arcBegin(const PlotWidget& graph) {
 }
 
 void setRectangle(double w, double h) {
-    define_start_x = w;
-    define_start_y = h;
-    define_stop_x = -w;
-    define_stop_y = 0.0;
+    session().define_start_x = w;
+    session().define_start_y = h;
+    session().define_stop_x = -w;
+    session().define_stop_y = 0.0;
     setStartValues(w, h, 0, 0);
     setStopValues(0.0, 0.0, 1, 1);
 }
@@ -550,15 +533,15 @@ void setRectangle(double w, double h) {
 // Appends a point to the polygon list without the rest of an accepted point (the point before
 // the stop angle that a first point at the stop angle brings with it).
 void appendOnly(QPointF p) {
-    if (pa_counter < 0 || pa_counter >= kPolygonEntries) return;
-    pa_x_array[pa_counter] = p.x();
-    pa_y_array[pa_counter] = p.y();
-    ++pa_counter;
+    if (session().pa_counter < 0 || session().pa_counter >= kPolygonEntries) return;
+    session().pa_x_array[session().pa_counter] = p.x();
+    session().pa_y_array[session().pa_counter] = p.y();
+    ++session().pa_counter;
 }
 
 QPointF lastEntry() {
-    const int i = std::clamp(pa_counter - 1, 0, kPolygonEntries - 1);
-    return {pa_x_array[i], pa_y_array[i]};
+    const int i = std::clamp(session().pa_counter - 1, 0, kPolygonEntries - 1);
+    return {session().pa_x_array[i], session().pa_y_array[i]};
 }
 
 }  // namespace
@@ -569,8 +552,8 @@ void funcChangeValueCircle() {
     circleFromCursor(w, h);
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
-    deletePlot(rubber_band_handle);
-    rubber_band_handle =
+    deletePlot(session().rubber_band_handle);
+    session().rubber_band_handle =
         graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0,
                       static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
 }
@@ -580,7 +563,7 @@ void funcDrawCircleContour() {
     double h = 0.0;
     circleFromCursor(w, h);
     PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return;
     funcDeletePlots();
     const auto colour = static_cast<vq4::plot::Rgb>(a->color);
@@ -596,16 +579,16 @@ void funcDrawCircleContour() {
 
 int funcChangeValueRectangle() {
     const QPointF p = readCursor(true);
-    define_start_x = p.x();
-    define_start_y = p.y();
-    if (define_start_y < 0.0) return 0;  // behind the scanner line: the preview stays
+    session().define_start_x = p.x();
+    session().define_start_y = p.y();
+    if (session().define_start_y < 0.0) return 0;  // behind the scanner line: the preview stays
     QPointF corner(std::fabs(p.x()), p.y());
     if (const int r = limitToMaximum(corner); r < 0) return r;
     setRectangle(corner.x(), corner.y());
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return 0;
-    deletePlot(rubber_band_handle);
-    rubber_band_handle =
+    deletePlot(session().rubber_band_handle);
+    session().rubber_band_handle =
         graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
                             static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
     return 0;
@@ -620,7 +603,7 @@ void funcDrawRectangleContour() {
     }
     setRectangle(corner.x(), corner.y());
     PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return;
     funcDeletePlots();
     a->plot = graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
@@ -666,9 +649,9 @@ void showCornerRule(CornerRule rule, QPointF corner) {
 
 int funcChangeValuePolygon(ConPointRecord lastPoint) {
     QPointF c = readCursor(true);
-    if (pa_counter <= 0) return 0;
+    if (session().pa_counter <= 0) return 0;
     showStart(lastEntry());
-    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
     ConPointRecord rec{};
     if (const int r = toRecord(c, rec); r < 0) return r;
@@ -692,11 +675,11 @@ int funcChangeValuePolygon(ConPointRecord lastPoint) {
     }
     // The rubber band ends where the corner will go; the hint line says why it is not the cursor.
     showCornerRule(rule, c);
-    polygon_rubber_x = c.x();
-    polygon_rubber_y = c.y();
+    session().polygon_rubber_x = c.x();
+    session().polygon_rubber_y = c.y();
     if (PlotWidget* graph = hmiMainGraph()) {
-        deletePlot(rubber_band_handle);
-        rubber_band_handle =
+        deletePlot(session().rubber_band_handle);
+        session().rubber_band_handle =
             graph->addLine(lastEntry(), c, static_cast<vq4::plot::Rgb>(rubberColour()));
     }
     showStop(c);
@@ -704,17 +687,17 @@ int funcChangeValuePolygon(ConPointRecord lastPoint) {
 }
 
 int funcDefinePolygonContour(ConPointRecord* lastPoint) {
-    if (pa_counter == 1) setCrossHair(CrossHair::ShortCross);
-    deletePlot(rubber_band_handle);
-    deletePlot(polyline_handle);
+    if (session().pa_counter == 1) setCrossHair(CrossHair::ShortCross);
+    deletePlot(session().rubber_band_handle);
+    deletePlot(session().polyline_handle);
     QPointF c = readCursor(true);
-    define_start_x = c.x();
-    define_start_y = c.y();
-    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    session().define_start_x = c.x();
+    session().define_start_y = c.y();
+    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (lastPoint == nullptr || a == nullptr) return -1;
-    if (polygon_rubber_x == 0.0 && polygon_rubber_y == 0.0) return -1;
+    if (session().polygon_rubber_x == 0.0 && session().polygon_rubber_y == 0.0) return -1;
     int result = 0;
-    if (pa_counter >= kPolygonEntries) {
+    if (session().pa_counter >= kPolygonEntries) {
         funcCallMessagePopup("MSG_WNG_DEFINE_MAX_POINTS");
         showStart(lastEntry());
         return 1;
@@ -724,7 +707,7 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
     auto reachStop = [&](ConPointRecord& rec) -> int {
         funcCallMessagePopup("MSG_WNG_REACHED_STOP_ANGLE");
         result = 1;
-        if (pa_counter == 1) {
+        if (session().pa_counter == 1) {
             ConPointRecord before = rec;
             before.angle = a->stopAngle - a->segmentSize;
             QPointF p;
@@ -734,7 +717,7 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
         rec.angle = a->stopAngle;
         return 0;
     };
-    QPointF point(polygon_rubber_x, polygon_rubber_y);
+    QPointF point(session().polygon_rubber_x, session().polygon_rubber_y);
     ConPointRecord rec{};
     if (const int r = toRecord(point, rec); r < 0) return r;
     if (rec.angle > lastPoint->angle) {
@@ -763,16 +746,16 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
         }
         point = c;
     }
-    if (pa_counter >= kPolygonEntries) {
+    if (session().pa_counter >= kPolygonEntries) {
         showStart(lastEntry());
         return 1;
     }
-    pa_x_array[pa_counter] = point.x();
-    pa_y_array[pa_counter] = point.y();
+    session().pa_x_array[session().pa_counter] = point.x();
+    session().pa_y_array[session().pa_counter] = point.y();
     if (const int r = toRecord(point, *lastPoint); r < 0) return r;
-    polygon_rubber_x = polygon_rubber_y = 0.0;
-    polyline_handle = plotPolyline(pa_counter + 1, a->color);
-    ++pa_counter;
+    session().polygon_rubber_x = session().polygon_rubber_y = 0.0;
+    session().polyline_handle = plotPolyline(session().pa_counter + 1, a->color);
+    ++session().pa_counter;
     showStart(lastEntry());
     return result;
 }
@@ -781,18 +764,18 @@ void funcDrawPolygonContour() {
     funcDeletePlots();
     plotPolygonAsField();
     if (const int rc = funcCalculatePa(DEFINE_MODE_POLYGON); rc < 0) reportCalculation(rc);
-    pa_counter = 0;
+    session().pa_counter = 0;
 }
 
 int funcUndoPolygon(ConPointRecord* lastPoint) {
     // Only points given by the operator are taken back, never the origin.
-    if (pa_counter <= 1 || lastPoint == nullptr) return 0;
-    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (session().pa_counter <= 1 || lastPoint == nullptr) return 0;
+    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
-    --pa_counter;
-    deletePlot(polyline_handle);
+    --session().pa_counter;
+    deletePlot(session().polyline_handle);
     const QPointF p = lastEntry();
-    if (pa_counter == 1) {
+    if (session().pa_counter == 1) {
         lastPoint->radius = 0.0;
         lastPoint->angle = a->startAngle - a->segmentSize;
     } else if (const int r = toRecord(p, *lastPoint); r < 0) {
@@ -801,7 +784,7 @@ int funcUndoPolygon(ConPointRecord* lastPoint) {
     moveCursor(p);
     showStart(p);
     showStop(p);
-    polyline_handle = plotPolyline(pa_counter, a->color);
+    session().polyline_handle = plotPolyline(session().pa_counter, a->color);
     return 0;
 }
 
@@ -813,9 +796,9 @@ namespace {
 // two points are given or they cannot be converted.
 int polygonRecords(const ProtectedAreaRecord& a, std::array<ConPointRecord, kFieldRecords>& records,
                    std::uint32_t& count) {
-    if (pa_counter < 3 || pa_counter > kPolygonEntries) return -3;
-    count = static_cast<std::uint32_t>(pa_counter - 1);
-    if (conConvertArrayToAngleRadius(pa_x_array + 1, pa_y_array + 1, records.data(), count,
+    if (session().pa_counter < 3 || session().pa_counter > kPolygonEntries) return -3;
+    count = static_cast<std::uint32_t>(session().pa_counter - 1);
+    if (conConvertArrayToAngleRadius(session().pa_x_array + 1, session().pa_y_array + 1, records.data(), count,
                                      a.startAngle, a.stopAngle) < 0)
         return -3;
     return 0;
@@ -828,14 +811,14 @@ double positive(double start, double stop) {
 
 // Gives the remembered reference-contour runs back to a PSF's new contour.
 void supply(int index) {
-    if (index % 2 == 0) funcSupplyRefcontFlags(ProtectedAreaStruct[index].area, index);
+    if (index % 2 == 0) funcSupplyRefcontFlags(session().ProtectedAreaStruct[index].area, index);
 }
 
 }  // namespace
 
 int funcCalculatePa(int mode) {
-    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
-    const int index = index_actual_protected_area;
+    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const int index = session().index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     const auto handle = static_cast<std::uint32_t>(a->area);
     std::array<ConPointRecord, kFieldRecords> records{};
@@ -844,15 +827,15 @@ int funcCalculatePa(int mode) {
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
             if (conResetConArea(handle) < 0) return -1;
-            if (conMakeCircleContour(handle, positive(define_start_x, define_stop_x),
-                                     positive(define_start_y, define_stop_y)) < 0)
+            if (conMakeCircleContour(handle, positive(session().define_start_x, session().define_stop_x),
+                                     positive(session().define_start_y, session().define_stop_y)) < 0)
                 return -2;
             supply(index);
             break;
         case DEFINE_MODE_RECTANGLE:
             if (conResetConArea(handle) < 0) return -1;
-            if (conMakeRectangleContour(handle, positive(define_start_y, define_stop_y),
-                                        positive(define_start_x, define_stop_x)) < 0)
+            if (conMakeRectangleContour(handle, positive(session().define_start_y, session().define_stop_y),
+                                        positive(session().define_start_x, session().define_stop_x)) < 0)
                 return -2;
             supply(index);
             break;
@@ -874,7 +857,7 @@ int funcCalculatePa(int mode) {
                 // The polygon changes what the configuration holds, not what was drawn.
                 funcShowProtectedArea(i);
                 if (conEditAreaChangedPolygon(
-                        static_cast<std::uint32_t>(ProtectedAreaStruct[i].area), records.data(),
+                        static_cast<std::uint32_t>(session().ProtectedAreaStruct[i].area), records.data(),
                         count) < 0)
                     return -2;
                 supply(i);
@@ -899,7 +882,7 @@ void completePolygonChange(int mode) {
     funcDeletePlots();
     plotPolygonAsField();
     if (const int r = funcCalculatePa(mode); r < 0) reportCalculation(r);
-    pa_counter = 0;
+    session().pa_counter = 0;
 }
 
 }  // namespace
@@ -913,8 +896,8 @@ void funcEditAreaChangedPolygonMulti() {
 }
 
 int funcDeleteProtectedArea() {
-    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
-    const int index = index_actual_protected_area;
+    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const int index = session().index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     if (index % 2 == 0) memorise(index);
     if (conMakeDefaultConArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
@@ -928,28 +911,28 @@ int funcDeleteProtectedArea() {
 namespace {
 
 struct SegmentKind {
-    int* guide;
+    int ProgramSession::*guide;  // the pass's handle of the guide plot
     int colour;
     const char* message;
     int (*apply)(std::uint32_t handle, double startAngle, double stopAngle);
 };
 
-const SegmentKind kFadeOut{&fade_out_guide_handle, 0xC0C0C0, "MSG_ERROR_FADE_OUT_SEGMENT",
+const SegmentKind kFadeOut{&ProgramSession::fade_out_guide_handle, 0xC0C0C0, "MSG_ERROR_FADE_OUT_SEGMENT",
                            conFadeOutSegment};
-const SegmentKind kRefcont{&refcont_guide_handle, 0x0000FF, "MSG_ERROR_REFCONT_SEGMENT",
+const SegmentKind kRefcont{&ProgramSession::refcont_guide_handle, 0x0000FF, "MSG_ERROR_REFCONT_SEGMENT",
                            conRefcontSegment};
-const SegmentKind kNoRefcont{&norefcont_guide_handle, 0xBBBBFF, "MSG_ERROR_NOREFCONT_SEGMENT",
+const SegmentKind kNoRefcont{&ProgramSession::norefcont_guide_handle, 0xBBBBFF, "MSG_ERROR_NOREFCONT_SEGMENT",
                              conNoRefcontSegment};
 
 void segmentStart(const SegmentKind& kind) {
     const QPointF p = readCursor(true);
-    define_start_x = p.x();
-    define_start_y = p.y();
+    session().define_start_x = p.x();
+    session().define_start_y = p.y();
     showStart(p);
     setStopValues(0.0, 0.0, 1, 1);
-    deletePlot(*kind.guide);
+    deletePlot(session().*kind.guide);
     if (PlotWidget* graph = hmiMainGraph())
-        *kind.guide =
+        session().*kind.guide =
             graph->addLine(QPointF(0.0, 0.0), p, static_cast<vq4::plot::Rgb>(kind.colour));
 }
 
@@ -958,39 +941,39 @@ int segmentFollow(const SegmentKind& kind) {
     QPointF p = readCursor(true);
     ConPointRecord rec{};
     if (const int r = toRecord(p, rec); r < 0) return r;
-    if (const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
         a != nullptr && (rec.angle < a->startAngle || rec.angle > a->stopAngle)) {
         rec.angle = std::clamp(rec.angle, a->startAngle, a->stopAngle);
         if (const int r = toPoint(rec, p); r < 0) return r;
         moveCursor(p);
     }
     showStop(p);
-    deletePlot(*kind.guide);
+    deletePlot(session().*kind.guide);
     if (PlotWidget* graph = hmiMainGraph()) {
-        const double x[] = {0.0, define_start_x, p.x()};
-        const double y[] = {0.0, define_start_y, p.y()};
+        const double x[] = {0.0, session().define_start_x, p.x()};
+        const double y[] = {0.0, session().define_start_y, p.y()};
         const auto colour = static_cast<vq4::plot::Rgb>(kind.colour);
-        *kind.guide = graph->addPolygon(x, y, colour, colour);
+        session().*kind.guide = graph->addPolygon(x, y, colour, colour);
     }
     return 0;
 }
 
 void segmentFix() {
     const QPointF p = readCursor(true);
-    define_stop_x = p.x();
-    define_stop_y = p.y();
+    session().define_stop_x = p.x();
+    session().define_stop_y = p.y();
     showStop(p);
 }
 
 int segmentApply(const SegmentKind& kind) {
-    deletePlot(*kind.guide);
-    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
-    const int index = index_actual_protected_area;
+    deletePlot(session().*kind.guide);
+    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const int index = session().index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     ConPointRecord first{};
     ConPointRecord second{};
-    int r = toRecord({define_start_x, define_start_y}, first);
-    if (r >= 0) r = toRecord({define_stop_x, define_stop_y}, second);
+    int r = toRecord({session().define_start_x, session().define_start_y}, first);
+    if (r >= 0) r = toRecord({session().define_stop_x, session().define_stop_y}, second);
     if (r < 0) {
         funcCallMessagePopup(kind.message);
         return r;
@@ -1056,17 +1039,17 @@ int funcNoRefcontSegment() {
 // ---- escape ---------------------------------------------------------------------------------
 
 void funcEscapeDefineMode() {
-    const int mode = define_mode;
+    const int mode = session().define_mode;
     if (mode == DEFINE_MODE_NONE) return;
-    figure_started = 0;
-    segment_started[0] = segment_started[1] = segment_started[2] = 0;
+    session().figure_started = 0;
+    session().segment_started[0] = session().segment_started[1] = session().segment_started[2] = 0;
     // The guide is brought up to date once more before it goes, as every segment step does.
     if (mode == DEFINE_MODE_FADE_OUT) funcChangeFadeOutStop();
     if (mode == DEFINE_MODE_REFCONT) funcChangeRefcontStop();
     if (mode == DEFINE_MODE_NOREFCONT) funcChangeNoRefcontStop();
     funcDeletePlots();
     funcSetToDefineMode(DEFINE_MODE_NONE);
-    if (ProtectedAreaRecord* a = ActualProtectedAreaStruct) {
+    if (ProtectedAreaRecord* a = session().ActualProtectedAreaStruct) {
         funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 0);
         if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 0);
     }

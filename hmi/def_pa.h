@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/program_session.h"
 #include "dll_exports.h"
 
 // ---- define modes ---------------------------------------------------------------------------
@@ -23,25 +24,6 @@ enum DefineMode : int {
     DEFINE_MODE_CHANGE_POLYGON_MULTI = 11,
 };
 
-// Start and stop point of the running definition (metres): the corner of a circle or rectangle
-// and its mirror, the two ends of a segment.
-extern double define_start_x;
-extern double define_start_y;
-extern double define_stop_x;
-extern double define_stop_y;
-// The polygon list: entry 0 is the scanner origin, entries 1 .. pa_counter - 1 the points
-// given; pa_counter 0 when no polygon is defined, at most 529.
-inline constexpr int kPolygonEntries = 529;
-extern double pa_x_array[kPolygonEntries];
-extern double pa_y_array[kPolygonEntries];
-extern int pa_counter;
-
-// Kept by the graph callback: 1 once a circle or rectangle was dragged; per segment kind
-// (fade-out, reference contour, no reference contour, change area) 1 once its start is fixed;
-// the last polygon point accepted.
-extern int figure_started;
-extern std::uint8_t segment_started[4];
-extern ConPointRecord last_polygon_point;
 // last_polygon_point before the first point: radius 0, the active field's start angle less one
 // segment, so that the first point may lie on the start angle.
 void funcResetLastPolygonPoint();
@@ -101,24 +83,6 @@ void funcDefineNoRefcontStop();
 int funcNoRefcontSegment();
 
 // ---- field plots and reference contour ------------------------------------------------------
-
-// A field is 529 distances; the library's read-out wants room for one record more.
-inline constexpr int kFieldPoints = 529;
-inline constexpr int kFieldRecords = 530;
-
-// One remembered reference-contour stretch, stored at the index of its first point.
-#pragma pack(push, 1)
-struct RefcontRun {
-    std::uint8_t flag;  // 64: a stretch starts here; 0: empty entry
-    ConPointRecord first;
-    ConPointRecord last;
-};
-#pragma pack(pop)
-static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
-
-// Plot handles of the reference-contour stretches on the main graph (one field at a time).
-extern int refcont_plot_handles[kFieldRecords];
-extern RefcontRun refcont_memory[14][kFieldPoints];
 
 // Draws the field of the contour handle as one closed plot from the scanner along the contour
 // and back, replacing the plot whose handle stands at plotHandle. pointStyle 0: a line of width

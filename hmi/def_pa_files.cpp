@@ -35,10 +35,10 @@ class StatusAction {
 };
 
 ProtectedAreaRecord* activeField() {
-    const int index = index_actual_protected_area;
-    if (ActualProtectedAreaStruct == nullptr || index < 0 || index >= kProtectedAreaCount)
+    const int index = session().index_actual_protected_area;
+    if (session().ActualProtectedAreaStruct == nullptr || index < 0 || index >= kProtectedAreaCount)
         return nullptr;
-    return ActualProtectedAreaStruct;
+    return session().ActualProtectedAreaStruct;
 }
 
 // Stores the changed active field into the configuration and redraws it. When the store
@@ -47,7 +47,7 @@ ProtectedAreaRecord* activeField() {
 // the command's window was open, so the right is asked again first; without it the field is
 // likewise drawn from the configuration.
 int storeActiveField(const char* messageId) {
-    const int index = index_actual_protected_area;
+    const int index = session().index_actual_protected_area;
     if (!mayChangeField()) {
         funcShowProtectedArea(index);
         return 0;
@@ -84,9 +84,9 @@ std::string chooseAreaFile(bool save) {
 
 // Busy cursor while the choice is remembered.
 void rememberChoice(const std::string& file) {
-    uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
+    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
     rememberAreaDirectory(file);
-    uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
+    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ int funcLoadProtectedAreaFromFile() {
     if (conLoadArea(handle, file.c_str()) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
         // The library's area may hold part of the file: take the configuration's again.
-        funcShowProtectedArea(index_actual_protected_area);
+        funcShowProtectedArea(session().index_actual_protected_area);
         return -1;
     }
     return storeActiveField("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
@@ -132,9 +132,9 @@ int funcCallDefineContourDialog() {
         funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
         return -1;
     }
-    const int index = index_actual_protected_area;
+    const int index = session().index_actual_protected_area;
     const bool psf = field->kind == 1;
-    const double maximum = psf ? diag_max_psf_distance : diag_max_osf_distance;
+    const double maximum = psf ? session().diag_max_psf_distance : session().diag_max_osf_distance;
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
     const int r = callDefContourDialog(static_cast<std::uint32_t>(field->area), maximum / 1000.0);
@@ -189,7 +189,7 @@ int funcDeleteContour() {
         question.replace(at, 2, field->name);
     if (hmiLibrary().confirmDialog(headline, question.c_str()) != 1) return 0;
     // The default contour; a PSF keeps its reference-contour stretches.
-    const int index = index_actual_protected_area;
+    const int index = session().index_actual_protected_area;
     const auto handle = static_cast<std::uint32_t>(field->area);
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
@@ -204,7 +204,7 @@ int funcDeleteContour() {
 
 int funcShowPrintPADialog() {
     StatusAction status("PRINTPA_CONTOUR");
-    if (showPrintPADialog(index_actual_protected_area) < 0) {
+    if (showPrintPADialog(session().index_actual_protected_area) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
         return -1;
     }

@@ -17,20 +17,28 @@ using vq4::plot::Axis;
 using vq4::plot::AxisScaling;
 using vq4::plot::PlotWidget;
 
-int vq_handle = 0;
-int zoom_started = 0;
-int zoom_drawn = 0;
-int zoom_handle = 0;
-double zoom_start_x = 0.0;
-double zoom_start_y = 0.0;
-double zoom_stop_x = 0.0;
-double zoom_stop_y = 0.0;
-int slide_started = 0;
-int slide_handle = 0;
-double slide_start_x = 0.0;
-double slide_start_y = 0.0;
-double slide_stop_x = 0.0;
-double slide_stop_y = 0.0;
+// This module's state of the running pass.
+struct GraphViewState {
+    int vq_handle = 0;
+    int zoom_started = 0;
+    int zoom_drawn = 0;
+    int zoom_handle = 0;
+    double zoom_start_x = 0.0;
+    double zoom_start_y = 0.0;
+    double zoom_stop_x = 0.0;
+    double zoom_stop_y = 0.0;
+    int slide_started = 0;
+    int slide_handle = 0;
+    double slide_start_x = 0.0;
+    double slide_start_y = 0.0;
+    double slide_stop_x = 0.0;
+    double slide_stop_y = 0.0;
+};
+
+GraphViewState& st() {
+    return session().state<GraphViewState>();
+}
+
 
 constexpr double kSymbolXDivisor = 140.0;
 constexpr double kSymbolYDivisor = 80.0;
@@ -144,16 +152,10 @@ void unzoomAxis(double& min, double& max, double low, double high) {
 }  // namespace
 
 vq4::plot::PlotWidget* hmiMainGraph() {
-    if (panelMain == 0) return nullptr;
-    return qobject_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panelMain, PANEL_MAIN_GRAPH));
+    if (session().panelMain == 0) return nullptr;
+    return qobject_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(session().panelMain, PANEL_MAIN_GRAPH));
 }
 
-void hmiResetGraphViewState() {
-    vq_handle = zoom_handle = slide_handle = 0;
-    zoom_started = zoom_drawn = slide_started = 0;
-    zoom_start_x = zoom_start_y = zoom_stop_x = zoom_stop_y = 0.0;
-    slide_start_x = slide_start_y = slide_stop_x = slide_stop_y = 0.0;
-}
 
 void drawVq() {
     PlotWidget* graph = hmiMainGraph();
@@ -161,8 +163,8 @@ void drawVq() {
     const Section s = readSection(*graph);
     const double halfWidth = (s.xMax - s.xMin) / kSymbolXDivisor;
     const double halfHeight = (s.yMax - s.yMin) / kSymbolYDivisor;
-    deletePlot(*graph, vq_handle);
-    vq_handle = graph->addRectangle(QPointF(-halfWidth, -halfHeight),
+    deletePlot(*graph, st().vq_handle);
+    st().vq_handle = graph->addRectangle(QPointF(-halfWidth, -halfHeight),
                                     QPointF(halfWidth, halfHeight), 0x000000, 0xC0C0C0);
 }
 
@@ -221,57 +223,57 @@ void funcDefaultZoom() {
 void funcZoomDefine() {
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
-    if (zoom_started == 0) {
+    if (st().zoom_started == 0) {
         graph->setCursorCrossHair(1, vq4::plot::CrossHair::ShortCross);
         const QPointF p = readCursor(*graph);
-        zoom_start_x = p.x();
-        zoom_start_y = p.y();
-        setStartValues(zoom_start_x, zoom_start_y, 0, 0);
+        st().zoom_start_x = p.x();
+        st().zoom_start_y = p.y();
+        setStartValues(st().zoom_start_x, st().zoom_start_y, 0, 0);
         setStopValues(0.0, 0.0, 0, 1);
-        zoom_started = 1;
+        st().zoom_started = 1;
         return;
     }
     int checked = 0;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
                           UI_ATTR_CHECKED, &checked);
     const int colour = checked == 1 ? kRubberBandInverted : kRubberBand;
     QPointF p = readCursor(*graph);
-    zoom_stop_x = p.x();
-    zoom_stop_y = p.y();
-    setStopValues(zoom_stop_x, zoom_stop_y, 0, 0);
-    deletePlot(*graph, zoom_handle);
+    st().zoom_stop_x = p.x();
+    st().zoom_stop_y = p.y();
+    setStopValues(st().zoom_stop_x, st().zoom_stop_y, 0, 0);
+    deletePlot(*graph, st().zoom_handle);
     p = readCursor(*graph);
-    zoom_stop_x = p.x();
-    zoom_stop_y = p.y();
-    zoom_handle =
-        graph->addRectangle(QPointF(zoom_start_x, zoom_start_y), QPointF(zoom_stop_x, zoom_stop_y),
+    st().zoom_stop_x = p.x();
+    st().zoom_stop_y = p.y();
+    st().zoom_handle =
+        graph->addRectangle(QPointF(st().zoom_start_x, st().zoom_start_y), QPointF(st().zoom_stop_x, st().zoom_stop_y),
                             static_cast<vq4::plot::Rgb>(colour), vq4::plot::kTransparent);
-    zoom_drawn = 1;
+    st().zoom_drawn = 1;
 }
 
 void funcZoomProcessed() {
     PlotWidget* graph = hmiMainGraph();
-    if (graph == nullptr || zoom_drawn != 1) {
-        zoom_drawn = 0;
+    if (graph == nullptr || st().zoom_drawn != 1) {
+        st().zoom_drawn = 0;
         return;
     }
-    zoom_started = 0;
-    deletePlot(*graph, zoom_handle);
-    const double xLow = std::min(zoom_start_x, zoom_stop_x);
-    const double xHigh = std::max(zoom_start_x, zoom_stop_x);
-    const double yLow = std::min(zoom_start_y, zoom_stop_y);
-    const double yHigh = std::max(zoom_start_y, zoom_stop_y);
+    st().zoom_started = 0;
+    deletePlot(*graph, st().zoom_handle);
+    const double xLow = std::min(st().zoom_start_x, st().zoom_stop_x);
+    const double xHigh = std::max(st().zoom_start_x, st().zoom_stop_x);
+    const double yLow = std::min(st().zoom_start_y, st().zoom_stop_y);
+    const double yHigh = std::max(st().zoom_start_y, st().zoom_stop_y);
     if (xHigh - xLow > kSmallestSpan && yHigh - yLow > kSmallestSpan) {
         graph->setAxisRanges(xLow, xHigh, yLow, yHigh);
         drawVq();
     }
-    zoom_drawn = 0;
+    st().zoom_drawn = 0;
 }
 
 void funcResetZoomDefine() {
-    zoom_start_x = zoom_start_y = zoom_stop_x = zoom_stop_y = 0.0;
-    zoom_started = 0;
-    if (PlotWidget* graph = hmiMainGraph()) deletePlot(*graph, zoom_handle);
+    st().zoom_start_x = st().zoom_start_y = st().zoom_stop_x = st().zoom_stop_y = 0.0;
+    st().zoom_started = 0;
+    if (PlotWidget* graph = hmiMainGraph()) deletePlot(*graph, st().zoom_handle);
 }
 
 void funcButtonUp() {
@@ -291,7 +293,7 @@ void funcButtonRight() {
 }
 
 void funcButtonDown() {
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_BUTTON_DOWN, UI_ATTR_CMD_BUTTON_COLOR, 0xC0C0C0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_BUTTON_DOWN, UI_ATTR_CMD_BUTTON_COLOR, 0xC0C0C0);
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     Section s = readSection(*graph);
@@ -300,7 +302,7 @@ void funcButtonDown() {
 }
 
 void funcButtonLeft() {
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_BUTTON_LEFT, UI_ATTR_CMD_BUTTON_COLOR, 0xC0C0C0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_BUTTON_LEFT, UI_ATTR_CMD_BUTTON_COLOR, 0xC0C0C0);
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     Section s = readSection(*graph);
@@ -311,34 +313,34 @@ void funcButtonLeft() {
 void funcSlideDefine() {
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
-    if (slide_started == 0) {
+    if (st().slide_started == 0) {
         graph->setCursorCrossHair(1, vq4::plot::CrossHair::ShortCross);
         const QPointF p = readCursor(*graph);
-        slide_start_x = p.x();
-        slide_start_y = p.y();
-        setStartValues(slide_start_x, slide_start_y, 0, 0);
+        st().slide_start_x = p.x();
+        st().slide_start_y = p.y();
+        setStartValues(st().slide_start_x, st().slide_start_y, 0, 0);
         setStopValues(0.0, 0.0, 0, 1);
-        slide_started = 1;
+        st().slide_started = 1;
         return;
     }
-    deletePlot(*graph, slide_handle);
+    deletePlot(*graph, st().slide_handle);
     const QPointF p = readCursor(*graph);
-    slide_stop_x = p.x();
-    slide_stop_y = p.y();
-    setStopValues(slide_stop_x, slide_stop_y, 0, 0);
-    slide_handle = graph->addLine(QPointF(slide_start_x, slide_start_y),
-                                  QPointF(slide_stop_x, slide_stop_y), kGuideLine);
+    st().slide_stop_x = p.x();
+    st().slide_stop_y = p.y();
+    setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
+    st().slide_handle = graph->addLine(QPointF(st().slide_start_x, st().slide_start_y),
+                                  QPointF(st().slide_stop_x, st().slide_stop_y), kGuideLine);
 }
 
 void funcSlideProcess() {
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     const QPointF p = readCursor(*graph);
-    slide_stop_x = p.x();
-    slide_stop_y = p.y();
-    setStopValues(slide_stop_x, slide_stop_y, 0, 0);
-    const double dx = slide_stop_x - slide_start_x;
-    const double dy = slide_stop_y - slide_start_y;
+    st().slide_stop_x = p.x();
+    st().slide_stop_y = p.y();
+    setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
+    const double dx = st().slide_stop_x - st().slide_start_x;
+    const double dy = st().slide_stop_y - st().slide_start_y;
     Section s = readSection(*graph);
     // The section moves against the drag, so the point under the cursor follows the cursor.
     const bool moveX = std::fabs(dx) > kSmallestDrag;
@@ -346,13 +348,13 @@ void funcSlideProcess() {
     if (moveX) slideAxis(s.xMin, s.xMax, dx, kGraphXMin, kGraphXMax);
     if (moveY) slideAxis(s.yMin, s.yMax, dy, kGraphYMin, kGraphYMax);
     writeSection(*graph, s);
-    if (moveX) slide_start_x = slide_stop_x;
-    if (moveY) slide_start_y = slide_stop_y;
-    deletePlot(*graph, slide_handle);
+    if (moveX) st().slide_start_x = st().slide_stop_x;
+    if (moveY) st().slide_start_y = st().slide_stop_y;
+    deletePlot(*graph, st().slide_handle);
 }
 
 void funcResetSlideDefine() {
-    slide_start_x = slide_start_y = slide_stop_x = slide_stop_y = 0.0;
-    slide_started = 0;
-    if (PlotWidget* graph = hmiMainGraph()) deletePlot(*graph, slide_handle);
+    st().slide_start_x = st().slide_start_y = st().slide_stop_x = st().slide_stop_y = 0.0;
+    st().slide_started = 0;
+    if (PlotWidget* graph = hmiMainGraph()) deletePlot(*graph, st().slide_handle);
 }

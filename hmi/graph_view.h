@@ -38,5 +38,3 @@ void funcSlideDefine();
 void funcSlideProcess();
 void funcResetSlideDefine();
 
-// Forgets the symbol, rubber band and drag-pan of a pass (a new main panel).
-void hmiResetGraphViewState();

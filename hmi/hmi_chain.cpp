@@ -22,7 +22,15 @@
 
 namespace {
 
-int start_cmd_proc = 0;
+// This module's state of the running pass.
+struct ChainState {
+    int start_cmd_proc = 0;
+};
+
+ChainState& st() {
+    return session().state<ChainState>();
+}
+
 
 int initLibraryBasics(int, char**) {
     return initMiscDLL();
@@ -69,11 +77,11 @@ int initStatusModule(int, char**) {
     if (r < 0) return r;
     int use190 = 0;
     if (pcCfgReadIntParameter("use-190-sf", &use190) == 0) stsSet190SF(use190 != 0 ? 1 : 0);
-    const int bar = uiGetPanelMenuBar(panelMain);
+    const int bar = uiGetPanelMenuBar(session().panelMain);
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED,
                           stsGet190SF() == 1 ? 1 : 0);
     int displayMsg = 0;
-    display_msg_request = pcCfgReadIntParameter("display-msg", &displayMsg) == 0 ? displayMsg : 0;
+    session().display_msg_request = pcCfgReadIntParameter("display-msg", &displayMsg) == 0 ? displayMsg : 0;
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_ATTR_CHECKED, 0);
     return 0;
 }
@@ -93,11 +101,11 @@ int initSerialLink(int, char**) {
 }
 
 int initMeasurement(int, char**) {
-    measure.store(0, std::memory_order_release);
-    measure_number = 0;
+    session().measure.store(0, std::memory_order_release);
+    session().measure_number = 0;
     const int r = initCmdProcessMotionDLL(measure_func);
     if (r < 0) return r;
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
     return 0;
 }
 
@@ -138,7 +146,7 @@ int doneStatusModule() {
 int donePcSettings() {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
         const std::string name = "traceVisible" + std::to_string(i);
-        pcCfgWriteIntParameter(name.c_str(), ProtectedAreaStruct[i].visible);
+        pcCfgWriteIntParameter(name.c_str(), session().ProtectedAreaStruct[i].visible);
     }
     return donePcCfgManagerDLL();
 }
@@ -222,28 +230,25 @@ int doneDllFunctions() {
 }
 
 int startReading() {
-    if (start_cmd_proc != 0) return 0;
-    measure.store(0, std::memory_order_release);
-    measure_number = 0;
+    if (st().start_cmd_proc != 0) return 0;
+    session().measure.store(0, std::memory_order_release);
+    session().measure_number = 0;
     if (hmiLibrary().startMeasurement() < 0) return -1;
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
-    start_cmd_proc = 1;
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+    st().start_cmd_proc = 1;
     return 0;
 }
 
 int stopReading() {
-    if (start_cmd_proc == 0) return 0;
+    if (st().start_cmd_proc == 0) return 0;
     // Stop the delivery first: a frame that arrives before the stop would otherwise stay in
     // the mailbox and be drawn on whichever sheet comes next.
     if (hmiLibrary().stopMeasurement() < 0) return -1;
-    measure.store(0, std::memory_order_release);
-    measure_number = 0;
+    session().measure.store(0, std::memory_order_release);
+    session().measure_number = 0;
     deleteMeasureDisplay();
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-    start_cmd_proc = 0;
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
+    st().start_cmd_proc = 0;
     return 0;
 }
 
-void hmiResetReadingState() {
-    start_cmd_proc = 0;
-}

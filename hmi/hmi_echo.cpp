@@ -24,8 +24,6 @@
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
-unsigned char cfg_confirm = 0;
-unsigned char confirm_exit = 0;
 
 namespace {
 
@@ -35,8 +33,16 @@ constexpr int kTextSize = 200;
 constexpr unsigned kRed = 0xFF0000;
 constexpr unsigned kBlue = 0x0000FF;
 
-// Plot handle recorded for funcDeleteEchoPlot; the outline and reference plots go with the panel.
-int echo_plot = 0;
+// This module's state of the running pass.
+struct EchoPanelState {
+    // Plot handle recorded for funcDeleteEchoPlot; the outline and reference plots go with the panel.
+    int echo_plot = 0;
+};
+
+EchoPanelState& st() {
+    return session().state<EchoPanelState>();
+}
+
 
 vq4::plot::PlotWidget* echoGraph(int panel) {
     return dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ECHOPA_GRAPH));
@@ -99,9 +105,9 @@ void setGraphLook(int panel) {
     int inverted = 0;
     if (pcCfgReadIntParameter("graphcolor", &inverted) < 0) inverted = 0;
     graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
-        inverted != 0 ? graph_backround_color_inv : echo_graph_backround_color));
+        inverted != 0 ? session().graph_backround_color_inv : session().echo_graph_backround_color));
     graph->setGridColor(
-        static_cast<vq4::plot::Rgb>(inverted != 0 ? graph_grid_color_inv : graph_grid_color));
+        static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_grid_color_inv : session().graph_grid_color));
     int distance = hmiLibrary().maxPSFDistance();
     if (distance <= 0) distance = 4000;
     const double r = distance / 1000.0;
@@ -111,8 +117,8 @@ void setGraphLook(int panel) {
 // Builds, fills and runs the panel on the user-interface thread; the answer, or -3 when the
 // panel could not be built (nothing could then end its wait).
 int runEchoPanel(std::uint32_t area, unsigned short index) {
-    cfg_confirm = 0;
-    const int panel = uiLoadPanel(panelMain, kHmiEchoUir, PANEL_ECHO);
+    session().cfg_confirm = 0;
+    const int panel = uiLoadPanel(session().panelMain, kHmiEchoUir, PANEL_ECHO);
     if (panel < 0 || echoGraph(panel) == nullptr) {
         if (panel >= 0) uiDiscardPanel(panel);
         return -3;
@@ -146,14 +152,14 @@ int runEchoPanel(std::uint32_t area, unsigned short index) {
     }
     if (!complete) uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_DIMMED, 1);
 
-    confirm_exit = 0;
+    session().confirm_exit = 0;
     // Nothing the operator reads can take the focus: the refusal has it, so that a key
     // pressed by chance never accepts.
     if (QWidget* cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL)) cancel->setFocus();
     uiRunPopup(panel);
     funcDeleteEchoPlot(panel);
     uiDiscardPanel(panel);
-    return cfg_confirm == 1 ? 1 : 0;
+    return session().cfg_confirm == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -236,21 +242,21 @@ int funcGetVQ4CfgSfParameter(int panel, unsigned short areaIndex) {
 }
 
 void funcDeleteEchoPlot(int panel) {
-    if (echo_plot == 0) return;
-    if (vq4::plot::PlotWidget* graph = echoGraph(panel)) graph->deletePlot(echo_plot);
-    echo_plot = 0;
+    if (st().echo_plot == 0) return;
+    if (vq4::plot::PlotWidget* graph = echoGraph(panel)) graph->deletePlot(st().echo_plot);
+    st().echo_plot = 0;
 }
 
 int EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {
     // Escape refuses, and so does Return: its default is the refusal, accepting stays a click.
     if (event == UI_EVENT_KEYPRESS && (eventData1 == UI_KEY_ESC || eventData1 == UI_KEY_ENTER)) {
-        cfg_confirm = 0;
-        confirm_exit = 1;
+        session().cfg_confirm = 0;
+        session().confirm_exit = 1;
         uiEndPopup(panel, 0);
         return 1;
     }
     if (event == UI_EVENT_CLOSE) {
-        confirm_exit = 1;
+        session().confirm_exit = 1;
         uiEndPopup(panel, 0);
     }
     return 0;
@@ -258,12 +264,12 @@ int EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {
 
 int OkEchoPaCallback(int panel, int control, int event, void* callbackData, int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
-    cfg_confirm = 1;
+    session().cfg_confirm = 1;
     return EchoPaCallback(panel, control, UI_EVENT_CLOSE, callbackData, 0, 0);
 }
 
 int CancelEchoPaCallback(int panel, int control, int event, void* callbackData, int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
-    cfg_confirm = 0;
+    session().cfg_confirm = 0;
     return EchoPaCallback(panel, control, UI_EVENT_CLOSE, callbackData, 0, 0);
 }

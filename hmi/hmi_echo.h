@@ -4,10 +4,6 @@
 
 #include <cstdint>
 
-// 1 accepted, 0 refused; set to 0 when the panel opens.
-extern unsigned char cfg_confirm;
-// 1 ends the panel's wait.
-extern unsigned char confirm_exit;
 
 // Shows the echo of field `areaIndex` (0..13) modally; callable from any thread (the panel
 // itself runs on the user-interface thread). 1 accepted, 0 refused or closed, -1 no contour

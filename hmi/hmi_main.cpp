@@ -3,6 +3,7 @@
 #include "hmi_main.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -23,13 +24,19 @@
 
 namespace fs = std::filesystem;
 
-char application_path[4096] = "";
-int panelMain = 0;
 
 namespace {
 
-// Set while funcExitProgram holds the timer callbacks for the shut-down.
-bool exit_suspended_timers = false;
+// This module's state of the running pass.
+struct MainState {
+    // Set while funcExitProgram holds the timer callbacks for the shut-down.
+    bool exit_suspended_timers = false;
+};
+
+MainState& st() {
+    return session().state<MainState>();
+}
+
 
 std::string programDirectory() {
     std::error_code error;
@@ -40,9 +47,9 @@ std::string programDirectory() {
 
 bool readApplicationPath() {
     const std::string dir = programDirectory();
-    if (dir.empty() || dir.size() >= sizeof application_path) return false;
-    dir.copy(application_path, dir.size());
-    application_path[dir.size()] = 0;
+    if (dir.empty() || dir.size() >= sizeof session().application_path) return false;
+    dir.copy(session().application_path, dir.size());
+    session().application_path[dir.size()] = 0;
     return true;
 }
 
@@ -65,22 +72,22 @@ void restoreWindow() {
     int top = 0;
     int width = 0;
     int height = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_LEFT, &left);
-    uiGetPanelAttribute(panelMain, UI_ATTR_TOP, &top);
-    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
-    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_LEFT, &left);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_TOP, &top);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
     left = readSetting("Window-Left", left);
     top = readSetting("Window-Top", top);
     width = readSetting("Window-Width", width);
     height = readSetting("Window-Height", height);
     if (readSetting("Window-Max", 0) == 1) {
-        uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
     } else {
-        uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
-        uiSetPanelPos(panelMain, top, left);
-        uiSetPanelSize(panelMain, height, width);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
+        uiSetPanelPos(session().panelMain, top, left);
+        uiSetPanelSize(session().panelMain, height, width);
         // Stored on a larger screen, or the default of one: this screen must show it whole.
-        uiFitPanelToScreen(panelMain);
+        uiFitPanelToScreen(session().panelMain);
     }
     // A hidden panel reports no resize: lay it out for the size it starts with.
     layoutMainPanel(0, 0);
@@ -92,11 +99,11 @@ void storeWindow() {
     int width = 0;
     int height = 0;
     int zoom = UI_WINDOW_NORMAL;
-    uiGetPanelAttribute(panelMain, UI_ATTR_LEFT, &left);
-    uiGetPanelAttribute(panelMain, UI_ATTR_TOP, &top);
-    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
-    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
-    uiGetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, &zoom);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_LEFT, &left);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_TOP, &top);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, &zoom);
     pcCfgWriteIntParameter("Window-Left", left < 0 ? 0 : left);
     pcCfgWriteIntParameter("Window-Top", top < 0 ? 0 : top);
     pcCfgWriteIntParameter("Window-Width", width);
@@ -132,43 +139,24 @@ void ensureRegistered() {
 
 int hmiActiveTabPage() {
     int page = 0;
-    if (panelMain == 0 || mainTabCtrl <= 0) return 0;
-    return uiTabGetActivePage(panelMain, mainTabCtrl, &page) == UI_OK ? page : 0;
+    if (session().panelMain == 0 || session().mainTabCtrl <= 0) return 0;
+    return uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &page) == UI_OK ? page : 0;
 }
 
 int hmiActivePanel() {
     const int active = uiGetActivePanel();
-    return active != 0 && active == panelMain ? hmiActiveTabPage() : active;
+    return active != 0 && active == session().panelMain ? hmiActiveTabPage() : active;
 }
 
 std::string hmiResolvePath(const std::string& relative) {
     std::error_code error;
-    if (application_path[0] != 0) {
-        const fs::path beside = fs::path(application_path) / relative;
+    if (session().application_path[0] != 0) {
+        const fs::path beside = fs::path(session().application_path) / relative;
         if (fs::exists(beside, error)) return beside.string();
     }
     return (fs::path(".") / relative).string();
 }
 
-void hmiResetProgramState() {
-    panelMain = 0;
-    mainTabCtrl = 0;
-    handleMeasure = handleProtect = handleConfig = handleDiagnosis = 0;
-    ActualProtectedAreaStruct = nullptr;
-    index_actual_protected_area = 0;
-    language_initialize = 0;
-    vq4_old_active_sf_pair = 0;
-    start_or_panel_change = 0;
-    hmiResetPanelState();
-    hmiResetAuthorityState();
-    hmiResetToolbarState();
-    hmiResetCyclicState();
-    hmiResetCallbackState();
-    hmiResetReadingState();
-    hmiResetGraphViewState();
-    min_sf_arc_plot = 0;
-    slide_graph_active = 0;
-}
 
 int EventFunctionMainCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_END_TASK) return 0;
@@ -190,9 +178,9 @@ void funcExitProgram() {
                                     sizeof text);
     if (hmiLibrary().confirmDialog(headline, text) == 1) {
         // Ends the measurement output the protected-area page asked the scanner for.
-        if (hmiLibrary().isConnect() == 1 && page != 0 && page == handleProtect)
+        if (hmiLibrary().isConnect() == 1 && page != 0 && page == session().handleProtect)
             hmiEndMeasurementOutput();
-        exit_suspended_timers = true;
+        st().exit_suspended_timers = true;
         uiQuitUserInterface(0);
         return;
     }
@@ -205,6 +193,9 @@ int hmiMain(int argc, char** argv) {
     int restart = 0;
     do {
         restart = 1;
+        // Everything this pass sets up lives here and goes with it: a start-up again after the
+        // operator corrected the port begins from a fresh state.
+        const auto pass = std::make_unique<ProgramSession>();
         // The splash is a window: the application comes first.
         if (uiApplication() == nullptr) {
             if (uiInitRunTime(argc, argv) != UI_OK) {
@@ -228,10 +219,9 @@ int hmiMain(int argc, char** argv) {
             result = -1;
             break;
         }
-        hmiResetProgramState();
-        panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
-        if (panelMain < 0) {
-            panelMain = 0;
+        session().panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
+        if (session().panelMain < 0) {
+            session().panelMain = 0;
             result = -1;
             break;
         }
@@ -249,14 +239,14 @@ int hmiMain(int argc, char** argv) {
                 statusViewerBeginAction("WAIT_FOR_CONNECTION");
                 // The splash gives way once the main window is on the screen; without a window
                 // manager nothing else would hide it.
-                uiWhenPanelPainted(panelMain, [] { doneStartupDLL(); });
+                uiWhenPanelPainted(session().panelMain, [] { doneStartupDLL(); });
                 if (hooks.mainPanelShown) {
                     // Runs once the loop has painted the panel: what the operator sees first.
-                    uiWhenPanelPainted(panelMain, [] {
+                    uiWhenPanelPainted(session().panelMain, [] {
                         if (hmiHooks().mainPanelShown) hmiHooks().mainPanelShown();
                     });
                 }
-                uiDisplayPanel(panelMain);
+                uiDisplayPanel(session().panelMain);
                 uiRunUserInterface();
                 storeWindow();
                 uiInstallMainCallback(nullptr, nullptr);
@@ -264,12 +254,12 @@ int hmiMain(int argc, char** argv) {
             doneDllFunctions();
         }
         doneStartupDLL();
-        if (exit_suspended_timers) {
-            exit_suspended_timers = false;
+        if (st().exit_suspended_timers) {
+            st().exit_suspended_timers = false;
             uiResumeTimerCallbacks();
         }
-        uiDiscardPanel(panelMain);
-        panelMain = 0;
+        uiDiscardPanel(session().panelMain);
+        session().panelMain = 0;
     } while (restart == 0);
     if (ownRunTime) uiCloseRunTime();
     return result;

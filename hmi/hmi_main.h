@@ -7,48 +7,8 @@
 #include <string>
 #include <vector>
 
-// ---- program state ---------------------------------------------------------------------------
-
-// The program's own directory; base of the configuration files, the error texts and the icons.
-extern char application_path[4096];
-// Handle of the main panel (panel 4 of "hmi_main.uir"); 0 while none is loaded.
-extern int panelMain;
-// The tab control on the main panel and its four pages.
-extern int mainTabCtrl;
-extern int handleMeasure;
-extern int handleProtect;
-extern int handleConfig;
-extern int handleDiagnosis;
-
-// Display record of one protective field. Index 2k is the PSF, 2k+1 the OSF of couple k.
-struct ProtectedAreaRecord {
-    char name[30];         // "PSF 1", "OSF 1" ... in the language of the program
-    std::int32_t kind;     // 1 PSF, 0 OSF
-    std::int32_t plot;     // contour plot on the main graph, 0 when not drawn
-    std::int32_t auxPlot;  // second plot while the field is defined, 0 when none
-    std::int32_t color;    // 0xRRGGBB when its couple is the active one
-    std::int32_t inactiveColor;
-    std::uint8_t visible;  // 1 when shown on the graph
-    std::uint8_t flag;
-    std::int32_t area;  // contour-area handle of the contour module
-    double startAngle;  // degrees
-    double stopAngle;
-    double segmentSize;
-    double X[529];  // corners entered while the field is defined
-    double Y[529];
-};
-
-inline constexpr int kProtectedAreaCount = 14;
-extern ProtectedAreaRecord ProtectedAreaStruct[kProtectedAreaCount];
-extern ProtectedAreaRecord* ActualProtectedAreaStruct;  // null until the first selection
-extern int index_actual_protected_area;
-
-// Colours of the main graph (0xRRGGBB).
-extern int graph_backround_color;
-extern int graph_grid_color;
-extern int graph_backround_color_inv;
-extern int graph_grid_color_inv;
-extern int echo_graph_backround_color;
+// The state of a pass lives in its ProgramSession.
+#include "app/program_session.h"
 
 // ---- start-up and shut-down
 // ----------------------------------------------------------------------
@@ -96,10 +56,6 @@ int layoutMainPanel(int offset, int shiftOnly);
 int layoutStatusBar(int scrollBarHeight);
 void switchTabPage();
 
-// Forgets everything a pass of the program set up (tests and the restart after a port change).
-void hmiResetProgramState();
-void hmiResetPanelState();
-void hmiResetReadingState();
 // The active tab page of the main panel, 0 when none.
 int hmiActiveTabPage();
 // The panel that receives the keys; the main panel itself hands them to its shown tab page, so

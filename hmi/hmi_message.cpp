@@ -11,8 +11,6 @@
 #include "language.h"
 #include "ui/ui.h"
 
-unsigned char confirm_exit_message_dialog = 0;
-int panelMessage = 0;
 
 int hmiBuildMessagePanel(int panel) {
     uiSetPanelSize(panel, 150, 420);
@@ -32,7 +30,7 @@ int MessageCallback(int panel, int control, int event, void* callbackData, int e
         return 1;
     }
     if (event == UI_EVENT_CLOSE) {
-        confirm_exit_message_dialog = 1;
+        session().confirm_exit_message_dialog = 1;
         // Each panel waits in a modal loop of its own: closing it ends its own wait only, so
         // a message opened over another one cannot take the other one down unread.
         uiEndPopup(panel, 0);
@@ -47,7 +45,7 @@ int OkMessageCallback(int panel, int control, int event, void* callbackData, int
 }
 
 int funcShowMessagePanel(const char* headline, const char* text) {
-    const int panel = uiLoadPanel(panelMain, kHmiMessageUir, PANEL_MESSAGE);
+    const int panel = uiLoadPanel(session().panelMain, kHmiMessageUir, PANEL_MESSAGE);
     if (panel < 0) return panel;
     if (text != nullptr && std::strlen(text) > static_cast<size_t>(kMessageLongText)) {
         int panelHeight = 0;
@@ -65,21 +63,21 @@ int funcShowMessagePanel(const char* headline, const char* text) {
     uiSetCtrlAttribute(panel, PANEL_MESSAGE_TEXT, UI_ATTR_CTRL_MODE, UI_MODE_INDICATOR);
     uiSetCtrlAttribute(panel, PANEL_MESSAGE_OK, UI_ATTR_LABEL_TEXT,
                        funcGetButtonCaption("ok").c_str());
-    if (panelMain != 0) centerPanel(panel);
+    if (session().panelMain != 0) centerPanel(panel);
 
-    const int outer = panelMessage;
-    panelMessage = panel;
-    confirm_exit_message_dialog = 0;
+    const int outer = session().panelMessage;
+    session().panelMessage = panel;
+    session().confirm_exit_message_dialog = 0;
     if (hmiHooks().messagePanelShown) {
         const int shown = panel;
         // Posted, so that the hook runs inside the panel's modal loop.
         uiPostToGui([shown] {
-            if (panelMessage == shown && hmiHooks().messagePanelShown)
+            if (session().panelMessage == shown && hmiHooks().messagePanelShown)
                 hmiHooks().messagePanelShown(shown);
         });
     }
     if (QWidget* ok = uiGetCtrlWidget(panel, PANEL_MESSAGE_OK)) ok->setFocus();
     uiRunPopup(panel);
-    panelMessage = outer;
+    session().panelMessage = outer;
     return uiDiscardPanel(panel);
 }

@@ -13,10 +13,6 @@ enum HmiMessageCtrl {
 // Texts longer than this get the enlarged panel.
 inline constexpr int kMessageLongText = 200;
 
-// 1 once the open message panel has been closed.
-extern unsigned char confirm_exit_message_dialog;
-// Handle of the message panel while one is shown, else 0.
-extern int panelMessage;
 
 // Shows the message and waits until the operator closes it (OK or the close box); the rest of
 // the program keeps running meanwhile. Returns the result of discarding the panel (0).

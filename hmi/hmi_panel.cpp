@@ -23,25 +23,20 @@
 #include "ui/ui.h"
 #include "vq_config.h"
 
-int mainTabCtrl = 0;
-int handleMeasure = 0;
-int handleProtect = 0;
-int handleConfig = 0;
-int handleDiagnosis = 0;
 
-ProtectedAreaRecord ProtectedAreaStruct[kProtectedAreaCount] = {};
-ProtectedAreaRecord* ActualProtectedAreaStruct = nullptr;
-int index_actual_protected_area = 0;
 
-int graph_backround_color = 0x000000;
-int graph_grid_color = 0xA0A0A0;
-int graph_backround_color_inv = 0xFFFFFF;
-int graph_grid_color_inv = 0xA0A0A0;
-int echo_graph_backround_color = 0x000000;
 
 namespace {
 
-int last_tab_panel = -1;
+// This module's state of the running pass.
+struct PanelState {
+    int last_tab_panel = -1;
+};
+
+PanelState& st() {
+    return session().state<PanelState>();
+}
+
 
 constexpr int kTabTop = 25;
 constexpr int kTabLeft = 15;
@@ -71,19 +66,19 @@ constexpr int kShiftedCtrls[] = {
 
 int attr(int ctrl, int attribute) {
     int value = 0;
-    uiGetCtrlAttribute(panelMain, ctrl, attribute, &value);
+    uiGetCtrlAttribute(session().panelMain, ctrl, attribute, &value);
     return value;
 }
 
 void place(int ctrl, int top, int left) {
-    uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_TOP, top);
-    uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_LEFT, left);
+    uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_TOP, top);
+    uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_LEFT, left);
 }
 
 void placeSized(int ctrl, int top, int left, int width, int height) {
     place(ctrl, top, left);
-    uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_WIDTH, std::max(width, 0));
-    uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_HEIGHT, std::max(height, 0));
+    uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_WIDTH, std::max(width, 0));
+    uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_HEIGHT, std::max(height, 0));
 }
 
 // One row of cursor read-outs, right-aligned so that its last field ends at `right`;
@@ -94,9 +89,9 @@ int layoutReadOutRow(const int (&ctrls)[4], int top, int right) {
         const int fieldLeft = x - kReadOutWidth;
         placeSized(ctrls[i], top, fieldLeft, kReadOutWidth, 20);
         const int labelWidth = std::min(attr(ctrls[i], UI_ATTR_LABEL_WIDTH), kReadOutLabelMax);
-        uiSetCtrlAttribute(panelMain, ctrls[i], UI_ATTR_LABEL_WIDTH, labelWidth);
-        uiSetCtrlAttribute(panelMain, ctrls[i], UI_ATTR_LABEL_TOP, top + 2);
-        uiSetCtrlAttribute(panelMain, ctrls[i], UI_ATTR_LABEL_LEFT, fieldLeft - 4 - labelWidth);
+        uiSetCtrlAttribute(session().panelMain, ctrls[i], UI_ATTR_LABEL_WIDTH, labelWidth);
+        uiSetCtrlAttribute(session().panelMain, ctrls[i], UI_ATTR_LABEL_TOP, top + 2);
+        uiSetCtrlAttribute(session().panelMain, ctrls[i], UI_ATTR_LABEL_LEFT, fieldLeft - 4 - labelWidth);
         x = fieldLeft - 4 - labelWidth - 10;
     }
     return x;
@@ -105,8 +100,8 @@ int layoutReadOutRow(const int (&ctrls)[4], int top, int right) {
 void applyGraphColors(bool inverted) {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
-    const int background = inverted ? graph_backround_color_inv : graph_backround_color;
-    const int grid = inverted ? graph_grid_color_inv : graph_grid_color;
+    const int background = inverted ? session().graph_backround_color_inv : session().graph_backround_color;
+    const int grid = inverted ? session().graph_grid_color_inv : session().graph_grid_color;
     graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(background));
     graph->setGridColor(static_cast<vq4::plot::Rgb>(grid));
 }
@@ -128,21 +123,17 @@ int readSettingOrZero(const char* name) {
 
 }  // namespace
 
-void hmiResetPanelState() {
-    last_tab_panel = -1;
-    for (ProtectedAreaRecord& r : ProtectedAreaStruct) r = ProtectedAreaRecord{};
-}
 
 int initMainPanel() {
     funcHideMenueItemsVQ4();
-    std::fill(std::begin(measure_plot_handles), std::end(measure_plot_handles), 0);
+    std::fill(std::begin(session().measure_plot_handles), std::end(session().measure_plot_handles), 0);
     funcInitRefcontContour();
 
     // Two look-ups of the same kind: keep the first text before the second.
     const std::string psf = langGetTextFromID("MAIN_PANEL", "PSF");
     const std::string osf = langGetTextFromID("MAIN_PANEL", "OSF");
     for (int i = 0; i < kProtectedAreaCount; ++i) {
-        ProtectedAreaRecord& r = ProtectedAreaStruct[i];
+        ProtectedAreaRecord& r = session().ProtectedAreaStruct[i];
         r = ProtectedAreaRecord{};
         const bool isPsf = i % 2 == 0;
         const int couple = coupleNumberOf(i);
@@ -162,28 +153,28 @@ int initMainPanel() {
     initPcConfig();
     funcSetActiveProtectedArea();
     funcSetSFCoupleString();
-    if (createEasyTab(&mainTabCtrl) < 0) return -1;
+    if (createEasyTab(&session().mainTabCtrl) < 0) return -1;
 
-    funcSetMenu(handleMeasure);
-    enableTabPanel(handleMeasure);
-    fitMainPanel(handleMeasure);
+    funcSetMenu(session().handleMeasure);
+    enableTabPanel(session().handleMeasure);
+    fitMainPanel(session().handleMeasure);
     // The measure page is the first page shown; a change in the start phase goes back to it.
-    last_tab_panel = handleMeasure;
-    uiSetActivePanel(handleMeasure);
+    st().last_tab_panel = session().handleMeasure;
+    uiSetActivePanel(session().handleMeasure);
 
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 1);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 1);
     drawVq();
     funcSetToDefineMode(0);
-    uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
+    uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
 
     funcInitLanguageMenu();
-    funcInitLanguageMainPanel(mainTabCtrl);
+    funcInitLanguageMainPanel(session().mainTabCtrl);
     return 0;
 }
 
 void initPcConfig() {
-    for (ProtectedAreaRecord& r : ProtectedAreaStruct) r.visible = 0;
-    const int bar = uiGetPanelMenuBar(panelMain);
+    for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
+    const int bar = uiGetPanelMenuBar(session().panelMain);
 
     const bool inverted = readSettingOrZero("graphcolor") == 1;
     applyGraphColors(inverted);
@@ -199,18 +190,18 @@ void initPcConfig() {
 
 void funcSetAndShowActualAreaCouple(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return;
-    const int old = index_actual_protected_area;
-    ActualProtectedAreaStruct = &ProtectedAreaStruct[index];
-    index_actual_protected_area = index;
+    const int old = session().index_actual_protected_area;
+    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[index];
+    session().index_actual_protected_area = index;
     // The old couple goes back to its inactive colour, unless it is the new one.
     if (old != index && old >= 0 && old < kProtectedAreaCount &&
-        ProtectedAreaStruct[old].visible != 0 && (old ^ 1) != index) {
+        session().ProtectedAreaStruct[old].visible != 0 && (old ^ 1) != index) {
         funcShowProtectedArea(old);
         funcShowProtectedArea(old ^ 1);
     }
     const int partner = index ^ 1;
-    ProtectedAreaStruct[index].visible = 1;
-    ProtectedAreaStruct[partner].visible = 1;
+    session().ProtectedAreaStruct[index].visible = 1;
+    session().ProtectedAreaStruct[partner].visible = 1;
     funcShowProtectedArea(partner);
     funcShowProtectedArea(index);
     funcSetSFCoupleString();
@@ -222,23 +213,23 @@ int fitMainPanel(int tabPanel) {
     funcSetToDefineMode(0);
     const char* mode = nullptr;
     if (tabPanel != 0) {
-        if (tabPanel == handleMeasure)
+        if (tabPanel == session().handleMeasure)
             mode = "STATUS_PC_MODE_MEASURE";
-        else if (tabPanel == handleProtect)
+        else if (tabPanel == session().handleProtect)
             mode = "STATUS_PC_MODE_PROTECT";
-        else if (tabPanel == handleDiagnosis)
+        else if (tabPanel == session().handleDiagnosis)
             mode = "STATUS_PC_MODE_DIAGNOSIS";
-        else if (tabPanel == handleConfig)
+        else if (tabPanel == session().handleConfig)
             mode = "STATUS_PC_MODE_CONFIG";
     }
     if (mode != nullptr) {
-        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_CONNECT,
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
                      langGetTextFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
-        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_PCMODE, langGetTextFromID("MAIN_PANEL", mode));
-        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_OPMODE, "");
-        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_SFSTATUS, "");
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_PCMODE, langGetTextFromID("MAIN_PANEL", mode));
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, "");
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, "");
     }
-    uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_LINE, "");
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LINE, "");
     return 0;
 }
 
@@ -250,8 +241,8 @@ int centerPanel(int panel) {
     int mainHeight = 0;
     int width = 0;
     int height = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &mainWidth);
-    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &mainHeight);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &mainWidth);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &mainHeight);
     uiGetPanelAttribute(panel, UI_ATTR_WIDTH, &width);
     uiGetPanelAttribute(panel, UI_ATTR_HEIGHT, &height);
     uiSetPanelPos(panel, std::abs((mainHeight - height) / 2), std::abs((mainWidth - width) / 2));
@@ -259,45 +250,45 @@ int centerPanel(int panel) {
 }
 
 int layoutMainPanel(int offset, int shiftOnly) {
-    if (panelMain == 0) return 0;
-    if (language_initialize == 0) funcInitLanguageMainPanel(mainTabCtrl);
+    if (session().panelMain == 0) return 0;
+    if (session().language_initialize == 0) funcInitLanguageMainPanel(session().mainTabCtrl);
 
     if (shiftOnly != 0) {
         for (int ctrl : kShiftedCtrls)
-            uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_LEFT, attr(ctrl, UI_ATTR_LEFT) + offset);
+            uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_LEFT, attr(ctrl, UI_ATTR_LEFT) + offset);
         for (int ctrl :
              {PANEL_MAIN_X_START, PANEL_MAIN_Y_START, PANEL_MAIN_ANG_START, PANEL_MAIN_RAD_START,
               PANEL_MAIN_X_END, PANEL_MAIN_Y_END, PANEL_MAIN_ANG_END, PANEL_MAIN_RAD_END})
-            uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_LABEL_LEFT,
+            uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_LABEL_LEFT,
                                attr(ctrl, UI_ATTR_LABEL_LEFT) + offset);
         return 0;
     }
 
     int width = 0;
     int height = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
-    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
 
     int scrollBars = UI_SCROLL_NONE;
-    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, &scrollBars);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BARS, &scrollBars);
     if (scrollBars == UI_SCROLL_HORIZONTAL) {
-        main_hscroll_offset = 0;
-        uiSetPanelAttribute(panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
+        session().main_hscroll_offset = 0;
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
     }
     // The toolbar lies on the page inside the tab control: a few pixels of frame around it.
     int tabWidth = width - 2 * kMargin;
-    const int toolbarRight = toolbar_icon_left + toolbar_icon_width + 8;
+    const int toolbarRight = session().toolbar_icon_left + session().toolbar_icon_width + 8;
     if (toolbarRight > tabWidth) {
-        uiSetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, UI_SCROLL_HORIZONTAL);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BARS, UI_SCROLL_HORIZONTAL);
         tabWidth = toolbarRight;
     } else {
-        uiSetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, UI_SCROLL_NONE);
-        main_hscroll_offset = 0;
-        uiSetPanelAttribute(panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BARS, UI_SCROLL_NONE);
+        session().main_hscroll_offset = 0;
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
     }
-    if (mainTabCtrl > 0) placeSized(mainTabCtrl, kTabTop, kTabLeft, tabWidth, kTabHeight);
+    if (session().mainTabCtrl > 0) placeSized(session().mainTabCtrl, kTabTop, kTabLeft, tabWidth, kTabHeight);
     int scrollBarHeight = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BAR_SIZE, &scrollBarHeight);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BAR_SIZE, &scrollBarHeight);
 
     const int graphTop = kTabTop + kTabHeight + 25;
     const int graphHeight = height - graphTop - scrollBarHeight - 100;
@@ -347,31 +338,31 @@ int layoutMainPanel(int offset, int shiftOnly) {
 int layoutStatusBar(int scrollBarHeight) {
     int width = 0;
     int height = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
-    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
     const int statusTop = height - scrollBarHeight - 20;
     int x = 0;
     for (int ctrl : kStatusFields) {
         place(ctrl, statusTop, x);
-        uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
+        uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
         x += attr(ctrl, UI_ATTR_WIDTH);
     }
     placeSized(PANEL_MAIN_STATUS_LINE, statusTop, x, std::max(width - x, 0), 20);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
 
     // The three rows above: configuration source, couple list, active field.
     const int sourceTop = statusTop - 29;
     const int couplesTop = statusTop - 51;
     const int activeTop = statusTop - 73;
-    const int captionWidth = std::max({hmiTextWidth(panelMain, PANEL_MAIN_SOURCE_LABEL),
-                                       hmiTextWidth(panelMain, PANEL_MAIN_COUPLES_LABEL),
-                                       hmiTextWidth(panelMain, PANEL_MAIN_ACTIVE_SF_LABEL)});
+    const int captionWidth = std::max({hmiTextWidth(session().panelMain, PANEL_MAIN_SOURCE_LABEL),
+                                       hmiTextWidth(session().panelMain, PANEL_MAIN_COUPLES_LABEL),
+                                       hmiTextWidth(session().panelMain, PANEL_MAIN_ACTIVE_SF_LABEL)});
     const int valueLeft = kMargin + captionWidth + 2;
     placeSized(PANEL_MAIN_SOURCE_LABEL, sourceTop, kMargin, captionWidth, 20);
     placeSized(PANEL_MAIN_COUPLES_LABEL, couplesTop, kMargin, captionWidth, 18);
     placeSized(PANEL_MAIN_ACTIVE_SF_LABEL, activeTop, kMargin, captionWidth, 18);
-    const int vqWidth = std::max(hmiTextWidth(panelMain, PANEL_MAIN_SOURCE_VQ) + 12, 60);
-    const int fileWidth = std::max(hmiTextWidth(panelMain, PANEL_MAIN_SOURCE_FILE) + 12, 60);
+    const int vqWidth = std::max(hmiTextWidth(session().panelMain, PANEL_MAIN_SOURCE_VQ) + 12, 60);
+    const int fileWidth = std::max(hmiTextWidth(session().panelMain, PANEL_MAIN_SOURCE_FILE) + 12, 60);
     placeSized(PANEL_MAIN_SOURCE_VQ, sourceTop + 1, valueLeft, vqWidth, 18);
     placeSized(PANEL_MAIN_SOURCE_FILE, sourceTop + 1, valueLeft + vqWidth + 2, fileWidth, 18);
     place(PANEL_MAIN_COUPLES, couplesTop, valueLeft);
@@ -380,15 +371,15 @@ int layoutStatusBar(int scrollBarHeight) {
 }
 
 void switchTabPage() {
-    if (panelMain == 0 || mainTabCtrl <= 0) return;
+    if (session().panelMain == 0 || session().mainTabCtrl <= 0) return;
     int page = 0;
-    uiTabGetActivePage(panelMain, mainTabCtrl, &page);
-    start_or_panel_change = 0;
+    uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &page);
+    session().start_or_panel_change = 0;
 
     const auto goBack = [] {
-        if (last_tab_panel > 0) uiTabSetActivePage(panelMain, mainTabCtrl, last_tab_panel, 0);
+        if (st().last_tab_panel > 0) uiTabSetActivePage(session().panelMain, session().mainTabCtrl, st().last_tab_panel, 0);
     };
-    if (funcGetStartFlag() != 0 && last_tab_panel != -1) {
+    if (funcGetStartFlag() != 0 && st().last_tab_panel != -1) {
         uiBeep();
         goBack();
         return;
@@ -400,10 +391,10 @@ void switchTabPage() {
         return;
     }
     bool checked = false;
-    if (last_tab_panel != -1 && page != last_tab_panel) {
-        if (hmiLibrary().isConnect() == 1 && last_tab_panel == handleProtect)
+    if (st().last_tab_panel != -1 && page != st().last_tab_panel) {
+        if (hmiLibrary().isConnect() == 1 && st().last_tab_panel == session().handleProtect)
             hmiEndMeasurementOutput();
-        if (funcCheckIfCfgDataChanged(last_tab_panel, page, 0) == 0) {
+        if (funcCheckIfCfgDataChanged(st().last_tab_panel, page, 0) == 0) {
             goBack();
             return;
         }
@@ -416,14 +407,14 @@ void switchTabPage() {
     fitMainPanel(page);
     uiSetActivePanel(page);
     int scrollBars = UI_SCROLL_NONE;
-    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, &scrollBars);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BARS, &scrollBars);
     layoutMainPanel(0, 0);
     if (scrollBars == UI_SCROLL_HORIZONTAL) {
-        main_hscroll_offset = 0;
-        uiSetPanelAttribute(panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
+        session().main_hscroll_offset = 0;
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
     }
-    last_tab_panel = page;
+    st().last_tab_panel = page;
     // No protective field is shown on the measure page.
-    if (checked && page == handleMeasure)
-        for (ProtectedAreaRecord& r : ProtectedAreaStruct) r.visible = 0;
+    if (checked && page == session().handleMeasure)
+        for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
 }

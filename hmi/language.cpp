@@ -16,7 +16,6 @@
 #include "misc.h"
 #include "ui/ui.h"
 
-unsigned char language_initialize = 0;
 
 namespace {
 
@@ -77,7 +76,7 @@ std::string funcGetButtonCaption(const char* buttonId) {
 }
 
 void funcInitLanguageMenu() {
-    const int bar = uiGetPanelMenuBar(panelMain);
+    const int bar = uiGetPanelMenuBar(session().panelMain);
     int count = 0;
     const HmiMenuEntry* entries = hmiMainMenuEntries(&count);
     int missing = 0;
@@ -94,8 +93,8 @@ void funcInitLanguageMenu() {
 }
 
 void funcInitLanguageMainPanel(int tabCtrl) {
-    language_initialize = 1;
-    if (panelMain == 0) return;
+    session().language_initialize = 1;
+    if (session().panelMain == 0) return;
 
     // Asked on the long-call worker: a connected scanner that does not answer must not freeze
     // the start-up or a change of language.
@@ -106,24 +105,24 @@ void funcInitLanguageMainPanel(int tabCtrl) {
         const char* headline = langGetHeadlineFromName(kMainPanel);
         if (headline != nullptr) copyText(headline, title, sizeof title);
     }
-    uiSetPanelAttribute(panelMain, UI_ATTR_TITLE, title);
+    uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
 
     int missing = 0;
     if (tabCtrl > 0) {
         const struct {
             const char* id;
             int page;
-        } tabs[] = {{"CONFIGUR", handleConfig},
-                    {"DIAGNOSIS", handleDiagnosis},
-                    {"MEASURE", handleMeasure},
-                    {"PROTECTION", handleProtect}};
+        } tabs[] = {{"CONFIGUR", session().handleConfig},
+                    {"DIAGNOSIS", session().handleDiagnosis},
+                    {"MEASURE", session().handleMeasure},
+                    {"PROTECTION", session().handleProtect}};
         for (const auto& t : tabs)
             applyText(kMainPanel, t.id, &missing, [&](const char* text) {
-                uiTabSetPageLabel(panelMain, tabCtrl, t.page, text);
+                uiTabSetPageLabel(session().panelMain, tabCtrl, t.page, text);
             });
     }
     applyText(kMainPanel, "PANEL_MAIN_TXT_POINTPOS", &missing,
-              [](const char* text) { setCaption(panelMain, PANEL_MAIN_TXT_POINTPOS, text); });
+              [](const char* text) { setCaption(session().panelMain, PANEL_MAIN_TXT_POINTPOS, text); });
     const struct {
         const char* id;
         int ctrl;
@@ -134,16 +133,16 @@ void funcInitLanguageMainPanel(int tabCtrl) {
         {"PANEL_MAIN_RAD_START", PANEL_MAIN_RAD_START}, {"PANEL_MAIN_RAD_END", PANEL_MAIN_RAD_END}};
     for (const auto& f : fields)
         applyText(kMainPanel, f.id, &missing, [&](const char* text) {
-            uiSetCtrlAttribute(panelMain, f.ctrl, UI_ATTR_LABEL_TEXT, text);
+            uiSetCtrlAttribute(session().panelMain, f.ctrl, UI_ATTR_LABEL_TEXT, text);
         });
     applyText(kMainPanel, "PANEL_MAIN_TXT_START", &missing,
-              [](const char* text) { setCaption(panelMain, PANEL_MAIN_TXT_START, text); });
+              [](const char* text) { setCaption(session().panelMain, PANEL_MAIN_TXT_START, text); });
     applyText(kMainPanel, "PANEL_MAIN_TXT_END", &missing,
-              [](const char* text) { setCaption(panelMain, PANEL_MAIN_TXT_END, text); });
+              [](const char* text) { setCaption(session().panelMain, PANEL_MAIN_TXT_END, text); });
 
     // The hint line starts filled and hidden.
     funcInitLanguageHintText("PANEL_MAIN_HINT_POLY_NORM");
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 0);
 
     const struct {
         const char* id;
@@ -155,9 +154,9 @@ void funcInitLanguageMainPanel(int tabCtrl) {
                     {"TEXT_ACTIVE_SF", PANEL_MAIN_ACTIVE_SF_LABEL}};
     for (const auto& c : captions)
         applyText(kMainPanel, c.id, &missing,
-                  [&](const char* text) { setCaption(panelMain, c.ctrl, text); });
+                  [&](const char* text) { setCaption(session().panelMain, c.ctrl, text); });
     applyText(kMainPanel, "GRAPH_UNIT", &missing,
-              [](const char* text) { setCaption(panelMain, PANEL_MAIN_GRAPH_UNIT, text); });
+              [](const char* text) { setCaption(session().panelMain, PANEL_MAIN_GRAPH_UNIT, text); });
 
     if (missing > 0)
         reportMissing("MSG_ERROR_INIT_LANGUAGE_MAINPANEL", "Initialize main panel",
@@ -168,14 +167,14 @@ void funcInitLanguageMainPanel(int tabCtrl) {
                              "MOTION_DATA_TABLE_COL3", "MOTION_DATA_TABLE_COL4"};
     for (int c = 0; c < 4; ++c) {
         if (const char* text = langGetTextFromID(kMainPanel, columns[c]))
-            uiSetTableColumnLabel(panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, text);
-        uiSetTableColumnWidth(panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, kMotionColumnWidth);
+            uiSetTableColumnLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, text);
+        uiSetTableColumnWidth(session().panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, kMotionColumnWidth);
     }
     // The row labels hold an angle with its unit and the distance index in brackets.
-    uiSetTableRowLabelWidth(panelMain, PANEL_MAIN_MOTION_TABLE, kMotionLabelWidth);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_WIDTH,
+    uiSetTableRowLabelWidth(session().panelMain, PANEL_MAIN_MOTION_TABLE, kMotionLabelWidth);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_WIDTH,
                        4 * kMotionColumnWidth + kMotionLabelWidth + 4);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_HEIGHT, kMotionTableHeight);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_HEIGHT, kMotionTableHeight);
 }
 
 int funcGetLanguageMainPanelMessage(const char* messageId, char* headline, int headlineSize,
@@ -196,7 +195,7 @@ int funcGetLanguageMainPanelMessage(const char* messageId, char* headline, int h
 
 int funcGetConfigurationFilesPath(char* buffer, int size) {
     if (buffer == nullptr) return -1;
-    const std::string path = std::string(application_path) + "/config_files";
+    const std::string path = std::string(session().application_path) + "/config_files";
     if (size <= 0 || path.size() >= static_cast<size_t>(size)) return -1;
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return 0;
@@ -262,15 +261,15 @@ void funcInitLanguageEchoPanel(int panel) {
 void funcInitLanguageSelectPaPanel() {
     int missing = 0;
     if (const char* headline = langGetHeadlineFromName("SELECT_PA_PANEL"))
-        uiSetPanelAttribute(panelPaSelect, UI_ATTR_TITLE, headline);
+        uiSetPanelAttribute(session().panelPaSelect, UI_ATTR_TITLE, headline);
     else
         ++missing;
     applyText("SELECT_PA_PANEL", "PANEL_PA_RING", &missing, [](const char* text) {
-        uiSetCtrlAttribute(panelPaSelect, PANEL_PA_RING, UI_ATTR_LABEL_TEXT, text);
+        uiSetCtrlAttribute(session().panelPaSelect, PANEL_PA_RING, UI_ATTR_LABEL_TEXT, text);
     });
-    uiSetCtrlAttribute(panelPaSelect, PANEL_PA_OK, UI_ATTR_LABEL_TEXT,
+    uiSetCtrlAttribute(session().panelPaSelect, PANEL_PA_OK, UI_ATTR_LABEL_TEXT,
                        funcGetButtonCaption("OK").c_str());
-    uiSetCtrlAttribute(panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT,
+    uiSetCtrlAttribute(session().panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT,
                        funcGetButtonCaption("CANCEL").c_str());
     if (missing > 0)
         reportMissing("MSG_ERROR_INIT_LANGUAGE_ECHOPANEL", "Initialize select-pa-panel",
@@ -278,23 +277,23 @@ void funcInitLanguageSelectPaPanel() {
 }
 
 void funcSetHintText(const char* text) {
-    if (panelMain == 0 || text == nullptr) return;
-    uiSetCtrlVal(panelMain, PANEL_MAIN_HINT, text);
-    hmiFitCaption(panelMain, PANEL_MAIN_HINT);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 1);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_ZPLANE_POSITION, 0);
+    if (session().panelMain == 0 || text == nullptr) return;
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_HINT, text);
+    hmiFitCaption(session().panelMain, PANEL_MAIN_HINT);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 1);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_ZPLANE_POSITION, 0);
 }
 
 void funcInitLanguageHintText(const char* textId) {
-    if (panelMain == 0) return;
+    if (session().panelMain == 0) return;
     if (textId == nullptr || *textId == 0) {
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 0);
         return;
     }
     if (const char* text = langGetTextFromID(kMainPanel, textId)) {
-        uiSetCtrlVal(panelMain, PANEL_MAIN_HINT, text);
-        hmiFitCaption(panelMain, PANEL_MAIN_HINT);
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_HINT, text);
+        hmiFitCaption(session().panelMain, PANEL_MAIN_HINT);
     }
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 1);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_ZPLANE_POSITION, 0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 1);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_ZPLANE_POSITION, 0);
 }

@@ -4,8 +4,6 @@
 
 #include <string>
 
-// 1 once the main-panel texts have been applied.
-extern unsigned char language_initialize;
 
 void funcInitLanguageMenu();
 void funcInitLanguageMainPanel(int tabCtrl);

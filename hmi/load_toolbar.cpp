@@ -16,12 +16,6 @@
 #include "misc.h"
 #include "ui/ui.h"
 
-int toolbar = 0;
-int displayed_toolbar = 0;
-int enabled_tab_panel = 0;
-unsigned char load_ring_control = 0;
-int toolbar_icon_left = 0;
-int toolbar_icon_width = 0;
 
 namespace {
 
@@ -207,8 +201,8 @@ void recordLastItem(int tb, const char* menuId) {
         int visible = 0;
         uiToolbarGetItemAttribute(tb, position, UI_ATTR_VISIBLE, &visible);
         if (visible == 0) continue;
-        uiToolbarGetItemAttribute(tb, position, UI_ATTR_LEFT, &toolbar_icon_left);
-        uiToolbarGetItemAttribute(tb, position, UI_ATTR_WIDTH, &toolbar_icon_width);
+        uiToolbarGetItemAttribute(tb, position, UI_ATTR_LEFT, &session().toolbar_icon_left);
+        uiToolbarGetItemAttribute(tb, position, UI_ATTR_WIDTH, &session().toolbar_icon_width);
         return;
     }
 }
@@ -224,18 +218,18 @@ void fillAreaRing(int tb) {
     const int sheet = uiToolbarGetPanel(tb);
     const int areas = std::clamp(hmiLibrary().nrOfProtectedAreas(), 0, kProtectedAreaCount);
     for (int i = 0; i < areas; ++i)
-        uiInsertListItem(sheet, ring, UI_LIST_END, ProtectedAreaStruct[i].name, i);
-    if (index_actual_protected_area < areas)
-        uiSetCtrlIndex(sheet, ring, index_actual_protected_area);
+        uiInsertListItem(sheet, ring, UI_LIST_END, session().ProtectedAreaStruct[i].name, i);
+    if (session().index_actual_protected_area < areas)
+        uiSetCtrlIndex(sheet, ring, session().index_actual_protected_area);
     uiSetCtrlAttribute(sheet, ring, UI_ATTR_WIDTH, 160);
-    load_ring_control = 1;
+    session().load_ring_control = 1;
 }
 
 // The toolbar's item that stands for the menu identifier, -1 when it is not on `toolbar`.
 int findItem(const char* menuId) {
     int position = -1;
-    if (toolbar <= 0 ||
-        uiToolbarGetIndexFromDescription(toolbar, hintOf(menuId).c_str(), &position) != UI_OK)
+    if (session().toolbar <= 0 ||
+        uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position) != UI_OK)
         return -1;
     return position;
 }
@@ -247,25 +241,25 @@ int createEasyTab(int* tabCtrl) {
     int left = 0;
     int width = 0;
     int height = 0;
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_CANVAS, UI_ATTR_TOP, &top);
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_CANVAS, UI_ATTR_LEFT, &left);
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_CANVAS, UI_ATTR_WIDTH, &width);
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_CANVAS, UI_ATTR_HEIGHT, &height);
-    uiDiscardCtrl(panelMain, PANEL_MAIN_CANVAS);
-    const int id = uiNewTabCtrl(panelMain, PANEL_MAIN_CANVAS, top, left, height, width);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_CANVAS, UI_ATTR_TOP, &top);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_CANVAS, UI_ATTR_LEFT, &left);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_CANVAS, UI_ATTR_WIDTH, &width);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_CANVAS, UI_ATTR_HEIGHT, &height);
+    uiDiscardCtrl(session().panelMain, PANEL_MAIN_CANVAS);
+    const int id = uiNewTabCtrl(session().panelMain, PANEL_MAIN_CANVAS, top, left, height, width);
     if (id < 0) return id;
     if (tabCtrl != nullptr) *tabCtrl = id;
-    uiInstallCtrlCallbackByName(panelMain, id, "TabCtrlCallback", nullptr);
+    uiInstallCtrlCallbackByName(session().panelMain, id, "TabCtrlCallback", nullptr);
     const struct {
         int panelId;
         int* handle;
         const char* label;
-    } sheets[] = {{PANEL_MEASURE, &handleMeasure, "Measure"},
-                  {PANEL_CONFIG, &handleConfig, "Configuration"},
-                  {PANEL_PROTECT, &handleProtect, "Protected areas"},
-                  {PANEL_DIAGNOSIS, &handleDiagnosis, "Diagnosis"}};
+    } sheets[] = {{PANEL_MEASURE, &session().handleMeasure, "Measure"},
+                  {PANEL_CONFIG, &session().handleConfig, "Configuration"},
+                  {PANEL_PROTECT, &session().handleProtect, "Protected areas"},
+                  {PANEL_DIAGNOSIS, &session().handleDiagnosis, "Diagnosis"}};
     for (const auto& s : sheets) {
-        const int page = uiTabLoadPage(panelMain, id, kHmiMainUir, s.panelId, s.label);
+        const int page = uiTabLoadPage(session().panelMain, id, kHmiMainUir, s.panelId, s.label);
         if (page < 0) return page;
         *s.handle = page;
     }
@@ -273,39 +267,39 @@ int createEasyTab(int* tabCtrl) {
 }
 
 int enableTabPanel(int sheet) {
-    if (sheet == -1) sheet = enabled_tab_panel;
+    if (sheet == -1) sheet = session().enabled_tab_panel;
     if (sheet == 0) return 0;
-    if (sheet != handleMeasure) stopReading();
-    const int bar = uiGetPanelMenuBar(panelMain);
-    if (displayed_toolbar != 0) {
-        uiToolbarDiscard(displayed_toolbar);
-        displayed_toolbar = 0;
+    if (sheet != session().handleMeasure) stopReading();
+    const int bar = uiGetPanelMenuBar(session().panelMain);
+    if (session().displayed_toolbar != 0) {
+        uiToolbarDiscard(session().displayed_toolbar);
+        session().displayed_toolbar = 0;
     }
     const struct {
         int sheet;
         int (*build)(int);
         const char* failure;
-    } sheets[] = {{handleMeasure, funcLoadMeasureToolbar, "MSG_ERROR_LOAD_TOOLBAR_MEASURE"},
-                  {handleProtect, funcLoadProtectToolbar, "MSG_ERROR_LOAD_TOOLBAR_PROTECT"},
-                  {handleDiagnosis, funcLoadDiagnosisToolbar, "MSG_ERROR_LOAD_TOOLBAR_DIAGNOSIS"},
-                  {handleConfig, funcLoadConfigToolbar, "MSG_ERROR_LOAD_TOOLBAR_CONFIG"}};
+    } sheets[] = {{session().handleMeasure, funcLoadMeasureToolbar, "MSG_ERROR_LOAD_TOOLBAR_MEASURE"},
+                  {session().handleProtect, funcLoadProtectToolbar, "MSG_ERROR_LOAD_TOOLBAR_PROTECT"},
+                  {session().handleDiagnosis, funcLoadDiagnosisToolbar, "MSG_ERROR_LOAD_TOOLBAR_DIAGNOSIS"},
+                  {session().handleConfig, funcLoadConfigToolbar, "MSG_ERROR_LOAD_TOOLBAR_CONFIG"}};
     const auto* which = std::find_if(std::begin(sheets), std::end(sheets),
                                      [sheet](const auto& s) { return s.sheet == sheet; });
     if (which == std::end(sheets)) return 0;
     for (const auto& s : sheets)
-        uiTabSetPageColor(panelMain, mainTabCtrl, s.sheet, s.sheet == sheet ? 0xFFFF00 : 0x00FF00);
-    toolbar = uiToolbarNew(sheet, bar, 0, 0);
-    if (toolbar <= 0) {
-        toolbar = 0;
+        uiTabSetPageColor(session().panelMain, session().mainTabCtrl, s.sheet, s.sheet == sheet ? 0xFFFF00 : 0x00FF00);
+    session().toolbar = uiToolbarNew(sheet, bar, 0, 0);
+    if (session().toolbar <= 0) {
+        session().toolbar = 0;
         funcCallMessagePopup(which->failure);
         return 0;
     }
-    which->build(toolbar);
+    which->build(session().toolbar);
     updateMotionData();
     updateMeasureDisplay();
-    displayed_toolbar = toolbar;
-    enabled_tab_panel = sheet;
-    uiToolbarDisplay(toolbar);
+    session().displayed_toolbar = session().toolbar;
+    session().enabled_tab_panel = sheet;
+    uiToolbarDisplay(session().toolbar);
     return 0;
 }
 
@@ -383,34 +377,26 @@ void funcDisableToolbarWhileDefineArea() {
                                          "MENU_MAIN_OPTIONS_SHOW_PA"};
     for (const char* id : kItems) {
         const int position = findItem(id);
-        if (position > 0) uiToolbarDimItem(toolbar, position, 1);
+        if (position > 0) uiToolbarDimItem(session().toolbar, position, 1);
     }
 }
 
 void funcSetRingItem() {
-    if (load_ring_control != 1 || panelMain == 0 || mainTabCtrl <= 0) return;
+    if (session().load_ring_control != 1 || session().panelMain == 0 || session().mainTabCtrl <= 0) return;
     int active = 0;
-    if (uiTabGetActivePage(panelMain, mainTabCtrl, &active) != UI_OK || active != handleProtect)
+    if (uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &active) != UI_OK || active != session().handleProtect)
         return;
     int ring = -1;
-    if (toolbar <= 0 ||
-        uiToolbarGetCtrlFromDescription(toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
+    if (session().toolbar <= 0 ||
+        uiToolbarGetCtrlFromDescription(session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
                                         &ring) != UI_OK ||
         ring < 0)
         return;
-    uiSetCtrlIndex(uiToolbarGetPanel(toolbar), ring, index_actual_protected_area);
+    uiSetCtrlIndex(uiToolbarGetPanel(session().toolbar), ring, session().index_actual_protected_area);
 }
 
 void funcActivateUndoPolygonLine(int on) {
     const int position = findItem("MENU_MAIN_PROTECT_UNDO_POLYLINE");
-    if (position > 0) uiToolbarShowItem(toolbar, position, on != 0 ? 1 : 0);
+    if (position > 0) uiToolbarShowItem(session().toolbar, position, on != 0 ? 1 : 0);
 }
 
-void hmiResetToolbarState() {
-    toolbar = 0;
-    displayed_toolbar = 0;
-    enabled_tab_panel = 0;
-    load_ring_control = 0;
-    toolbar_icon_left = 0;
-    toolbar_icon_width = 0;
-}

@@ -2,16 +2,6 @@
 // The tab sheets of the main panel and the toolbar of the active sheet, rebuilt on every
 // activation with the operator's rights applied.
 
-// Toolbar of the active sheet and the one last shown (0 when none).
-extern int toolbar;
-extern int displayed_toolbar;
-// Sheet last activated (0 when none).
-extern int enabled_tab_panel;
-// 1 once the protected-areas toolbar with its area ring has been built.
-extern unsigned char load_ring_control;
-// Left edge and width of the last item of the most recently built toolbar.
-extern int toolbar_icon_left;
-extern int toolbar_icon_width;
 
 // Builds the tab control on the main panel and loads the four sheets; 0 or negative.
 int createEasyTab(int* tabCtrl);
@@ -29,4 +19,3 @@ void funcDisableToolbarWhileDefineArea();
 void funcSetRingItem();
 void funcActivateUndoPolygonLine(int on);
 
-void hmiResetToolbarState();

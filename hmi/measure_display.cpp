@@ -17,8 +17,6 @@
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
-int measure_plot_handles[kMeasureSlots] = {};
-int slide_graph_active = 0;
 
 namespace {
 
@@ -29,7 +27,7 @@ constexpr int kRunLineWidth = 4;
 
 bool menuChecked(int item) {
     int checked = 0;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), item, UI_ATTR_CHECKED, &checked);
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), item, UI_ATTR_CHECKED, &checked);
     return checked == 1;
 }
 
@@ -63,13 +61,13 @@ void setPointValues(const ReadOut (&fields)[4], double x, double y, int blankPol
     if (blankPolar != 0) texts[2][0] = texts[3][0] = 0;
     if (blankAll != 0)
         for (char* t : texts) t[0] = 0;
-    for (int i = 0; i < 4; ++i) uiSetCtrlVal(panelMain, fields[i].ctrl, texts[i]);
+    for (int i = 0; i < 4; ++i) uiSetCtrlVal(session().panelMain, fields[i].ctrl, texts[i]);
 }
 
 void setVisible(int ctrl, int visible) {
     int shown = 0;
-    uiGetCtrlAttribute(panelMain, ctrl, UI_ATTR_VISIBLE, &shown);
-    if (shown != visible) uiSetCtrlAttribute(panelMain, ctrl, UI_ATTR_VISIBLE, visible);
+    uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, &shown);
+    if (shown != visible) uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, visible);
 }
 
 }  // namespace
@@ -77,23 +75,23 @@ void setVisible(int ctrl, int visible) {
 void updateMeasureDisplay() {
     const int runColour =
         menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
-    if (ActualProtectedAreaStruct == nullptr) return;
+    if (session().ActualProtectedAreaStruct == nullptr) return;
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     // Only a full mailbox is ours to read: while it is free the callback may be writing it.
-    if (measure.load(std::memory_order_acquire) != 1) return;
+    if (session().measure.load(std::memory_order_acquire) != 1) return;
 
     std::array<double, kMeasureSlots> x{};
     std::array<double, kMeasureSlots> y{};
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
-    conConvertArrayToXY(measure_area_array, x.data(), y.data(), flags.data(), kMeasureSlots,
-                        ActualProtectedAreaStruct->startAngle,
-                        ActualProtectedAreaStruct->stopAngle);
+    conConvertArrayToXY(session().measure_area_array, x.data(), y.data(), flags.data(), kMeasureSlots,
+                        session().ActualProtectedAreaStruct->startAngle,
+                        session().ActualProtectedAreaStruct->stopAngle);
     deleteMeasureDisplay();
 
-    const int start = std::clamp(measure_start_index, 0, kMeasureSlots - 1);
-    const int stop = std::clamp(measure_stop_index, 0, kMeasureSlots - 1);
+    const int start = std::clamp(session().measure_start_index, 0, kMeasureSlots - 1);
+    const int stop = std::clamp(session().measure_stop_index, 0, kMeasureSlots - 1);
     if (start > stop) return;
     vq4::plot::PlotWidget::Batch batch(*graph);
     auto plotRun = [&](int first, int last, std::uint8_t flag) {
@@ -112,16 +110,16 @@ void updateMeasureDisplay() {
     std::uint8_t flag = flags[start];
     for (int i = start; i <= stop; ++i) {
         if (flags[i] == flag) continue;
-        measure_plot_handles[i] = plotRun(first, i, flag);
+        session().measure_plot_handles[i] = plotRun(first, i, flag);
         first = i;
         flag = flags[i];
     }
-    measure_plot_handles[0] = plotRun(first, stop, flag);
+    session().measure_plot_handles[0] = plotRun(first, stop, flag);
 }
 
 void deleteMeasureDisplay() {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
-    for (int& handle : measure_plot_handles) {
+    for (int& handle : session().measure_plot_handles) {
         if (handle == 0) continue;
         if (graph != nullptr) graph->deletePlot(handle);
         handle = 0;
@@ -133,19 +131,19 @@ void updateMotionData() {
         setVisible(PANEL_MAIN_MOTION_TABLE, 0);
         setVisible(PANEL_MAIN_MOTION_STATE, 0);
     };
-    if (handleMeasure == 0 || hmiActiveTabPage() != handleMeasure) {
+    if (session().handleMeasure == 0 || hmiActiveTabPage() != session().handleMeasure) {
         hide();
         return;
     }
     // Only a full mailbox is ours to read: while it is free the callback may be writing it.
-    if (measure.load(std::memory_order_acquire) != 1) return;
-    if (motion_value_available == 0) {
+    if (session().measure.load(std::memory_order_acquire) != 1) return;
+    if (session().motion_value_available == 0) {
         hide();
         return;
     }
     const std::string unit = langGetTextFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
     for (int row = 0; row < 3; ++row) {
-        std::uint32_t index = motion_value_array[5 * row];
+        std::uint32_t index = session().motion_value_array[5 * row];
         if (index >= 1) --index;
         const int k = static_cast<int>(index);
         const double angle = conGetAngleFromIndexForDisplay(k);
@@ -155,16 +153,16 @@ void updateMotionData() {
                                        : "%.2f%s      [%d] ";
         char label[64];
         std::snprintf(label, sizeof label, format, angle, unit.c_str(), k);
-        uiSetTableRowLabel(panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label);
+        uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label);
         for (int column = 1; column <= 4; ++column)
-            uiSetTableCellVal(panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
-                              static_cast<unsigned int>(motion_value_array[5 * row + column]));
+            uiSetTableCellVal(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
+                              static_cast<unsigned int>(session().motion_value_array[5 * row + column]));
     }
     setVisible(PANEL_MAIN_MOTION_TABLE, 1);
 
     char id[16];
-    std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(motion_value_array[4]));
-    uiSetCtrlVal(panelMain, PANEL_MAIN_MOTION_STATE, langGetTextFromID("MOTION_STATE", id));
+    std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(session().motion_value_array[4]));
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE, langGetTextFromID("MOTION_STATE", id));
     setVisible(PANEL_MAIN_MOTION_STATE, 1);
 }
 
@@ -185,12 +183,12 @@ void setStopValues(double x, double y, int blankPolar, int blankAll) {
 }
 
 void funcSetSlideGraph() {
-    slide_graph_active = 1;
+    session().slide_graph_active = 1;
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0xFF0000);
 }
 
 void funcResetSlideGraph() {
-    slide_graph_active = 0;
+    session().slide_graph_active = 0;
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0x0000FF);
 }
 
@@ -230,7 +228,7 @@ int SF190Callback(int, int, int event, void*, int, int) {
         uiBeep();
         return 0;
     }
-    const int bar = uiGetPanelMenuBar(panelMain);
+    const int bar = uiGetPanelMenuBar(session().panelMain);
     int checked = 0;
     uiGetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, &checked);
     stsSet190SF(checked != 0 ? 0 : 1);

@@ -5,10 +5,6 @@
 
 #include "callback.h"
 
-// Plot handles of the drawn runs, one per distance index; 0 = none.
-extern int measure_plot_handles[kMeasureSlots];
-// 1 from funcSetSlideGraph until funcResetSlideGraph or until the graph callback takes it up.
-extern int slide_graph_active;
 
 // Draws the frame of the mailbox: one plot per run of equal flags, marked runs red.
 void updateMeasureDisplay();

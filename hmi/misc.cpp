@@ -21,9 +21,6 @@
 #include "ui/ui.h"
 #include "vq_config.h"
 
-int vq4_old_active_sf_pair = 0;
-int start_or_panel_change = 0;
-int min_sf_arc_plot = 0;
 
 namespace {
 
@@ -36,7 +33,7 @@ bool commandAllowed(int menuItem) {
 }
 
 void showOrHide(int field) {
-    if (ProtectedAreaStruct[field].visible != 0)
+    if (session().ProtectedAreaStruct[field].visible != 0)
         funcShowProtectedArea(field);
     else
         funcHideGivenContour(field);
@@ -83,7 +80,10 @@ void funcStatusMsg(const char* text) {
     // take a copy and leave the panel and the message log to the user-interface thread.
     std::string copy = text != nullptr ? text : "";
     auto show = [copy] {
-        if (panelMain != 0) uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
+        // Posted: the pass that asked may have ended meanwhile.
+        const ProgramSession* pass = ProgramSession::current();
+        if (pass != nullptr && pass->panelMain != 0)
+            uiSetCtrlVal(pass->panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
         if (!copy.empty()) stsPrintMessage(copy.c_str());
     };
     uiPostToGui(show);
@@ -92,23 +92,23 @@ void funcStatusMsg(const char* text) {
 void funcSetSFCoupleString() {
     std::string text;
     for (int couple = 0; couple < kProtectedAreaCount / 2; ++couple) {
-        if (ProtectedAreaStruct[2 * couple].visible == 0) continue;
+        if (session().ProtectedAreaStruct[2 * couple].visible == 0) continue;
         text += std::to_string(couple + 1) + ", ";
     }
     if (text.size() > 2) text.resize(text.size() - 2);
-    if (panelMain != 0) uiSetCtrlVal(panelMain, PANEL_MAIN_COUPLES, text.c_str());
+    if (session().panelMain != 0) uiSetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, text.c_str());
 }
 
 void funcSetActiveProtectedArea() {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
-        if (ProtectedAreaStruct[i].visible != 1) continue;
-        ActualProtectedAreaStruct = &ProtectedAreaStruct[i];
-        index_actual_protected_area = i;
+        if (session().ProtectedAreaStruct[i].visible != 1) continue;
+        session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[i];
+        session().index_actual_protected_area = i;
         funcSetRingItem();
         return;
     }
-    ActualProtectedAreaStruct = &ProtectedAreaStruct[0];
-    index_actual_protected_area = 0;
+    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[0];
+    session().index_actual_protected_area = 0;
 }
 
 void funcHideMenueItemsVQ4() {}
@@ -129,19 +129,19 @@ void funcSetActiveSFString() {
         if (a != 0) std::snprintf(text, sizeof text, "%d", a);
         if (b != 0)
             std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), ", %d", b);
-        if (panelMain != 0) uiSetCtrlVal(panelMain, PANEL_MAIN_ACTIVE_SF, text);
+        if (session().panelMain != 0) uiSetCtrlVal(session().panelMain, PANEL_MAIN_ACTIVE_SF, text);
     } else {
         a = b = 0;
     }
-    if (handleMeasure == 0 || hmiActivePanel() != handleMeasure) return;
+    if (session().handleMeasure == 0 || hmiActivePanel() != session().handleMeasure) return;
     const int k = a != 0 ? a - 1 : 0;
     // A selection beyond the seven couples shows its number but selects no display record.
     if (k >= kCouples) return;
-    if (k == vq4_old_active_sf_pair && start_or_panel_change == 1) return;
-    start_or_panel_change = 1;
+    if (k == session().vq4_old_active_sf_pair && session().start_or_panel_change == 1) return;
+    session().start_or_panel_change = 1;
     for (int c = 0; c < kCouples; ++c) {
-        ProtectedAreaRecord& psf = ProtectedAreaStruct[2 * c];
-        ProtectedAreaRecord& osf = ProtectedAreaStruct[2 * c + 1];
+        ProtectedAreaRecord& psf = session().ProtectedAreaStruct[2 * c];
+        ProtectedAreaRecord& osf = session().ProtectedAreaStruct[2 * c + 1];
         if (c == k) {
             psf.visible = osf.visible = 1;
             funcShowProtectedArea(2 * c);
@@ -152,15 +152,15 @@ void funcSetActiveSFString() {
             funcHideGivenContour(2 * c + 1);
         }
     }
-    index_actual_protected_area = 2 * k;
-    vq4_old_active_sf_pair = k;
+    session().index_actual_protected_area = 2 * k;
+    session().vq4_old_active_sf_pair = k;
     funcSetAndShowActualAreaCouple(2 * k);
 }
 
 void funcSelectSF() {
     HmiLibrary& lib = hmiLibrary();
     unsigned char couples[kCouples];
-    for (int c = 0; c < kCouples; ++c) couples[c] = ProtectedAreaStruct[2 * c].visible != 0;
+    for (int c = 0; c < kCouples; ++c) couples[c] = session().ProtectedAreaStruct[2 * c].visible != 0;
     const int answer = lib.sfSelectDialog(couples, kCouples);
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_SF_SELECT_DIALOG");
@@ -170,17 +170,17 @@ void funcSelectSF() {
     const int available = lib.nrOfCouples();
     for (int c = 0; c < kCouples; ++c) {
         const std::uint8_t shown = c < available && couples[c] != 0 ? 1 : 0;
-        ProtectedAreaStruct[2 * c].visible = ProtectedAreaStruct[2 * c + 1].visible = shown;
+        session().ProtectedAreaStruct[2 * c].visible = session().ProtectedAreaStruct[2 * c + 1].visible = shown;
     }
     // On the measure sheet the active couple stays in view.
-    if (ActualProtectedAreaStruct != nullptr && ActualProtectedAreaStruct->visible == 0 &&
-        handleMeasure != 0 && hmiActivePanel() == handleMeasure) {
-        ProtectedAreaStruct[index_actual_protected_area].visible = 1;
-        ProtectedAreaStruct[index_actual_protected_area ^ 1].visible = 1;
+    if (session().ActualProtectedAreaStruct != nullptr && session().ActualProtectedAreaStruct->visible == 0 &&
+        session().handleMeasure != 0 && hmiActivePanel() == session().handleMeasure) {
+        session().ProtectedAreaStruct[session().index_actual_protected_area].visible = 1;
+        session().ProtectedAreaStruct[session().index_actual_protected_area ^ 1].visible = 1;
     }
     funcDrawAllProtectedAreas();
     funcSetSFCoupleString();
-    vq4_old_active_sf_pair = index_actual_protected_area / 2;
+    session().vq4_old_active_sf_pair = session().index_actual_protected_area / 2;
 }
 
 void funcDrawAllProtectedAreas() {
@@ -189,7 +189,7 @@ void funcDrawAllProtectedAreas() {
         showOrHide(2 * c);
     }
     // Drawn last, the active couple lies on top of the others.
-    const int active = index_actual_protected_area / 2;
+    const int active = session().index_actual_protected_area / 2;
     if (active < 0 || active >= kCouples) return;
     showOrHide(2 * active + 1);
     showOrHide(2 * active);
@@ -208,9 +208,9 @@ void funcDrawMiniumSFArea() {
     int begin = 0;
     int span = 0;
     hmiMinSFArcAngles(graph->isAxisReversed(vq4::plot::Axis::Y), &begin, &span);
-    if (min_sf_arc_plot != 0) graph->deletePlot(min_sf_arc_plot);
-    const double r = diag_min_sf_distance / 1000.0;
-    min_sf_arc_plot = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0, span / 10.0,
+    if (session().min_sf_arc_plot != 0) graph->deletePlot(session().min_sf_arc_plot);
+    const double r = session().diag_min_sf_distance / 1000.0;
+    session().min_sf_arc_plot = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0, span / 10.0,
                                     0xC0C0C0, 0xC0C0C0);
 }
 
@@ -245,7 +245,7 @@ int ShowErrorManualCallback(int, int, int event, void*, int, int) {
 int MessageDisplayCallback(int, int, int event, void*, int, int) {
     // The status processing opens or closes the window on its next tick.
     if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_OPTIONS_PC_CONFIG_MSG))
-        display_msg_request = display_msg_request == 0 ? 1 : 0;
+        session().display_msg_request = session().display_msg_request == 0 ? 1 : 0;
     return 0;
 }
 

@@ -4,13 +4,6 @@
 // protective fields and of the minimum-distance sector, the identity check, the manuals and
 // the message-window option.
 
-// The couple last made active (by the scanner's selection, the couple selection or the ring).
-extern int vq4_old_active_sf_pair;
-// 0: the active couple must be rebuilt by the next funcSetActiveSFString.
-extern int start_or_panel_change;
-
-// Plot handle of the minimum-distance sector on the main graph; 0 = none.
-extern int min_sf_arc_plot;
 
 // Shows the message of the identifier (section "MESSAGE_MAINPANEL") in the message panel; a
 // plain message box names the identifier when its texts cannot be read.

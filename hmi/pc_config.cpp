@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/program_session.h"
 #include "dll_exports.h"
 #include "hmi_message.h"
 #include "hmi_seams.h"
@@ -12,7 +13,15 @@
 
 namespace {
 
-int com_failure_port = 0;
+// This module's state of the running pass.
+struct PcConfigState {
+    int com_failure_port = 0;
+};
+
+PcConfigState& st() {
+    return session().state<PcConfigState>();
+}
+
 
 int readInt(const char* name, int fallback, int low, int high, bool checkRange) {
     int value = 0;
@@ -65,12 +74,12 @@ int funcCallPcConfigDialog(int atStart) {
 }
 
 void funcSetComFailurePort(int port) {
-    com_failure_port = port;
+    st().com_failure_port = port;
 }
 
 void funcShowComFailure() {
-    const int port = com_failure_port;
-    com_failure_port = 0;
+    const int port = st().com_failure_port;
+    st().com_failure_port = 0;
     const std::string detail = port != 0 ? hmiLibrary().portFailureText(port) : std::string();
     char headline[100];
     char text[500];

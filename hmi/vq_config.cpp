@@ -25,7 +25,7 @@
 namespace {
 
 bool activeCouple(int index) {
-    const int active = index_actual_protected_area;
+    const int active = session().index_actual_protected_area;
     return index == active || index == (active ^ 1);
 }
 
@@ -41,22 +41,33 @@ constexpr int kConfirmEntries = 14;
 constexpr short kSafetyDataRequest = 99;
 constexpr int kPathSize = 260;
 
-std::atomic<int> wait_for_confirmation{0};
-std::atomic<bool> store_running{false};
-// An echo of the running store was refused (by the operator, or because it could not be shown):
-// the scanner throws the written data away and keeps what it held.
-std::atomic<bool> echo_refused{false};
-// A store failed without the operator's refusal (a link cut in the middle, an answer lost): what
-// the scanner holds is not known until it has been read again.
-bool scanner_config_unknown = false;
-// Changes in no file that the operator kept through a fall of the authority level: saving them is
-// offered at the next question even without the right to save.
-bool offer_save_without_right = false;
+// This module's state of the running pass.
+struct VqConfigState {
+    std::atomic<int> wait_for_confirmation{0};
+    std::atomic<bool> store_running{false};
+    // An echo of the running store was refused (by the operator, or because it could not be shown):
+    // the scanner throws the written data away and keeps what it held.
+    std::atomic<bool> echo_refused{false};
+    // A store failed without the operator's refusal (a link cut in the middle, an answer lost): what
+    // the scanner holds is not known until it has been read again.
+    bool scanner_config_unknown = false;
+    // Changes in no file that the operator kept through a fall of the authority level: saving them is
+    // offered at the next question even without the right to save.
+    bool offer_save_without_right = false;
+    unsigned char cfg_change_param = 0;
+    CfgParameter* cfg_change_param_ptr = nullptr;
+    unsigned char cfg_format_param = 0;
+    CfgParameter* cfg_format_param_ptr = nullptr;
+    // The operator refused an echo and was told that the scanner keeps its configuration; the
+    // store's failure that follows needs no message of its own.
+    std::atomic<bool> refusal_told{false};
+};
 
-unsigned char cfg_change_param = 0;
-CfgParameter* cfg_change_param_ptr = nullptr;
-unsigned char cfg_format_param = 0;
-CfgParameter* cfg_format_param_ptr = nullptr;
+VqConfigState& st() {
+    return session().state<VqConfigState>();
+}
+
+
 
 // Runs f on the user-interface thread (at once when already there) and waits for it.
 void onGui(const std::function<void()>& f) {
@@ -70,13 +81,10 @@ void message(const char* id) {
     onGui([id] { funcCallMessagePopup(id); });
 }
 
-// The operator refused an echo and was told that the scanner keeps its configuration; the
-// store's failure that follows needs no message of its own.
-std::atomic<bool> refusal_told{false};
 
 void tellRefusal() {
     message("MSG_CANCEL_ECHO_CONFIG_DATA");
-    refusal_told = true;
+    st().refusal_told = true;
 }
 
 bool connected() {
@@ -119,25 +127,25 @@ int confirmFields(const std::array<short, kConfirmEntries>& request) {
 // back to that thread. -1 when another store is still running.
 int runStore(const std::function<int()>& store) {
     bool idle = false;
-    if (!store_running.compare_exchange_strong(idle, true)) return -1;
+    if (!st().store_running.compare_exchange_strong(idle, true)) return -1;
     struct Release {
-        ~Release() { store_running = false; }
+        ~Release() { st().store_running = false; }
     } release;
-    echo_refused = false;
-    refusal_told = false;
+    st().echo_refused = false;
+    st().refusal_told = false;
     const int r = uiRunLongCall(store);
     // 0 only: the scanner holds the data now (1 means nothing was written).
     if (r == 0)
-        scanner_config_unknown = false;
-    else if (r < 0 && !refusal_told)
-        scanner_config_unknown = true;
+        st().scanner_config_unknown = false;
+    else if (r < 0 && !st().refusal_told)
+        st().scanner_config_unknown = true;
     return r;
 }
 
 void renewTitle() {
     char title[200] = "";
     hmiReadApplicationTitle(title, sizeof title);
-    if (title[0] != 0 && panelMain != 0) uiSetPanelAttribute(panelMain, UI_ATTR_TITLE, title);
+    if (title[0] != 0 && session().panelMain != 0) uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
 }
 
 // Start directory of the file dialogs; empty when it cannot be read.
@@ -188,7 +196,7 @@ int storeConfiguration() {
     const int r = runStore([] { return hmiLibrary().cfgStore(); });
     if (r < 0) {
         // A refused echo is the operator's choice, told already: no fault to report.
-        if (!refusal_told) funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
+        if (!st().refusal_told) funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
         return r;
     }
     // 1: the library has told the operator already that nothing changed.
@@ -298,7 +306,7 @@ int askOkCancel(const char* messageId, const char* questionId) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
         return 0;
     }
-    if (panelMain != 0) uiSetActivePanel(panelMain);
+    if (session().panelMain != 0) uiSetActivePanel(session().panelMain);
     const int answer = lib.callOkCancelDialog(messageId, questionId);
     lib.doneOkCancelDialog();
     if (answer < 0) funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
@@ -423,7 +431,7 @@ void holdCopy(CfgParameter*& held, unsigned char& flag, const CfgParameter* requ
 }  // namespace
 
 int hmiStoreRunning() {
-    return store_running ? 1 : 0;
+    return st().store_running ? 1 : 0;
 }
 
 int funcCopyCfgParameter(CfgParameter** copy, const CfgParameter* source) {
@@ -443,25 +451,25 @@ void funcDeleteCfgParameter(CfgParameter** copy) {
 }
 
 void changeParamFunction(CfgParameter* parameter) {
-    holdCopy(cfg_change_param_ptr, cfg_change_param, parameter);
+    holdCopy(st().cfg_change_param_ptr, st().cfg_change_param, parameter);
     funcChangeParam();
 }
 
 void funcChangeParam() {
     hmiLibrary().changeParamReturn(0);
-    funcDeleteCfgParameter(&cfg_change_param_ptr);
-    cfg_change_param = 0;
+    funcDeleteCfgParameter(&st().cfg_change_param_ptr);
+    st().cfg_change_param = 0;
 }
 
 void formatParamFunction(CfgParameter* parameter) {
-    holdCopy(cfg_format_param_ptr, cfg_format_param, parameter);
+    holdCopy(st().cfg_format_param_ptr, st().cfg_format_param, parameter);
     funcFormatParam();
 }
 
 void funcFormatParam() {
     hmiLibrary().formatParamReturn(0, "");
-    funcDeleteCfgParameter(&cfg_format_param_ptr);
-    cfg_format_param = 0;
+    funcDeleteCfgParameter(&st().cfg_format_param_ptr);
+    st().cfg_format_param = 0;
 }
 
 int initVqConfigDll() {
@@ -485,7 +493,7 @@ void confirmFunction(short* flags) {
     }
     std::array<short, kConfirmEntries> request{};
     std::copy_n(flags, kConfirmEntries, request.begin());
-    wait_for_confirmation = 1;
+    st().wait_for_confirmation = 1;
     int cursor = UI_CURSOR_DEFAULT;
     onGui([&] {
         cursor = uiGetMouseCursor();
@@ -495,17 +503,17 @@ void confirmFunction(short* flags) {
 
     const int answer =
         request[0] == kSafetyDataRequest ? confirmSafetyData() : confirmFields(request);
-    if (answer != 1) echo_refused = true;
+    if (answer != 1) st().echo_refused = true;
     lib.cfgSetConfirmation(answer);
 
-    wait_for_confirmation = 0;
+    st().wait_for_confirmation = 0;
     onGui([cursor] { uiSetMouseCursor(cursor); });
     lib.showProgress(true);
 }
 
 int funcShowProtectedArea(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return 0;
-    ProtectedAreaRecord& r = ProtectedAreaStruct[index];
+    ProtectedAreaRecord& r = session().ProtectedAreaStruct[index];
     const auto area = static_cast<std::uint32_t>(r.area);
     const int read = hmiLibrary().getContour(index, area);
     if (read != 1) return read;
@@ -519,7 +527,7 @@ int funcShowProtectedArea(int index) {
 int funcStoreDefinedProtectedArea(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return -1;
     HmiLibrary& lib = hmiLibrary();
-    ProtectedAreaRecord& r = ProtectedAreaStruct[index];
+    ProtectedAreaRecord& r = session().ProtectedAreaStruct[index];
     const auto area = static_cast<std::uint32_t>(r.area);
     const std::string name = lib.sfName(index);
     // The library answers 1 for written and read; 0 means refused, as the negative codes do.
@@ -538,7 +546,7 @@ void funcLoadAndDisplaySFArea() {
     if (lib.cfgDataValid() == 0) return;
     funcDrawMiniumSFArea();
     funcDrawAllProtectedAreas();
-    const int active = index_actual_protected_area;
+    const int active = session().index_actual_protected_area;
     if (active >= 0 && active < kProtectedAreaCount) {
         funcShowProtectedArea(active ^ 1);
         funcShowProtectedArea(active);
@@ -566,20 +574,20 @@ unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
     // A change the operator may not act on is not reported.
     const bool transfer = online && mayTransfer && lib.cfgChangedVsDevice() == 1;
     const bool unsaved = lib.cfgChangedVsFile() == 1;
-    if (!unsaved) offer_save_without_right = false;
-    const bool save = (maySave || offer_save_without_right) && unsaved;
+    if (!unsaved) st().offer_save_without_right = false;
+    const bool save = (maySave || st().offer_save_without_right) && unsaved;
 
     unsigned char result = 0;
-    if (oldPanel != newPanel && (newPanel == handleConfig || newPanel == handleProtect))
+    if (oldPanel != newPanel && (newPanel == session().handleConfig || newPanel == session().handleProtect))
         result = 1;
     else if (votedOut || (!transfer && !save))
         result = 1;
     else
         result = askNotSaved(transfer, save, online);
-    if (result == 1) offer_save_without_right = false;
+    if (result == 1) st().offer_save_without_right = false;
 
     if (!differsFromScanner() && lib.cfgDataFromFile() == 0) return result;
-    if (result == 1 && connected() && newPanel == handleMeasure && oldPanel != handleMeasure)
+    if (result == 1 && connected() && newPanel == session().handleMeasure && oldPanel != session().handleMeasure)
         result = askNotIdentical();
     return result;
 }
@@ -621,7 +629,7 @@ void funcAssistDownload(int ask) {
     }
     // The file replaces the program's configuration as a load does.
     if (!mayReplaceConfiguration()) return;
-    if (panelMain != 0) uiSetActivePanel(panelMain);
+    if (session().panelMain != 0) uiSetActivePanel(session().panelMain);
     const std::string path = chooseConfigFile();
     if (path.empty()) return;
     mscTakeLastErrorReason();
@@ -674,7 +682,7 @@ void funcTransferPA() {
         if (chosen == 1) {
             const int r =
                 runStore([&] { return lib.cfgStoreCheckedSF(fields.data(), kConfirmEntries); });
-            if (r < 0 && !refusal_told)
+            if (r < 0 && !st().refusal_told)
                 funcCallMessagePopup("MSG_ERROR_TRANSFER_SF_DATA");
             else if (r != 1)
                 funcCallMessagePopup("MSG_OK_TRANSFER_SF_DATA");
@@ -690,7 +698,7 @@ void funcFetchConfig() {
     }
     if (!mayReplaceConfiguration()) return;
     const int r = uiRunLongCall([] { return hmiLibrary().loadConfig(); });
-    if (r >= 0) scanner_config_unknown = false;
+    if (r >= 0) st().scanner_config_unknown = false;
     funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");
 }
 
@@ -728,31 +736,31 @@ int funcMayReplaceConfiguration() {
 }
 
 int hmiScannerConfigUnknown() {
-    return scanner_config_unknown ? 1 : 0;
+    return st().scanner_config_unknown ? 1 : 0;
 }
 
 void hmiScannerConfigRead() {
-    scanner_config_unknown = false;
+    st().scanner_config_unknown = false;
 }
 
 void funcOfferSaveBeforeReplace() {
     // The data go whatever the answer: cancelling only brings the question back.
     while (unsavedChanges() && offerSaving("message_config_replaced") == 0) {
     }
-    offer_save_without_right = false;
+    st().offer_save_without_right = false;
 }
 
 void funcOfferSaveAfterLevelDrop() {
     if (!unsavedChanges()) return;
     // Kept in memory: the next question (a tab change, the end) offers saving them again.
-    if (offerSaving() != 1 && unsavedChanges()) offer_save_without_right = true;
+    if (offerSaving() != 1 && unsavedChanges()) st().offer_save_without_right = true;
 }
 
 void funcRereadAfterFailedStore() {
-    if (!scanner_config_unknown) return;
+    if (!st().scanner_config_unknown) return;
     funcOfferSaveBeforeReplace();
     const int r = uiRunLongCall([] { return hmiLibrary().loadConfig(); });
     // A failed read leaves the mark: the next reconnection tries again.
-    if (r >= 0) scanner_config_unknown = false;
+    if (r >= 0) st().scanner_config_unknown = false;
     funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");
 }

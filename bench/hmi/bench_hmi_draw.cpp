@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,20 +75,19 @@ class Graph {
         hmiRegisterCallbacks();
         hmiRegisterPanelBuilders();
         const std::string appDir = dir.string();
-        appDir.copy(application_path, appDir.size());
-        application_path[appDir.size()] = 0;
+        appDir.copy(session().application_path, appDir.size());
+        session().application_path[appDir.size()] = 0;
         initPcCfgManagerDLL("VQ4-configprogram", (config + "/vq4_pccfglayout.cfg").c_str());
         initLanguageDLL(config.c_str(), "vq4language_*.cfg");
         langReadFromFile((config + "/vq4language_english.cfg").c_str());
         initContourDLL(4);
-        hmiResetProgramState();
-        panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
+        session().panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
         initMainPanel();
-        uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
-        uiSetPanelSize(panelMain, 800, 1280);
-        uiDisplayPanel(panelMain);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
+        uiSetPanelSize(session().panelMain, 800, 1280);
+        uiDisplayPanel(session().panelMain);
         layoutMainPanel(0, 0);
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         hmiMainGraph()->setAxisRanges(-8.0, 8.0, -1.0, 9.0);
 
         HmiLibrary& lib = hmiLibrary();
@@ -95,7 +95,7 @@ class Graph {
         lib.cfgDataValid = [] { return 1; };
         lib.resetDisplaySFArea = [] { return 0; };
         for (int i = 0; i < kProtectedAreaCount; ++i) {
-            ProtectedAreaRecord& r = ProtectedAreaStruct[i];
+            ProtectedAreaRecord& r = session().ProtectedAreaStruct[i];
             r.visible = 1;
             const double size = 1.0 + 0.4 * (i / 2) + (i % 2 == 1 ? 0.8 : 0.0);
             const auto area = static_cast<std::uint32_t>(r.area);
@@ -119,22 +119,24 @@ class Graph {
         }
     }
     ~Graph() {
-        uiDiscardPanel(panelMain);
-        panelMain = 0;
+        uiDiscardPanel(session().panelMain);
+        session().panelMain = 0;
         doneContourDLL();
         doneLanguageDLL();
         donePcCfgManagerDLL();
     }
 
     void draw() {
-        measure.store(0);
+        session().measure.store(0);
         measure_func(frame_.data(), 529, 0, 528, 1, nullptr, 0);
         updateMeasureDisplay();
         funcLoadAndDisplaySFArea();
-        measure.store(0);
+        session().measure.store(0);
     }
 
   private:
+    // The state of the program's pass that this graph stands in.
+    std::unique_ptr<ProgramSession> pass_ = std::make_unique<ProgramSession>();
     std::vector<ConPointRecord> frame_;
 };
 
@@ -187,7 +189,7 @@ class PaintClock : public QObject {
         static_cast<QObject&>(graph_).event(event);
         const auto now = std::chrono::steady_clock::now();
         paintMs.push_back(std::chrono::duration<double, std::milli>(now - begin).count());
-        const int plot = measure_plot_handles[0];
+        const int plot = session().measure_plot_handles[0];
         if (plot != 0 && plot != lastPlot_) {
             lastPlot_ = plot;
             const auto points = graph_.plotData(plot);
@@ -264,7 +266,7 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
         g_graph->draw();  // fields shown, mailbox free
         PaintClock clock(*graph);
         const quint64 staticBefore = graph->staticLayerPaints();
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
         std::atomic<bool> stop{false};
         std::atomic<int> accepted{0};
         int offeredCount = 0;
@@ -279,7 +281,7 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
                 for (int i = 0; i < 529; ++i) frame[size_t(i)] = {1000.0 + k, angles[size_t(i)], 0};
                 ++offeredCount;
                 // A frame is taken only when the mailbox is free; the display frees it.
-                if (measure.load(std::memory_order_acquire) == 0) {
+                if (session().measure.load(std::memory_order_acquire) == 0) {
                     clock.offered[size_t(k)] = std::chrono::steady_clock::now();
                     measure_func(frame.data(), 529, 0, 528, 1, nullptr, 0);
                     ++accepted;
@@ -296,8 +298,8 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = processCpuSeconds() - cpuBefore;
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-        measure.store(0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
+        session().measure.store(0);
 
         const auto quantile = [](std::vector<double> v, double q) {
             std::sort(v.begin(), v.end());

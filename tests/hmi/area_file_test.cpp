@@ -82,7 +82,7 @@ class AreaFileTest : public hmitest::MainPanelTest {
         };
         ASSERT_EQ(conSaveArea(Handle(), ConfigFile(kField).c_str()), 0);
         funcSetAndShowActualAreaCouple(kField);
-        ASSERT_EQ(index_actual_protected_area, kField);
+        ASSERT_EQ(session().index_actual_protected_area, kField);
         shown.clear();
     }
 
@@ -90,7 +90,7 @@ class AreaFileTest : public hmitest::MainPanelTest {
         return (dir_ / "stored" / ("field" + std::to_string(field) + ".are")).string();
     }
     static std::uint32_t Handle() {
-        return static_cast<std::uint32_t>(ProtectedAreaStruct[kField].area);
+        return static_cast<std::uint32_t>(session().ProtectedAreaStruct[kField].area);
     }
     static std::vector<double> Radii(std::uint32_t handle) {
         std::vector<ConPointRecord> points(kFieldRecords);
@@ -224,9 +224,9 @@ TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
     // The question names the field it would delete.
     ASSERT_EQ(askedTexts.size(), 1u);
     EXPECT_EQ("Do you really want to delete the protective field " +
-                  std::string(ProtectedAreaStruct[kField].name) + "?",
+                  std::string(session().ProtectedAreaStruct[kField].name) + "?",
               askedTexts[0]);
-    EXPECT_STRNE("", ProtectedAreaStruct[kField].name);
+    EXPECT_STRNE("", session().ProtectedAreaStruct[kField].name);
     EXPECT_EQ(ConfigRadii(), circle);
     confirmAnswer = 1;
     EXPECT_GE(funcDeleteContour(), 0);
@@ -313,8 +313,8 @@ DefineOperator::Step Answer(QMessageBox::StandardButton button) {
 // The field's own maximum reaches the dialog in metres: 4000 mm refuse a corner at 4.243 m and
 // take one at 3.9995 m; the confirmed rectangle is stored into the configuration.
 TEST_F(AreaFileTest, DefineUsesTheMaximumOfTheFieldKindAndStoresTheRectangle) {
-    diag_max_osf_distance = 4000;
-    diag_max_psf_distance = 60000;
+    session().diag_max_osf_distance = 4000;
+    session().diag_max_psf_distance = 60000;
     DefineOperator op({FillDefine("3000", "3000", "1000"), Answer(QMessageBox::Ok),
                        FillDefine("3000", "2000", "2645"), Answer(QMessageBox::Yes)});
     EXPECT_GE(funcCallDefineContourDialog(), 0);
@@ -366,7 +366,7 @@ TEST_P(FallenLevelFileTest, TheStoreAsksTheRightAgain) {
     const std::string file = (dir_ / "circle.are").string();
     ASSERT_EQ(conSaveArea(Handle(), file.c_str()), 0);
     ASSERT_EQ(conLoadArea(Handle(), ConfigFile(kField).c_str()), 0);
-    diag_max_osf_distance = 4000;
+    session().diag_max_osf_distance = 4000;
 
     int writes = 0;
     HmiLibrary& lib = hmiLibrary();

@@ -31,7 +31,7 @@ class CyclicTest : public MainPanelTest {
         MainPanelTest::SetUp();
         if (HasFatalFailure()) return;
         // Ticks come from the test only.
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         hmiResetCyclicState();
         fake.install();
         hmiLibrary().initAuthorityDialog = [this] {
@@ -39,12 +39,12 @@ class CyclicTest : public MainPanelTest {
             return -1;
         };
         hmiHooks().messageWindowDelay = 0.0;
-        measure.store(0);
+        session().measure.store(0);
     }
 
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i)
-            TimerStatusCallback(panelMain, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK, nullptr, 0,
+            TimerStatusCallback(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK, nullptr, 0,
                                 0);
     }
     // Through the start-up delay and, connected or not, to the end of the start-up phase.
@@ -55,17 +55,17 @@ class CyclicTest : public MainPanelTest {
     }
     std::string text(int ctrl) const {
         std::string value;
-        uiGetCtrlVal(panelMain, ctrl, &value);
+        uiGetCtrlVal(session().panelMain, ctrl, &value);
         return value;
     }
     int attribute(int ctrl, int attr) const {
         int value = 0;
-        uiGetCtrlAttribute(panelMain, ctrl, attr, &value);
+        uiGetCtrlAttribute(session().panelMain, ctrl, attr, &value);
         return value;
     }
     std::string title() const {
         std::string value;
-        uiGetPanelAttribute(panelMain, UI_ATTR_TITLE, &value);
+        uiGetPanelAttribute(session().panelMain, UI_ATTR_TITLE, &value);
         return value;
     }
     int setting(const char* name) const {
@@ -76,7 +76,7 @@ class CyclicTest : public MainPanelTest {
     std::vector<int> visibleFields() const {
         std::vector<int> v;
         for (int i = 0; i < kProtectedAreaCount; ++i)
-            if (ProtectedAreaStruct[i].visible) v.push_back(i);
+            if (session().ProtectedAreaStruct[i].visible) v.push_back(i);
         return v;
     }
     // A frame of 529 points at 2 m in the mailbox.
@@ -91,7 +91,7 @@ class CyclicTest : public MainPanelTest {
 };
 
 TEST_F(CyclicTest, TheFirstFourTicksDoNothingAtAll) {
-    uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_CONNECT, "untouched");
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT, "untouched");
     fake.connected = 1;
     tick(4);
     EXPECT_EQ("untouched", text(PANEL_MAIN_STATUS_CONNECT));
@@ -114,8 +114,8 @@ TEST_F(CyclicTest, WithoutScannerTheStartUpEndsOnceAfterTwentyTicksWithOfflineLi
     // PSF limit first, OSF limit second; nothing asked of a scanner.
     const std::vector<std::string> expected = {"endAction", "psf 4000", "osf 15000"};
     EXPECT_EQ(expected, fake.calls);
-    EXPECT_EQ(4000, diag_max_psf_distance);
-    EXPECT_EQ(15000, diag_max_osf_distance);
+    EXPECT_EQ(4000, session().diag_max_psf_distance);
+    EXPECT_EQ(15000, session().diag_max_osf_distance);
     tick(30);
     EXPECT_EQ(1, fake.count("endAction"));
     EXPECT_EQ(1, logins);
@@ -137,8 +137,8 @@ TEST_F(CyclicTest, OfflineLimitsTakeTheDeviceInfoFileAndKeepTheOsfLimitAtLeastTh
         fake.infoPsf = c.infoPsf;
         fake.infoOsf = c.infoOsf;
         startUp(false);
-        EXPECT_EQ(c.psf, diag_max_psf_distance);
-        EXPECT_EQ(c.osf, diag_max_osf_distance);
+        EXPECT_EQ(c.psf, session().diag_max_psf_distance);
+        EXPECT_EQ(c.osf, session().diag_max_osf_distance);
         const auto psf =
             std::find(fake.calls.begin(), fake.calls.end(), "psf " + std::to_string(c.psf));
         const auto osf =
@@ -162,16 +162,16 @@ TEST_F(CyclicTest, AScannerAtTheSeventhTickIsLoadedAndEndsTheStartUpWithoutIdent
     EXPECT_EQ(1, logins);
     EXPECT_EQ(fake.title, title());
     // The status information gave the scanner's distances.
-    EXPECT_EQ(200, diag_min_sf_distance);
-    EXPECT_EQ(3500, diag_max_psf_distance);
-    EXPECT_EQ(15000, diag_max_osf_distance);
+    EXPECT_EQ(200, session().diag_min_sf_distance);
+    EXPECT_EQ(3500, session().diag_max_psf_distance);
+    EXPECT_EQ(15000, session().diag_max_osf_distance);
     EXPECT_EQ(1, fake.count("osf 15000"));
     // The load was a long call: the status timer stood still meanwhile.
     EXPECT_GT(fake.timerSuspendInLongCall, 0);
     // Its redraw request drew the fields of the active couple, and was cleared.
     EXPECT_EQ(1, fake.resetDisplaySF);
-    EXPECT_NE(0, ProtectedAreaStruct[0].plot);
-    EXPECT_NE(0, ProtectedAreaStruct[1].plot);
+    EXPECT_NE(0, session().ProtectedAreaStruct[0].plot);
+    EXPECT_NE(0, session().ProtectedAreaStruct[1].plot);
     tick(5);
     EXPECT_EQ(1, fake.count("load"));
     EXPECT_EQ(0, fake.count("compare"));
@@ -181,7 +181,7 @@ TEST_F(CyclicTest, LinkLostAndRegainedWithTheSameScannerKeepsLevelFieldsAndConfi
     startUp(true);
     fake.level = 2;
     ASSERT_EQ((std::vector<int>{0, 1}), visibleFields());
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_VISIBLE, 1);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_VISIBLE, 1);
     fake.calls.clear();
 
     // Reading runs on the measure sheet while connected, and stops with the link.
@@ -197,7 +197,7 @@ TEST_F(CyclicTest, LinkLostAndRegainedWithTheSameScannerKeepsLevelFieldsAndConfi
     EXPECT_EQ((std::vector<std::string>{"psf 4000", "osf 15000"}), fake.calls);
     // The last configuration and its fields stay shown.
     EXPECT_EQ((std::vector<int>{0, 1}), visibleFields());
-    EXPECT_NE(0, ProtectedAreaStruct[0].plot);
+    EXPECT_NE(0, session().ProtectedAreaStruct[0].plot);
 
     fake.calls.clear();
     fake.connected = 1;
@@ -205,7 +205,7 @@ TEST_F(CyclicTest, LinkLostAndRegainedWithTheSameScannerKeepsLevelFieldsAndConfi
     tick();
     EXPECT_EQ((std::vector<std::string>{"compare", "distances", "osf 15000", "feature"}),
               fake.calls);
-    EXPECT_EQ(2800, diag_max_psf_distance);
+    EXPECT_EQ(2800, session().diag_max_psf_distance);
     EXPECT_EQ(2, fake.level);
     EXPECT_EQ((std::vector<int>{0, 1}), visibleFields());
     EXPECT_EQ(fake.title, title());
@@ -246,9 +246,9 @@ TEST_F(CyclicTest, AnotherScannerLogsOutHidesTheFieldsReloadsAndShowsItsStatus) 
     EXPECT_EQ(loginsBefore + 1, logins);
     // Only the first couple is shown again, its PSF active.
     EXPECT_EQ((std::vector<int>{0, 1}), visibleFields());
-    EXPECT_EQ(&ProtectedAreaStruct[0], ActualProtectedAreaStruct);
-    EXPECT_EQ(0, ProtectedAreaStruct[4].plot);
-    EXPECT_EQ(0, ProtectedAreaStruct[5].plot);
+    EXPECT_EQ(&session().ProtectedAreaStruct[0], session().ActualProtectedAreaStruct);
+    EXPECT_EQ(0, session().ProtectedAreaStruct[4].plot);
+    EXPECT_EQ(0, session().ProtectedAreaStruct[5].plot);
 }
 
 TEST_F(CyclicTest, OperationModeAndFieldStatusShowTheirTextOnTheirColour) {
@@ -259,8 +259,8 @@ TEST_F(CyclicTest, OperationModeAndFieldStatusShowTheirTextOnTheirColour) {
     } modes[] = {{0, 0xC0C0C0}, {1, 0x0000FF}, {2, 0xFF0000}, {4, -1}, {-2, -1}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.result);
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_STATUS_OPMODE, UI_ATTR_TEXT_BGCOLOR, 0x123456);
-        uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_OPMODE, "before");
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_OPMODE, UI_ATTR_TEXT_BGCOLOR, 0x123456);
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, "before");
         fake.opMode = m.result;
         fake.opText = "mode " + std::to_string(m.result);
         tick();
@@ -275,7 +275,7 @@ TEST_F(CyclicTest, OperationModeAndFieldStatusShowTheirTextOnTheirColour) {
                   {3, 0xFF0000}, {4, 0xC0C0C0}, {-1, -1}};
     for (const auto& f : fields) {
         SCOPED_TRACE(f.result);
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR, 0x123456);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR, 0x123456);
         fake.sfStatus = f.result;
         tick();
         EXPECT_EQ(f.colour < 0 ? 0x123456 : f.colour,
@@ -287,7 +287,7 @@ TEST_F(CyclicTest, BusyCursorFollowsTheLibrarysActionAndLeavesOtherCursorsAlone)
     startUp(false);
     auto cursor = [] {
         int c = 0;
-        uiGetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, &c);
+        uiGetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, &c);
         return c;
     };
     fake.busy = 1;
@@ -296,11 +296,11 @@ TEST_F(CyclicTest, BusyCursorFollowsTheLibrarysActionAndLeavesOtherCursorsAlone)
     fake.busy = 0;
     tick();
     EXPECT_EQ(UI_CURSOR_DEFAULT, cursor());
-    uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_CROSS);
+    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_CROSS);
     fake.busy = 1;
     tick();
     EXPECT_EQ(UI_CURSOR_CROSS, cursor());
-    uiSetPanelAttribute(panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
+    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
 }
 
 TEST_F(CyclicTest, TheEndOfATeachInIsSeenOnceWithinOneTick) {
@@ -318,9 +318,9 @@ TEST_F(CyclicTest, TheEndOfATeachInIsSeenOnceWithinOneTick) {
 TEST_F(CyclicTest, TheMessageWindowFollowsTheOperatorsWishAndItsClosing) {
     startUp(false);
     auto checkedMark = [this] { return checked(MENU_MAIN_OPTIONS_PC_CONFIG_MSG); };
-    MessageDisplayCallback(panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_EVENT_COMMIT, nullptr, 0,
+    MessageDisplayCallback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_EVENT_COMMIT, nullptr, 0,
                            0);
-    EXPECT_EQ(1, display_msg_request);
+    EXPECT_EQ(1, session().display_msg_request);
     tick();
     EXPECT_EQ((std::vector<int>{1}), fake.displayMsgSet);
     EXPECT_TRUE(checkedMark());
@@ -332,12 +332,12 @@ TEST_F(CyclicTest, TheMessageWindowFollowsTheOperatorsWishAndItsClosing) {
     tick();
     EXPECT_FALSE(checkedMark());
     EXPECT_EQ(0, setting("display-msg"));
-    EXPECT_EQ(0, display_msg_request);
+    EXPECT_EQ(0, session().display_msg_request);
     EXPECT_EQ(1u, fake.displayMsgSet.size());
     // Switched on and off again from the menu.
-    MessageDisplayCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    MessageDisplayCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     tick();
-    MessageDisplayCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    MessageDisplayCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     tick();
     EXPECT_EQ((std::vector<int>{1, 1, 0}), fake.displayMsgSet);
     EXPECT_FALSE(checkedMark());
@@ -375,30 +375,30 @@ TEST_F(CyclicTest, SourceIndicatorsLevelNameAndSelectedFieldsFollowTheStatus) {
 
 TEST_F(CyclicTest, APartialFrameOnTheProtectSheetAsksForTheWholeScanAndIsDrawnAnyway) {
     startUp(true);
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
-    ASSERT_EQ(handleProtect, page());
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
+    ASSERT_EQ(session().handleProtect, page());
     tick();  // reading starts again on the new sheet
     fake.calls.clear();
     postFrame(0, 528, 2);
     tick();
     EXPECT_EQ(1, fake.count("output 0 528 1"));
-    EXPECT_EQ(0, measure.load());
-    EXPECT_NE(0, measure_plot_handles[0]);
+    EXPECT_EQ(0, session().measure.load());
+    EXPECT_NE(0, session().measure_plot_handles[0]);
 
     // A whole scan asks for nothing.
     postFrame(0, 528, 1);
     tick();
     EXPECT_EQ(1, fake.count("output 0 528 1"));
-    EXPECT_EQ(0, measure.load());
+    EXPECT_EQ(0, session().measure.load());
 
     // On the measure sheet no request is sent.
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleMeasure, 1);
-    ASSERT_EQ(handleMeasure, page());
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleMeasure, 1);
+    ASSERT_EQ(session().handleMeasure, page());
     tick();
     postFrame(10, 400, 3);
     tick();
     EXPECT_EQ(1, fake.count("output 0 528 1"));
-    EXPECT_EQ(0, measure.load());
+    EXPECT_EQ(0, session().measure.load());
 }
 
 TEST_F(CyclicTest, APassStartedInsideAPassDoesNothing) {

@@ -61,7 +61,7 @@ class DefineModeTest : public MainPanelTest {
     void SetUp() override {
         MainPanelTest::SetUp();
         if (HasFatalFailure()) return;
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         HmiLibrary& lib = hmiLibrary();
         lib.cfgDataValid = [] { return 1; };
         lib.cfgValid = [] { return 1; };
@@ -78,8 +78,8 @@ class DefineModeTest : public MainPanelTest {
         grantAll();
         refcont = 1;
         endStartPhase();
-        funcSetMenu(handleProtect);
-        enableTabPanel(handleProtect);
+        funcSetMenu(session().handleProtect);
+        enableTabPanel(session().handleProtect);
         select(0);
         graph().setAxisRanges(-5.0, 5.0, -1.0, 5.0);
         writes.clear();
@@ -125,7 +125,7 @@ class DefineModeTest : public MainPanelTest {
         funcResetLastPolygonPoint();
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
-    ProtectedAreaRecord& field(int i) const { return ProtectedAreaStruct[i]; }
+    ProtectedAreaRecord& field(int i) const { return session().ProtectedAreaStruct[i]; }
 
     // Mouse events on the graph at points given in metres.
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -200,8 +200,8 @@ TEST_F(DefineModeTest, ACircleDraggedBeyondTheMaximumKeepsEachSemiAxisWithinIt) 
     for (int h : graph().plotHandles())
         if (graph().plotKind(h) == vq4::plot::PlotKind::Arc) ++arcs;
     EXPECT_EQ(1, arcs);
-    EXPECT_NEAR(4.0, define_start_x, 1e-9);
-    EXPECT_NEAR(1.0, define_start_y, 1e-9);
+    EXPECT_NEAR(4.0, session().define_start_x, 1e-9);
+    EXPECT_NEAR(1.0, session().define_start_y, 1e-9);
     release({5.0, 1.0});
 
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
@@ -223,14 +223,14 @@ TEST_F(DefineModeTest, ARectangleCornerSnapsToTheRasterAndSlidesBackToTheMaximum
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
     ASSERT_EQ(std::vector<int>{0}, writes);
     // The corner lies on the raster (an angle of whole steps) at exactly 4 m.
-    const double w = define_start_x;
-    const double h = define_start_y;
+    const double w = session().define_start_x;
+    const double h = session().define_start_y;
     EXPECT_NEAR(4.0, std::hypot(w, h), 1e-9);
     ConPointRecord corner{};
     ASSERT_EQ(0, conConvertToAngleRadius(-w, h, &corner));
     EXPECT_NEAR(0.0, std::remainder(corner.angle - kFirstAngle, kStep), 1e-6);
-    EXPECT_NEAR(-w, define_stop_x, 1e-12);
-    EXPECT_EQ(0.0, define_stop_y);
+    EXPECT_NEAR(-w, session().define_stop_x, 1e-12);
+    EXPECT_EQ(0.0, session().define_stop_y);
     // The cursor itself was moved onto the snapped point, on the corner's ray.
     ConPointRecord atCursor{};
     ASSERT_EQ(0, conConvertToAngleRadius(-std::fabs(cursor().x()), cursor().y(), &atCursor));
@@ -255,17 +255,17 @@ TEST_F(DefineModeTest, APolygonOfFiveClickedCornersWithOneUndoKeepsFourCorners) 
     funcSetToDefineMode(DEFINE_MODE_POLYGON);
     funcResetLastPolygonPoint();
     for (double a : angles) click(polar(a, 2.0));
-    EXPECT_EQ(6, pa_counter);
+    EXPECT_EQ(6, session().pa_counter);
     EXPECT_NE(0, graph().plotCount());
-    ASSERT_EQ(0, funcUndoPolygon(&last_polygon_point));
-    EXPECT_EQ(5, pa_counter);
+    ASSERT_EQ(0, funcUndoPolygon(&session().last_polygon_point));
+    EXPECT_EQ(5, session().pa_counter);
     // The cursor goes back to the last corner kept, and the next corner continues from there.
     EXPECT_NEAR(polar(149.76, 2.0).x(), cursor().x(), 1e-6);
-    EXPECT_NEAR(149.76, last_polygon_point.angle, 1e-6);
+    EXPECT_NEAR(149.76, session().last_polygon_point.angle, 1e-6);
     rightClick(polar(10.0, 1.0));
 
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, pa_counter);
+    EXPECT_EQ(0, session().pa_counter);
     ASSERT_EQ(std::vector<int>{0}, writes);
     const Records stored = configuration[0];
     for (int i = 0; i < 4; ++i)
@@ -286,9 +286,9 @@ TEST_F(DefineModeTest, PolygonCornersKeepRisingAnglesAndTheStopAngleEndsThePolyg
     click(polar(60.12, 1.5));
     // A corner at a smaller angle is set one step after the last one, at the clicked radius.
     click(polar(40.0, 1.0));
-    ASSERT_EQ(3, pa_counter);
+    ASSERT_EQ(3, session().pa_counter);
     ConPointRecord second{};
-    conConvertToAngleRadius(pa_x_array[2], pa_y_array[2], &second);
+    conConvertToAngleRadius(session().pa_x_array[2], session().pa_y_array[2], &second);
     EXPECT_NEAR(60.48, second.angle, 1e-6);
     EXPECT_NEAR(1000.0, second.radius, 1.0);
     // Beyond the stop angle: the polygon is complete at the stop angle.
@@ -305,7 +305,7 @@ TEST_F(DefineModeTest, PolygonCornersKeepRisingAnglesAndTheStopAngleEndsThePolyg
 TEST_F(DefineModeTest, ACornerMovedByARuleIsNamedInTheHintLineWithItsPlaceAndReason) {
     const auto hint = [] {
         std::string text;
-        uiGetCtrlVal(panelMain, PANEL_MAIN_HINT, &text);
+        uiGetCtrlVal(session().panelMain, PANEL_MAIN_HINT, &text);
         return text;
     };
     const std::string plain = langGetTextFromID("MAIN_PANEL", "PANEL_MAIN_HINT_POLY_NORM");
@@ -319,13 +319,13 @@ TEST_F(DefineModeTest, ACornerMovedByARuleIsNamedInTheHintLineWithItsPlaceAndRea
     press(polar(40.0, 1.0));
     const std::string said = hint();
     release(polar(40.0, 1.0));
-    ASSERT_EQ(3, pa_counter);
+    ASSERT_EQ(3, session().pa_counter);
     ConPointRecord moved{};
-    conConvertToAngleRadius(pa_x_array[2], pa_y_array[2], &moved);
+    conConvertToAngleRadius(session().pa_x_array[2], session().pa_y_array[2], &moved);
     EXPECT_NEAR(60.48, moved.angle, 1e-6);
     EXPECT_NEAR(1000.0, moved.radius, 1.0);
     char where[64];
-    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", pa_x_array[2], pa_y_array[2]);
+    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", session().pa_x_array[2], session().pa_y_array[2]);
     EXPECT_EQ(std::string("The corner goes to ") + where +
                   ", not to the cursor: corners follow each other around the scanner, each at a "
                   "larger angle than the one before.",
@@ -345,27 +345,27 @@ TEST_F(DefineModeTest,
     funcSetToDefineMode(DEFINE_MODE_POLYGON);
     funcResetLastPolygonPoint();
     const QPointF before = cursor();
-    EXPECT_EQ(0, funcUndoPolygon(&last_polygon_point));
-    EXPECT_EQ(1, pa_counter);
+    EXPECT_EQ(0, funcUndoPolygon(&session().last_polygon_point));
+    EXPECT_EQ(1, session().pa_counter);
     EXPECT_EQ(before, cursor());
     click(polar(90.0, 1.0));
     rightClick(polar(100.0, 1.0));
     EXPECT_TRUE(showed("MSG_WNG_DEFINE_LESS_POINTS"));
     EXPECT_EQ(DEFINE_MODE_POLYGON, funcGetDefineMode());
-    EXPECT_EQ(2, pa_counter);
+    EXPECT_EQ(2, session().pa_counter);
     EXPECT_TRUE(writes.empty());
 }
 
 TEST_F(DefineModeTest, APolygonOfLessThanTwoPointsIsNotConverted) {
     for (int count : {0, 1, 2}) {
-        pa_counter = count;
-        pa_x_array[1] = 0.5;
-        pa_y_array[1] = 1.0;
+        session().pa_counter = count;
+        session().pa_x_array[1] = 0.5;
+        session().pa_y_array[1] = 1.0;
         EXPECT_EQ(-3, funcCalculatePa(DEFINE_MODE_POLYGON)) << count;
         EXPECT_EQ(-3, funcCalculatePa(DEFINE_MODE_CHANGE_POLYGON)) << count;
     }
     EXPECT_TRUE(writes.empty());
-    pa_counter = 0;
+    session().pa_counter = 0;
 }
 
 // Segments, from start to end and from end to start: the same distances change.
@@ -438,7 +438,7 @@ TEST_F(DefineModeTest, EscapeInASegmentDropsTheWedgeAndShowsTheFieldAsItIs) {
     press(polar(100.08, 1.0));
     funcEscapeDefineMode();
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, segment_started[1]);
+    EXPECT_EQ(0, session().segment_started[1]);
     for (int h : graph().plotHandles())
         EXPECT_NE(vq4::plot::PlotKind::Polygon, *graph().plotKind(h));
     // The field again in line style, nothing stored.
@@ -472,7 +472,7 @@ TEST_F(DefineModeTest, AChangeOfSeveralFieldsChangesEveryFieldOfTheKindAndNoOthe
     rightClick(polar(10.0, 1.0));
 
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, pa_counter);
+    EXPECT_EQ(0, session().pa_counter);
     ASSERT_EQ((std::vector<int>{0, 2}), writes);
     std::vector<ConPointRecord> corners;
     for (double a : angles) corners.push_back({3000.0, a, 0});
@@ -603,8 +603,8 @@ TEST_P(FallenLevelTest, TheStoreAsksTheRightAgainAndWithoutItNothingIsStored) {
     const double r = initialRadius(0) / 1000.0;
     EXPECT_NEAR(r, std::hypot(drawn[indexOf(90.0) + 1].x(), drawn[indexOf(90.0) + 1].y()), 1e-3);
     // Nothing of the ended definition is carried into the next one.
-    EXPECT_EQ(0, figure_started);
-    EXPECT_EQ(0, segment_started[0] + segment_started[1] + segment_started[2]);
+    EXPECT_EQ(0, session().figure_started);
+    EXPECT_EQ(0, session().segment_started[0] + session().segment_started[1] + session().segment_started[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -655,21 +655,21 @@ TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesIt
     funcSetToDefineMode(DEFINE_MODE_POLYGON);
     EXPECT_EQ(1, field(0).visible);
     EXPECT_EQ(1, field(1).visible);
-    EXPECT_EQ(1, pa_counter);
+    EXPECT_EQ(1, session().pa_counter);
     EXPECT_TRUE(dimmed(MENU_MAIN_FILE_OPEN_PA));
     EXPECT_TRUE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
     int hint = 0;
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &hint);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &hint);
     EXPECT_EQ(1, hint);
     // Switching the page is refused while a definition runs.
     const int beeps = uiGetBeepCount();
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleConfig, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig, 1);
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
 
     funcEscapeDefineMode();
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
     EXPECT_FALSE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &hint);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &hint);
     EXPECT_EQ(0, hint);
     EXPECT_EQ(vq4::plot::CrossHair::None, graph().cursorStyle(1)->crossHair);
     EXPECT_NE(0, field(0).plot);
@@ -684,8 +684,8 @@ TEST_F(DefineModeTest, AValueThatIsNoModeEndsEveryDefinitionAndTheLimitsStayOrde
     // Without a scanner the PSF limit is the default; an info file's smaller OSF limit is raised.
     hmiLibrary().maxOsfFromInfoFile = [] { return 3000; };
     funcSetToDefineMode(DEFINE_MODE_NONE);
-    EXPECT_EQ(4000, diag_max_psf_distance);
-    EXPECT_EQ(4000, diag_max_osf_distance);
+    EXPECT_EQ(4000, session().diag_max_psf_distance);
+    EXPECT_EQ(4000, session().diag_max_osf_distance);
 }
 
 // The commands that start a mode: each asks its right again when it runs.
@@ -700,16 +700,16 @@ class DefineCommandTest : public DefineModeTest,
 
 TEST_P(DefineCommandTest, WithoutTheRightTheCommandBeepsAndNoModeStarts) {
     rights = Rights{};
-    funcSetMenu(handleProtect);
+    funcSetMenu(session().handleProtect);
     const int beeps = uiGetBeepCount();
-    GetParam().callback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    GetParam().callback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
 }
 
 TEST_P(DefineCommandTest, WithTheRightAndValidDataTheModeStarts) {
     ASSERT_EQ(1, funcCheckIfCfgDataValid());
-    GetParam().callback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    GetParam().callback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(GetParam().mode, funcGetDefineMode());
 }
 
@@ -732,19 +732,19 @@ TEST_F(DefineModeTest, UndoWithoutTheRightBeepsAndKeepsTheCorner) {
     click(polar(90.0, 1.0));
     rights = Rights{};
     const int beeps = uiGetBeepCount();
-    UndoPolylineCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    UndoPolylineCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
-    EXPECT_EQ(2, pa_counter);
+    EXPECT_EQ(2, session().pa_counter);
 }
 
 TEST_F(DefineModeTest, ReferenceContourCommandsBeepForAnObjectField) {
     ASSERT_EQ(1, funcCheckIfCfgDataValid());
     refcont = 1;
     select(1);
-    funcSetMenu(handleProtect);
+    funcSetMenu(session().handleProtect);
     const int beeps = uiGetBeepCount();
-    RefcontSegPaCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
-    NoRefcontSegPaCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    RefcontSegPaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    NoRefcontSegPaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(beeps + 2, uiGetBeepCount());
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
 }
@@ -802,7 +802,7 @@ TEST_P(PreviewTest, TheModesPreviewIsDrawnMidWay) {
     uiProcessDrawEvents();
     EXPECT_GE(pixelsOf(graph().picture(), c.colour), c.minimumPixels);
     if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR")) {
-        QWidget* window = uiGetPanelWidget(panelMain);
+        QWidget* window = uiGetPanelWidget(session().panelMain);
         ASSERT_NE(nullptr, window);
         EXPECT_TRUE(
             window->grab().save(QString::fromLocal8Bit(dir) + "/define_" + c.name + ".png"));

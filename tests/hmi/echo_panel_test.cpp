@@ -214,7 +214,7 @@ TEST_F(EchoPanelTest, ReturnAndEscapeRefuseTheEcho) {
             cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL);
             focus = window->focusWidget();
             QTest::keyClick(focus != nullptr ? focus : window, key);
-            closedByKey = confirm_exit == 1;
+            closedByKey = session().confirm_exit == 1;
             if (!closedByKey) click(panel, ECHOPA_CANCEL);
         });
         EXPECT_EQ(0, result);

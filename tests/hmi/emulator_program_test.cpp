@@ -90,7 +90,7 @@ class EmulatorProgramTest : public HmiTest {
     int runOnScanner(const std::function<void()>& inLoop) {
         hmiHooks().mainPanelShown = [inLoop] {
             // The status ticks come faster than on the desk.
-            uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_INTERVAL, 0.1);
+            uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_INTERVAL, 0.1);
             inLoop();
             uiPostToGui([] { uiQuitUserInterface(0); });
         };
@@ -105,7 +105,7 @@ class EmulatorProgramTest : public HmiTest {
 
 std::string text(int ctrl) {
     std::string value;
-    uiGetCtrlVal(panelMain, ctrl, &value);
+    uiGetCtrlVal(session().panelMain, ctrl, &value);
     return value;
 }
 
@@ -207,15 +207,15 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
             [&] {
                 connected = connected || text(PANEL_MAIN_STATUS_CONNECT) == "Connected";
                 loaded = loaded || stsConfigSource() == 1;
-                measured = measured || measure_plot_handles[0] != 0;
+                measured = measured || session().measure_plot_handles[0] != 0;
                 unsigned short a = 0;
                 unsigned short b = 0;
                 if (loaded && stsGetSelectedSF(&a, &b) == 0 && a >= 1 && a <= 7) {
                     const int psf = 2 * (a - 1);
-                    const ProtectedAreaRecord& p = ProtectedAreaStruct[psf];
-                    const ProtectedAreaRecord& o = ProtectedAreaStruct[psf + 1];
+                    const ProtectedAreaRecord& p = session().ProtectedAreaStruct[psf];
+                    const ProtectedAreaRecord& o = session().ProtectedAreaStruct[psf + 1];
                     vq4::plot::PlotWidget* graph = hmiMainGraph();
-                    if (index_actual_protected_area == psf && p.visible && o.visible &&
+                    if (session().index_actual_protected_area == psf && p.visible && o.visible &&
                         p.plot != 0 && o.plot != 0 && graph != nullptr) {
                         // Active colours, the active field above its partner.
                         const auto handles = graph->plotHandles();
@@ -227,12 +227,12 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
                             at(p.plot) > at(o.plot))
                             followed.insert(a);
                         // The third couple's PSF has a reference-contour stretch in the middle.
-                        if (a == 3 && refcont_plot_handles[230] != 0) referenceContour = true;
+                        if (a == 3 && session().refcont_plot_handles[230] != 0) referenceContour = true;
                     }
                     // Only the selected couple is shown on the measure sheet.
                     for (int i = 0; i < kProtectedAreaCount; ++i)
-                        if (ProtectedAreaStruct[i].visible && i / 2 != a - 1 &&
-                            index_actual_protected_area == psf)
+                        if (session().ProtectedAreaStruct[i].visible && i / 2 != a - 1 &&
+                            session().index_actual_protected_area == psf)
                             failure = "field " + std::to_string(i) + " shown with couple " +
                                       std::to_string(a);
                 }
@@ -262,8 +262,8 @@ TEST_F(EmulatorProgramTest, TheStatusInformationListsTheScannerAtTheConnectionAn
         waitFor([&] { return !windows->status.empty() || !windows->boxes.empty(); }, 90000);
         if (!windows->boxes.empty()) return;
         // The command of the diagnosis sheet.
-        funcSetMenu(handleDiagnosis);
-        StatusInfoLoadCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        funcSetMenu(session().handleDiagnosis);
+        StatusInfoLoadCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
         waitFor([&] { return windows->status.size() >= 2 || !windows->boxes.empty(); }, 90000);
     });
     EXPECT_EQ(0, rc);
@@ -294,13 +294,13 @@ TEST_F(EmulatorProgramTest, TheSuperPasswordCodeAndTheCalibrationWindowAnswerOnT
         for (const char* id : {"message_no_right", "message_no_password"})
             reasons.push_back(langGetTextFromID("WIN_SUPERVISION_DIALOG", id));
         windows = std::make_unique<LibraryWindows>();
-        DeterminePWCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
-        funcSetMenu(handleDiagnosis);
+        DeterminePWCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        funcSetMenu(session().handleDiagnosis);
         for (const auto& [level, password] :
              {std::pair<int, const char*>{2, "MAINT2"}, std::pair<int, const char*>{3, "CUST03"}}) {
             levels.push_back(
                 uiRunLongCall([&] { return athSetNewAuthorityLevel(level, password); }));
-            WindowEqualizeCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+            WindowEqualizeCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
         }
     });
     EXPECT_EQ(0, rc);

@@ -33,13 +33,13 @@ class FieldDisplayTest : public MainPanelTest {
     void SetUp() override {
         MainPanelTest::SetUp();
         if (HasFatalFailure()) return;
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         fake.install();
-        std::memset(refcont_memory, 0, sizeof refcont_memory);
+        std::memset(session().refcont_memory, 0, sizeof session().refcont_memory);
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
     std::uint32_t area(int field) const {
-        return static_cast<std::uint32_t>(ProtectedAreaStruct[field].area);
+        return static_cast<std::uint32_t>(session().ProtectedAreaStruct[field].area);
     }
     // A circle of radius r (m) with the reference contour over the index ranges given.
     void makeField(int field, double r, const std::vector<std::pair<int, int>>& refcont = {}) {
@@ -50,7 +50,7 @@ class FieldDisplayTest : public MainPanelTest {
     std::vector<int> stretchesAt() const {
         std::vector<int> at;
         for (int i = 0; i < kFieldRecords; ++i)
-            if (refcont_plot_handles[i] != 0) at.push_back(i);
+            if (session().refcont_plot_handles[i] != 0) at.push_back(i);
         return at;
     }
     std::size_t pointsOf(int plot) const { return graph().plotData(plot).size(); }
@@ -61,13 +61,13 @@ class FieldDisplayTest : public MainPanelTest {
     }
     std::string text(int ctrl) const {
         std::string value;
-        uiGetCtrlVal(panelMain, ctrl, &value);
+        uiGetCtrlVal(session().panelMain, ctrl, &value);
         return value;
     }
     std::vector<int> visibleFields() const {
         std::vector<int> v;
         for (int i = 0; i < kProtectedAreaCount; ++i)
-            if (ProtectedAreaStruct[i].visible) v.push_back(i);
+            if (session().ProtectedAreaStruct[i].visible) v.push_back(i);
         return v;
     }
     // A field whose configuration read gives what the test prepared in its area.
@@ -82,7 +82,7 @@ class FieldDisplayTest : public MainPanelTest {
 
 TEST_F(FieldDisplayTest, AFieldIsOneClosedPlotFromTheScannerAlongTheContourAndBack) {
     makeField(0, 2.0);
-    ProtectedAreaRecord& r = ProtectedAreaStruct[0];
+    ProtectedAreaRecord& r = session().ProtectedAreaStruct[0];
     ASSERT_EQ(0, funcDrawGivenContour(r.area, &r.plot, 0x123456, r.startAngle, r.stopAngle, 0));
     ASSERT_NE(0, r.plot);
     const auto points = graph().plotData(r.plot);
@@ -120,7 +120,7 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
         {"two separated by one point", {{100, 110}, {112, 120}}, {100, 112}, {11, 9}},
         {"whole field", {{0, 528}}, {0}, {529}},
     };
-    ProtectedAreaRecord& r = ProtectedAreaStruct[0];
+    ProtectedAreaRecord& r = session().ProtectedAreaStruct[0];
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(0, conResetConArea(area(0)));
@@ -128,7 +128,7 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
         ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
         ASSERT_EQ(c.at, stretchesAt());
         for (std::size_t i = 0; i < c.at.size(); ++i) {
-            const int plot = refcont_plot_handles[c.at[i]];
+            const int plot = session().refcont_plot_handles[c.at[i]];
             EXPECT_EQ(c.points[i], pointsOf(plot));
             EXPECT_EQ(0x0000FFu, colourOf(plot));
             EXPECT_EQ(vq4::plot::PointStyle::SolidCircle, graph().plotStyle(plot)->pointStyle);
@@ -140,15 +140,15 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
 TEST_F(FieldDisplayTest, OneFieldsReferenceContourAtATimeAndHidingLeavesIt) {
     makeField(0, 2.0, {{10, 20}});
     makeField(2, 3.0, {{300, 310}});
-    ProtectedAreaRecord& a = ProtectedAreaStruct[0];
-    ProtectedAreaRecord& b = ProtectedAreaStruct[2];
+    ProtectedAreaRecord& a = session().ProtectedAreaStruct[0];
+    ProtectedAreaRecord& b = session().ProtectedAreaStruct[2];
     ASSERT_EQ(0, funcDrawRefcontContour(a.area, a.startAngle, a.stopAngle, 0));
-    const int first = refcont_plot_handles[10];
+    const int first = session().refcont_plot_handles[10];
     ASSERT_EQ(0, funcDrawRefcontContour(b.area, b.startAngle, b.stopAngle, 1));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
     EXPECT_FALSE(graph().hasPlot(first));
     EXPECT_EQ(vq4::plot::PointStyle::SolidSquare,
-              graph().plotStyle(refcont_plot_handles[300])->pointStyle);
+              graph().plotStyle(session().refcont_plot_handles[300])->pointStyle);
 
     // A failed read leaves the stretches drawn before.
     EXPECT_LT(funcDrawRefcontContour(99999, 0.0, 0.0, 0), 0);
@@ -164,15 +164,15 @@ TEST_F(FieldDisplayTest, OneFieldsReferenceContourAtATimeAndHidingLeavesIt) {
 
 TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltContour) {
     makeField(0, 2.0, {{40, 60}, {200, 200}});
-    ProtectedAreaRecord& r = ProtectedAreaStruct[0];
+    ProtectedAreaRecord& r = session().ProtectedAreaStruct[0];
     ASSERT_EQ(0, funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, 0));
-    EXPECT_EQ(64, refcont_memory[0][40].flag);
-    EXPECT_NEAR(angleAt(40), double(refcont_memory[0][40].first.angle), 1e-9);
-    EXPECT_NEAR(angleAt(60), double(refcont_memory[0][40].last.angle), 1e-9);
-    EXPECT_NEAR(angleAt(200), double(refcont_memory[0][200].first.angle), 1e-9);
-    EXPECT_NEAR(angleAt(200), double(refcont_memory[0][200].last.angle), 1e-9);
+    EXPECT_EQ(64, session().refcont_memory[0][40].flag);
+    EXPECT_NEAR(angleAt(40), double(session().refcont_memory[0][40].first.angle), 1e-9);
+    EXPECT_NEAR(angleAt(60), double(session().refcont_memory[0][40].last.angle), 1e-9);
+    EXPECT_NEAR(angleAt(200), double(session().refcont_memory[0][200].first.angle), 1e-9);
+    EXPECT_NEAR(angleAt(200), double(session().refcont_memory[0][200].last.angle), 1e-9);
     const int remembered =
-        static_cast<int>(std::count_if(std::begin(refcont_memory[0]), std::end(refcont_memory[0]),
+        static_cast<int>(std::count_if(std::begin(session().refcont_memory[0]), std::end(session().refcont_memory[0]),
                                        [](const RefcontRun& run) { return run.flag == 64; }));
     EXPECT_EQ(2, remembered);
 
@@ -184,21 +184,21 @@ TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltConto
     EXPECT_EQ(0, funcSupplyRefcontFlags(r.area, 0));
     ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
     EXPECT_EQ((std::vector<int>{40, 200}), stretchesAt());
-    EXPECT_EQ(21u, pointsOf(refcont_plot_handles[40]));
+    EXPECT_EQ(21u, pointsOf(session().refcont_plot_handles[40]));
 
     // Remembering another field leaves this memory alone; an empty memory marks nothing.
     makeField(2, 2.0);
-    ASSERT_EQ(0, funcMemorizeRefcontFlags(ProtectedAreaStruct[2].area, 0, 0, 2));
-    EXPECT_EQ(64, refcont_memory[0][40].flag);
+    ASSERT_EQ(0, funcMemorizeRefcontFlags(session().ProtectedAreaStruct[2].area, 0, 0, 2));
+    EXPECT_EQ(64, session().refcont_memory[0][40].flag);
     ASSERT_EQ(0, conResetConArea(area(4)));
     makeField(4, 2.0);
-    EXPECT_EQ(0, funcSupplyRefcontFlags(ProtectedAreaStruct[4].area, 4));
-    ProtectedAreaRecord& other = ProtectedAreaStruct[4];
+    EXPECT_EQ(0, funcSupplyRefcontFlags(session().ProtectedAreaStruct[4].area, 4));
+    ProtectedAreaRecord& other = session().ProtectedAreaStruct[4];
     ASSERT_EQ(0, funcDrawRefcontContour(other.area, other.startAngle, other.stopAngle, 0));
     EXPECT_TRUE(stretchesAt().empty());
     // A failed read keeps the memory.
     EXPECT_LT(funcMemorizeRefcontFlags(99999, 0, 0, 0), 0);
-    EXPECT_EQ(64, refcont_memory[0][40].flag);
+    EXPECT_EQ(64, session().refcont_memory[0][40].flag);
 }
 
 // ---- fields from and into the configuration ---------------------------------------------
@@ -210,22 +210,22 @@ TEST_F(FieldDisplayTest, ShowingAFieldDrawsItInTheColourOfItsCoupleAndAPsfWithIt
     makeField(6, 2.5, {{300, 320}});
     makeField(5, 3.0);
     EXPECT_EQ(1, funcShowProtectedArea(4));
-    EXPECT_EQ(static_cast<unsigned>(ProtectedAreaStruct[4].color),
-              colourOf(ProtectedAreaStruct[4].plot));
+    EXPECT_EQ(static_cast<unsigned>(session().ProtectedAreaStruct[4].color),
+              colourOf(session().ProtectedAreaStruct[4].plot));
     EXPECT_EQ((std::vector<int>{100}), stretchesAt());
     EXPECT_EQ(1, funcShowProtectedArea(6));
-    EXPECT_EQ(static_cast<unsigned>(ProtectedAreaStruct[6].inactiveColor),
-              colourOf(ProtectedAreaStruct[6].plot));
+    EXPECT_EQ(static_cast<unsigned>(session().ProtectedAreaStruct[6].inactiveColor),
+              colourOf(session().ProtectedAreaStruct[6].plot));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
     // An OSF draws no reference contour.
     EXPECT_EQ(1, funcShowProtectedArea(5));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
 
     // A field the configuration does not give keeps its old plot.
-    const int old = ProtectedAreaStruct[6].plot;
+    const int old = session().ProtectedAreaStruct[6].plot;
     fake.contour = [](int, std::uint32_t) { return 0; };
     EXPECT_EQ(0, funcShowProtectedArea(6));
-    EXPECT_EQ(old, ProtectedAreaStruct[6].plot);
+    EXPECT_EQ(old, session().ProtectedAreaStruct[6].plot);
     EXPECT_TRUE(graph().hasPlot(old));
     fake.contour = [](int, std::uint32_t) { return -4; };
     EXPECT_EQ(-4, funcShowProtectedArea(6));
@@ -236,10 +236,10 @@ TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour)
     makeField(8, 2.0);
     EXPECT_EQ(0, funcStoreDefinedProtectedArea(8));
     EXPECT_EQ((std::vector<int>{8}), fake.contourWrites);
-    EXPECT_EQ(static_cast<unsigned>(ProtectedAreaStruct[8].color),
-              colourOf(ProtectedAreaStruct[8].plot));
+    EXPECT_EQ(static_cast<unsigned>(session().ProtectedAreaStruct[8].color),
+              colourOf(session().ProtectedAreaStruct[8].plot));
     // What is drawn is what the configuration holds (the fake gives a circle of 3 m).
-    const auto points = graph().plotData(ProtectedAreaStruct[8].plot);
+    const auto points = graph().plotData(session().ProtectedAreaStruct[8].plot);
     EXPECT_NEAR(1.0 + 0.25 * 8, std::hypot(points[265].x(), points[265].y()), 1e-3);
 
     // Refused (0) counts as not written, as a negative code does; so does a refused read-back.
@@ -255,43 +255,45 @@ TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour)
 }
 
 TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRequestCleared) {
-    for (int i : {0, 1, 4, 5, 10, 11}) ProtectedAreaStruct[i].visible = 1;
-    index_actual_protected_area = 5;
-    ActualProtectedAreaStruct = &ProtectedAreaStruct[5];
-    diag_min_sf_distance = 300;
+    for (int i : {0, 1, 4, 5, 10, 11}) session().ProtectedAreaStruct[i].visible = 1;
+    session().index_actual_protected_area = 5;
+    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[5];
+    session().diag_min_sf_distance = 300;
     funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
     std::vector<int> drawn;
     for (int i = 0; i < kProtectedAreaCount; ++i)
-        if (ProtectedAreaStruct[i].plot != 0) drawn.push_back(i);
+        if (session().ProtectedAreaStruct[i].plot != 0) drawn.push_back(i);
     EXPECT_EQ((std::vector<int>{0, 1, 4, 5, 10, 11}), drawn);
-    const int top = zOrder(ProtectedAreaStruct[5].plot);
-    for (int i : {0, 1, 4, 10, 11}) EXPECT_LT(zOrder(ProtectedAreaStruct[i].plot), top) << i;
-    EXPECT_LT(zOrder(ProtectedAreaStruct[4].plot), top);
-    EXPECT_GT(zOrder(ProtectedAreaStruct[4].plot), zOrder(ProtectedAreaStruct[11].plot));
-    EXPECT_NE(0, min_sf_arc_plot);
+    const int top = zOrder(session().ProtectedAreaStruct[5].plot);
+    for (int i : {0, 1, 4, 10, 11}) EXPECT_LT(zOrder(session().ProtectedAreaStruct[i].plot), top) << i;
+    EXPECT_LT(zOrder(session().ProtectedAreaStruct[4].plot), top);
+    EXPECT_GT(zOrder(session().ProtectedAreaStruct[4].plot), zOrder(session().ProtectedAreaStruct[11].plot));
+    EXPECT_NE(0, session().min_sf_arc_plot);
 
     // Invalid data: nothing is drawn and the request stays.
     for (int i = 0; i < kProtectedAreaCount; ++i) funcHideGivenContour(i);
     fake.cfgValid = 0;
     funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
-    for (int i = 0; i < kProtectedAreaCount; ++i) EXPECT_EQ(0, ProtectedAreaStruct[i].plot);
+    for (int i = 0; i < kProtectedAreaCount; ++i) EXPECT_EQ(0, session().ProtectedAreaStruct[i].plot);
 }
 
 TEST_F(FieldDisplayTest, DrawingAllFieldsPutsTheActiveCoupleOnTopAndRemovesHiddenOnes) {
-    for (int i = 0; i < kProtectedAreaCount; ++i) ProtectedAreaStruct[i].visible = 1;
+    for (int i = 0; i < kProtectedAreaCount; ++i) session().ProtectedAreaStruct[i].visible = 1;
     funcSetAndShowActualAreaCouple(2);
     funcDrawAllProtectedAreas();
-    const int psf = zOrder(ProtectedAreaStruct[2].plot);
-    const int osf = zOrder(ProtectedAreaStruct[3].plot);
+    const int psf = zOrder(session().ProtectedAreaStruct[2].plot);
+    const int osf = zOrder(session().ProtectedAreaStruct[3].plot);
     EXPECT_GT(psf, osf);
     for (int i = 0; i < kProtectedAreaCount; ++i)
-        if (i != 2 && i != 3) EXPECT_LT(zOrder(ProtectedAreaStruct[i].plot), osf) << i;
-    ProtectedAreaStruct[12].visible = ProtectedAreaStruct[13].visible = 0;
+        if (i != 2 && i != 3) {
+            EXPECT_LT(zOrder(session().ProtectedAreaStruct[i].plot), osf) << i;
+        }
+    session().ProtectedAreaStruct[12].visible = session().ProtectedAreaStruct[13].visible = 0;
     funcDrawAllProtectedAreas();
-    EXPECT_EQ(0, ProtectedAreaStruct[12].plot);
-    EXPECT_EQ(0, ProtectedAreaStruct[13].plot);
+    EXPECT_EQ(0, session().ProtectedAreaStruct[12].plot);
+    EXPECT_EQ(0, session().ProtectedAreaStruct[13].plot);
 }
 
 TEST_F(FieldDisplayTest, DateStringsOfTheStoredWords) {
@@ -311,10 +313,10 @@ TEST_F(FieldDisplayTest, DateStringsOfTheStoredWords) {
 // ---- couples, selections and the minimum-distance sector ----------------------------------
 
 TEST_F(FieldDisplayTest, TheCoupleListNamesTheShownCouples) {
-    for (ProtectedAreaRecord& r : ProtectedAreaStruct) r.visible = 0;
+    for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
     funcSetSFCoupleString();
     EXPECT_EQ("", text(PANEL_MAIN_COUPLES));
-    for (int c : {0, 2, 6}) ProtectedAreaStruct[2 * c].visible = 1;
+    for (int c : {0, 2, 6}) session().ProtectedAreaStruct[2 * c].visible = 1;
     funcSetSFCoupleString();
     EXPECT_EQ("1, 3, 7", text(PANEL_MAIN_COUPLES));
 }
@@ -336,8 +338,8 @@ TEST_F(FieldDisplayTest, TheScannersSelectionDecidesTheCoupleShownOnTheMeasureSh
         funcSetActiveSFString();
         EXPECT_EQ(c.text, text(PANEL_MAIN_ACTIVE_SF));
         EXPECT_EQ(c.visible, visibleFields());
-        EXPECT_EQ(c.active, index_actual_protected_area);
-        EXPECT_EQ(&ProtectedAreaStruct[c.active], ActualProtectedAreaStruct);
+        EXPECT_EQ(c.active, session().index_actual_protected_area);
+        EXPECT_EQ(&session().ProtectedAreaStruct[c.active], session().ActualProtectedAreaStruct);
     }
     // The same selection again draws nothing more, until the couple must be rebuilt.
     fake.selectedA = 2;
@@ -345,12 +347,12 @@ TEST_F(FieldDisplayTest, TheScannersSelectionDecidesTheCoupleShownOnTheMeasureSh
     const auto reads = fake.contourReads;
     funcSetActiveSFString();
     EXPECT_EQ(reads, fake.contourReads);
-    start_or_panel_change = 0;
+    session().start_or_panel_change = 0;
     funcSetActiveSFString();
     EXPECT_NE(reads, fake.contourReads);
 
     // On another sheet the operator's choice stays.
-    uiSetActivePanel(handleConfig);
+    uiSetActivePanel(session().handleConfig);
     fake.selectedA = 5;
     funcSetActiveSFString();
     EXPECT_EQ("5", text(PANEL_MAIN_ACTIVE_SF));
@@ -372,7 +374,7 @@ TEST_F(FieldDisplayTest, TheCoupleSelectionShowsTheChosenCouplesOfTheScanner) {
     fake.sfSelectChoice = {0, 1, 0, 0, 0, 0, 0};
     funcSelectSF();
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), visibleFields());
-    EXPECT_EQ(0, vq4_old_active_sf_pair);
+    EXPECT_EQ(0, session().vq4_old_active_sf_pair);
 
     // Cancelled, or the dialog cannot open: nothing changes (the latter is reported).
     fake.sfSelectChoice = {0, 0, 0, 0, 0, 0, 1};
@@ -396,9 +398,9 @@ TEST_F(FieldDisplayTest, TheMinimumDistanceIsAGreySectorAroundTheScanner) {
     hmiMinSFArcAngles(true, &begin, &span);
     EXPECT_EQ(1749, begin);
 
-    diag_min_sf_distance = 200;
+    session().diag_min_sf_distance = 200;
     funcDrawMiniumSFArea();
-    const int first = min_sf_arc_plot;
+    const int first = session().min_sf_arc_plot;
     ASSERT_NE(0, first);
     EXPECT_EQ(vq4::plot::PlotKind::Arc, graph().plotKind(first));
     const auto corners = graph().plotData(first);
@@ -410,7 +412,7 @@ TEST_F(FieldDisplayTest, TheMinimumDistanceIsAGreySectorAroundTheScanner) {
     // Replaced on every call.
     funcDrawMiniumSFArea();
     EXPECT_FALSE(graph().hasPlot(first));
-    EXPECT_TRUE(graph().hasPlot(min_sf_arc_plot));
+    EXPECT_TRUE(graph().hasPlot(session().min_sf_arc_plot));
 }
 
 TEST(FilePathTest, TheDirectoryStaysWithItsSeparator) {

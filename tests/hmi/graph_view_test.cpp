@@ -34,7 +34,7 @@ class GraphViewTest : public MainPanelTest {
     void SetUp() override {
         MainPanelTest::SetUp();
         if (HasFatalFailure()) return;
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
     void set(const Section& s) { graph().setAxisRanges(s.xMin, s.xMax, s.yMin, s.yMax); }
@@ -57,7 +57,7 @@ class GraphViewTest : public MainPanelTest {
     void cursorAt(double x, double y) { graph().setCursorPosition(1, QPointF(x, y)); }
     std::string text(int ctrl) const {
         std::string value;
-        uiGetCtrlVal(panelMain, ctrl, &value);
+        uiGetCtrlVal(session().panelMain, ctrl, &value);
         return value;
     }
 };
@@ -150,19 +150,19 @@ TEST_F(GraphViewTest, PanStepsFollowTheSpanAndStopAtTheLargestSection) {
 
 TEST_F(GraphViewTest, PanButtonsKeepTheirDirectionOnTheScreenWhileTheGraphIsRotated) {
     set({0, 20, 0, 20});
-    ButtonUpCallback(panelMain, PANEL_MAIN_BUTTON_UP, UI_EVENT_COMMIT, nullptr, 0, 0);
-    ButtonRightCallback(panelMain, PANEL_MAIN_BUTTON_RIGHT, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ButtonUpCallback(session().panelMain, PANEL_MAIN_BUTTON_UP, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ButtonRightCallback(session().panelMain, PANEL_MAIN_BUTTON_RIGHT, UI_EVENT_COMMIT, nullptr, 0, 0);
     expectSection({1, 21, 1, 21});
     graph().setAxisReversed(Axis::X, true);
     graph().setAxisReversed(Axis::Y, true);
-    ButtonUpCallback(panelMain, PANEL_MAIN_BUTTON_UP, UI_EVENT_COMMIT, nullptr, 0, 0);
-    ButtonLeftCallback(panelMain, PANEL_MAIN_BUTTON_LEFT, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ButtonUpCallback(session().panelMain, PANEL_MAIN_BUTTON_UP, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ButtonLeftCallback(session().panelMain, PANEL_MAIN_BUTTON_LEFT, UI_EVENT_COMMIT, nullptr, 0, 0);
     expectSection({2, 22, 0, 20});
-    ButtonDownCallback(panelMain, PANEL_MAIN_BUTTON_DOWN, UI_EVENT_COMMIT, nullptr, 0, 0);
-    ButtonRightCallback(panelMain, PANEL_MAIN_BUTTON_RIGHT, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ButtonDownCallback(session().panelMain, PANEL_MAIN_BUTTON_DOWN, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ButtonRightCallback(session().panelMain, PANEL_MAIN_BUTTON_RIGHT, UI_EVENT_COMMIT, nullptr, 0, 0);
     expectSection({1, 21, 1, 21});
     // Other events do nothing.
-    ButtonUpCallback(panelMain, PANEL_MAIN_BUTTON_UP, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
+    ButtonUpCallback(session().panelMain, PANEL_MAIN_BUTTON_UP, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
     expectSection({1, 21, 1, 21});
 }
 
@@ -199,7 +199,7 @@ TEST_F(GraphViewTest, ARubberBandZoomsToItsRectangleAndATooSmallOneOnlyDisappear
     funcResetZoomDefine();
     funcZoomProcessed();
     expectSection({-1.5, 2.5, 1.0, 3.0});
-    uiSetMenuBarAttribute(uiGetPanelMenuBar(panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
+    uiSetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
                           UI_ATTR_CHECKED, 1);
     cursorAt(0.0, 1.5);
     funcZoomDefine();
@@ -273,7 +273,7 @@ double pixelAspect(const vq4::plot::PlotWidget& g) {
 // The main graph and the echo panel's graph draw at one scale for both axes: at their
 // initial size, after the automatic fit, after zooming and after the window was resized.
 TEST_F(GraphViewTest, FieldViewsKeepTheProportionsOfARectangle) {
-    const int echo = uiLoadPanel(panelMain, kHmiEchoUir, PANEL_ECHO);
+    const int echo = uiLoadPanel(session().panelMain, kHmiEchoUir, PANEL_ECHO);
     ASSERT_GT(echo, 0);
     auto* echoGraph = qobject_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(echo, ECHOPA_GRAPH));
     ASSERT_NE(nullptr, echoGraph);

@@ -41,7 +41,7 @@ QString g_dir;
 void save(const char* name) {
     uiProcessDrawEvents();
     uiDelay(0.3);
-    QWidget* window = uiGetPanelWidget(panelMain);
+    QWidget* window = uiGetPanelWidget(session().panelMain);
     const QString path = QDir(g_dir).filePath(QString::fromLatin1(name) + ".png");
     QPixmap picture;
     if (QScreen* screen = QGuiApplication::primaryScreen();
@@ -63,7 +63,7 @@ bool runUntil(const std::function<bool()>& pred, double seconds) {
 }
 
 void command(UiCallbackFn callback, int item) {
-    callback(panelMain, item, UI_EVENT_COMMIT, nullptr, 0, 0);
+    callback(session().panelMain, item, UI_EVENT_COMMIT, nullptr, 0, 0);
     uiDelay(0.6);  // the next frames are drawn in the new section
 }
 
@@ -101,7 +101,7 @@ void closeStartupWindows() {
 void simulated() {
     closeStartupWindows();
     const bool ready =
-        runUntil([] { return funcGetStartFlag() == 0 && measure_plot_handles[0] != 0; }, 120);
+        runUntil([] { return funcGetStartFlag() == 0 && session().measure_plot_handles[0] != 0; }, 120);
     std::printf("start-up %s\n", ready ? "done" : "NOT done");
     save("sim_live");
     logIn();
@@ -122,16 +122,16 @@ void emulated() {
     const bool ready = runUntil(
         [] {
             return stsConfigSource() == 1 &&
-                   ProtectedAreaStruct[index_actual_protected_area].plot != 0 &&
-                   measure_plot_handles[0] != 0;
+                   session().ProtectedAreaStruct[session().index_actual_protected_area].plot != 0 &&
+                   session().measure_plot_handles[0] != 0;
         },
         120);
     std::printf("configuration %s\n", ready ? "loaded" : "NOT loaded");
     runUntil([] { return false; }, 2.0);
     save("emu_measure");
     // The scanner switches its couple: the display follows.
-    const int before = index_actual_protected_area;
-    runUntil([before] { return index_actual_protected_area != before; }, 20);
+    const int before = session().index_actual_protected_area;
+    runUntil([before] { return session().index_actual_protected_area != before; }, 20);
     runUntil([] { return false; }, 1.0);
     save("emu_measure_next_couple");
     command(ModeProtectedCallback, MENU_MAIN_OPTIONS_MODE_PROTECTED);

@@ -25,7 +25,7 @@ QString g_dir;
 void save(const char* name) {
     uiProcessDrawEvents();
     uiDelay(0.3);
-    QWidget* window = uiGetPanelWidget(panelMain);
+    QWidget* window = uiGetPanelWidget(session().panelMain);
     const QString path = QDir(g_dir).filePath(QString::fromLatin1(name) + ".png");
     QPixmap picture;
     if (QScreen* screen = QGuiApplication::primaryScreen();
@@ -36,7 +36,7 @@ void save(const char* name) {
 }
 
 void showPage(int page) {
-    uiTabSetActivePage(panelMain, mainTabCtrl, page, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, page, 1);
 }
 
 void run() {
@@ -48,19 +48,19 @@ void run() {
     const struct {
         int page;
         const char* name;
-    } pages[] = {{handleMeasure, "main_measure"},
-                 {handleConfig, "main_config"},
-                 {handleProtect, "main_protect"},
-                 {handleDiagnosis, "main_diagnosis"}};
+    } pages[] = {{session().handleMeasure, "main_measure"},
+                 {session().handleConfig, "main_config"},
+                 {session().handleProtect, "main_protect"},
+                 {session().handleDiagnosis, "main_diagnosis"}};
     for (const auto& p : pages) {
         showPage(p.page);
         save(p.name);
     }
     hmiLibrary().checkAction = [](const char*) { return 1; };
-    showPage(handleMeasure);
-    showPage(handleProtect);
+    showPage(session().handleMeasure);
+    showPage(session().handleProtect);
     save("main_protect_all_rights");
-    showPage(handleConfig);
+    showPage(session().handleConfig);
     save("main_config_all_rights");
     uiQuitUserInterface(0);
 }

@@ -91,6 +91,8 @@ std::string hintOf(const char* menuId) {
 // ---- HmiTest -----------------------------------------------------------------------------------
 
 void HmiTest::SetUp() {
+    // The state of one pass of the program, fresh for every test.
+    pass_ = std::make_unique<ProgramSession>();
     // Settings of their own: tests run side by side in one working directory, and the settings
     // store takes its file at its first use in the process.
     if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
@@ -144,9 +146,9 @@ void HmiTest::TearDown() {
     uiSetPopupHook(nullptr);
     uiSetMouseCursor(UI_CURSOR_DEFAULT);
     while (uiGetTimerSuspendCount() > 0) uiResumeTimerCallbacks();
-    if (panelMain != 0) uiDiscardPanel(panelMain);
+    if (session().panelMain != 0) uiDiscardPanel(session().panelMain);
     uiDiscardAllPanels();
-    hmiResetProgramState();
+    pass_.reset();
     hmiRestoreChainSteps();
     hmiRestoreHooks();
     hmiRestoreLibrary();
@@ -216,30 +218,29 @@ void ChainRecorder::answerDone(const std::string& row, int result) {
 
 void MainPanelTest::SetUp() {
     HmiTest::SetUp();
-    hmiResetProgramState();
     const std::string dir = programDirectory();
-    ASSERT_LT(dir.size(), sizeof application_path);
-    dir.copy(application_path, dir.size());
-    application_path[dir.size()] = 0;
+    ASSERT_LT(dir.size(), sizeof session().application_path);
+    dir.copy(session().application_path, dir.size());
+    session().application_path[dir.size()] = 0;
     const std::string config = dir + "/config_files";
     ASSERT_EQ(0,
               initPcCfgManagerDLL("VQ4-configprogram", (config + "/vq4_pccfglayout.cfg").c_str()));
     ASSERT_EQ(0, initLanguageDLL(config.c_str(), "vq4language_*.cfg"));
     ASSERT_EQ(0, langReadFromFile((config + "/vq4language_english.cfg").c_str()));
     ASSERT_EQ(0, initContourDLL(4));
-    panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
-    ASSERT_GT(panelMain, 0);
+    session().panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
+    ASSERT_GT(session().panelMain, 0);
     funcSetStartFlag();
     ASSERT_EQ(0, initMainPanel());
-    uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
-    uiSetPanelSize(panelMain, 768, 1024);
-    uiDisplayPanel(panelMain);
+    uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
+    uiSetPanelSize(session().panelMain, 768, 1024);
+    uiDisplayPanel(session().panelMain);
     layoutMainPanel(0, 0);
 }
 
 void MainPanelTest::TearDown() {
-    if (panelMain != 0) uiDiscardPanel(panelMain);
-    panelMain = 0;
+    if (session().panelMain != 0) uiDiscardPanel(session().panelMain);
+    session().panelMain = 0;
     doneContourDLL();
     doneLanguageDLL();
     donePcCfgManagerDLL();
@@ -248,21 +249,21 @@ void MainPanelTest::TearDown() {
 
 bool MainPanelTest::dimmed(int menuItem) const {
     int value = -1;
-    EXPECT_EQ(UI_OK, uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), menuItem, UI_ATTR_DIMMED,
+    EXPECT_EQ(UI_OK, uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), menuItem, UI_ATTR_DIMMED,
                                            &value));
     return value == 1;
 }
 
 bool MainPanelTest::checked(int menuItem) const {
     int value = -1;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), menuItem, UI_ATTR_CHECKED, &value);
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), menuItem, UI_ATTR_CHECKED, &value);
     return value == 1;
 }
 
 int MainPanelTest::toolItem(const char* menuId) const {
     int position = -1;
-    if (toolbar <= 0) return -1;
-    uiToolbarGetIndexFromDescription(toolbar, hintOf(menuId).c_str(), &position);
+    if (session().toolbar <= 0) return -1;
+    uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position);
     return position;
 }
 
@@ -270,7 +271,7 @@ bool MainPanelTest::toolDimmed(const char* menuId) const {
     const int position = toolItem(menuId);
     EXPECT_GT(position, 0) << menuId;
     int value = -1;
-    uiToolbarGetItemAttribute(toolbar, position, UI_ATTR_DIMMED, &value);
+    uiToolbarGetItemAttribute(session().toolbar, position, UI_ATTR_DIMMED, &value);
     return value == 1;
 }
 
@@ -278,17 +279,17 @@ bool MainPanelTest::toolShown(const char* menuId) const {
     const int position = toolItem(menuId);
     if (position <= 0) return false;
     int value = -1;
-    uiToolbarGetItemAttribute(toolbar, position, UI_ATTR_VISIBLE, &value);
+    uiToolbarGetItemAttribute(session().toolbar, position, UI_ATTR_VISIBLE, &value);
     return value == 1;
 }
 
 std::vector<std::string> MainPanelTest::toolHints() const {
     std::vector<std::string> hints;
     int count = 0;
-    uiToolbarGetNumItems(toolbar, &count);
+    uiToolbarGetNumItems(session().toolbar, &count);
     for (int i = 1; i <= count; ++i) {
         std::string hint;
-        uiToolbarGetItemHint(toolbar, i, &hint);
+        uiToolbarGetItemHint(session().toolbar, i, &hint);
         hints.push_back(hint);
     }
     return hints;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ class HmiTest : public ::testing::Test {
     int refcont = 0;
     int connected = 0;
     int areas = 14;
+
+  private:
+    std::unique_ptr<ProgramSession> pass_;
 };
 
 // Replaces the chain steps with recorders that answer 0, except the steps named in `real`,

@@ -24,7 +24,7 @@ TEST_F(HmiTest, ASecondInstanceLoadsNothingAndEndsWithZero) {
     EXPECT_TRUE(chain.inits.empty());
     EXPECT_TRUE(chain.dones.empty());
     EXPECT_FALSE(loopRan);
-    EXPECT_EQ(0, panelMain);
+    EXPECT_EQ(0, session().panelMain);
     EXPECT_TRUE(shown.empty());
 }
 

@@ -23,18 +23,18 @@ struct Box {
 
 Box box(int ctrl) {
     Box b;
-    uiGetCtrlAttribute(panelMain, ctrl, UI_ATTR_LEFT, &b.left);
-    uiGetCtrlAttribute(panelMain, ctrl, UI_ATTR_TOP, &b.top);
-    uiGetCtrlAttribute(panelMain, ctrl, UI_ATTR_WIDTH, &b.width);
-    uiGetCtrlAttribute(panelMain, ctrl, UI_ATTR_HEIGHT, &b.height);
+    uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_LEFT, &b.left);
+    uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_TOP, &b.top);
+    uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_WIDTH, &b.width);
+    uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_HEIGHT, &b.height);
     return b;
 }
 
 std::pair<int, int> panelSize() {
     int width = 0;
     int height = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
-    uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
     return {width, height};
 }
 
@@ -45,13 +45,13 @@ class LayoutTest : public MainPanelTest,
 
 TEST_P(LayoutTest, StatusBarRowsGraphAndTabAreaKeepTheirPlaces) {
     const auto [wantWidth, wantHeight] = GetParam();
-    uiSetPanelSize(panelMain, wantHeight, wantWidth);
+    uiSetPanelSize(session().panelMain, wantHeight, wantWidth);
     layoutMainPanel(0, 0);
     const auto [width, height] = panelSize();
     ASSERT_EQ(wantWidth, width);
     ASSERT_EQ(wantHeight, height);
     int scrollBar = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BAR_SIZE, &scrollBar);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BAR_SIZE, &scrollBar);
     EXPECT_EQ(0, scrollBar);
 
     // Status bar: one row at the bottom, each field where the previous one ends, the status
@@ -85,7 +85,7 @@ TEST_P(LayoutTest, StatusBarRowsGraphAndTabAreaKeepTheirPlaces) {
     EXPECT_EQ(box(PANEL_MAIN_SOURCE_VQ).right() + 2, box(PANEL_MAIN_SOURCE_FILE).left);
 
     // Tab-sheet area and graph.
-    const Box tabs = box(mainTabCtrl);
+    const Box tabs = box(session().mainTabCtrl);
     EXPECT_EQ(25, tabs.top);
     EXPECT_EQ(15, tabs.left);
     EXPECT_EQ(width - 30, tabs.width);
@@ -118,30 +118,30 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest,
                          });
 
 TEST_F(MainPanelTest, ThePanelKeepsItsMinimumSize) {
-    uiSetPanelSize(panelMain, 400, 600);
-    PanelMainCallback(panelMain, 0, UI_EVENT_PANEL_SIZE, nullptr, 600, 400);
+    uiSetPanelSize(session().panelMain, 400, 600);
+    PanelMainCallback(session().panelMain, 0, UI_EVENT_PANEL_SIZE, nullptr, 600, 400);
     const auto [width, height] = panelSize();
     EXPECT_GE(width, 800);
     EXPECT_GE(height, 500);
     // One side too small is raised alone.
-    uiSetPanelSize(panelMain, 900, 700);
-    PanelMainCallback(panelMain, 0, UI_EVENT_PANEL_SIZE, nullptr, 700, 900);
+    uiSetPanelSize(session().panelMain, 900, 700);
+    PanelMainCallback(session().panelMain, 0, UI_EVENT_PANEL_SIZE, nullptr, 700, 900);
     const auto [width2, height2] = panelSize();
     EXPECT_EQ(800, width2);
     EXPECT_EQ(900, height2);
 }
 
 TEST_F(MainPanelTest, AToolbarWiderThanThePanelGetsAHorizontalScrollBar) {
-    uiSetPanelSize(panelMain, 600, 800);
-    toolbar_icon_left = 1000;
-    toolbar_icon_width = 30;
+    uiSetPanelSize(session().panelMain, 600, 800);
+    session().toolbar_icon_left = 1000;
+    session().toolbar_icon_width = 30;
     layoutMainPanel(0, 0);
     int bars = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, &bars);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BARS, &bars);
     EXPECT_EQ(UI_SCROLL_HORIZONTAL, bars);
-    EXPECT_GE(box(mainTabCtrl).width, 1030);
+    EXPECT_GE(box(session().mainTabCtrl).width, 1030);
     int scrollBar = 0;
-    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BAR_SIZE, &scrollBar);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BAR_SIZE, &scrollBar);
     EXPECT_GT(scrollBar, 0);
     // The status bar sits above the scroll bar.
     EXPECT_EQ(600 - scrollBar - 20, box(PANEL_MAIN_STATUS_LINE).top);
@@ -150,20 +150,20 @@ TEST_F(MainPanelTest, AToolbarWiderThanThePanelGetsAHorizontalScrollBar) {
     const int before = box(PANEL_MAIN_GRAPH).left;
     layoutMainPanel(40, 1);
     EXPECT_EQ(before + 40, box(PANEL_MAIN_GRAPH).left);
-    EXPECT_EQ(15, box(mainTabCtrl).left);
+    EXPECT_EQ(15, box(session().mainTabCtrl).left);
 
-    toolbar_icon_left = 100;
-    main_hscroll_offset = 40;
+    session().toolbar_icon_left = 100;
+    session().main_hscroll_offset = 40;
     layoutMainPanel(0, 0);
-    uiGetPanelAttribute(panelMain, UI_ATTR_SCROLL_BARS, &bars);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BARS, &bars);
     EXPECT_EQ(UI_SCROLL_NONE, bars);
-    EXPECT_EQ(0, main_hscroll_offset);
+    EXPECT_EQ(0, session().main_hscroll_offset);
     EXPECT_EQ(15, box(PANEL_MAIN_GRAPH).left);
 }
 
 TEST_F(MainPanelTest, APopupLargerThanTheMainPanelIsStillPlacedAtNonNegativeCoordinates) {
-    uiSetPanelSize(panelMain, 600, 800);
-    const int popup = uiNewPanel(panelMain, "popup", 0, 0, 900, 1200);
+    uiSetPanelSize(session().panelMain, 600, 800);
+    const int popup = uiNewPanel(session().panelMain, "popup", 0, 0, 900, 1200);
     ASSERT_GT(popup, 0);
     centerPanel(popup);
     int left = -1;
@@ -172,7 +172,7 @@ TEST_F(MainPanelTest, APopupLargerThanTheMainPanelIsStillPlacedAtNonNegativeCoor
     uiGetPanelAttribute(popup, UI_ATTR_TOP, &top);
     EXPECT_EQ(200, left);
     EXPECT_EQ(150, top);
-    const int small = uiNewPanel(panelMain, "small", 0, 0, 100, 200);
+    const int small = uiNewPanel(session().panelMain, "small", 0, 0, 100, 200);
     centerPanel(small);
     uiGetPanelAttribute(small, UI_ATTR_LEFT, &left);
     uiGetPanelAttribute(small, UI_ATTR_TOP, &top);
@@ -181,23 +181,23 @@ TEST_F(MainPanelTest, APopupLargerThanTheMainPanelIsStillPlacedAtNonNegativeCoor
 }
 
 TEST_F(MainPanelTest, FitMainPanelResetsTheStatusBarForThePage) {
-    uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_OPMODE, "old mode");
-    uiSetCtrlVal(panelMain, PANEL_MAIN_STATUS_LINE, "old status");
-    fitMainPanel(handleDiagnosis);
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, "old mode");
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LINE, "old status");
+    fitMainPanel(session().handleDiagnosis);
     std::string value;
-    uiGetCtrlVal(panelMain, PANEL_MAIN_STATUS_PCMODE, &value);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_PCMODE, &value);
     EXPECT_EQ("Diagnosis", value);
-    uiGetCtrlVal(panelMain, PANEL_MAIN_STATUS_CONNECT, &value);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT, &value);
     EXPECT_EQ("Not connected", value);
-    uiGetCtrlVal(panelMain, PANEL_MAIN_STATUS_OPMODE, &value);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, &value);
     EXPECT_EQ("", value);
-    uiGetCtrlVal(panelMain, PANEL_MAIN_STATUS_LINE, &value);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LINE, &value);
     EXPECT_EQ("", value);
 }
 
 TEST_F(MainPanelTest, FieldRecordsAreNamedAndColouredByKind) {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
-        const ProtectedAreaRecord& r = ProtectedAreaStruct[i];
+        const ProtectedAreaRecord& r = session().ProtectedAreaStruct[i];
         const bool psf = i % 2 == 0;
         EXPECT_EQ(std::string(psf ? "PSF " : "OSF ") + std::to_string(i / 2 + 1), r.name);
         EXPECT_EQ(psf ? 1 : 0, r.kind);
@@ -209,19 +209,19 @@ TEST_F(MainPanelTest, FieldRecordsAreNamedAndColouredByKind) {
         EXPECT_NEAR(0.36, r.segmentSize, 1e-9);
         EXPECT_EQ(0, r.visible);
     }
-    EXPECT_EQ(&ProtectedAreaStruct[0], ActualProtectedAreaStruct);
+    EXPECT_EQ(&session().ProtectedAreaStruct[0], session().ActualProtectedAreaStruct);
 }
 
 TEST_F(MainPanelTest, ChoosingTheOsfOfTheActiveCoupleShowsTheWholeCouple) {
     funcSetAndShowActualAreaCouple(2);
     funcSetAndShowActualAreaCouple(3);
-    EXPECT_EQ(3, index_actual_protected_area);
-    EXPECT_EQ(1, ProtectedAreaStruct[2].visible);
-    EXPECT_EQ(1, ProtectedAreaStruct[3].visible);
+    EXPECT_EQ(3, session().index_actual_protected_area);
+    EXPECT_EQ(1, session().ProtectedAreaStruct[2].visible);
+    EXPECT_EQ(1, session().ProtectedAreaStruct[3].visible);
     std::string couples;
-    uiGetCtrlVal(panelMain, PANEL_MAIN_COUPLES, &couples);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, &couples);
     EXPECT_EQ("2", couples);
     funcSetAndShowActualAreaCouple(12);
-    uiGetCtrlVal(panelMain, PANEL_MAIN_COUPLES, &couples);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, &couples);
     EXPECT_EQ("2, 7", couples);
 }

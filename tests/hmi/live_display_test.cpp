@@ -36,16 +36,16 @@ class LiveDisplayTest : public MainPanelTest {
         MainPanelTest::SetUp();
         if (HasFatalFailure()) return;
         // Only the measure timer draws here.
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
-        measure.store(0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        session().measure.store(0);
     }
     void TearDown() override {
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-        measure.store(0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
+        session().measure.store(0);
         MainPanelTest::TearDown();
     }
     void measureTick() {
-        MeasureTimerCallback(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_EVENT_TIMER_TICK, nullptr, 0,
+        MeasureTimerCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_EVENT_TIMER_TICK, nullptr, 0,
                              0);
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
@@ -53,20 +53,20 @@ class LiveDisplayTest : public MainPanelTest {
 
 TEST_F(LiveDisplayTest, TheMeasureTimerRunsAtTheFrameRate) {
     double interval = 0;
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, &interval);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, &interval);
     EXPECT_DOUBLE_EQ(0.04, interval);
 }
 
 TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTimer) {
-    ASSERT_NE(nullptr, ActualProtectedAreaStruct);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+    ASSERT_NE(nullptr, session().ActualProtectedAreaStruct);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     const auto points = scan(2500.0);
     // The library's receiving thread fills the mailbox; the status pass never runs.
     std::thread receiver([&] { measure_func(points.data(), 529, 0, 528, 1, nullptr, 0); });
     receiver.join();
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return measure.load() == 0 && measure_plot_handles[0] != 0; }, 30000));
-    const int plot = measure_plot_handles[0];
+        QTest::qWaitFor([] { return session().measure.load() == 0 && session().measure_plot_handles[0] != 0; }, 30000));
+    const int plot = session().measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_TRUE(graph().plotStyle(plot)->live);
 }
@@ -74,18 +74,18 @@ TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTime
 // A frame must not wait for the next tick: a tick that comes just before each frame would
 // otherwise find the previous one still unread, and the callback drops frames while it is.
 TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
-    ASSERT_NE(nullptr, ActualProtectedAreaStruct);
+    ASSERT_NE(nullptr, session().ActualProtectedAreaStruct);
     // An interval far beyond the wait below: only the arrival itself can draw the frame.
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, 3600.0);
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, 3600.0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     for (const double radius : {2500.0, 3100.0}) {
         const auto points = scan(radius);
         std::thread receiver([&] { measure_func(points.data(), 529, 0, 528, 1, nullptr, 0); });
         receiver.join();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                const int plot = measure_plot_handles[0];
-                return measure.load() == 0 && plot != 0 && graph().plotData(plot).size() == 529 &&
+                const int plot = session().measure_plot_handles[0];
+                return session().measure.load() == 0 && plot != 0 && graph().plotData(plot).size() == 529 &&
                        std::abs(std::hypot(graph().plotData(plot)[0].x(),
                                            graph().plotData(plot)[0].y()) *
                                     1000.0 -
@@ -99,22 +99,22 @@ TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
     uiSuspendTimerCallbacks();
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(1, measure.load());
+    EXPECT_EQ(1, session().measure.load());
     uiResumeTimerCallbacks();
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, 0.04);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, 0.04);
 }
 
 TEST_F(LiveDisplayTest, EachFrameIsDrawnOnceAndOnlyTheContourIsRepainted) {
-    ASSERT_NE(nullptr, ActualProtectedAreaStruct);
+    ASSERT_NE(nullptr, session().ActualProtectedAreaStruct);
     const auto points = scan(2500.0);
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     measureTick();
-    const int plot = measure_plot_handles[0];
+    const int plot = session().measure_plot_handles[0];
     ASSERT_NE(0, plot);
     // Ticks without a new frame leave the drawing as it is.
     measureTick();
     measureTick();
-    EXPECT_EQ(plot, measure_plot_handles[0]);
+    EXPECT_EQ(plot, session().measure_plot_handles[0]);
     EXPECT_TRUE(graph().hasPlot(plot));
 
     // A stream of frames repaints the contour over the cached fields and grid.

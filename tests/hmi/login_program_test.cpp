@@ -67,15 +67,15 @@ void whenShown(std::function<QWidget*()> find, std::function<void(QWidget&)> act
 
 bool menuDimmed(int item) {
     int value = -1;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), item, UI_ATTR_DIMMED, &value);
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), item, UI_ATTR_DIMMED, &value);
     return value == 1;
 }
 
 bool toolDimmed(const char* menuId) {
     int position = -1;
-    uiToolbarGetIndexFromDescription(toolbar, hintOf(menuId).c_str(), &position);
+    uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position);
     int value = -1;
-    if (position > 0) uiToolbarGetItemAttribute(toolbar, position, UI_ATTR_DIMMED, &value);
+    if (position > 0) uiToolbarGetItemAttribute(session().toolbar, position, UI_ATTR_DIMMED, &value);
     return value == 1;
 }
 
@@ -198,7 +198,7 @@ TEST_F(LoginProgramTest, LoginThroughTheMenuOpensTheCommandsOfTheLevel) {
                       QTest::keyClicks(password, "MAINT2");
                       QTest::keyClick(password, Qt::Key_Return);
                   });
-        ChangeAuthorityCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        ChangeAuthorityCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
         levelAfter = athGetCurrentLevel();
         zoomDimmedAfter = menuDimmed(MENU_MAIN_VIEW_ZOOM);
         zoomToolDimmedAfter = toolDimmed("MENU_MAIN_VIEW_ZOOM");
@@ -245,7 +245,7 @@ TEST_F(LoginProgramTest, LanguageChoiceThroughTheMenuStoresItAndTellsOfTheRestar
                       QTest::mouseClick(dialog.findChild<QPushButton*>("ok_button_"),
                                         Qt::LeftButton);
                   });
-        LanguageCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        LanguageCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     });
     EXPECT_EQ(0, rc);
     EXPECT_EQ(current, "English");

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <memory>
 #include <vector>
 
 #include "authority.h"
@@ -47,8 +48,9 @@ std::vector<ConPointRecord> scan(std::size_t n, double radius = 2000.0) {
 
 class MailboxTest : public ::testing::Test {
   protected:
-    void SetUp() override { measure.store(0); }
-    void TearDown() override { measure.store(0); }
+    void SetUp() override { session().measure.store(0); }
+    void TearDown() override { session().measure.store(0); }
+    std::unique_ptr<ProgramSession> pass_ = std::make_unique<ProgramSession>();
 };
 
 TEST_F(MailboxTest, AWholeFrameFillsTheSlotsAndLeavesTheLastOneZero) {
@@ -56,18 +58,18 @@ TEST_F(MailboxTest, AWholeFrameFillsTheSlotsAndLeavesTheLastOneZero) {
     points[7].flags = CON_POINT_MARKED;
     const std::uint32_t motion[15] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     measure_func(points.data(), 529, 0, 528, 1, motion, 15);
-    EXPECT_EQ(1, measure.load());
-    EXPECT_EQ(529u, measure_number);
-    EXPECT_EQ(0, measure_start_index);
-    EXPECT_EQ(528, measure_stop_index);
-    EXPECT_EQ(1, measure_resolution);
-    EXPECT_EQ(radiusOf(points[528]), radiusOf(measure_area_array[528]));
-    EXPECT_EQ(CON_POINT_MARKED, flagsOf(measure_area_array[7]));
-    EXPECT_EQ(0.0, radiusOf(measure_area_array[529]));
-    EXPECT_EQ(0.0, angleOf(measure_area_array[529]));
-    EXPECT_EQ(0, flagsOf(measure_area_array[529]));
-    EXPECT_EQ(15u, motion_value_available);
-    EXPECT_EQ(15u, motion_value_array[14]);
+    EXPECT_EQ(1, session().measure.load());
+    EXPECT_EQ(529u, session().measure_number);
+    EXPECT_EQ(0, session().measure_start_index);
+    EXPECT_EQ(528, session().measure_stop_index);
+    EXPECT_EQ(1, session().measure_resolution);
+    EXPECT_EQ(radiusOf(points[528]), radiusOf(session().measure_area_array[528]));
+    EXPECT_EQ(CON_POINT_MARKED, flagsOf(session().measure_area_array[7]));
+    EXPECT_EQ(0.0, radiusOf(session().measure_area_array[529]));
+    EXPECT_EQ(0.0, angleOf(session().measure_area_array[529]));
+    EXPECT_EQ(0, flagsOf(session().measure_area_array[529]));
+    EXPECT_EQ(15u, session().motion_value_available);
+    EXPECT_EQ(15u, session().motion_value_array[14]);
 }
 
 TEST_F(MailboxTest, AFullMailboxDropsTheFrameWithoutTouchingAnything) {
@@ -77,10 +79,10 @@ TEST_F(MailboxTest, AFullMailboxDropsTheFrameWithoutTouchingAnything) {
     auto second = scan(100, 5000.0);
     const std::uint32_t other[15] = {77};
     measure_func(second.data(), 100, 3, 50, 2, other, 15);
-    EXPECT_EQ(529u, measure_number);
-    EXPECT_EQ(528, measure_stop_index);
-    EXPECT_EQ(radiusOf(first[0]), radiusOf(measure_area_array[0]));
-    EXPECT_EQ(9u, motion_value_array[0]);
+    EXPECT_EQ(529u, session().measure_number);
+    EXPECT_EQ(528, session().measure_stop_index);
+    EXPECT_EQ(radiusOf(first[0]), radiusOf(session().measure_area_array[0]));
+    EXPECT_EQ(9u, session().motion_value_array[0]);
 }
 
 TEST_F(MailboxTest, CountsIndicesAndArraysAreHeldWithinTheSlots) {
@@ -99,20 +101,21 @@ TEST_F(MailboxTest, CountsIndicesAndArraysAreHeldWithinTheSlots) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.points) + " " + std::to_string(c.start));
-        measure.store(0);
-        std::fill(std::begin(measure_area_array), std::end(measure_area_array),
+        session().measure.store(0);
+        std::fill(std::begin(session().measure_area_array), std::end(session().measure_area_array),
                   ConPointRecord{1.0, 1.0, 1});
         auto points = scan(std::max<std::size_t>(c.points, 1));
         measure_func(c.nullPoints ? nullptr : points.data(), c.count, c.start, c.stop, 1, nullptr,
                      0);
-        EXPECT_EQ(1, measure.load());
-        EXPECT_EQ(c.expectedNumber, measure_number);
-        EXPECT_EQ(c.expectedStart, measure_start_index);
-        EXPECT_EQ(c.expectedStop, measure_stop_index);
+        EXPECT_EQ(1, session().measure.load());
+        EXPECT_EQ(c.expectedNumber, session().measure_number);
+        EXPECT_EQ(c.expectedStart, session().measure_start_index);
+        EXPECT_EQ(c.expectedStop, session().measure_stop_index);
         for (std::uint32_t i = c.expectedNumber; i < kMeasureSlots; ++i)
-            ASSERT_EQ(0.0, radiusOf(measure_area_array[i])) << i;
-        if (c.expectedNumber == kMeasureSlots)
-            EXPECT_EQ(radiusOf(points[529]), radiusOf(measure_area_array[529]));
+            ASSERT_EQ(0.0, radiusOf(session().measure_area_array[i])) << i;
+        if (c.expectedNumber == kMeasureSlots) {
+            EXPECT_EQ(radiusOf(points[529]), radiusOf(session().measure_area_array[529]));
+        }
     }
 }
 
@@ -121,16 +124,16 @@ TEST_F(MailboxTest, MotionValuesKeepTheirCountAndStayWhenAFrameCarriesNone) {
     std::uint32_t many[20];
     for (std::uint32_t i = 0; i < 20; ++i) many[i] = 100 + i;
     measure_func(points.data(), 529, 0, 528, 1, many, 20);
-    EXPECT_EQ(20u, motion_value_available);
-    EXPECT_EQ(114u, motion_value_array[14]);
-    measure.store(0);
+    EXPECT_EQ(20u, session().motion_value_available);
+    EXPECT_EQ(114u, session().motion_value_array[14]);
+    session().measure.store(0);
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
-    EXPECT_EQ(0u, motion_value_available);
-    EXPECT_EQ(100u, motion_value_array[0]);
-    measure.store(0);
+    EXPECT_EQ(0u, session().motion_value_available);
+    EXPECT_EQ(100u, session().motion_value_array[0]);
+    session().measure.store(0);
     // A count without an array counts as none.
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 15);
-    EXPECT_EQ(0u, motion_value_available);
+    EXPECT_EQ(0u, session().motion_value_available);
 }
 
 TEST_F(MailboxTest, TheFlagHandsEachFrameOverWholeBetweenThreads) {
@@ -148,13 +151,13 @@ TEST_F(MailboxTest, TheFlagHandsEachFrameOverWholeBetweenThreads) {
     });
     int mixed = 0;
     int taken = 0;
-    while (!done || measure.load(std::memory_order_acquire) == 1) {
-        if (measure.load(std::memory_order_acquire) != 1) continue;
-        const double r = radiusOf(measure_area_array[0]);
+    while (!done || session().measure.load(std::memory_order_acquire) == 1) {
+        if (session().measure.load(std::memory_order_acquire) != 1) continue;
+        const double r = radiusOf(session().measure_area_array[0]);
         for (int i = 1; i < 529; ++i)
-            if (radiusOf(measure_area_array[i]) != r) ++mixed;
+            if (radiusOf(session().measure_area_array[i]) != r) ++mixed;
         ++taken;
-        measure.store(0, std::memory_order_release);
+        session().measure.store(0, std::memory_order_release);
     }
     producer.join();
     EXPECT_EQ(0, mixed);
@@ -166,34 +169,34 @@ class MeasureDisplayTest : public MainPanelTest {
     void SetUp() override {
         MainPanelTest::SetUp();
         if (HasFatalFailure()) return;
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
-        measure.store(0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        session().measure.store(0);
     }
     void TearDown() override {
-        measure.store(0);
+        session().measure.store(0);
         MainPanelTest::TearDown();
     }
     std::vector<int> drawnRuns() const {
         std::vector<int> at;
         for (int i = 0; i < kMeasureSlots; ++i)
-            if (measure_plot_handles[i] != 0) at.push_back(i);
+            if (session().measure_plot_handles[i] != 0) at.push_back(i);
         return at;
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
     std::string text(int ctrl) const {
         std::string value;
-        uiGetCtrlVal(panelMain, ctrl, &value);
+        uiGetCtrlVal(session().panelMain, ctrl, &value);
         return value;
     }
     std::string rowLabel(int row) const {
         auto* table =
-            qobject_cast<QTableWidget*>(uiGetCtrlWidget(panelMain, PANEL_MAIN_MOTION_TABLE));
+            qobject_cast<QTableWidget*>(uiGetCtrlWidget(session().panelMain, PANEL_MAIN_MOTION_TABLE));
         if (table == nullptr || table->verticalHeaderItem(row - 1) == nullptr) return {};
         return table->verticalHeaderItem(row - 1)->text().toStdString();
     }
     bool visible(int ctrl) const {
         int v = 0;
-        uiGetCtrlAttribute(panelMain, ctrl, UI_ATTR_VISIBLE, &v);
+        uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, &v);
         return v == 1;
     }
 };
@@ -203,7 +206,7 @@ TEST_F(MeasureDisplayTest, AnUnmarkedWholeScanIsOneYellowPlotOfAllPoints) {
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     updateMeasureDisplay();
     ASSERT_EQ((std::vector<int>{0}), drawnRuns());
-    const int plot = measure_plot_handles[0];
+    const int plot = session().measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_EQ(0xFFFF00u, graph().plotStyle(plot)->color);
     EXPECT_EQ(4, graph().plotStyle(plot)->lineWidth);
@@ -221,13 +224,13 @@ TEST_F(MeasureDisplayTest, MarkedPointsGiveARedRunThatSharesItsBoundaryPoints) {
         unsigned colour;
     } runs[] = {{100, 101, 0xFFFF00}, {121, 22, 0xFF0000}, {0, 408, 0xFFFF00}};
     for (const auto& r : runs) {
-        const int plot = measure_plot_handles[r.at];
+        const int plot = session().measure_plot_handles[r.at];
         EXPECT_EQ(r.points, graph().plotData(plot).size()) << r.at;
         EXPECT_EQ(r.colour, graph().plotStyle(plot)->color) << r.at;
     }
     // The next frame replaces the drawing completely.
     const int before = graph().plotCount();
-    measure.store(0);
+    session().measure.store(0);
     auto plain = scan(529);
     measure_func(plain.data(), 529, 0, 528, 1, nullptr, 0);
     updateMeasureDisplay();
@@ -236,14 +239,14 @@ TEST_F(MeasureDisplayTest, MarkedPointsGiveARedRunThatSharesItsBoundaryPoints) {
 }
 
 TEST_F(MeasureDisplayTest, InvertedGraphColoursDrawUnmarkedRunsDarkerYellow) {
-    uiSetMenuBarAttribute(uiGetPanelMenuBar(panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
+    uiSetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
                           UI_ATTR_CHECKED, 1);
     auto points = scan(529);
     points[3].flags = CON_POINT_MARKED;
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     updateMeasureDisplay();
-    EXPECT_EQ(0xFFDD00u, graph().plotStyle(measure_plot_handles[0])->color);
-    EXPECT_EQ(0xFF0000u, graph().plotStyle(measure_plot_handles[4])->color);
+    EXPECT_EQ(0xFFDD00u, graph().plotStyle(session().measure_plot_handles[0])->color);
+    EXPECT_EQ(0xFF0000u, graph().plotStyle(session().measure_plot_handles[4])->color);
 }
 
 TEST_F(MeasureDisplayTest, OnlyTheMeasuredRangeIsDrawnAndNothingWithoutAnActiveField) {
@@ -251,20 +254,20 @@ TEST_F(MeasureDisplayTest, OnlyTheMeasuredRangeIsDrawnAndNothingWithoutAnActiveF
     measure_func(points.data(), 529, 200, 300, 1, nullptr, 0);
     updateMeasureDisplay();
     ASSERT_EQ((std::vector<int>{0}), drawnRuns());
-    EXPECT_EQ(101u, graph().plotData(measure_plot_handles[0]).size());
+    EXPECT_EQ(101u, graph().plotData(session().measure_plot_handles[0]).size());
 
     // Without an active field the old drawing stays.
-    ProtectedAreaRecord* active = ActualProtectedAreaStruct;
-    ActualProtectedAreaStruct = nullptr;
-    const int old = measure_plot_handles[0];
+    ProtectedAreaRecord* active = session().ActualProtectedAreaStruct;
+    session().ActualProtectedAreaStruct = nullptr;
+    const int old = session().measure_plot_handles[0];
     updateMeasureDisplay();
-    EXPECT_EQ(old, measure_plot_handles[0]);
-    ActualProtectedAreaStruct = active;
+    EXPECT_EQ(old, session().measure_plot_handles[0]);
+    session().ActualProtectedAreaStruct = active;
 
     // A free mailbox belongs to the callback: nothing is read or drawn.
-    measure.store(0);
+    session().measure.store(0);
     updateMeasureDisplay();
-    EXPECT_EQ(old, measure_plot_handles[0]);
+    EXPECT_EQ(old, session().measure_plot_handles[0]);
     deleteMeasureDisplay();
     EXPECT_TRUE(drawnRuns().empty());
     EXPECT_FALSE(graph().hasPlot(old));
@@ -291,12 +294,12 @@ TEST_F(MeasureDisplayTest, TheMotionTableShowsTheRowAnglesAndTheMotionState) {
                   conGetAngleFromIndexForDisplay(149));
     EXPECT_EQ(expected, rowLabel(3));
     std::string cell;
-    uiGetTableCellVal(panelMain, PANEL_MAIN_MOTION_TABLE, 3, 4, &cell);
+    uiGetTableCellVal(session().panelMain, PANEL_MAIN_MOTION_TABLE, 3, 4, &cell);
     EXPECT_EQ("34", cell);
     // No text for the state 0A: the id itself.
     EXPECT_EQ("0A", text(PANEL_MAIN_MOTION_STATE));
 
-    measure.store(0);
+    session().measure.store(0);
     std::uint32_t known[15] = {};
     known[4] = 1;
     measure_func(points.data(), 529, 0, 528, 1, known, 15);
@@ -304,18 +307,18 @@ TEST_F(MeasureDisplayTest, TheMotionTableShowsTheRowAnglesAndTheMotionState) {
     EXPECT_EQ("Driving in speed range 1", text(PANEL_MAIN_MOTION_STATE));
 
     // A frame without motion values hides both.
-    measure.store(0);
+    session().measure.store(0);
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     updateMotionData();
     EXPECT_FALSE(visible(PANEL_MAIN_MOTION_TABLE));
     EXPECT_FALSE(visible(PANEL_MAIN_MOTION_STATE));
 
     // So does another sheet.
-    measure.store(0);
+    session().measure.store(0);
     measure_func(points.data(), 529, 0, 528, 1, motion, 15);
     updateMotionData();
     ASSERT_TRUE(visible(PANEL_MAIN_MOTION_TABLE));
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleConfig, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig, 1);
     updateMotionData();
     EXPECT_FALSE(visible(PANEL_MAIN_MOTION_TABLE));
 }
@@ -344,17 +347,17 @@ TEST_F(MeasureDisplayTest, CursorReadOutsShowThePointWithTheirUnits) {
 
 TEST_F(MeasureDisplayTest, TheDragPanRequestColoursTheGraphCursor) {
     funcSetSlideGraph();
-    EXPECT_EQ(1, slide_graph_active);
+    EXPECT_EQ(1, session().slide_graph_active);
     EXPECT_EQ(0xFF0000u, graph().cursorStyle(1)->color);
     funcResetSlideGraph();
-    EXPECT_EQ(0, slide_graph_active);
+    EXPECT_EQ(0, session().slide_graph_active);
     EXPECT_EQ(0x0000FFu, graph().cursorStyle(1)->color);
 }
 
 TEST_F(MeasureDisplayTest, TogglingThe190FieldOptionTwiceRestoresOptionMarkAndSetting) {
     ASSERT_EQ(0, initStsInterfaceDLL(nullptr));
     endStartPhase();
-    const int bar = uiGetPanelMenuBar(panelMain);
+    const int bar = uiGetPanelMenuBar(session().panelMain);
     stsSet190SF(1);
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, 1);
     pcCfgWriteIntParameter("use-190-sf", 1);
@@ -365,13 +368,13 @@ TEST_F(MeasureDisplayTest, TogglingThe190FieldOptionTwiceRestoresOptionMarkAndSe
                (checked(MENU_MAIN_OPTIONS_PC_CONFIG_190) ? "x" : "-") + std::to_string(setting);
     };
     EXPECT_EQ("1x1", state());
-    SF190Callback(panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
+    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ("0-0", state());
-    SF190Callback(panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
+    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ("1x1", state());
     doneStsInterfaceDLL();
     // Without the status module nothing is changed or stored.
-    SF190Callback(panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
+    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_TRUE(checked(MENU_MAIN_OPTIONS_PC_CONFIG_190));
     int setting = -1;
     pcCfgReadIntParameter("use-190-sf", &setting);

@@ -22,14 +22,14 @@ TEST_F(MainPanelTest, TheStartPhaseDimsEveryTopMenuAndRefusesTabChangesWithABeep
     grantAll();
     funcSetMenu(-1);
     for (int menu : kTopMenus) EXPECT_TRUE(dimmed(menu)) << hmiMenuName(menu);
-    EXPECT_EQ(handleMeasure, page());
+    EXPECT_EQ(session().handleMeasure, page());
     const int beeps = uiGetBeepCount();
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleConfig, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig, 1);
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
-    EXPECT_EQ(handleMeasure, page());
+    EXPECT_EQ(session().handleMeasure, page());
     // Refused as well: the menu command that shows a page.
-    ModeConfigCallback(panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(handleMeasure, page());
+    ModeConfigCallback(session().panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(session().handleMeasure, page());
 }
 
 TEST_F(MainPanelTest, SetMenuBeforeAnyPageUsesTheBasicMenu) {
@@ -59,13 +59,13 @@ class MenuPerPageTest : public MainPanelTest, public ::testing::WithParamInterfa
 int handleOf(Page p) {
     switch (p) {
         case Measure:
-            return handleMeasure;
+            return session().handleMeasure;
         case Config:
-            return handleConfig;
+            return session().handleConfig;
         case Protect:
-            return handleProtect;
+            return session().handleProtect;
         case Diagnosis:
-            return handleDiagnosis;
+            return session().handleDiagnosis;
     }
     return 0;
 }
@@ -128,15 +128,15 @@ TEST_F(MainPanelTest, TeachInFollowsTheScannerTypeAndOnTheProtectPageItsRight) {
     funcResetStartFlag();
     vqType = 4;
     // The measure page does not ask for the teach-in right, only for the long-range scanner.
-    funcSetMenu(handleMeasure);
+    funcSetMenu(session().handleMeasure);
     EXPECT_FALSE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
-    funcSetMenu(handleProtect);
+    funcSetMenu(session().handleProtect);
     EXPECT_TRUE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
     grant({"TEACH-IN"});
-    funcSetMenu(handleProtect);
+    funcSetMenu(session().handleProtect);
     EXPECT_FALSE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
     vqType = 2;
-    funcSetMenu(handleProtect);
+    funcSetMenu(session().handleProtect);
     EXPECT_TRUE(dimmed(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
 }
 
@@ -146,7 +146,7 @@ TEST_F(MainPanelTest, ADimmedItemSaysWhyInItsStatusTip) {
     funcResetStartFlag();
     const auto tip = [](int item) {
         std::string text;
-        uiGetMenuBarAttribute(uiGetPanelMenuBar(panelMain), item, UI_ATTR_STATUS_TIP, &text);
+        uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), item, UI_ATTR_STATUS_TIP, &text);
         return text;
     };
     const std::string deleteField = "Delete the protective field";
@@ -192,7 +192,7 @@ TEST_F(MainPanelTest, ADimmedItemSaysWhyInItsStatusTip) {
         for (const char* r : c.rights) rights.allowed.insert(r);
         connected = c.connected;
         vqType = c.type;
-        funcSetMenu(handleProtect);
+        funcSetMenu(session().handleProtect);
         EXPECT_EQ(c.expected, tip(c.item));
     }
 }
@@ -202,18 +202,18 @@ TEST_F(MainPanelTest, ReferenceContourItemsNeedAPsfAShortRangeAndTheScannersOffe
     grant({"CHANGE_PSF"});
     refcont = 1;
     const auto both = [&](bool enabled) {
-        funcSetMenu(handleProtect);
+        funcSetMenu(session().handleProtect);
         EXPECT_EQ(!enabled, dimmed(MENU_MAIN_PROTECT_REFCONT_SET));
         EXPECT_EQ(!enabled, dimmed(MENU_MAIN_PROTECT_REFCONT_RESET));
     };
-    index_actual_protected_area = 2;
+    session().index_actual_protected_area = 2;
     both(true);
-    index_actual_protected_area = 3;  // an OSF
+    session().index_actual_protected_area = 3;  // an OSF
     both(false);
-    index_actual_protected_area = 2;
-    diag_max_psf_distance = 32500;
+    session().index_actual_protected_area = 2;
+    session().diag_max_psf_distance = 32500;
     both(false);
-    diag_max_psf_distance = 32499;
+    session().diag_max_psf_distance = 32499;
     both(true);
     refcont = 0;
     both(false);
@@ -225,7 +225,7 @@ TEST_F(MainPanelTest, ReferenceContourItemsNeedAPsfAShortRangeAndTheScannersOffe
 TEST_F(MainPanelTest, ADefinitionDimsTheCommandsButLeavesViewAndHelp) {
     grantAll();
     funcResetStartFlag();
-    funcSetMenu(handleProtect);
+    funcSetMenu(session().handleProtect);
     EXPECT_FALSE(dimmed(MENU_MAIN_VIEW_ZOOM));
     funcDisableMenuWhileDefineArea();
     for (int item :
@@ -246,25 +246,25 @@ TEST_F(MainPanelTest, ADefinitionDimsTheCommandsButLeavesViewAndHelp) {
 TEST_F(MainPanelTest, ACommandWhoseRightIsGoneIsRefusedAlthoughItsItemWasEnabled) {
     grant({"EXIT_PROGRAM", "CHANGE_AUTHORITY"});
     funcResetStartFlag();
-    funcSetMenu(handleMeasure);
+    funcSetMenu(session().handleMeasure);
     ASSERT_FALSE(dimmed(MENU_MAIN_FILE_EXIT));
     // The level drops (the scanner was exchanged, a login failed) before the menu is renewed.
     rights.allowed.clear();
     const int beeps = uiGetBeepCount();
-    ExitCallback(panelMain, MENU_MAIN_FILE_EXIT, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ExitCallback(session().panelMain, MENU_MAIN_FILE_EXIT, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
     int logins = 0;
     hmiLibrary().initAuthorityDialog = [&] { return ++logins, 0; };
-    ChangeAuthorityCallback(panelMain, MENU_MAIN_SECURITY_CHANGE_AUTHOR, UI_EVENT_COMMIT, nullptr,
+    ChangeAuthorityCallback(session().panelMain, MENU_MAIN_SECURITY_CHANGE_AUTHOR, UI_EVENT_COMMIT, nullptr,
                             0, 0);
     EXPECT_EQ(0, logins);
 }
 
 TEST_F(MainPanelTest, LoginRenewsMenusAndToolbarForTheNewLevel) {
     funcResetStartFlag();
-    funcSetMenu(handleMeasure);
-    enableTabPanel(handleMeasure);
+    funcSetMenu(session().handleMeasure);
+    enableTabPanel(session().handleMeasure);
     EXPECT_TRUE(dimmed(MENU_MAIN_FILE_EXIT));
     EXPECT_TRUE(toolDimmed("MENU_MAIN_FILE_EXIT"));
     int closed = 0;
@@ -296,12 +296,12 @@ TEST_F(MainPanelTest, AFailedPasswordChangeIsReported) {
 TEST_F(MainPanelTest, TabChangesAreAcceptedOnceTheProgramHasStarted) {
     grantAll();
     endStartPhase();
-    ModeConfigCallback(panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(handleConfig, page());
-    EXPECT_EQ(handleConfig, funcGetMenuTabPanel());
-    EXPECT_EQ(handleConfig, enabled_tab_panel);
+    ModeConfigCallback(session().panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(session().handleConfig, page());
+    EXPECT_EQ(session().handleConfig, funcGetMenuTabPanel());
+    EXPECT_EQ(session().handleConfig, session().enabled_tab_panel);
     std::string mode;
-    uiGetCtrlVal(panelMain, PANEL_MAIN_STATUS_PCMODE, &mode);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_PCMODE, &mode);
     EXPECT_EQ("Configuration", mode);
     EXPECT_FALSE(dimmed(MENU_MAIN_CONFIG_FETCH));
 }
@@ -309,10 +309,10 @@ TEST_F(MainPanelTest, TabChangesAreAcceptedOnceTheProgramHasStarted) {
 TEST_F(MainPanelTest, LeavingTheProtectPageForTheMeasurePageHidesEveryField) {
     grantAll();
     endStartPhase();
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     funcSetAndShowActualAreaCouple(4);
-    EXPECT_EQ(1, ProtectedAreaStruct[4].visible);
-    EXPECT_EQ(1, ProtectedAreaStruct[5].visible);
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleMeasure, 1);
-    for (const ProtectedAreaRecord& r : ProtectedAreaStruct) EXPECT_EQ(0, r.visible) << r.name;
+    EXPECT_EQ(1, session().ProtectedAreaStruct[4].visible);
+    EXPECT_EQ(1, session().ProtectedAreaStruct[5].visible);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleMeasure, 1);
+    for (const ProtectedAreaRecord& r : session().ProtectedAreaStruct) EXPECT_EQ(0, r.visible) << r.name;
 }

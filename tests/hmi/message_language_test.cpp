@@ -62,19 +62,19 @@ TEST_F(MainPanelTest, ALongMessageGetsTheEnlargedPanel) {
     EXPECT_EQ(2 * small.textHeight, big.textHeight);
     EXPECT_EQ(small.buttonTop + small.textHeight, big.buttonTop);
     EXPECT_EQ("OK", small.button);
-    EXPECT_EQ(0, panelMessage);
+    EXPECT_EQ(0, session().panelMessage);
 }
 
 TEST_F(MainPanelTest, TheCloseBoxEndsTheWaitLikeTheOkButton) {
     int seen = 0;
     hmiHooks().messagePanelShown = [&](int panel) {
         ++seen;
-        EXPECT_EQ(0, confirm_exit_message_dialog);
+        EXPECT_EQ(0, session().confirm_exit_message_dialog);
         uiGetPanelWidget(panel)->close();
     };
     EXPECT_EQ(0, funcShowMessagePanel("Title", "Closed by its close box"));
     EXPECT_EQ(1, seen);
-    EXPECT_EQ(1, confirm_exit_message_dialog);
+    EXPECT_EQ(1, session().confirm_exit_message_dialog);
 
     hmiHooks().messagePanelShown = [&](int panel) {
         ++seen;
@@ -96,7 +96,7 @@ TEST_F(MainPanelTest, ReturnAndEscapeDismissAMessage) {
             ok = uiGetCtrlWidget(panel, PANEL_MESSAGE_OK);
             focus = window->focusWidget();
             QTest::keyClick(focus != nullptr ? focus : window, key);
-            stillOpen = confirm_exit_message_dialog == 0;
+            stillOpen = session().confirm_exit_message_dialog == 0;
             // Whatever the key did, the test must not hang in the panel's wait.
             if (stillOpen)
                 OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
@@ -115,7 +115,7 @@ TEST_F(MainPanelTest, AMessageOpenedOverAnotherOneClosesOnlyItself) {
         if (panels.size() == 1) {
             // Something running inside the first message's wait shows a second one.
             funcShowMessagePanel("Inner", "second");
-            outerStillOpen = uiGetPanelWidget(panel) != nullptr && panelMessage == panel;
+            outerStillOpen = uiGetPanelWidget(panel) != nullptr && session().panelMessage == panel;
         }
         OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
     };
@@ -153,23 +153,23 @@ TEST_F(MainPanelTest, MessageFetchReportsCutTextsAtTheBufferLimit) {
 }
 
 TEST_F(HmiTest, ConfigurationFilesPathMustFitTheBuffer) {
-    const std::string saved = application_path;
+    const std::string saved = session().application_path;
     char buffer[260];
     std::strcpy(buffer, "untouched");
     // 246 + "/config_files" = 259 characters: written; 247 is one too many.
     const std::string fits(246, 'p');
-    fits.copy(application_path, fits.size());
-    application_path[fits.size()] = 0;
+    fits.copy(session().application_path, fits.size());
+    session().application_path[fits.size()] = 0;
     EXPECT_EQ(0, funcGetConfigurationFilesPath(buffer, sizeof buffer));
     EXPECT_EQ(fits + "/config_files", buffer);
     const std::string tooLong(247, 'p');
-    tooLong.copy(application_path, tooLong.size());
-    application_path[tooLong.size()] = 0;
+    tooLong.copy(session().application_path, tooLong.size());
+    session().application_path[tooLong.size()] = 0;
     std::strcpy(buffer, "untouched");
     EXPECT_EQ(-1, funcGetConfigurationFilesPath(buffer, sizeof buffer));
     EXPECT_STREQ("untouched", buffer);
-    saved.copy(application_path, saved.size());
-    application_path[saved.size()] = 0;
+    saved.copy(session().application_path, saved.size());
+    session().application_path[saved.size()] = 0;
 
     char pattern[18];
     EXPECT_EQ(0, funcGetLanguageFilesWildcard(pattern, 18));
@@ -180,16 +180,16 @@ TEST_F(HmiTest, ConfigurationFilesPathMustFitTheBuffer) {
 TEST_F(MainPanelTest, TheHintLineHidesWithAnEmptyIdentifierAndKeepsItsText) {
     funcInitLanguageHintText("PANEL_MAIN_HINT_POLY_ROTA");
     int visible = 0;
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &visible);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &visible);
     EXPECT_EQ(1, visible);
     std::string before;
-    uiGetCtrlVal(panelMain, PANEL_MAIN_HINT, &before);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_HINT, &before);
     EXPECT_EQ(langGetTextFromID("MAIN_PANEL", "PANEL_MAIN_HINT_POLY_ROTA"), before);
     funcInitLanguageHintText("");
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &visible);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &visible);
     EXPECT_EQ(0, visible);
     std::string after;
-    uiGetCtrlVal(panelMain, PANEL_MAIN_HINT, &after);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_HINT, &after);
     EXPECT_EQ(before, after);
 }
 
@@ -207,13 +207,13 @@ struct PanelTexts {
 
 PanelTexts readTexts() {
     PanelTexts t;
-    const int bar = uiGetPanelMenuBar(panelMain);
+    const int bar = uiGetPanelMenuBar(session().panelMain);
     uiGetMenuBarAttribute(bar, MENU_MAIN_FILE, UI_ATTR_MENU_NAME, &t.file);
     uiGetMenuBarAttribute(bar, MENU_MAIN_FILE_EXIT, UI_ATTR_ITEM_NAME, &t.exit);
-    uiGetPanelAttribute(panelMain, UI_ATTR_TITLE, &t.title);
-    uiGetCtrlVal(panelMain, PANEL_MAIN_COUPLES_LABEL, &t.couples);
-    uiGetCtrlAttribute(panelMain, PANEL_MAIN_ANG_START, UI_ATTR_LABEL_TEXT, &t.angleLabel);
-    uiGetCtrlVal(panelMain, PANEL_MAIN_HINT, &t.hint);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_TITLE, &t.title);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES_LABEL, &t.couples);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_ANG_START, UI_ATTR_LABEL_TEXT, &t.angleLabel);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_HINT, &t.hint);
     return t;
 }
 
@@ -230,7 +230,7 @@ TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
     ASSERT_EQ(
         0, langReadFromFile((programDirectory() + "/config_files/vq4language_german.cfg").c_str()));
     funcInitLanguageMenu();
-    funcInitLanguageMainPanel(mainTabCtrl);
+    funcInitLanguageMainPanel(session().mainTabCtrl);
     const PanelTexts german = readTexts();
     EXPECT_EQ("Datei", german.file);
     EXPECT_EQ("Beenden", german.exit);
@@ -239,15 +239,15 @@ TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
     EXPECT_EQ("Winkel", german.angleLabel);
     // The umlauts of the 1252 file arrive as such.
     std::string hint;
-    uiGetCtrlVal(panelMain, PANEL_MAIN_HINT, &hint);
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_HINT, &hint);
     EXPECT_NE(std::string::npos, hint.find("n\xe4"
                                            "chste"))
         << hint;
     // The toolbar takes its hints from the same file when it is built next.
     funcResetStartFlag();
-    enableTabPanel(handleMeasure);
+    enableTabPanel(session().handleMeasure);
     int position = -1;
-    uiToolbarGetIndexFromDescription(toolbar,
+    uiToolbarGetIndexFromDescription(session().toolbar,
                                      "Ansicht vergr\xf6\xdf"
                                      "ern",
                                      &position);
@@ -280,7 +280,7 @@ TEST_F(MainPanelTest, TheLanguageDialogRunsWithTimersHeldAndTellsWhenItCannotOpe
 }
 
 TEST_F(MainPanelTest, EchoPanelAndSelectionPopupGetTheirTexts) {
-    const int echo = uiLoadPanel(panelMain, "hmi_echo.uir", 1);
+    const int echo = uiLoadPanel(session().panelMain, "hmi_echo.uir", 1);
     ASSERT_GT(echo, 0);
     funcInitLanguageEchoPanel(echo);
     std::string title;
@@ -291,15 +291,15 @@ TEST_F(MainPanelTest, EchoPanelAndSelectionPopupGetTheirTexts) {
     EXPECT_EQ("Accept", accept);
     uiDiscardPanel(echo);
 
-    panelPaSelect = uiLoadPanel(panelMain, kHmiMainUir, PANEL_PA_SELECT);
-    ASSERT_GT(panelPaSelect, 0);
+    session().panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    ASSERT_GT(session().panelPaSelect, 0);
     funcInitLanguageSelectPaPanel();
-    uiGetPanelAttribute(panelPaSelect, UI_ATTR_TITLE, &title);
+    uiGetPanelAttribute(session().panelPaSelect, UI_ATTR_TITLE, &title);
     EXPECT_EQ("Select protective field", title);
     std::string cancel;
-    uiGetCtrlAttribute(panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT, &cancel);
+    uiGetCtrlAttribute(session().panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT, &cancel);
     EXPECT_EQ("Cancel", cancel);
-    uiDiscardPanel(panelPaSelect);
-    panelPaSelect = 0;
+    uiDiscardPanel(session().panelPaSelect);
+    session().panelPaSelect = 0;
     EXPECT_TRUE(shown.empty());
 }

@@ -35,13 +35,13 @@ void save(const QString& name) {
 
 void run() {
     // The status processing would ask its own questions meanwhile.
-    uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
     hmiLibrary().checkAction = [](const char*) { return 1; };
     funcResetStartFlag();
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     funcSetMenu(-1);
     enableTabPanel(-1);
-    auto* window = qobject_cast<QMainWindow*>(uiGetPanelWidget(panelMain));
+    auto* window = qobject_cast<QMainWindow*>(uiGetPanelWidget(session().panelMain));
     QMenuBar* bar = window != nullptr ? window->menuBar() : nullptr;
     if (bar == nullptr) {
         uiQuitUserInterface(1);

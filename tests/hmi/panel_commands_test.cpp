@@ -47,7 +47,7 @@ class PanelCommandsTest : public MainPanelTest {
         // own event loops.
         for (int timer : {PANEL_MAIN_TIMER_STATUS, PANEL_MAIN_TIMER_MEASURE, PANEL_MAIN_TIMER_GRAPH,
                           PANEL_MAIN_TIMER})
-            uiSetCtrlAttribute(panelMain, timer, UI_ATTR_ENABLED, 0);
+            uiSetCtrlAttribute(session().panelMain, timer, UI_ATTR_ENABLED, 0);
         hmiRestoreCommands();
         HmiCommands& c = hmiCommands();
         c.cfgDataValid = [this] { return valid; };
@@ -142,14 +142,14 @@ class PanelCommandsTest : public MainPanelTest {
         return [this, name] { return record(name), result; };
     }
 
-    int bar() const { return uiGetPanelMenuBar(panelMain); }
+    int bar() const { return uiGetPanelMenuBar(session().panelMain); }
 
     // Sets the menu for the first page on which the item has a right of its own: offered with
     // every right, refused with none. False when there is no such page.
     bool offerWithItsRight(int item) {
         const Rights kept = rights;
         bool found = false;
-        for (int page : {handleMeasure, handleConfig, handleProtect, handleDiagnosis}) {
+        for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect, session().handleDiagnosis}) {
             funcSetMenu(page);
             rights.all = true;
             const int withAll = funcMenuItemAllowed(item);
@@ -166,7 +166,7 @@ class PanelCommandsTest : public MainPanelTest {
 
     // Sets the menu for the first page that offers the item; false when none does.
     bool offerItem(int item) {
-        for (int page : {handleMeasure, handleConfig, handleProtect, handleDiagnosis}) {
+        for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect, session().handleDiagnosis}) {
             funcSetMenu(page);
             if (funcMenuItemAllowed(item) == 1 && !dimmed(item)) return true;
         }
@@ -189,9 +189,9 @@ class PanelCommandsTest : public MainPanelTest {
 
     void typeKeys(const char* keys) {
         for (const char* k = keys; *k; ++k)
-            PanelMainCallback(panelMain, 0, UI_EVENT_KEYPRESS, nullptr, *k, 0);
+            PanelMainCallback(session().panelMain, 0, UI_EVENT_KEYPRESS, nullptr, *k, 0);
     }
-    void pressKey(int key) { PanelMainCallback(panelMain, 0, UI_EVENT_KEYPRESS, nullptr, key, 0); }
+    void pressKey(int key) { PanelMainCallback(session().panelMain, 0, UI_EVENT_KEYPRESS, nullptr, key, 0); }
 
     std::vector<std::string> calls;
     int valid = 1;
@@ -426,16 +426,16 @@ TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhe
         shown.clear();
         windows.clear();
         const int beeps = uiGetBeepCount();
-        callback(panelMain, item, UI_EVENT_COMMIT, nullptr, bar(), 0);
+        callback(session().panelMain, item, UI_EVENT_COMMIT, nullptr, bar(), 0);
         EXPECT_EQ(beeps + 1, uiGetBeepCount());
         EXPECT_EQ(std::vector<std::string>{}, calls);
         EXPECT_EQ(std::vector<std::string>{}, messages());
         EXPECT_EQ(std::vector<std::string>{}, windows);
         EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-        EXPECT_EQ(0, panelPaSelect);
+        EXPECT_EQ(0, session().panelPaSelect);
         // Whatever ran is undone before the next command.
-        if (panelPaSelect != 0)
-            CmdPaCancelCallback(panelPaSelect, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        if (session().panelPaSelect != 0)
+            CmdPaCancelCallback(session().panelPaSelect, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
         funcSetToDefineMode(DEFINE_MODE_NONE);
         rights.all = true;
     }
@@ -445,12 +445,12 @@ TEST_F(PanelCommandsTest, EveryToolbarButtonRunsTheCommandOfItsMenuItem) {
     grantAll();
     endStartPhase();
     int clicked = 0;
-    for (int page : {handleMeasure, handleConfig, handleProtect, handleDiagnosis}) {
-        uiTabSetActivePage(panelMain, mainTabCtrl, page, 1);
+    for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect, session().handleDiagnosis}) {
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, page, 1);
         ASSERT_EQ(page, hmiActiveTabPage());
         for (const CommandCase& c : commandCases()) {
             int ctrl = -1;
-            uiToolbarGetCtrlFromDescription(toolbar, hintOf(hmiMenuName(c.item)).c_str(), &ctrl);
+            uiToolbarGetCtrlFromDescription(session().toolbar, hintOf(hmiMenuName(c.item)).c_str(), &ctrl);
             if (ctrl <= 0) continue;
             SCOPED_TRACE(hmiMenuName(c.item));
             auto* button = qobject_cast<QAbstractButton*>(uiGetCtrlWidget(page, ctrl));
@@ -461,7 +461,7 @@ TEST_F(PanelCommandsTest, EveryToolbarButtonRunsTheCommandOfItsMenuItem) {
             EXPECT_EQ(c.calls, calls);
             ++clicked;
             // The command may have rebuilt the toolbar.
-            uiTabSetActivePage(panelMain, mainTabCtrl, page, 1);
+            uiTabSetActivePage(session().panelMain, session().mainTabCtrl, page, 1);
         }
     }
     EXPECT_GE(clicked, 8);
@@ -507,7 +507,7 @@ TEST_F(PanelCommandsTest, TeachInRunsWithTheDialogsValuesOnTheActiveField) {
     endStartPhase();
     funcSetAndShowActualAreaCouple(4);
     ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
-    const ProtectedAreaRecord& field = ProtectedAreaStruct[4];
+    const ProtectedAreaRecord& field = session().ProtectedAreaStruct[4];
     choose(MENU_MAIN_PROTECT_DEFINE_TEACHIN);
     EXPECT_EQ((std::vector<double>{field.startAngle, field.stopAngle}), dialogAngles);
     EXPECT_EQ((std::vector<double>{static_cast<double>(static_cast<std::uint32_t>(field.area)), 7,
@@ -549,7 +549,7 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     funcStopTeachIn();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(std::vector<int>{2}, stored);
-    EXPECT_NE(0, ProtectedAreaStruct[2].plot);
+    EXPECT_NE(0, session().ProtectedAreaStruct[2].plot);
 
     // The level fell while the scanner taught: the taught field is not stored, the field is
     // read back from the configuration, and the refusal is heard.
@@ -571,54 +571,54 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
 TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneActive) {
     grantAll();
     endStartPhase();
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     funcSetAndShowActualAreaCouple(1);
     areas = 6;  // a scanner with three couples
     ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_SELECT_AREA));
     choose(MENU_MAIN_PROTECT_SELECT_AREA);
-    ASSERT_GT(panelPaSelect, 0);
-    EXPECT_TRUE(uiGetPanelWidget(panelPaSelect)->isVisible());
+    ASSERT_GT(session().panelPaSelect, 0);
+    EXPECT_TRUE(uiGetPanelWidget(session().panelPaSelect)->isVisible());
     int count = 0;
-    uiGetNumListItems(panelPaSelect, PANEL_PA_RING, &count);
+    uiGetNumListItems(session().panelPaSelect, PANEL_PA_RING, &count);
     ASSERT_EQ(6, count);
     std::string label;
-    uiGetLabelFromIndex(panelPaSelect, PANEL_PA_RING, 5, &label);
-    EXPECT_EQ(ProtectedAreaStruct[5].name, label);
+    uiGetLabelFromIndex(session().panelPaSelect, PANEL_PA_RING, 5, &label);
+    EXPECT_EQ(session().ProtectedAreaStruct[5].name, label);
     int index = -1;
-    uiGetCtrlIndex(panelPaSelect, PANEL_PA_RING, &index);
+    uiGetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, &index);
     EXPECT_EQ(1, index);
     // A second request while it is open opens no second popup.
-    const int popup = panelPaSelect;
+    const int popup = session().panelPaSelect;
     choose(MENU_MAIN_PROTECT_SELECT_AREA);
-    EXPECT_EQ(popup, panelPaSelect);
+    EXPECT_EQ(popup, session().panelPaSelect);
 
-    uiSetCtrlIndex(panelPaSelect, PANEL_PA_RING, 4);
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(uiGetCtrlWidget(panelPaSelect, PANEL_PA_OK)),
+    uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, 4);
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_OK)),
                       Qt::LeftButton);
-    EXPECT_EQ(0, panelPaSelect);
-    EXPECT_EQ(4, index_actual_protected_area);
+    EXPECT_EQ(0, session().panelPaSelect);
+    EXPECT_EQ(4, session().index_actual_protected_area);
     // The area ring of the toolbar shows the same field.
     int ring = -1;
-    uiToolbarGetCtrlFromDescription(toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
+    uiToolbarGetCtrlFromDescription(session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
                                     &ring);
     ASSERT_GT(ring, 0);
-    uiGetCtrlIndex(handleProtect, ring, &index);
+    uiGetCtrlIndex(session().handleProtect, ring, &index);
     EXPECT_EQ(4, index);
 
     // Cancel and the close box leave the active field as it was.
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "cancel");
         choose(MENU_MAIN_PROTECT_SELECT_AREA);
-        ASSERT_GT(panelPaSelect, 0);
-        uiSetCtrlIndex(panelPaSelect, PANEL_PA_RING, 0);
+        ASSERT_GT(session().panelPaSelect, 0);
+        uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, 0);
         if (closeBox)
-            SelectPaCallback(panelPaSelect, 0, UI_EVENT_CLOSE, nullptr, 0, 0);
+            SelectPaCallback(session().panelPaSelect, 0, UI_EVENT_CLOSE, nullptr, 0, 0);
         else
             QTest::mouseClick(
-                qobject_cast<QAbstractButton*>(uiGetCtrlWidget(panelPaSelect, PANEL_PA_CANCEL)),
+                qobject_cast<QAbstractButton*>(uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_CANCEL)),
                 Qt::LeftButton);
-        EXPECT_EQ(0, panelPaSelect);
-        EXPECT_EQ(4, index_actual_protected_area);
+        EXPECT_EQ(0, session().panelPaSelect);
+        EXPECT_EQ(4, session().index_actual_protected_area);
     }
 }
 
@@ -638,11 +638,11 @@ TEST_F(PanelCommandsTest, GraphColourAndRotationToggleAndAreKeptInTheSettings) {
         choose(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
         EXPECT_EQ(expected == 1, checked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP));
         EXPECT_EQ(expected, settingOf("graphcolor"));
-        EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? graph_backround_color_inv
-                                                            : graph_backround_color),
+        EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? session().graph_backround_color_inv
+                                                            : session().graph_backround_color),
                   graph->plotAreaColor());
         EXPECT_EQ(
-            static_cast<vq4::plot::Rgb>(expected == 1 ? graph_grid_color_inv : graph_grid_color),
+            static_cast<vq4::plot::Rgb>(expected == 1 ? session().graph_grid_color_inv : session().graph_grid_color),
             graph->gridColor());
 
         ASSERT_TRUE(offerItem(MENU_MAIN_OPTIONS_PC_CONFIG_ROTA));
@@ -709,8 +709,8 @@ TEST_F(PanelCommandsTest, FunctionKeysFollowThePageAndTheLevel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.key - UI_KEY_F1 + 1) + " level " + std::to_string(c.level));
-        uiTabSetActivePage(panelMain, mainTabCtrl,
-                           c.diagnosisPage ? handleDiagnosis : handleMeasure, 1);
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl,
+                           c.diagnosisPage ? session().handleDiagnosis : session().handleMeasure, 1);
         level = c.level;
         rights.all = false;
         rights.allowed = {};
@@ -733,12 +733,12 @@ TEST_F(PanelCommandsTest, F1RequestsDragPanAndAnyOtherKeyDropsTheRequest) {
     grantAll();
     endStartPhase();
     pressKey(UI_KEY_F1);
-    EXPECT_EQ(1, slide_graph_active);
+    EXPECT_EQ(1, session().slide_graph_active);
     pressKey(UI_KEY_F1);
-    EXPECT_EQ(0, slide_graph_active);
+    EXPECT_EQ(0, session().slide_graph_active);
     pressKey(UI_KEY_F1);
     pressKey('x');
-    EXPECT_EQ(0, slide_graph_active);
+    EXPECT_EQ(0, session().slide_graph_active);
 }
 
 TEST_F(PanelCommandsTest, UpperCaseBShowsTheBackgroundPictureBesideTheProgram) {
@@ -757,7 +757,7 @@ TEST_F(PanelCommandsTest, EscapeReachesTheEndOfTheDefinitionAndDropsTheDragPanRe
     hmiCommands().escapeDefinition = recorder("escape");
     pressKey(UI_KEY_F1);
     pressKey(UI_KEY_ESC);
-    EXPECT_EQ(0, slide_graph_active);
+    EXPECT_EQ(0, session().slide_graph_active);
     EXPECT_EQ(std::vector<std::string>{"escape"}, calls);
 }
 
@@ -791,7 +791,7 @@ TEST_F(PanelCommandsTest, QuitKeysOfferUnsavedChangesFirstAndQuitOnlyWhenAllowed
 }
 
 TEST_F(PanelCommandsTest, MenusCarryOneMnemonicPerLevelAndTheUsualShortcuts) {
-    const QMenuBar* menuBar = qobject_cast<QMainWindow*>(uiGetPanelWidget(panelMain))->menuBar();
+    const QMenuBar* menuBar = qobject_cast<QMainWindow*>(uiGetPanelWidget(session().panelMain))->menuBar();
     ASSERT_NE(nullptr, menuBar);
     // Every title and item of a menu has its own Alt+letter.
     std::function<void(const QList<QAction*>&, const std::string&)> check =
@@ -834,10 +834,10 @@ TEST_F(PanelCommandsTest, MenusCarryOneMnemonicPerLevelAndTheUsualShortcuts) {
 TEST_F(PanelCommandsTest, ShortcutAndCtrlTabReachTheCommandsThroughTheKeyboard) {
     grantAll();
     endStartPhase();
-    QWidget* window = uiGetPanelWidget(panelMain);
+    QWidget* window = uiGetPanelWidget(session().panelMain);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30000));
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleMeasure, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleMeasure, 1);
     ASSERT_TRUE(offerItem(MENU_MAIN_FILE_LOAD_CONFIG));
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(std::vector<std::string>{"loadConfig"}, calls);
@@ -848,17 +848,17 @@ TEST_F(PanelCommandsTest, ShortcutAndCtrlTabReachTheCommandsThroughTheKeyboard) 
         pages.push_back(hmiActiveTabPage());
     }
     int count = 0;
-    uiTabGetNumPages(panelMain, mainTabCtrl, &count);
+    uiTabGetNumPages(session().panelMain, session().mainTabCtrl, &count);
     ASSERT_EQ(4, count);
     std::vector<int> order;
     for (int i = 1; i <= 4; ++i) {
         int page = 0;
-        uiTabGetPageFromIndex(panelMain, mainTabCtrl, i % 4, &page);
+        uiTabGetPageFromIndex(session().panelMain, session().mainTabCtrl, i % 4, &page);
         order.push_back(page);
     }
     int first = 0;
-    uiTabGetPageFromIndex(panelMain, mainTabCtrl, 0, &first);
-    ASSERT_EQ(handleMeasure, first);
+    uiTabGetPageFromIndex(session().panelMain, session().mainTabCtrl, 0, &first);
+    ASSERT_EQ(session().handleMeasure, first);
     EXPECT_EQ(order, pages);
     QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(order[2], hmiActiveTabPage());

@@ -220,7 +220,7 @@ TEST_F(PcSettingsProgramTest, TheMenuSwitchesTheRunningLinkToAnotherPort) {
             QObject::connect(&driver, &QTimer::timeout,
                              [&] { chosen = chosen || chooseInDialog("COM 3", listed); });
             driver.start();
-            IntefaceCallback(panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+            IntefaceCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
             driver.stop();
             // The first scanner is gone: only the second one can answer now.
             emulator_.terminate();

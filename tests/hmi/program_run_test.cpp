@@ -35,7 +35,7 @@ void storeSetting(const char* name, int value) {
 
 void typeKeys(const char* keys) {
     for (const char* k = keys; *k; ++k)
-        PanelMainCallback(panelMain, 0, UI_EVENT_KEYPRESS, nullptr, *k, 0);
+        PanelMainCallback(session().panelMain, 0, UI_EVENT_KEYPRESS, nullptr, *k, 0);
 }
 
 }  // namespace
@@ -48,10 +48,10 @@ TEST_F(HmiTest, TheProgramStartsOnTheSimulatedScannerAndShowsItsMainWindow) {
     bool visible = false;
     int topMenusDimmed = 0;
     const int rc = runProgram([&] {
-        uiGetPanelAttribute(panelMain, UI_ATTR_TITLE, &title);
-        uiTabGetNumPages(panelMain, mainTabCtrl, &pages);
-        visible = uiGetPanelWidget(panelMain)->isVisible();
-        const int bar = uiGetPanelMenuBar(panelMain);
+        uiGetPanelAttribute(session().panelMain, UI_ATTR_TITLE, &title);
+        uiTabGetNumPages(session().panelMain, session().mainTabCtrl, &pages);
+        visible = uiGetPanelWidget(session().panelMain)->isVisible();
+        const int bar = uiGetPanelMenuBar(session().panelMain);
         uiGetMenuBarAttribute(bar, MENU_MAIN_FILE_EXIT, UI_ATTR_ITEM_NAME, &exitText);
         for (int menu : {MENU_MAIN_FILE, MENU_MAIN_HELP}) {
             int d = 0;
@@ -60,7 +60,7 @@ TEST_F(HmiTest, TheProgramStartsOnTheSimulatedScannerAndShowsItsMainWindow) {
         }
         // The status viewer's text of the start-up reaches the status line.
         waitFor([&] {
-            uiGetCtrlVal(panelMain, PANEL_MAIN_STATUS_LINE, &status);
+            uiGetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LINE, &status);
             return !status.empty();
         });
     });
@@ -78,9 +78,9 @@ TEST_F(HmiTest, QuitKeysEndTheProgramWithoutQuestionAndKeepTheWindowSettings) {
     storeSetting("Window-Max", 0);
     bool stillRunning = true;
     int rc = runProgram([&] {
-        uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
-        uiSetPanelPos(panelMain, -30, -20);
-        uiSetPanelSize(panelMain, 640, 900);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
+        uiSetPanelPos(session().panelMain, -30, -20);
+        uiSetPanelSize(session().panelMain, 640, 900);
         // A wrong letter starts the count again without counting as a new first letter.
         typeKeys("QUQUIT");
         typeKeys("quit");
@@ -101,18 +101,18 @@ TEST_F(HmiTest, QuitKeysEndTheProgramWithoutQuestionAndKeepTheWindowSettings) {
     int width = 0;
     int height = 0;
     rc = runProgram([&] {
-        uiGetPanelAttribute(panelMain, UI_ATTR_WIDTH, &width);
-        uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &height);
+        uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
+        uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
     });
     EXPECT_EQ(900, width);
     EXPECT_EQ(640, height);
 }
 
 TEST_F(HmiTest, AWindowClosedMinimisedIsStoredAndRestoredMaximised) {
-    runProgram([] { uiSetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MINIMIZE); });
+    runProgram([] { uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MINIMIZE); });
     EXPECT_EQ(1, storedSetting("Window-Max"));
     int zoom = -1;
-    runProgram([&] { uiGetPanelAttribute(panelMain, UI_ATTR_WINDOW_ZOOM, &zoom); });
+    runProgram([&] { uiGetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, &zoom); });
     EXPECT_EQ(UI_WINDOW_MAXIMIZE, zoom);
 }
 
@@ -126,7 +126,7 @@ TEST_F(HmiTest, TheExitQuestionDecidesAndTheTimersFollowTheAnswer) {
         suspendedAfterNo = uiGetTimerSuspendCount() - before;
         confirmAnswer = 1;
         // The close box asks the same question; yes ends the loop.
-        uiGetPanelWidget(panelMain)->close();
+        uiGetPanelWidget(session().panelMain)->close();
         endedByYes = true;
     });
     EXPECT_EQ(0, rc);

@@ -10,7 +10,6 @@
 using namespace hmitest;
 
 TEST_F(HmiTest, AFrameDeliveredWhileTheReadingStopsIsNotLeftInTheMailbox) {
-    hmiResetReadingState();
     int starts = 0;
     int stops = 0;
     hmiLibrary().startMeasurement = [&] { return ++starts, 0; };
@@ -28,7 +27,6 @@ TEST_F(HmiTest, AFrameDeliveredWhileTheReadingStopsIsNotLeftInTheMailbox) {
 
     EXPECT_EQ(1, starts);
     EXPECT_EQ(1, stops);
-    EXPECT_EQ(0, measure.load());
-    EXPECT_EQ(0u, measure_number);
-    hmiResetReadingState();
+    EXPECT_EQ(0, session().measure.load());
+    EXPECT_EQ(0u, session().measure_number);
 }

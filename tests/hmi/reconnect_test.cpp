@@ -33,7 +33,7 @@ class ReconnectTest : public VqConfigTest {
     void SetUp() override {
         VqConfigTest::SetUp();
         if (HasFatalFailure()) return;
-        uiSetCtrlAttribute(panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         hmiResetCyclicState();
         hmiResetAuthorityState();
         hmiHooks().messageWindowDelay = 0.0;
@@ -66,7 +66,7 @@ class ReconnectTest : public VqConfigTest {
             return -1;
         };
         status.level = 1;
-        uiTabSetActivePage(panelMain, mainTabCtrl, handleConfig, 1);
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig, 1);
         status.connected = 1;
         tick(5);
         ASSERT_EQ(0, hmiCyclicState().waitConnectCount);
@@ -77,7 +77,7 @@ class ReconnectTest : public VqConfigTest {
 
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i)
-            TimerStatusCallback(panelMain, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK, nullptr, 0,
+            TimerStatusCallback(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK, nullptr, 0,
                                 0);
     }
     void reconnect(int sameScanner) {
@@ -278,7 +278,7 @@ TEST_F(ReconnectTest, AFallOfTheLevelOffersSavingEvenWithoutTheRightAndAgainAtTh
         {"the scanner lowered it, nothing unsaved", false, 3, 1, 0, {}, {}, 0, false},
         {"a higher level asks nothing", true, 1, 3, 1, {}, {}, 0, false},
     };
-    const int kEnd = handleConfig;
+    const int kEnd = session().handleConfig;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake = FakeConfig{};
@@ -290,7 +290,7 @@ TEST_F(ReconnectTest, AFallOfTheLevelOffersSavingEvenWithoutTheRightAndAgainAtTh
         grantAll();
         status.level = c.from;
         funcNoteAuthorityLevel();
-        funcSetMenu(handleConfig);
+        funcSetMenu(session().handleConfig);
         // The lower level takes every right away.
         const int to = c.to;
         const auto lower = [this, to] {
@@ -300,7 +300,7 @@ TEST_F(ReconnectTest, AFallOfTheLevelOffersSavingEvenWithoutTheRightAndAgainAtTh
         };
         if (c.byLogin) {
             onLogin = lower;
-            funcChangeAuthority(handleConfig);
+            funcChangeAuthority(session().handleConfig);
             onLogin = nullptr;
         } else {
             lower();

@@ -68,15 +68,15 @@ TEST_F(ScannerThreadTest, StartUpSheetChangeAndExitAskTheScannerOffTheGuiThread)
     confirmAnswer = 1;
     std::string startTitle;
     const int rc = runProgram([&] {
-        uiGetPanelAttribute(panelMain, UI_ATTR_TITLE, &startTitle);
+        uiGetPanelAttribute(session().panelMain, UI_ATTR_TITLE, &startTitle);
         funcResetStartFlag();
         funcSetMenu(-1);
         enableTabPanel(-1);
         // Leaving the protected-area sheet ends the scanner's measurement output.
-        uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
-        uiTabSetActivePage(panelMain, mainTabCtrl, handleMeasure, 1);
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleMeasure, 1);
         // So does ending the program from it.
-        uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
         funcExitProgram();
     });
     EXPECT_EQ(0, rc);

@@ -119,7 +119,9 @@ TEST_P(SecondStartTest, EndsWithOneLineNamingTheRunningProcess) {
     const std::string line = "The VQ4 configuration program already runs (process " +
                              std::to_string(::getpid()) + "); it was asked to come to the front.\n";
     EXPECT_EQ(line, text);
-    if (GetParam() == FirstInstance::ReadsAndAnswers) EXPECT_EQ('A', first.request());
+    if (GetParam() == FirstInstance::ReadsAndAnswers) {
+        EXPECT_EQ('A', first.request());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstInstances, SecondStartTest,

@@ -67,7 +67,7 @@ TEST_P(ChainFailureTest, StopsAtTheFailingStepTellsTheOperatorAndUndoesInReverse
         EXPECT_EQ(c.message, shown[0].text);
     }
     EXPECT_EQ(c.code == -7, dialogAsked);
-    EXPECT_EQ(0, panelMain);
+    EXPECT_EQ(0, session().panelMain);
 }
 
 INSTANTIATE_TEST_SUITE_P(

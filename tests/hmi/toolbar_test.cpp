@@ -36,14 +36,14 @@ std::vector<std::string> expectedHints(std::initializer_list<const char*> own) {
 
 TEST_F(MainPanelTest, EachSheetBuildsItsToolbarInOrder) {
     endStartPhase();
-    enableTabPanel(handleMeasure);
+    enableTabPanel(session().handleMeasure);
     EXPECT_EQ(expectedHints({"MENU_MAIN_OPTIONS_SHOW_PA"}), toolHints());
-    enableTabPanel(handleDiagnosis);
+    enableTabPanel(session().handleDiagnosis);
     EXPECT_EQ(expectedHints({"MENU_MAIN_DIAGNOSIS_STSINFO", "MENU_MAIN_DIAGNOSIS_ERROR_LIST",
                              "MENU_MAIN_DIAGNOSIS_SERVICE_CREA", "MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL",
                              "MENU_MAIN_DIAGNOSIS_RESET_VQ"}),
               toolHints());
-    enableTabPanel(handleConfig);
+    enableTabPanel(session().handleConfig);
     EXPECT_EQ(expectedHints({"MENU_MAIN_FILE_LOAD_CONFIG", "MENU_MAIN_FILE_SAVE_CONFIG",
                              "MENU_MAIN_CONFIG_PRINT", "", "MENU_MAIN_CONFIG_OPENTRANS",
                              "MENU_MAIN_CONFIG_FETCH", "MENU_MAIN_CONFIG_TRANSFER",
@@ -76,10 +76,10 @@ TEST_F(MainPanelTest, ProtectToolbarHasTheTeachInButtonOnlyForTheLongRangeScanne
         return hints;
     };
     vqType = 2;
-    enableTabPanel(handleProtect);
+    enableTabPanel(session().handleProtect);
     EXPECT_EQ(protect(false), toolHints());
     vqType = 4;
-    enableTabPanel(handleProtect);
+    enableTabPanel(session().handleProtect);
     EXPECT_EQ(protect(true), toolHints());
     // The undo button is there but hidden until a polygon is defined.
     EXPECT_FALSE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
@@ -92,7 +92,7 @@ TEST_F(MainPanelTest, ProtectToolbarHasTheTeachInButtonOnlyForTheLongRangeScanne
 TEST_F(MainPanelTest, ToolbarItemsFollowTheRightsAndARightGainedShowsOnTheNextActivation) {
     endStartPhase();
     grant({"ZOOM", "CHANGE_PSF"});
-    enableTabPanel(handleProtect);
+    enableTabPanel(session().handleProtect);
     EXPECT_FALSE(toolDimmed("MENU_MAIN_VIEW_ZOOM"));
     EXPECT_TRUE(toolDimmed("MENU_MAIN_VIEW_UNZOOM"));
     EXPECT_FALSE(toolDimmed("MENU_MAIN_PROTECT_DEFINE_CIRCLE"));
@@ -105,7 +105,7 @@ TEST_F(MainPanelTest, ToolbarItemsFollowTheRightsAndARightGainedShowsOnTheNextAc
     grant({"STORE_SF_TO_VQ"});
     refcont = 1;
     EXPECT_TRUE(toolDimmed("MENU_MAIN_PROTECT_TRANSFER"));
-    enableTabPanel(handleProtect);
+    enableTabPanel(session().handleProtect);
     EXPECT_FALSE(toolDimmed("MENU_MAIN_PROTECT_TRANSFER"));
     EXPECT_FALSE(toolDimmed("MENU_MAIN_PROTECT_REFCONT_SET"));
     // An OSF as active field: the reference-contour buttons go dim again.
@@ -115,7 +115,7 @@ TEST_F(MainPanelTest, ToolbarItemsFollowTheRightsAndARightGainedShowsOnTheNextAc
 
 TEST_F(MainPanelTest, DuringTheStartPhaseEveryItemWithARightIsDimmed) {
     grantAll();
-    enableTabPanel(handleMeasure);
+    enableTabPanel(session().handleMeasure);
     for (const char* id :
          {"MENU_MAIN_VIEW_ZOOM", "MENU_MAIN_FILE_EXIT", "MENU_MAIN_OPTIONS_SHOW_PA"})
         EXPECT_TRUE(toolDimmed(id)) << id;
@@ -127,11 +127,11 @@ TEST_F(MainPanelTest, AToolbarButtonRunsItsMenuCommand) {
     grantAll();
     endStartPhase();
     confirmAnswer = 0;
-    enableTabPanel(handleMeasure);
+    enableTabPanel(session().handleMeasure);
     int ctrl = -1;
-    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(toolbar, hintOf("MENU_MAIN_FILE_EXIT").c_str(),
+    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(session().toolbar, hintOf("MENU_MAIN_FILE_EXIT").c_str(),
                                                      &ctrl));
-    auto* button = uiGetCtrlWidget(handleMeasure, ctrl);
+    auto* button = uiGetCtrlWidget(session().handleMeasure, ctrl);
     ASSERT_NE(nullptr, button);
     QTest::mouseClick(button, Qt::LeftButton);
     // The exit question was asked (and answered no).
@@ -142,52 +142,52 @@ TEST_F(MainPanelTest, AToolbarButtonRunsItsMenuCommand) {
 TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
     grantAll();
     endStartPhase();
-    uiTabSetActivePage(panelMain, mainTabCtrl, handleProtect, 1);
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     int ring = -1;
     ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(
-                         toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
+                         session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
     ASSERT_GT(ring, 0);
     int count = 0;
-    uiGetNumListItems(handleProtect, ring, &count);
+    uiGetNumListItems(session().handleProtect, ring, &count);
     ASSERT_EQ(14, count);
     for (int i = 0; i < 14; ++i) {
         std::string label;
-        uiGetLabelFromIndex(handleProtect, ring, i, &label);
+        uiGetLabelFromIndex(session().handleProtect, ring, i, &label);
         EXPECT_EQ(std::string(i % 2 == 0 ? "PSF " : "OSF ") + std::to_string(i / 2 + 1), label);
     }
-    EXPECT_EQ(1, load_ring_control);
+    EXPECT_EQ(1, session().load_ring_control);
 
     // Choosing a couple rebuilds the toolbar with the new field selected.
     funcSetAndShowActualAreaCouple(5);
     ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(
-                         toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
+                         session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
     int index = -1;
-    uiGetCtrlIndex(handleProtect, ring, &index);
+    uiGetCtrlIndex(session().handleProtect, ring, &index);
     EXPECT_EQ(5, index);
 
     // The operator's choice in the ring makes that field active.
-    uiSetCtrlIndex(handleProtect, ring, 8);
-    RingCallback(handleProtect, ring, UI_EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(8, index_actual_protected_area);
-    EXPECT_EQ(&ProtectedAreaStruct[8], ActualProtectedAreaStruct);
+    uiSetCtrlIndex(session().handleProtect, ring, 8);
+    RingCallback(session().handleProtect, ring, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(8, session().index_actual_protected_area);
+    EXPECT_EQ(&session().ProtectedAreaStruct[8], session().ActualProtectedAreaStruct);
 }
 
 TEST_F(MainPanelTest, AScannerWithFourCouplesListsEightFields) {
     areas = 8;
     endStartPhase();
-    enableTabPanel(handleProtect);
+    enableTabPanel(session().handleProtect);
     int ring = -1;
-    uiToolbarGetCtrlFromDescription(toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
+    uiToolbarGetCtrlFromDescription(session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
                                     &ring);
     int count = 0;
-    uiGetNumListItems(handleProtect, ring, &count);
+    uiGetNumListItems(session().handleProtect, ring, &count);
     EXPECT_EQ(8, count);
 }
 
 TEST_F(MainPanelTest, ADefinitionDimsItsButtonsButNotTheZoom) {
     grantAll();
     endStartPhase();
-    enableTabPanel(handleProtect);
+    enableTabPanel(session().handleProtect);
     funcDisableToolbarWhileDefineArea();
     for (const char* id :
          {"MENU_MAIN_FILE_OPEN_PA", "MENU_MAIN_PROTECT_SELECT_AREA",
@@ -199,23 +199,26 @@ TEST_F(MainPanelTest, ADefinitionDimsItsButtonsButNotTheZoom) {
 }
 
 TEST_F(MainPanelTest, EnableTabPanelWithoutASheetDoesNothing) {
-    hmiResetToolbarState();
+    // As before any sheet was activated.
+    session().toolbar = session().displayed_toolbar = session().enabled_tab_panel = 0;
+    session().load_ring_control = 0;
+    session().toolbar_icon_left = session().toolbar_icon_width = 0;
     EXPECT_EQ(0, enableTabPanel(-1));
-    EXPECT_EQ(0, toolbar);
+    EXPECT_EQ(0, session().toolbar);
     EXPECT_EQ(0, enableTabPanel(0));
-    EXPECT_EQ(0, toolbar);
+    EXPECT_EQ(0, session().toolbar);
 }
 
 TEST_F(MainPanelTest, TheActiveSheetIsYellowAndTheOthersGreen) {
     endStartPhase();
-    enableTabPanel(handleDiagnosis);
-    const std::pair<int, int> colours[] = {{handleDiagnosis, 0xFFFF00},
-                                           {handleMeasure, 0x00FF00},
-                                           {handleConfig, 0x00FF00},
-                                           {handleProtect, 0x00FF00}};
+    enableTabPanel(session().handleDiagnosis);
+    const std::pair<int, int> colours[] = {{session().handleDiagnosis, 0xFFFF00},
+                                           {session().handleMeasure, 0x00FF00},
+                                           {session().handleConfig, 0x00FF00},
+                                           {session().handleProtect, 0x00FF00}};
     for (const auto& [sheet, colour] : colours) {
         int value = -1;
-        uiTabGetPageColor(panelMain, mainTabCtrl, sheet, &value);
+        uiTabGetPageColor(session().panelMain, session().mainTabCtrl, sheet, &value);
         EXPECT_EQ(colour, value);
     }
 }
@@ -229,16 +232,16 @@ TEST_F(MainPanelTest, AMissingIconLeavesTheOtherButtonsAndNamesTheMissingOne) {
     for (const auto& f : fs::directory_iterator(fs::path(programDirectory()) / "icons"))
         if (f.path().filename() != "reset-vq.ico")
             fs::copy_file(f.path(), dir / "icons" / f.path().filename());
-    const std::string saved = application_path;
-    dir.string().copy(application_path, dir.string().size());
-    application_path[dir.string().size()] = 0;
+    const std::string saved = session().application_path;
+    dir.string().copy(session().application_path, dir.string().size());
+    session().application_path[dir.string().size()] = 0;
 
     endStartPhase();
     // The icon of the missing file must not be found in the working directory either.
     ASSERT_FALSE(fs::exists("icons/reset-vq.ico"));
-    enableTabPanel(handleDiagnosis);
-    saved.copy(application_path, saved.size());
-    application_path[saved.size()] = 0;
+    enableTabPanel(session().handleDiagnosis);
+    saved.copy(session().application_path, saved.size());
+    session().application_path[saved.size()] = 0;
     fs::remove_all(dir);
 
     ASSERT_EQ(1u, shown.size());

@@ -146,7 +146,7 @@ class TransferEmulatorTest : public HmiTest {
     // Runs the program; `scenario` runs in its loop once the configuration has been loaded.
     int runOnScanner(const std::function<void()>& scenario) {
         hmiHooks().mainPanelShown = [this, scenario] {
-            uiSetPanelAttribute(panelMain, UI_ATTR_TITLE, "");
+            uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, "");
             const bool ready = waitFor(
                 [] { return stsIsConnect() == 1 && stsConfigSource() == 1 && true; }, 30000);
             EXPECT_TRUE(ready) << "connected " << stsIsConnect() << ", configuration "

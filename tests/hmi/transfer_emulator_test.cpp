@@ -18,7 +18,7 @@ TEST_F(TransferEmulatorTest, ARefusedEchoLeavesTheScannersImageToTheByte) {
         const Bytes original = scannerImage();
         loadSavedFileAndChange();
         // Entering the measure page with it asks whether to fetch or transfer; cancelled.
-        EXPECT_EQ(0, funcCheckIfCfgDataChanged(handleConfig, handleMeasure, 0));
+        EXPECT_EQ(0, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
         EXPECT_EQ(Strings{"not identical"}, questions);
 
         // The second field's echo refused: nothing stored, nothing claims success.
@@ -86,7 +86,7 @@ TEST_F(TransferEmulatorTest, AnAcceptedTransferPutsExactlyTheChangeOnTheScanner)
         // The program shows it as identical: the measure page opens without a question.
         EXPECT_FALSE(changedVsDevice());
         EXPECT_EQ(0, vqCfgDataFromFile());
-        EXPECT_EQ(1, funcCheckIfCfgDataChanged(handleConfig, handleMeasure, 0));
+        EXPECT_EQ(1, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
         EXPECT_TRUE(questions.empty());
     });
     EXPECT_EQ(0, rc);

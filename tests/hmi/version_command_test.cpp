@@ -40,7 +40,7 @@ TEST_F(MainPanelTest, TheInformationCommandShowsTheVersionOfTheShippedFiles) {
         closed = true;
     });
     poll.start();
-    InfoCallback(panelMain, MENU_MAIN_HELP_INFO, UI_EVENT_COMMIT, nullptr, 0, 0);
+    InfoCallback(session().panelMain, MENU_MAIN_HELP_INFO, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(version.startsWith("Version ")) << version.toStdString();
     EXPECT_TRUE(shown.empty()) << shown.front().text;
@@ -53,6 +53,6 @@ TEST_F(MainPanelTest, TheInformationCommandShowsTheVersionOfTheShippedFiles) {
         },
         30000));
     // Other events of the menu item do nothing.
-    InfoCallback(panelMain, MENU_MAIN_HELP_INFO, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
+    InfoCallback(session().panelMain, MENU_MAIN_HELP_INFO, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
     EXPECT_EQ(VersionDialog(), nullptr);
 }

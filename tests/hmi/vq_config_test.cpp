@@ -76,7 +76,7 @@ TEST_F(VqConfigTest, QuestionsBeforeATabChangeOrTheEndFollowRightsStatesAndPages
         {"from measure to measure asks no not-identical", 2, 2, 1, all, 0, 0, 1, 0, 0, 0, 1, "",
          false},
     };
-    const int pages[] = {handleConfig, handleProtect, handleMeasure};
+    const int pages[] = {session().handleConfig, session().handleProtect, session().handleMeasure};
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         fake = FakeConfig{};
@@ -165,7 +165,7 @@ TEST_F(VqConfigTest, TheNotSavedChoiceIsCarriedOutAndOnlySuccessLetsTheChangeGoO
         fake.savePaths = c.savePaths;
         fake.loadOld = c.loadOld;
         // Quitting: no not-identical question follows.
-        EXPECT_EQ(c.expected, funcCheckIfCfgDataChanged(handleConfig, handleConfig, 1));
+        EXPECT_EQ(c.expected, funcCheckIfCfgDataChanged(session().handleConfig, session().handleConfig, 1));
         Strings work;
         for (const std::string& call : fake.calls)
             if (call != "notSaved" && call != "doneNotSaved") work.push_back(call);
@@ -179,21 +179,21 @@ TEST_F(VqConfigTest, TheNotSavedChoiceIsCarriedOutAndOnlySuccessLetsTheChangeGoO
 TEST_F(VqConfigTest, QuestionsThatCannotBeShownKeepTheOperatorWhereHeIs) {
     fake.changedDevice = 1;
     fake.notSavedInit = -2;
-    EXPECT_EQ(0, funcCheckIfCfgDataChanged(handleConfig, handleConfig, 1));
+    EXPECT_EQ(0, funcCheckIfCfgDataChanged(session().handleConfig, session().handleConfig, 1));
     EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_SAVED_DIALOG"}, messages());
 
     shown.clear();
     fake = FakeConfig{};
     fake.fromFile = 1;
     fake.notIdenticInit = -2;
-    EXPECT_EQ(0, funcCheckIfCfgDataChanged(handleConfig, handleMeasure, 0));
+    EXPECT_EQ(0, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
     EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_IDENTIC_DIALOG"}, messages());
 
     shown.clear();
     fake = FakeConfig{};
     fake.fromFile = 1;
     fake.notIdentic = -1;
-    EXPECT_EQ(0, funcCheckIfCfgDataChanged(handleConfig, handleMeasure, 0));
+    EXPECT_EQ(0, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
     EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_IDENTIC_DIALOG"}, messages());
     EXPECT_TRUE(called("doneNotIdentic"));
 }
@@ -221,7 +221,7 @@ TEST_F(VqConfigTest, TheNotIdenticalChoiceFetchesOrTransfersAndGoesOnOnlyWhenInS
         fake.notIdentic = c.answer;
         fake.fetch = c.fetch;
         fake.store = c.store;
-        EXPECT_EQ(c.expected, funcCheckIfCfgDataChanged(handleConfig, handleMeasure, 0));
+        EXPECT_EQ(c.expected, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
         Strings work;
         for (const std::string& call : fake.calls)
             if (call.find("otSaved") == std::string::npos &&
@@ -360,12 +360,12 @@ TEST_F(VqConfigTest, TheTransferWritesOnlyToTheConfigurationsOwnConnectedScanner
         connected = c.online;
         fake.compare = c.compare;
         fake.store = c.store;
-        uiSetPanelAttribute(panelMain, UI_ATTR_TITLE, "VQ4");
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, "VQ4");
         funcTransferConfig(1);
         EXPECT_EQ(c.calls, fake.calls);
         EXPECT_EQ(c.messages, messages());
         std::string title;
-        uiGetPanelAttribute(panelMain, UI_ATTR_TITLE, &title);
+        uiGetPanelAttribute(session().panelMain, UI_ATTR_TITLE, &title);
         EXPECT_EQ(called("title") ? "VQ4 renewed" : "VQ4", title);
     }
 }
@@ -450,7 +450,9 @@ TEST_F(VqConfigTest, TheFieldTransferTakesTheTickedFieldsOrTheWholeConfiguration
         funcTransferPA();
         EXPECT_EQ(c.calls, fake.calls);
         EXPECT_EQ(c.messages, messages());
-        if (called("storeChecked")) EXPECT_EQ(fake.ticks, fake.storedTicks);
+        if (called("storeChecked")) {
+            EXPECT_EQ(fake.ticks, fake.storedTicks);
+        }
     }
 }
 

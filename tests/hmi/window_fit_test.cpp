@@ -27,15 +27,15 @@ TEST_F(HmiTest, AMainWindowStoredOnALargerScreenOpensInsideThisOne) {
     int panelHeight = 0;
     int statusBottom = 0;
     runProgram([&] {
-        frame = uiGetPanelWidget(panelMain)->frameGeometry();
+        frame = uiGetPanelWidget(session().panelMain)->frameGeometry();
         // The panel lays itself out again once the window system took the fitted size.
         waitFor(
             [&] {
-                uiGetPanelAttribute(panelMain, UI_ATTR_HEIGHT, &panelHeight);
+                uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &panelHeight);
                 int top = 0;
                 int height = 0;
-                uiGetCtrlAttribute(panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_TOP, &top);
-                uiGetCtrlAttribute(panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_HEIGHT, &height);
+                uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_TOP, &top);
+                uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_HEIGHT, &height);
                 statusBottom = top + height;
                 return statusBottom <= panelHeight;
             },

@@ -1,0 +1,199 @@
+#pragma once
+// What one pass of the operator program sets up, in one object. A pass of hmiMain creates it and
+// destroys it, so the start-up again after a port change begins from a fresh one; nothing of a
+// pass lives anywhere else. State the program shares between its modules is a member under its
+// own name; a module's private state is a slot of the session (state<T>()), made on first use
+// and gone with the pass.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "vq4/coninterface.h"
+
+// Display record of one protective field. Index 2k is the PSF, 2k+1 the OSF of couple k.
+struct ProtectedAreaRecord {
+    char name[30];         // "PSF 1", "OSF 1" ... in the language of the program
+    std::int32_t kind;     // 1 PSF, 0 OSF
+    std::int32_t plot;     // contour plot on the main graph, 0 when not drawn
+    std::int32_t auxPlot;  // second plot while the field is defined, 0 when none
+    std::int32_t color;    // 0xRRGGBB when its couple is the active one
+    std::int32_t inactiveColor;
+    std::uint8_t visible;  // 1 when shown on the graph
+    std::uint8_t flag;
+    std::int32_t area;  // contour-area handle of the contour module
+    double startAngle;  // degrees
+    double stopAngle;
+    double segmentSize;
+    double X[529];  // corners entered while the field is defined
+    double Y[529];
+};
+inline constexpr int kProtectedAreaCount = 14;
+
+// The measurement slots of one frame: a scan is 529 distances, the library's read-out wants room
+// for one record more.
+inline constexpr int kMeasureSlots = 530;
+
+// A field is 529 distances; the library's read-out wants room for one record more.
+inline constexpr int kFieldPoints = 529;
+inline constexpr int kFieldRecords = 530;
+// Corners of a polygon while a field is defined.
+inline constexpr int kPolygonEntries = 529;
+
+// One remembered reference-contour stretch, stored at the index of its first point.
+#pragma pack(push, 1)
+struct RefcontRun {
+    std::uint8_t flag;  // 64: a stretch starts here; 0: empty entry
+    ConPointRecord first;
+    ConPointRecord last;
+};
+#pragma pack(pop)
+static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
+
+class ProgramSession {
+  public:
+    // Becomes the session of the running pass; the one it replaces comes back when it ends.
+    ProgramSession();
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    // The session of the running pass, null between passes.
+    static ProgramSession* current();
+    // Runs f with the session of the running pass, which cannot end meanwhile; false between
+    // passes. How the library's threads hand something over.
+    template <class F>
+    static bool withCurrent(F&& f) {
+        std::lock_guard<std::mutex> lock(handoverMutex());
+        ProgramSession* const pass = current();
+        if (pass == nullptr) return false;
+        f(*pass);
+        return true;
+    }
+
+    // A module's own state of this pass, made on first use.
+    template <class T>
+    T& state() {
+        std::lock_guard<std::mutex> lock(slots_mutex_);
+        std::unique_ptr<SlotBase>& slot = slots_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<Slot<T>>();
+        return static_cast<Slot<T>*>(slot.get())->value;
+    }
+    // Drops a module's state: its next use starts as a fresh pass would.
+    template <class T>
+    void forget() {
+        std::lock_guard<std::mutex> lock(slots_mutex_);
+        slots_.erase(std::type_index(typeid(T)));
+    }
+
+    // ---- program frame
+    // The program's own directory; base of the configuration files, the error texts, the icons.
+    char application_path[4096] = "";
+    // Handle of the main panel (panel 4 of "hmi_main.uir"); 0 while none is loaded.
+    int panelMain = 0;
+    // The tab control on the main panel and its four pages.
+    int mainTabCtrl = 0;
+    int handleMeasure = 0;
+    int handleProtect = 0;
+    int handleConfig = 0;
+    int handleDiagnosis = 0;
+    // The message panel while it is shown, and its OK.
+    int panelMessage = 0;
+    unsigned char confirm_exit_message_dialog = 0;
+    // The area-selection popup while it is loaded.
+    int panelPaSelect = 0;
+    // 1 once the panels carry the texts of the language.
+    unsigned char language_initialize = 0;
+    // Toolbar of the shown page, the one on the screen, the page whose commands it serves.
+    int toolbar = 0;
+    int displayed_toolbar = 0;
+    int enabled_tab_panel = 0;
+    unsigned char load_ring_control = 0;
+    int toolbar_icon_left = 0;
+    int toolbar_icon_width = 0;
+
+    // ---- the protective fields and the active couple
+    ProtectedAreaRecord ProtectedAreaStruct[kProtectedAreaCount] = {};
+    ProtectedAreaRecord* ActualProtectedAreaStruct = nullptr;  // null until the first selection
+    int index_actual_protected_area = 0;
+    int vq4_old_active_sf_pair = 0;
+    int start_or_panel_change = 0;
+    int min_sf_arc_plot = 0;
+
+    // Colours of the main graph (0xRRGGBB).
+    int graph_backround_color = 0x000000;
+    int graph_grid_color = 0xA0A0A0;
+    int graph_backround_color_inv = 0xFFFFFF;
+    int graph_grid_color_inv = 0xA0A0A0;
+    int echo_graph_backround_color = 0x000000;
+
+    // ---- status processing
+    int display_msg_request = 0;
+    int main_hscroll_offset = 0;
+    std::uint16_t diag_min_sf_distance = 0;
+    std::uint16_t diag_max_psf_distance = 4000;
+    std::uint16_t diag_max_osf_distance = 15000;
+
+    // ---- measurement: the mailbox filled on the library's receiving thread and drained on the
+    // user-interface thread. `measure` is the hand-over: the callback writes the data first and
+    // stores 1 last (release); the timer side loads it first (acquire), reads, and stores 0 last
+    // (release). While it is 1 the callback touches nothing and further frames are dropped.
+    std::atomic<std::uint8_t> measure{0};
+    ConPointRecord measure_area_array[kMeasureSlots] = {};
+    std::uint32_t measure_number = 0;
+    std::int32_t measure_start_index = 0;
+    std::int32_t measure_stop_index = 0;
+    std::int32_t measure_resolution = 0;
+    std::uint32_t motion_value_array[15] = {};
+    std::uint32_t motion_value_available = 0;
+    // Plots of the drawn frame on the main graph, and whether the graph is being slid.
+    int measure_plot_handles[kMeasureSlots] = {};
+    int slide_graph_active = 0;
+
+    // ---- definition of a protective field: the mode, its figure and its temporary plots
+    int define_mode = 0;  // DEFINE_MODE_NONE
+    double define_start_x = 0.0;
+    double define_start_y = 0.0;
+    double define_stop_x = 0.0;
+    double define_stop_y = 0.0;
+    double pa_x_array[kPolygonEntries] = {};
+    double pa_y_array[kPolygonEntries] = {};
+    int pa_counter = 0;
+    int figure_started = 0;
+    std::uint8_t segment_started[4] = {};
+    ConPointRecord last_polygon_point = {};
+    int rubber_band_handle = 0;
+    int polyline_handle = 0;
+    int fade_out_guide_handle = 0;
+    int refcont_guide_handle = 0;
+    int norefcont_guide_handle = 0;
+    double polygon_rubber_x = 0.0;
+    double polygon_rubber_y = 0.0;
+    // Plot handles of the reference-contour stretches on the main graph (one field at a time).
+    int refcont_plot_handles[kFieldRecords] = {};
+    RefcontRun refcont_memory[14][kFieldPoints] = {};
+
+    // ---- the echo of a configuration transfer: the operator's answer and the window's end
+    unsigned char cfg_confirm = 0;
+    unsigned char confirm_exit = 0;
+
+  private:
+    static std::mutex& handoverMutex();
+    struct SlotBase {
+        virtual ~SlotBase() = default;
+    };
+    template <class T>
+    struct Slot : SlotBase {
+        T value{};
+    };
+    std::mutex slots_mutex_;
+    std::unordered_map<std::type_index, std::unique_ptr<SlotBase>> slots_;
+    ProgramSession* previous_ = nullptr;
+};
+
+// The session of the running pass. Asking for it outside a pass is a fault of the caller.
+ProgramSession& session();
