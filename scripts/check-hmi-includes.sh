@@ -91,20 +91,25 @@ sort -u -o "$work/edges" "$work/edges"
 modules=$(sed -E 's/\.(h|cpp)$//' "$work/files" | sort -u | grep -c . || true)
 arrows=$(grep -c . "$work/edges" || true)
 status=0
+ncycles=0
+nlayers=0
 
 # tsort names the members of each loop it breaks, one per line after "input contains a loop".
 if ! tsort "$work/edges" >/dev/null 2>"$work/loops"; then
     cycles=$(awk -v edges="$work/edges" '
         BEGIN { while ((getline e < edges) > 0) arrow[e] = 1 }
-        function flush(    i, line, forward) {
+        function flush(    i, k, first, forward, line) {
             if (n == 0) return
-            # Printed along the arrows when tsort listed the members in either order.
+            # Written along the arrows whichever way tsort listed the members, from the first
+            # name in sort order, so the same loop always reads the same.
             forward = 1
             for (i = 1; i <= n; i++) if (!((m[i] " " m[i % n + 1]) in arrow)) forward = 0
+            for (i = 1; i <= n; i++) c[i] = forward ? m[i] : m[n + 1 - i]
+            first = 1
+            for (i = 2; i <= n; i++) if (c[i] < c[first]) first = i
             line = ""
-            if (forward) for (i = 1; i <= n; i++) line = line m[i] " -> "
-            else for (i = n; i >= 1; i--) line = line m[i] " -> "
-            print "include cycle: " line (forward ? m[1] : m[n])
+            for (k = 0; k < n; k++) line = line c[(first - 1 + k) % n + 1] " -> "
+            print "include cycle: " line c[first]
             n = 0
         }
         /input contains a loop/ { flush(); next }
@@ -112,18 +117,25 @@ if ! tsort "$work/edges" >/dev/null 2>"$work/loops"; then
         END { flush() }
     ' "$work/loops")
     # Anything else tsort complained about is shown as it stands.
-    if [[ -n $cycles ]]; then echo "$cycles" >&2; else cat "$work/loops" >&2; fi
+    if [[ -n $cycles ]]; then
+        sort -u <<<"$cycles" >&2
+        ncycles=$(sort -u <<<"$cycles" | grep -c .)
+    else
+        cat "$work/loops" >&2
+    fi
     status=1
 fi
 
 if [[ -s $work/layers ]]; then
     sort -u "$work/layers" | sed 's/^/layer violation: /' >&2
+    nlayers=$(sort -u "$work/layers" | grep -c .)
     status=1
 fi
 
 if ((status == 0)); then
     echo "check-hmi-includes: $modules modules, $arrows arrows, no cycle, no layer violation"
 else
-    echo "check-hmi-includes: $modules modules, $arrows arrows: FAILED" >&2
+    echo "check-hmi-includes: $modules modules, $arrows arrows, $ncycles include cycles," \
+        "$nlayers layer violations: FAILED" >&2
 fi
 exit $status

@@ -58,6 +58,7 @@ expect pair 0 "1 modules, 0 arrows, no cycle"
 put two_files a.h b.h
 put two_files b.h a.h
 expect two_files 1 "include cycle: a -> b -> a"
+expect two_files 1 "1 include cycles, 0 layer violations: FAILED"
 
 # Three modules, the loop closed by a source file, each found from the including file's folder.
 put three x/a.h ../y/b.h
