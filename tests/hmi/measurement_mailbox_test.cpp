@@ -20,15 +20,13 @@ using vq4hmi::MeasurementMailbox;
 
 namespace {
 
-// Packed records: their fields are read by value, never bound to a reference.
-double radiusOf(const ConPointRecord& r) {
-    return r.radius;
-}
-double angleOf(const ConPointRecord& r) {
-    return r.angle;
-}
-int flagsOf(const ConPointRecord& r) {
-    return r.flags;
+// Packed records cannot bind to the references the checks take: they are compared unpacked.
+struct Point {
+    double radius, angle;
+    int flags;
+};
+Point unpacked(const ConPointRecord& r) {
+    return {r.radius, r.angle, r.flags};
 }
 
 // Point i of frame `tag` carries both, so a slot shows which frame and which place it came from.
@@ -92,11 +90,11 @@ TEST(MeasurementMailboxTest, PostHoldsCountsIndicesAndMotionValuesWithinTheirSlo
         EXPECT_EQ(c.wantStop, frame.measure_stop_index);
         EXPECT_EQ(3, frame.measure_resolution);
         for (std::uint32_t i = 0; i < kMeasureSlots; ++i) {
-            const ConPointRecord& p = frame.measure_area_array[i];
-            const bool copied = i < c.number;
-            ASSERT_EQ(copied ? radiusOf(input[i]) : 0.0, radiusOf(p)) << "slot " << i;
-            ASSERT_EQ(copied ? angleOf(input[i]) : 0.0, angleOf(p)) << "slot " << i;
-            ASSERT_EQ(copied ? flagsOf(input[i]) : 0, flagsOf(p)) << "slot " << i;
+            const Point got = unpacked(frame.measure_area_array[i]);
+            const Point want = i < c.number ? unpacked(input[i]) : Point{};
+            ASSERT_EQ(want.radius, got.radius) << "slot " << i;
+            ASSERT_EQ(want.angle, got.angle) << "slot " << i;
+            ASSERT_EQ(want.flags, got.flags) << "slot " << i;
         }
         EXPECT_EQ(c.motionAvailable, frame.motion_value_available);
         for (std::uint32_t i = 0; i < kMotionValues; ++i)
@@ -118,8 +116,8 @@ TEST(MeasurementMailboxTest, TheNewestFrameWinsAndTheFramesItReplacedCountAsSupe
     ASSERT_TRUE(box.take(frame));
     EXPECT_EQ(3, frame.measure_resolution);
     EXPECT_EQ(3, frame.measure_start_index);
-    EXPECT_EQ(3.0, radiusOf(frame.measure_area_array[0]));
-    EXPECT_EQ(3.0, radiusOf(frame.measure_area_array[528]));
+    EXPECT_EQ(3.0, unpacked(frame.measure_area_array[0]).radius);
+    EXPECT_EQ(3.0, unpacked(frame.measure_area_array[528]).radius);
     EXPECT_EQ(3u, frame.motion_value_array[0]);
     // A frame taken is not superseded by the next one.
     const auto p = points(10, 4);
@@ -180,8 +178,9 @@ TEST(MeasurementMailboxTest, AReaderBesideTheWriterTakesWholeFramesInOrderAndEnd
         ASSERT_EQ(kMeasureSlots, static_cast<int>(frame.measure_number));
         ASSERT_EQ(k % kMeasureSlots, frame.measure_start_index) << "torn frame " << k;
         for (int i = 0; i < kMeasureSlots; ++i) {
-            ASSERT_EQ(k, radiusOf(frame.measure_area_array[i])) << "torn frame, slot " << i;
-            ASSERT_EQ(k, angleOf(frame.measure_area_array[i])) << "torn frame, slot " << i;
+            const Point got = unpacked(frame.measure_area_array[i]);
+            ASSERT_EQ(k, got.radius) << "torn frame, slot " << i;
+            ASSERT_EQ(k, got.angle) << "torn frame, slot " << i;
         }
         for (std::uint32_t v : frame.motion_value_array)
             ASSERT_EQ(static_cast<std::uint32_t>(k), v) << "torn frame " << k;

@@ -19,6 +19,8 @@ put() {
     } >"$work/$tree/$file"
 }
 
+indent() { sed 's/^/    /'; }
+
 # expect <tree> <exit status> <text the output must hold>
 expect() {
     local tree=$1 want=$2 text=$3 out rc
@@ -26,11 +28,11 @@ expect() {
     rc=$?
     if [[ $rc != "$want" ]]; then
         echo "FAIL $tree: exit $rc, expected $want"
-        echo "$out" | sed 's/^/    /'
+        indent <<<"$out"
         failures=$((failures + 1))
     elif ! grep -qF -- "$text" <<<"$out"; then
         echo "FAIL $tree: output lacks \"$text\""
-        echo "$out" | sed 's/^/    /'
+        indent <<<"$out"
         failures=$((failures + 1))
     else
         echo "ok   $tree"
