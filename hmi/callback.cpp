@@ -30,31 +30,12 @@ void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_
                   const std::uint32_t* motionValues, std::uint32_t motionCount) {
     // Between passes nobody takes a frame.
     ProgramSession::withCurrent([&](ProgramSession& s) {
-        // The timer side still reads the last frame: this one is dropped.
-        if (s.measure.load(std::memory_order_acquire) != 0) return;
-        const std::uint32_t copied =
-            points == nullptr ? 0 : std::min<std::uint32_t>(count, kMeasureSlots);
-        s.measure_number = copied;
-        // The drawing walks from start to stop: both must name a slot.
-        s.measure_start_index = std::clamp<std::int32_t>(startIndex, 0, kMeasureSlots - 1);
-        s.measure_stop_index = std::clamp<std::int32_t>(stopIndex, 0, kMeasureSlots - 1);
-        s.measure_resolution = resolution;
-        for (std::uint32_t i = copied; i < kMeasureSlots; ++i) s.measure_area_array[i] = ConPointRecord{};
-        for (std::uint32_t i = 0; i < copied; ++i) {
-            s.measure_area_array[i].radius = points[i].radius;
-            s.measure_area_array[i].angle = points[i].angle;
-            s.measure_area_array[i].flags = points[i].flags;
-        }
-        if (motionCount != 0 && motionValues != nullptr) {
-            s.motion_value_available = motionCount;
-            std::copy_n(motionValues, std::min<std::uint32_t>(motionCount, 15), s.motion_value_array);
-        } else {
-            s.motion_value_available = 0;
-        }
-        s.measure.store(1, std::memory_order_release);
-        // Drawn as soon as the GUI thread is free: waiting for the next tick of a timer that runs at
-        // the frame rate itself loses every frame that arrives just after a tick, most of all on a
-        // busy machine. The tick stays for frames that came while timer callbacks were suspended.
+        s.measurement.post(points, count, startIndex, stopIndex, resolution, motionValues,
+                           motionCount);
+        // Drawn as soon as the GUI thread is free: waiting for the next tick of a timer that
+        // runs at the frame rate itself loses every frame that arrives just after a tick, most
+        // of all on a busy machine. The tick stays for frames that came while timer callbacks
+        // were suspended.
         uiWakeTimer(s.panelMain, PANEL_MAIN_TIMER_MEASURE);
     });
 }

@@ -2,7 +2,7 @@
 // Callbacks of the main panel, its menu bar, toolbars and tab control, and of the area-selection
 // popup, bound by name from the panel file. All share the one callback type of the panel layer;
 // menu items (and the toolbar buttons bound to them) are called with the commit event.
-// Also the measurement callback of the library and the one-slot mailbox it fills.
+// Also the measurement callback of the library, which posts into the pass's mailbox.
 
 #include <atomic>
 #include <cstdint>
@@ -12,8 +12,9 @@
 #include "app/program_session.h"
 #include "dll_exports.h"
 
-// The motion callback handed to the library: copies the frame into the mailbox when it is free.
-// Counts and indices are held within the 530 slots; a null array counts as empty.
+// The motion callback handed to the library: posts the frame into the pass's mailbox, where it
+// replaces one not yet taken. Counts and indices are held within the 530 slots; a null array
+// counts as empty.
 void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
                   std::int32_t stopIndex, std::int32_t resolution,
                   const std::uint32_t* motionValues, std::uint32_t motionCount);

@@ -353,17 +353,18 @@ void pass() {
 }  // namespace
 
 void funcDrawMeasurement() {
-    if (session().measure.load(std::memory_order_acquire) != 1) return;
-    const bool wholeScan =
-        session().measure_start_index == 0 && session().measure_stop_index == 528 && session().measure_resolution == 1;
+    if (!hmiTakeMeasurement()) return;
+    const vq4hmi::MeasurementFrame& frame = session().measure_frame;
+    const bool wholeScan = frame.measure_start_index == 0 && frame.measure_stop_index == 528 &&
+                           frame.measure_resolution == 1;
     if (!wholeScan && session().handleProtect != 0 && hmiActiveTabPage() == session().handleProtect)
         longCall([] { return hmiLibrary().setOutputParameter(0, 528, 1); });
-    // The frame that caused the request is drawn as it is.
-    if (session().measure.load(std::memory_order_acquire) != 1) return;
+    // The frame that caused the request is drawn as it is, unless the reading stopped meanwhile.
+    if (session().measure != 1) return;
     updateMotionData();
     updateMeasureDisplay();
-    session().measure_number = 0;
-    session().measure.store(0, std::memory_order_release);
+    session().measure_frame.measure_number = 0;
+    session().measure = 0;
 }
 
 int TimerStatusCallback(int, int, int event, void*, int, int) {

@@ -101,8 +101,9 @@ int initSerialLink(int, char**) {
 }
 
 int initMeasurement(int, char**) {
-    session().measure.store(0, std::memory_order_release);
-    session().measure_number = 0;
+    session().measurement.discard();
+    session().measure = 0;
+    session().measure_frame.measure_number = 0;
     const int r = initCmdProcessMotionDLL(measure_func);
     if (r < 0) return r;
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
@@ -231,8 +232,9 @@ int doneDllFunctions() {
 
 int startReading() {
     if (st().start_cmd_proc != 0) return 0;
-    session().measure.store(0, std::memory_order_release);
-    session().measure_number = 0;
+    session().measurement.discard();
+    session().measure = 0;
+    session().measure_frame.measure_number = 0;
     if (hmiLibrary().startMeasurement() < 0) return -1;
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     st().start_cmd_proc = 1;
@@ -244,8 +246,9 @@ int stopReading() {
     // Stop the delivery first: a frame that arrives before the stop would otherwise stay in
     // the mailbox and be drawn on whichever sheet comes next.
     if (hmiLibrary().stopMeasurement() < 0) return -1;
-    session().measure.store(0, std::memory_order_release);
-    session().measure_number = 0;
+    session().measurement.discard();
+    session().measure = 0;
+    session().measure_frame.measure_number = 0;
     deleteMeasureDisplay();
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
     st().start_cmd_proc = 0;

@@ -72,26 +72,33 @@ void setVisible(int ctrl, int visible) {
 
 }  // namespace
 
+bool hmiTakeMeasurement() {
+    ProgramSession& s = session();
+    if (s.measure == 1) return true;
+    if (!s.measurement.take(s.measure_frame)) return false;
+    s.measure = 1;
+    return true;
+}
+
 void updateMeasureDisplay() {
     const int runColour =
         menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
     if (session().ActualProtectedAreaStruct == nullptr) return;
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
-    // Only a full mailbox is ours to read: while it is free the callback may be writing it.
-    if (session().measure.load(std::memory_order_acquire) != 1) return;
+    if (!hmiTakeMeasurement()) return;
 
     std::array<double, kMeasureSlots> x{};
     std::array<double, kMeasureSlots> y{};
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
-    conConvertArrayToXY(session().measure_area_array, x.data(), y.data(), flags.data(), kMeasureSlots,
+    conConvertArrayToXY(session().measure_frame.measure_area_array, x.data(), y.data(), flags.data(), kMeasureSlots,
                         session().ActualProtectedAreaStruct->startAngle,
                         session().ActualProtectedAreaStruct->stopAngle);
     deleteMeasureDisplay();
 
-    const int start = std::clamp(session().measure_start_index, 0, kMeasureSlots - 1);
-    const int stop = std::clamp(session().measure_stop_index, 0, kMeasureSlots - 1);
+    const int start = std::clamp(session().measure_frame.measure_start_index, 0, kMeasureSlots - 1);
+    const int stop = std::clamp(session().measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
     if (start > stop) return;
     vq4::plot::PlotWidget::Batch batch(*graph);
     auto plotRun = [&](int first, int last, std::uint8_t flag) {
@@ -135,15 +142,14 @@ void updateMotionData() {
         hide();
         return;
     }
-    // Only a full mailbox is ours to read: while it is free the callback may be writing it.
-    if (session().measure.load(std::memory_order_acquire) != 1) return;
-    if (session().motion_value_available == 0) {
+    if (!hmiTakeMeasurement()) return;
+    if (session().measure_frame.motion_value_available == 0) {
         hide();
         return;
     }
     const std::string unit = langGetTextFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
     for (int row = 0; row < 3; ++row) {
-        std::uint32_t index = session().motion_value_array[5 * row];
+        std::uint32_t index = session().measure_frame.motion_value_array[5 * row];
         if (index >= 1) --index;
         const int k = static_cast<int>(index);
         const double angle = conGetAngleFromIndexForDisplay(k);
@@ -156,12 +162,12 @@ void updateMotionData() {
         uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label);
         for (int column = 1; column <= 4; ++column)
             uiSetTableCellVal(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
-                              static_cast<unsigned int>(session().motion_value_array[5 * row + column]));
+                              static_cast<unsigned int>(session().measure_frame.motion_value_array[5 * row + column]));
     }
     setVisible(PANEL_MAIN_MOTION_TABLE, 1);
 
     char id[16];
-    std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(session().motion_value_array[4]));
+    std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(session().measure_frame.motion_value_array[4]));
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE, langGetTextFromID("MOTION_STATE", id));
     setVisible(PANEL_MAIN_MOTION_STATE, 1);
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The live measurement on the main graph and the motion table, drawn from the mailbox that the
-// measurement callback fills (callback.h); the cursor read-outs, the drag-pan request, the
+// The live measurement on the main graph and the motion table, drawn from the pass's mailbox that
+// the measurement callback fills (callback.h); the cursor read-outs, the drag-pan request, the
 // graph background and the timer callbacks of the panel file.
 
 #include "callback.h"
 
-
+// Takes the newest frame of the mailbox for drawing unless one waits to be drawn already; false
+// when there is none.
+bool hmiTakeMeasurement();
 // Draws the frame of the mailbox: one plot per run of equal flags, marked runs red.
 void updateMeasureDisplay();
 // Removes the drawn frame.

@@ -127,11 +127,13 @@ class Graph {
     }
 
     void draw() {
-        session().measure.store(0);
+        session().measurement.discard();
+        session().measure = 0;
         measure_func(frame_.data(), 529, 0, 528, 1, nullptr, 0);
         updateMeasureDisplay();
         funcLoadAndDisplaySFArea();
-        session().measure.store(0);
+        session().measurement.discard();
+        session().measure = 0;
     }
 
   private:
@@ -281,7 +283,7 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
                 for (int i = 0; i < 529; ++i) frame[size_t(i)] = {1000.0 + k, angles[size_t(i)], 0};
                 ++offeredCount;
                 // A frame is taken only when the mailbox is free; the display frees it.
-                if (session().measure.load(std::memory_order_acquire) == 0) {
+                if (!session().measurement.pending() && session().measure == 0) {
                     clock.offered[size_t(k)] = std::chrono::steady_clock::now();
                     measure_func(frame.data(), 529, 0, 528, 1, nullptr, 0);
                     ++accepted;
@@ -299,7 +301,8 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = processCpuSeconds() - cpuBefore;
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-        session().measure.store(0);
+        session().measurement.discard();
+        session().measure = 0;
 
         const auto quantile = [](std::vector<double> v, double q) {
             std::sort(v.begin(), v.end());

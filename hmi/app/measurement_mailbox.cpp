@@ -10,9 +10,8 @@ void MeasurementMailbox::post(const ConPointRecord* points, std::uint32_t count,
                               std::uint32_t motionCount) {
     const std::uint32_t copied =
         points == nullptr ? 0 : std::min<std::uint32_t>(count, kMeasureSlots);
-    // Never more values named than the array holds: a reader may walk up to the count.
-    const std::uint32_t motion =
-        motionValues == nullptr ? 0 : std::min<std::uint32_t>(motionCount, kMotionValues);
+    // A count without values counts as none; values beyond the array are not kept.
+    const std::uint32_t motion = motionValues == nullptr ? 0 : motionCount;
     const std::lock_guard lock(mutex_);
     MeasurementFrame& f = slot_;
     f.measure_number = copied;
@@ -23,8 +22,10 @@ void MeasurementMailbox::post(const ConPointRecord* points, std::uint32_t count,
     if (copied != 0) std::copy_n(points, copied, f.measure_area_array);
     std::fill(f.measure_area_array + copied, f.measure_area_array + kMeasureSlots,
               ConPointRecord{});
-    if (motion != 0) std::copy_n(motionValues, motion, f.motion_value_array);
-    std::fill(f.motion_value_array + motion, f.motion_value_array + kMotionValues, 0u);
+    // A frame without motion values leaves the last ones in place; only the count says none.
+    if (motion != 0)
+        std::copy_n(motionValues, std::min<std::uint32_t>(motion, kMotionValues),
+                    f.motion_value_array);
     f.motion_value_available = motion;
     if (posted_ != seen_) ++superseded_;
     ++posted_;
@@ -41,6 +42,11 @@ bool MeasurementMailbox::take(MeasurementFrame& out) {
 void MeasurementMailbox::discard() {
     const std::lock_guard lock(mutex_);
     seen_ = posted_;
+}
+
+bool MeasurementMailbox::pending() const {
+    const std::lock_guard lock(mutex_);
+    return posted_ != seen_;
 }
 
 std::uint64_t MeasurementMailbox::frameCount() const {

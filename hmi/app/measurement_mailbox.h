@@ -38,6 +38,8 @@ class MeasurementMailbox {
     // Forgets a frame not yet taken (reading started or stopped); it does not count as superseded.
     void discard();
 
+    // True while a frame not yet taken waits.
+    bool pending() const;
     // Frames posted so far.
     std::uint64_t frameCount() const;
     // Frames replaced by a newer one before they were taken.

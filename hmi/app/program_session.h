@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "app/measurement_mailbox.h"
 #include "vq4/coninterface.h"
 
 // Display record of one protective field. Index 2k is the PSF, 2k+1 the OSF of couple k.
@@ -36,7 +37,7 @@ inline constexpr int kProtectedAreaCount = 14;
 
 // The measurement slots of one frame: a scan is 529 distances, the library's read-out wants room
 // for one record more.
-inline constexpr int kMeasureSlots = 530;
+using vq4hmi::kMeasureSlots;
 
 // A field is 529 distances; the library's read-out wants room for one record more.
 inline constexpr int kFieldPoints = 529;
@@ -138,18 +139,12 @@ class ProgramSession {
     std::uint16_t diag_max_psf_distance = 4000;
     std::uint16_t diag_max_osf_distance = 15000;
 
-    // ---- measurement: the mailbox filled on the library's receiving thread and drained on the
-    // user-interface thread. `measure` is the hand-over: the callback writes the data first and
-    // stores 1 last (release); the timer side loads it first (acquire), reads, and stores 0 last
-    // (release). While it is 1 the callback touches nothing and further frames are dropped.
-    std::atomic<std::uint8_t> measure{0};
-    ConPointRecord measure_area_array[kMeasureSlots] = {};
-    std::uint32_t measure_number = 0;
-    std::int32_t measure_start_index = 0;
-    std::int32_t measure_stop_index = 0;
-    std::int32_t measure_resolution = 0;
-    std::uint32_t motion_value_array[15] = {};
-    std::uint32_t motion_value_available = 0;
+    // ---- measurement: frames of the library's receiving thread, the newest one wins
+    vq4hmi::MeasurementMailbox measurement;
+    // The frame taken from it for drawing, and 1 while it waits to be drawn (user-interface
+    // thread only).
+    vq4hmi::MeasurementFrame measure_frame;
+    int measure = 0;
     // Plots of the drawn frame on the main graph, and whether the graph is being slid.
     int measure_plot_handles[kMeasureSlots] = {};
     int slide_graph_active = 0;

@@ -39,7 +39,7 @@ class CyclicTest : public MainPanelTest {
             return -1;
         };
         hmiHooks().messageWindowDelay = 0.0;
-        session().measure.store(0);
+        dropFrames();
     }
 
     void tick(int n = 1) {
@@ -382,14 +382,14 @@ TEST_F(CyclicTest, APartialFrameOnTheProtectSheetAsksForTheWholeScanAndIsDrawnAn
     postFrame(0, 528, 2);
     tick();
     EXPECT_EQ(1, fake.count("output 0 528 1"));
-    EXPECT_EQ(0, session().measure.load());
+    EXPECT_FALSE(frameWaiting());
     EXPECT_NE(0, session().measure_plot_handles[0]);
 
     // A whole scan asks for nothing.
     postFrame(0, 528, 1);
     tick();
     EXPECT_EQ(1, fake.count("output 0 528 1"));
-    EXPECT_EQ(0, session().measure.load());
+    EXPECT_FALSE(frameWaiting());
 
     // On the measure sheet no request is sent.
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleMeasure, 1);
@@ -398,7 +398,7 @@ TEST_F(CyclicTest, APartialFrameOnTheProtectSheetAsksForTheWholeScanAndIsDrawnAn
     postFrame(10, 400, 3);
     tick();
     EXPECT_EQ(1, fake.count("output 0 528 1"));
-    EXPECT_EQ(0, session().measure.load());
+    EXPECT_FALSE(frameWaiting());
 }
 
 TEST_F(CyclicTest, APassStartedInsideAPassDoesNothing) {

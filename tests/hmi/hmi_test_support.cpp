@@ -73,6 +73,15 @@ bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     return true;
 }
 
+bool frameWaiting() {
+    return session().measure == 1 || session().measurement.pending();
+}
+
+void dropFrames() {
+    session().measurement.discard();
+    session().measure = 0;
+}
+
 std::string settingsHome() {
     if (!firstSettingsHome().empty()) return firstSettingsHome();
     const char* xdg = std::getenv("XDG_CONFIG_HOME");

@@ -22,6 +22,11 @@ namespace hmitest {
 // Handles events until pred() holds or the time is up; returns pred().
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = vq4test::kWaitMs);
 
+// A frame of the measurement callback waits: in the mailbox, or taken and not yet drawn.
+bool frameWaiting();
+// Forgets a waiting frame, as a stop of the reading does.
+void dropFrames();
+
 // One message the program showed: in the message panel or as a plain box.
 struct Shown {
     bool panel = false;  // message panel (else a plain message box)

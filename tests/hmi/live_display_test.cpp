@@ -37,11 +37,11 @@ class LiveDisplayTest : public MainPanelTest {
         if (HasFatalFailure()) return;
         // Only the measure timer draws here.
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
-        session().measure.store(0);
+        dropFrames();
     }
     void TearDown() override {
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-        session().measure.store(0);
+        dropFrames();
         MainPanelTest::TearDown();
     }
     void measureTick() {
@@ -65,14 +65,14 @@ TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTime
     std::thread receiver([&] { measure_func(points.data(), 529, 0, 528, 1, nullptr, 0); });
     receiver.join();
     ASSERT_TRUE(
-        QTest::qWaitFor([] { return session().measure.load() == 0 && session().measure_plot_handles[0] != 0; }, 30000));
+        QTest::qWaitFor([] { return !frameWaiting() && session().measure_plot_handles[0] != 0; }, 30000));
     const int plot = session().measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_TRUE(graph().plotStyle(plot)->live);
 }
 
 // A frame must not wait for the next tick: a tick that comes just before each frame would
-// otherwise find the previous one still unread, and the callback drops frames while it is.
+// otherwise find the previous one still unread, and the next frame would replace it unseen.
 TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
     ASSERT_NE(nullptr, session().ActualProtectedAreaStruct);
     // An interval far beyond the wait below: only the arrival itself can draw the frame.
@@ -85,7 +85,7 @@ TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const int plot = session().measure_plot_handles[0];
-                return session().measure.load() == 0 && plot != 0 && graph().plotData(plot).size() == 529 &&
+                return !frameWaiting() && plot != 0 && graph().plotData(plot).size() == 529 &&
                        std::abs(std::hypot(graph().plotData(plot)[0].x(),
                                            graph().plotData(plot)[0].y()) *
                                     1000.0 -
@@ -99,7 +99,7 @@ TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
     uiSuspendTimerCallbacks();
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(1, session().measure.load());
+    EXPECT_TRUE(frameWaiting());
     uiResumeTimerCallbacks();
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, 0.04);
 }

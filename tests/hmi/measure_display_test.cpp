@@ -46,10 +46,14 @@ std::vector<ConPointRecord> scan(std::size_t n, double radius = 2000.0) {
     return points;
 }
 
+// The measurement callback hands its frames to the pass's mailbox; what the drawing takes from it.
 class MailboxTest : public ::testing::Test {
   protected:
-    void SetUp() override { session().measure.store(0); }
-    void TearDown() override { session().measure.store(0); }
+    vq4hmi::MeasurementFrame taken() {
+        vq4hmi::MeasurementFrame frame;
+        EXPECT_TRUE(session().measurement.take(frame));
+        return frame;
+    }
     std::unique_ptr<ProgramSession> pass_ = std::make_unique<ProgramSession>();
 };
 
@@ -58,31 +62,38 @@ TEST_F(MailboxTest, AWholeFrameFillsTheSlotsAndLeavesTheLastOneZero) {
     points[7].flags = CON_POINT_MARKED;
     const std::uint32_t motion[15] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     measure_func(points.data(), 529, 0, 528, 1, motion, 15);
-    EXPECT_EQ(1, session().measure.load());
-    EXPECT_EQ(529u, session().measure_number);
-    EXPECT_EQ(0, session().measure_start_index);
-    EXPECT_EQ(528, session().measure_stop_index);
-    EXPECT_EQ(1, session().measure_resolution);
-    EXPECT_EQ(radiusOf(points[528]), radiusOf(session().measure_area_array[528]));
-    EXPECT_EQ(CON_POINT_MARKED, flagsOf(session().measure_area_array[7]));
-    EXPECT_EQ(0.0, radiusOf(session().measure_area_array[529]));
-    EXPECT_EQ(0.0, angleOf(session().measure_area_array[529]));
-    EXPECT_EQ(0, flagsOf(session().measure_area_array[529]));
-    EXPECT_EQ(15u, session().motion_value_available);
-    EXPECT_EQ(15u, session().motion_value_array[14]);
+    ASSERT_TRUE(session().measurement.pending());
+    const vq4hmi::MeasurementFrame f = taken();
+    EXPECT_EQ(529u, f.measure_number);
+    EXPECT_EQ(0, f.measure_start_index);
+    EXPECT_EQ(528, f.measure_stop_index);
+    EXPECT_EQ(1, f.measure_resolution);
+    EXPECT_EQ(radiusOf(points[528]), radiusOf(f.measure_area_array[528]));
+    EXPECT_EQ(CON_POINT_MARKED, flagsOf(f.measure_area_array[7]));
+    EXPECT_EQ(0.0, radiusOf(f.measure_area_array[529]));
+    EXPECT_EQ(0.0, angleOf(f.measure_area_array[529]));
+    EXPECT_EQ(0, flagsOf(f.measure_area_array[529]));
+    EXPECT_EQ(15u, f.motion_value_available);
+    EXPECT_EQ(15u, f.motion_value_array[14]);
 }
 
-TEST_F(MailboxTest, AFullMailboxDropsTheFrameWithoutTouchingAnything) {
+// The newest frame wins: one not yet taken gives way to the next, so the display never shows a
+// scan older than the last one that arrived.
+TEST_F(MailboxTest, AFrameNotYetTakenGivesWayToTheNextOne) {
     auto first = scan(529);
     const std::uint32_t motion[15] = {9};
     measure_func(first.data(), 529, 0, 528, 1, motion, 15);
     auto second = scan(100, 5000.0);
     const std::uint32_t other[15] = {77};
     measure_func(second.data(), 100, 3, 50, 2, other, 15);
-    EXPECT_EQ(529u, session().measure_number);
-    EXPECT_EQ(528, session().measure_stop_index);
-    EXPECT_EQ(radiusOf(first[0]), radiusOf(session().measure_area_array[0]));
-    EXPECT_EQ(9u, session().motion_value_array[0]);
+    const vq4hmi::MeasurementFrame f = taken();
+    EXPECT_EQ(100u, f.measure_number);
+    EXPECT_EQ(50, f.measure_stop_index);
+    EXPECT_EQ(radiusOf(second[0]), radiusOf(f.measure_area_array[0]));
+    EXPECT_EQ(77u, f.motion_value_array[0]);
+    EXPECT_EQ(2u, session().measurement.frameCount());
+    EXPECT_EQ(1u, session().measurement.supersededCount());
+    EXPECT_FALSE(session().measurement.pending());
 }
 
 TEST_F(MailboxTest, CountsIndicesAndArraysAreHeldWithinTheSlots) {
@@ -99,22 +110,23 @@ TEST_F(MailboxTest, CountsIndicesAndArraysAreHeldWithinTheSlots) {
         {0, true, 529, 0, 528, 0, 0, 528},       // null array with a count: empty
         {529, false, 529, -5, 9999, 529, 0, 529}, {529, false, 529, 600, -1, 529, 529, 0},
     };
+    const std::vector<ConPointRecord> full(kMeasureSlots, ConPointRecord{1.0, 1.0, 1});
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.points) + " " + std::to_string(c.start));
-        session().measure.store(0);
-        std::fill(std::begin(session().measure_area_array), std::end(session().measure_area_array),
-                  ConPointRecord{1.0, 1.0, 1});
+        // A full frame first: what the case leaves out must not show through from it.
+        measure_func(full.data(), kMeasureSlots, 0, 529, 1, nullptr, 0);
+        session().measurement.discard();
         auto points = scan(std::max<std::size_t>(c.points, 1));
         measure_func(c.nullPoints ? nullptr : points.data(), c.count, c.start, c.stop, 1, nullptr,
                      0);
-        EXPECT_EQ(1, session().measure.load());
-        EXPECT_EQ(c.expectedNumber, session().measure_number);
-        EXPECT_EQ(c.expectedStart, session().measure_start_index);
-        EXPECT_EQ(c.expectedStop, session().measure_stop_index);
+        const vq4hmi::MeasurementFrame f = taken();
+        EXPECT_EQ(c.expectedNumber, f.measure_number);
+        EXPECT_EQ(c.expectedStart, f.measure_start_index);
+        EXPECT_EQ(c.expectedStop, f.measure_stop_index);
         for (std::uint32_t i = c.expectedNumber; i < kMeasureSlots; ++i)
-            ASSERT_EQ(0.0, radiusOf(session().measure_area_array[i])) << i;
+            ASSERT_EQ(0.0, radiusOf(f.measure_area_array[i])) << i;
         if (c.expectedNumber == kMeasureSlots) {
-            EXPECT_EQ(radiusOf(points[529]), radiusOf(session().measure_area_array[529]));
+            EXPECT_EQ(radiusOf(points[529]), radiusOf(f.measure_area_array[529]));
         }
     }
 }
@@ -124,19 +136,20 @@ TEST_F(MailboxTest, MotionValuesKeepTheirCountAndStayWhenAFrameCarriesNone) {
     std::uint32_t many[20];
     for (std::uint32_t i = 0; i < 20; ++i) many[i] = 100 + i;
     measure_func(points.data(), 529, 0, 528, 1, many, 20);
-    EXPECT_EQ(20u, session().motion_value_available);
-    EXPECT_EQ(114u, session().motion_value_array[14]);
-    session().measure.store(0);
+    vq4hmi::MeasurementFrame f = taken();
+    EXPECT_EQ(20u, f.motion_value_available);
+    EXPECT_EQ(114u, f.motion_value_array[14]);
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
-    EXPECT_EQ(0u, session().motion_value_available);
-    EXPECT_EQ(100u, session().motion_value_array[0]);
-    session().measure.store(0);
+    f = taken();
+    EXPECT_EQ(0u, f.motion_value_available);
+    EXPECT_EQ(100u, f.motion_value_array[0]);
     // A count without an array counts as none.
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 15);
-    EXPECT_EQ(0u, session().motion_value_available);
+    f = taken();
+    EXPECT_EQ(0u, f.motion_value_available);
 }
 
-TEST_F(MailboxTest, TheFlagHandsEachFrameOverWholeBetweenThreads) {
+TEST_F(MailboxTest, EachFrameIsHandedOverWholeBetweenThreads) {
     // The producer writes frames whose every radius equals the frame number; the consumer must
     // never see a mixed frame.
     constexpr int kFrames = 2000;
@@ -151,13 +164,13 @@ TEST_F(MailboxTest, TheFlagHandsEachFrameOverWholeBetweenThreads) {
     });
     int mixed = 0;
     int taken = 0;
-    while (!done || session().measure.load(std::memory_order_acquire) == 1) {
-        if (session().measure.load(std::memory_order_acquire) != 1) continue;
-        const double r = radiusOf(session().measure_area_array[0]);
+    vq4hmi::MeasurementFrame frame;
+    while (!done || session().measurement.pending()) {
+        if (!session().measurement.take(frame)) continue;
+        const double r = radiusOf(frame.measure_area_array[0]);
         for (int i = 1; i < 529; ++i)
-            if (radiusOf(session().measure_area_array[i]) != r) ++mixed;
+            if (radiusOf(frame.measure_area_array[i]) != r) ++mixed;
         ++taken;
-        session().measure.store(0, std::memory_order_release);
     }
     producer.join();
     EXPECT_EQ(0, mixed);
@@ -170,10 +183,10 @@ class MeasureDisplayTest : public MainPanelTest {
         MainPanelTest::SetUp();
         if (HasFatalFailure()) return;
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
-        session().measure.store(0);
+        dropFrames();
     }
     void TearDown() override {
-        session().measure.store(0);
+        dropFrames();
         MainPanelTest::TearDown();
     }
     std::vector<int> drawnRuns() const {
@@ -230,7 +243,7 @@ TEST_F(MeasureDisplayTest, MarkedPointsGiveARedRunThatSharesItsBoundaryPoints) {
     }
     // The next frame replaces the drawing completely.
     const int before = graph().plotCount();
-    session().measure.store(0);
+    dropFrames();
     auto plain = scan(529);
     measure_func(plain.data(), 529, 0, 528, 1, nullptr, 0);
     updateMeasureDisplay();
@@ -265,7 +278,7 @@ TEST_F(MeasureDisplayTest, OnlyTheMeasuredRangeIsDrawnAndNothingWithoutAnActiveF
     session().ActualProtectedAreaStruct = active;
 
     // A free mailbox belongs to the callback: nothing is read or drawn.
-    session().measure.store(0);
+    dropFrames();
     updateMeasureDisplay();
     EXPECT_EQ(old, session().measure_plot_handles[0]);
     deleteMeasureDisplay();
@@ -299,7 +312,7 @@ TEST_F(MeasureDisplayTest, TheMotionTableShowsTheRowAnglesAndTheMotionState) {
     // No text for the state 0A: the id itself.
     EXPECT_EQ("0A", text(PANEL_MAIN_MOTION_STATE));
 
-    session().measure.store(0);
+    dropFrames();
     std::uint32_t known[15] = {};
     known[4] = 1;
     measure_func(points.data(), 529, 0, 528, 1, known, 15);
@@ -307,14 +320,14 @@ TEST_F(MeasureDisplayTest, TheMotionTableShowsTheRowAnglesAndTheMotionState) {
     EXPECT_EQ("Driving in speed range 1", text(PANEL_MAIN_MOTION_STATE));
 
     // A frame without motion values hides both.
-    session().measure.store(0);
+    dropFrames();
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     updateMotionData();
     EXPECT_FALSE(visible(PANEL_MAIN_MOTION_TABLE));
     EXPECT_FALSE(visible(PANEL_MAIN_MOTION_STATE));
 
     // So does another sheet.
-    session().measure.store(0);
+    dropFrames();
     measure_func(points.data(), 529, 0, 528, 1, motion, 15);
     updateMotionData();
     ASSERT_TRUE(visible(PANEL_MAIN_MOTION_TABLE));

@@ -66,7 +66,7 @@ TEST(MeasurementMailboxTest, PostHoldsCountsIndicesAndMotionValuesWithinTheirSlo
         {"start below, stop beyond", false, 10, -5, 600, false, 15, 10, 0, 529, 15},
         {"start one beyond, stop below", false, 10, 530, -1, false, 15, 10, 529, 0, 15},
         {"extreme indices", false, 10, kMin, kMax, false, 15, 10, 0, 529, 15},
-        {"more motion values than slots", false, 10, 0, 9, false, 40, 10, 0, 9, 15},
+        {"more motion values than slots", false, 10, 0, 9, false, 40, 10, 0, 9, 40},
         {"some motion values", false, 10, 0, 9, false, 7, 10, 0, 9, 7},
         {"no motion values", false, 10, 0, 9, false, 0, 10, 0, 9, 0},
         {"null motion values with a count", false, 10, 0, 9, true, 7, 10, 0, 9, 0},
@@ -96,10 +96,15 @@ TEST(MeasurementMailboxTest, PostHoldsCountsIndicesAndMotionValuesWithinTheirSlo
             ASSERT_EQ(want.angle, got.angle) << "slot " << i;
             ASSERT_EQ(want.flags, got.flags) << "slot " << i;
         }
+        // The count is kept as given; the values beyond the array are not. A frame without
+        // values leaves those of the frame before.
         EXPECT_EQ(c.motionAvailable, frame.motion_value_available);
-        for (std::uint32_t i = 0; i < kMotionValues; ++i)
-            EXPECT_EQ(i < c.motionAvailable ? values[i] : 0u, frame.motion_value_array[i])
-                << "motion value " << i;
+        for (std::uint32_t i = 0; i < kMotionValues; ++i) {
+            const std::uint32_t want = c.motionAvailable == 0  ? staleMotion[i]
+                                       : i < c.motionAvailable ? values[i]
+                                                               : staleMotion[i];
+            EXPECT_EQ(want, frame.motion_value_array[i]) << "motion value " << i;
+        }
     }
 }
 

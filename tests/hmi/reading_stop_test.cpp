@@ -27,6 +27,6 @@ TEST_F(HmiTest, AFrameDeliveredWhileTheReadingStopsIsNotLeftInTheMailbox) {
 
     EXPECT_EQ(1, starts);
     EXPECT_EQ(1, stops);
-    EXPECT_EQ(0, session().measure.load());
-    EXPECT_EQ(0u, session().measure_number);
+    EXPECT_FALSE(frameWaiting());
+    EXPECT_EQ(0u, session().measure_frame.measure_number);
 }
