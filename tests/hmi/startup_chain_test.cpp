@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "callback.h"
+#include "def_pa.h"
 #include "dll_exports.h"
 #include "hmi_main.h"
 #include "hmi_test_support.h"
@@ -184,6 +186,55 @@ TEST_F(HmiTest, ConfirmedPortSettingsRunTheWholeStartUpAgainWithTheNewPort) {
     EXPECT_EQ(115200, funcGetBaudrate());
     EXPECT_EQ(422, funcGetComtype());
     donePcCfgManagerDLL();
+}
+
+TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
+    ChainRecorder chain;
+    int passes = 0;
+    struct Seen {
+        int paCounter, defineMode, activeIndex, fieldVisible, echoAnswer, measure;
+        std::uint64_t frames;
+    };
+    std::vector<Seen> seen;
+    chain.onInit["library basics"] = [&] {
+        ++passes;
+        ProgramSession& s = session();
+        seen.push_back({s.pa_counter, s.define_mode, s.index_actual_protected_area,
+                        s.ProtectedAreaStruct[3].visible, s.cfg_confirm, s.measure,
+                        s.measurement.frameCount()});
+        // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
+        // frame in the mailbox.
+        s.pa_counter = 7;
+        s.define_mode = DEFINE_MODE_POLYGON;
+        s.index_actual_protected_area = 5;
+        s.ProtectedAreaStruct[3].visible = 1;
+        s.cfg_confirm = 1;
+        const std::vector<ConPointRecord> points(529, ConPointRecord{2000.0, 0.0, 0});
+        measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
+        chain.answer("serial link", passes == 1 ? -1 : 0);
+        return 0;
+    };
+    hmiLibrary().initPcConfigDialog = [](int, int, int) { return 0; };
+    hmiLibrary().callPcConfigDialog = [](int* port, int* baud, int* type) {
+        *port = 2;
+        *baud = 57600;
+        *type = 232;
+        return 1;
+    };
+    hmiLibrary().setCommParameter = [](unsigned char, int, int) { return -1; };
+
+    EXPECT_EQ(0, runProgram());
+
+    ASSERT_EQ(2, passes);
+    for (const Seen& pass : seen) {
+        EXPECT_EQ(0, pass.paCounter);
+        EXPECT_EQ(DEFINE_MODE_NONE, pass.defineMode);
+        EXPECT_EQ(0, pass.activeIndex);
+        EXPECT_EQ(0, pass.fieldVisible);
+        EXPECT_EQ(0, pass.echoAnswer);
+        EXPECT_EQ(0, pass.measure);
+        EXPECT_EQ(0u, pass.frames);
+    }
 }
 
 TEST_F(HmiTest, CancelledPortSettingsEndTheProgram) {
