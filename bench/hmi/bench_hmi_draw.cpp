@@ -37,24 +37,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
 #include "callback.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "graph_view.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
-#include "hmi_seams.h"
-#include "measure_display.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/measure/measure_display.h"
+#include "pages/protect/def_pa.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 extern char** environ;
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "cyclic.h"
-#include "def_pa.h"
-#include "dll_exports.h"
+#include "app/cyclic.h"
 #include "hmi_test_support.h"
-#include "vq_config.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/protect/def_pa.h"
 
 namespace fs = std::filesystem;
 

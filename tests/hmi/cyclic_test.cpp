@@ -2,21 +2,21 @@
 // the wait for the first connection, reconnection to the same and to another scanner, the lost
 // link, the status fields, the message window, the teach-in end and the measurement frame.
 
-#include "cyclic.h"
+#include "app/cyclic.h"
 
 #include <QTableWidget>
 #include <algorithm>
 #include <string>
 
+#include "app/graph_view.h"
+#include "app/misc.h"
 #include "authority.h"
 #include "callback.h"
-#include "dll_exports.h"
-#include "graph_view.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "measure_display.h"
-#include "misc.h"
+#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "status_fake.h"
 #include "ui/ui.h"
@@ -44,8 +44,8 @@ class CyclicTest : public MainPanelTest {
 
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i)
-            TimerStatusCallback(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK, nullptr, 0,
-                                0);
+            TimerStatusCallback(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK,
+                                nullptr, 0, 0);
     }
     // Through the start-up delay and, connected or not, to the end of the start-up phase.
     void startUp(bool withScanner) {
@@ -259,7 +259,8 @@ TEST_F(CyclicTest, OperationModeAndFieldStatusShowTheirTextOnTheirColour) {
     } modes[] = {{0, 0xC0C0C0}, {1, 0x0000FF}, {2, 0xFF0000}, {4, -1}, {-2, -1}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.result);
-        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_OPMODE, UI_ATTR_TEXT_BGCOLOR, 0x123456);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_OPMODE, UI_ATTR_TEXT_BGCOLOR,
+                           0x123456);
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, "before");
         fake.opMode = m.result;
         fake.opText = "mode " + std::to_string(m.result);
@@ -275,7 +276,8 @@ TEST_F(CyclicTest, OperationModeAndFieldStatusShowTheirTextOnTheirColour) {
                   {3, 0xFF0000}, {4, 0xC0C0C0}, {-1, -1}};
     for (const auto& f : fields) {
         SCOPED_TRACE(f.result);
-        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR, 0x123456);
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR,
+                           0x123456);
         fake.sfStatus = f.result;
         tick();
         EXPECT_EQ(f.colour < 0 ? 0x123456 : f.colour,
@@ -318,8 +320,8 @@ TEST_F(CyclicTest, TheEndOfATeachInIsSeenOnceWithinOneTick) {
 TEST_F(CyclicTest, TheMessageWindowFollowsTheOperatorsWishAndItsClosing) {
     startUp(false);
     auto checkedMark = [this] { return checked(MENU_MAIN_OPTIONS_PC_CONFIG_MSG); };
-    MessageDisplayCallback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_EVENT_COMMIT, nullptr, 0,
-                           0);
+    MessageDisplayCallback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_EVENT_COMMIT,
+                           nullptr, 0, 0);
     EXPECT_EQ(1, session().display_msg_request);
     tick();
     EXPECT_EQ((std::vector<int>{1}), fake.displayMsgSet);

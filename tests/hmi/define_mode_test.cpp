@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/language.h"
 #include "authority.h"
 #include "callback.h"
-#include "cyclic.h"
-#include "def_pa.h"
-#include "graph_view.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "language.h"
 #include "load_toolbar.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/protect/def_pa.h"
 #include "plot/plot_widget.h"
-#include "vq_config.h"
 
 using namespace hmitest;
 
@@ -325,7 +325,8 @@ TEST_F(DefineModeTest, ACornerMovedByARuleIsNamedInTheHintLineWithItsPlaceAndRea
     EXPECT_NEAR(60.48, moved.angle, 1e-6);
     EXPECT_NEAR(1000.0, moved.radius, 1.0);
     char where[64];
-    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", session().pa_x_array[2], session().pa_y_array[2]);
+    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", session().pa_x_array[2],
+                  session().pa_y_array[2]);
     EXPECT_EQ(std::string("The corner goes to ") + where +
                   ", not to the cursor: corners follow each other around the scanner, each at a "
                   "larger angle than the one before.",
@@ -604,7 +605,8 @@ TEST_P(FallenLevelTest, TheStoreAsksTheRightAgainAndWithoutItNothingIsStored) {
     EXPECT_NEAR(r, std::hypot(drawn[indexOf(90.0) + 1].x(), drawn[indexOf(90.0) + 1].y()), 1e-3);
     // Nothing of the ended definition is carried into the next one.
     EXPECT_EQ(0, session().figure_started);
-    EXPECT_EQ(0, session().segment_started[0] + session().segment_started[1] + session().segment_started[2]);
+    EXPECT_EQ(0, session().segment_started[0] + session().segment_started[1] +
+                     session().segment_started[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

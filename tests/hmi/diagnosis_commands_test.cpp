@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "diagnosis.h"
-#include "dll_exports.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
+#include "pages/diagnosis/diagnosis.h"
 
 using namespace hmitest;
 

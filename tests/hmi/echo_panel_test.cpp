@@ -14,12 +14,12 @@
 #include <map>
 #include <string>
 
-#include "dll_exports.h"
-#include "hmi_echo.h"
-#include "hmi_echo_uir.h"
-#include "hmi_main.h"
+#include "app/hmi_main.h"
+#include "app/language.h"
 #include "hmi_test_support.h"
-#include "language.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/hmi_echo.h"
+#include "pages/configuration/hmi_echo_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 #include "ui/ui_long_call.h"

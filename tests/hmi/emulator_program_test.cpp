@@ -21,14 +21,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/graph_view.h"
 #include "authority.h"
 #include "callback.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "graph_view.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "measure_display.h"
+#include "library/dll_exports.h"
+#include "pages/measure/measure_display.h"
+#include "pages/protect/def_pa.h"
 #include "plot/plot_widget.h"
 
 using namespace hmitest;
@@ -227,7 +227,8 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
                             at(p.plot) > at(o.plot))
                             followed.insert(a);
                         // The third couple's PSF has a reference-contour stretch in the middle.
-                        if (a == 3 && session().refcont_plot_handles[230] != 0) referenceContour = true;
+                        if (a == 3 && session().refcont_plot_handles[230] != 0)
+                            referenceContour = true;
                     }
                     // Only the selected couple is shown on the measure sheet.
                     for (int i = 0; i < kProtectedAreaCount; ++i)

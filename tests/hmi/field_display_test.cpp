@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "cyclic.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "graph_view.h"
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/misc.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "misc.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/protect/def_pa.h"
 #include "plot/plot_widget.h"
 #include "status_fake.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 using namespace hmitest;
 
@@ -171,9 +171,9 @@ TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltConto
     EXPECT_NEAR(angleAt(60), double(session().refcont_memory[0][40].last.angle), 1e-9);
     EXPECT_NEAR(angleAt(200), double(session().refcont_memory[0][200].first.angle), 1e-9);
     EXPECT_NEAR(angleAt(200), double(session().refcont_memory[0][200].last.angle), 1e-9);
-    const int remembered =
-        static_cast<int>(std::count_if(std::begin(session().refcont_memory[0]), std::end(session().refcont_memory[0]),
-                                       [](const RefcontRun& run) { return run.flag == 64; }));
+    const int remembered = static_cast<int>(std::count_if(
+        std::begin(session().refcont_memory[0]), std::end(session().refcont_memory[0]),
+        [](const RefcontRun& run) { return run.flag == 64; }));
     EXPECT_EQ(2, remembered);
 
     // A new contour has lost the marks; supplying the memory sets them again.
@@ -266,9 +266,11 @@ TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRe
         if (session().ProtectedAreaStruct[i].plot != 0) drawn.push_back(i);
     EXPECT_EQ((std::vector<int>{0, 1, 4, 5, 10, 11}), drawn);
     const int top = zOrder(session().ProtectedAreaStruct[5].plot);
-    for (int i : {0, 1, 4, 10, 11}) EXPECT_LT(zOrder(session().ProtectedAreaStruct[i].plot), top) << i;
+    for (int i : {0, 1, 4, 10, 11})
+        EXPECT_LT(zOrder(session().ProtectedAreaStruct[i].plot), top) << i;
     EXPECT_LT(zOrder(session().ProtectedAreaStruct[4].plot), top);
-    EXPECT_GT(zOrder(session().ProtectedAreaStruct[4].plot), zOrder(session().ProtectedAreaStruct[11].plot));
+    EXPECT_GT(zOrder(session().ProtectedAreaStruct[4].plot),
+              zOrder(session().ProtectedAreaStruct[11].plot));
     EXPECT_NE(0, session().min_sf_arc_plot);
 
     // Invalid data: nothing is drawn and the request stays.
@@ -276,7 +278,8 @@ TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRe
     fake.cfgValid = 0;
     funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
-    for (int i = 0; i < kProtectedAreaCount; ++i) EXPECT_EQ(0, session().ProtectedAreaStruct[i].plot);
+    for (int i = 0; i < kProtectedAreaCount; ++i)
+        EXPECT_EQ(0, session().ProtectedAreaStruct[i].plot);
 }
 
 TEST_F(FieldDisplayTest, DrawingAllFieldsPutsTheActiveCoupleOnTopAndRemovesHiddenOnes) {

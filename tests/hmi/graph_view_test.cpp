@@ -2,7 +2,7 @@
 // section and the scanner symbol, the pan steps, the rubber band and the drag-pan, and the
 // graph's mouse reaching them through its callback.
 
-#include "graph_view.h"
+#include "app/graph_view.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "callback.h"
-#include "hmi_echo_uir.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "measure_display.h"
+#include "pages/configuration/hmi_echo_uir.h"
+#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -151,7 +151,8 @@ TEST_F(GraphViewTest, PanStepsFollowTheSpanAndStopAtTheLargestSection) {
 TEST_F(GraphViewTest, PanButtonsKeepTheirDirectionOnTheScreenWhileTheGraphIsRotated) {
     set({0, 20, 0, 20});
     ButtonUpCallback(session().panelMain, PANEL_MAIN_BUTTON_UP, UI_EVENT_COMMIT, nullptr, 0, 0);
-    ButtonRightCallback(session().panelMain, PANEL_MAIN_BUTTON_RIGHT, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ButtonRightCallback(session().panelMain, PANEL_MAIN_BUTTON_RIGHT, UI_EVENT_COMMIT, nullptr, 0,
+                        0);
     expectSection({1, 21, 1, 21});
     graph().setAxisReversed(Axis::X, true);
     graph().setAxisReversed(Axis::Y, true);
@@ -159,7 +160,8 @@ TEST_F(GraphViewTest, PanButtonsKeepTheirDirectionOnTheScreenWhileTheGraphIsRota
     ButtonLeftCallback(session().panelMain, PANEL_MAIN_BUTTON_LEFT, UI_EVENT_COMMIT, nullptr, 0, 0);
     expectSection({2, 22, 0, 20});
     ButtonDownCallback(session().panelMain, PANEL_MAIN_BUTTON_DOWN, UI_EVENT_COMMIT, nullptr, 0, 0);
-    ButtonRightCallback(session().panelMain, PANEL_MAIN_BUTTON_RIGHT, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ButtonRightCallback(session().panelMain, PANEL_MAIN_BUTTON_RIGHT, UI_EVENT_COMMIT, nullptr, 0,
+                        0);
     expectSection({1, 21, 1, 21});
     // Other events do nothing.
     ButtonUpCallback(session().panelMain, PANEL_MAIN_BUTTON_UP, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);

@@ -24,14 +24,14 @@
 #include <string>
 #include <utility>
 
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
 #include "authority.h"
 #include "callback.h"
-#include "dll_exports.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
-#include "hmi_seams.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "measure_display.h"
+#include "pages/measure/measure_display.h"
 #include "ui/ui.h"
 
 namespace {
@@ -100,8 +100,8 @@ void closeStartupWindows() {
 
 void simulated() {
     closeStartupWindows();
-    const bool ready =
-        runUntil([] { return funcGetStartFlag() == 0 && session().measure_plot_handles[0] != 0; }, 120);
+    const bool ready = runUntil(
+        [] { return funcGetStartFlag() == 0 && session().measure_plot_handles[0] != 0; }, 120);
     std::printf("start-up %s\n", ready ? "done" : "NOT done");
     save("sim_live");
     logIn();

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
 #include "authority.h"
-#include "hmi_main.h"
-#include "hmi_seams.h"
 #include "load_toolbar.h"
 #include "ui/ui.h"
 

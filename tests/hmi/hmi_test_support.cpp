@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/cyclic.h"
+#include "app/hmi_message.h"
+#include "app/language.h"
 #include "authority.h"
 #include "callback.h"
-#include "cyclic.h"
-#include "dll_exports.h"
 #include "hmi_main_uir.h"
-#include "hmi_message.h"
-#include "language.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
 
 namespace hmitest {
@@ -258,14 +258,15 @@ void MainPanelTest::TearDown() {
 
 bool MainPanelTest::dimmed(int menuItem) const {
     int value = -1;
-    EXPECT_EQ(UI_OK, uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), menuItem, UI_ATTR_DIMMED,
-                                           &value));
+    EXPECT_EQ(UI_OK, uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), menuItem,
+                                           UI_ATTR_DIMMED, &value));
     return value == 1;
 }
 
 bool MainPanelTest::checked(int menuItem) const {
     int value = -1;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), menuItem, UI_ATTR_CHECKED, &value);
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), menuItem, UI_ATTR_CHECKED,
+                          &value);
     return value == 1;
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "hmi_main.h"
-#include "hmi_seams.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
 #include "support/wait.h"
 #include "ui/ui.h"
 

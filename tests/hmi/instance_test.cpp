@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "hmi_main.h"
+#include "app/hmi_main.h"
 #include "hmi_test_support.h"
 
 using namespace hmitest;

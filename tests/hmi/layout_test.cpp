@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "app/cyclic.h"
 #include "callback.h"
-#include "cyclic.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "load_toolbar.h"

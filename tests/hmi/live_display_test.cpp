@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/cyclic.h"
+#include "app/graph_view.h"
 #include "callback.h"
-#include "cyclic.h"
-#include "graph_view.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "measure_display.h"
+#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "support/wait.h"
 #include "ui/ui.h"
@@ -45,8 +45,8 @@ class LiveDisplayTest : public MainPanelTest {
         MainPanelTest::TearDown();
     }
     void measureTick() {
-        MeasureTimerCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_EVENT_TIMER_TICK, nullptr, 0,
-                             0);
+        MeasureTimerCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_EVENT_TIMER_TICK,
+                             nullptr, 0, 0);
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
 };
@@ -64,8 +64,8 @@ TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTime
     // The library's receiving thread fills the mailbox; the status pass never runs.
     std::thread receiver([&] { measure_func(points.data(), 529, 0, 528, 1, nullptr, 0); });
     receiver.join();
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return !frameWaiting() && session().measure_plot_handles[0] != 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !frameWaiting() && session().measure_plot_handles[0] != 0; }, 30000));
     const int plot = session().measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_TRUE(graph().plotStyle(plot)->live);

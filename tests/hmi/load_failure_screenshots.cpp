@@ -12,11 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "hmi_main.h"
-#include "hmi_seams.h"
-#include "misc.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/misc.h"
+#include "library/dll_exports.h"
+#include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 
 namespace {

@@ -21,9 +21,9 @@
 
 #include "authority.h"
 #include "callback.h"
-#include "dll_exports.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
 
 using namespace hmitest;
@@ -75,7 +75,8 @@ bool toolDimmed(const char* menuId) {
     int position = -1;
     uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position);
     int value = -1;
-    if (position > 0) uiToolbarGetItemAttribute(session().toolbar, position, UI_ATTR_DIMMED, &value);
+    if (position > 0)
+        uiToolbarGetItemAttribute(session().toolbar, position, UI_ATTR_DIMMED, &value);
     return value == 1;
 }
 

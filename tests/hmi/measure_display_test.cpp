@@ -2,23 +2,23 @@
 // and colours of a drawn frame, the motion table and state, the cursor read-outs, the drag-pan
 // request and the 190-degree field option.
 
-#include "measure_display.h"
+#include "pages/measure/measure_display.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
-#include <memory>
 #include <vector>
 
+#include "app/graph_view.h"
 #include "authority.h"
 #include "callback.h"
-#include "dll_exports.h"
-#include "graph_view.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -202,8 +202,8 @@ class MeasureDisplayTest : public MainPanelTest {
         return value;
     }
     std::string rowLabel(int row) const {
-        auto* table =
-            qobject_cast<QTableWidget*>(uiGetCtrlWidget(session().panelMain, PANEL_MAIN_MOTION_TABLE));
+        auto* table = qobject_cast<QTableWidget*>(
+            uiGetCtrlWidget(session().panelMain, PANEL_MAIN_MOTION_TABLE));
         if (table == nullptr || table->verticalHeaderItem(row - 1) == nullptr) return {};
         return table->verticalHeaderItem(row - 1)->text().toStdString();
     }
@@ -381,13 +381,16 @@ TEST_F(MeasureDisplayTest, TogglingThe190FieldOptionTwiceRestoresOptionMarkAndSe
                (checked(MENU_MAIN_OPTIONS_PC_CONFIG_190) ? "x" : "-") + std::to_string(setting);
     };
     EXPECT_EQ("1x1", state());
-    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
+    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0,
+                  0);
     EXPECT_EQ("0-0", state());
-    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
+    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0,
+                  0);
     EXPECT_EQ("1x1", state());
     doneStsInterfaceDLL();
     // Without the status module nothing is changed or stored.
-    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0, 0);
+    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0,
+                  0);
     EXPECT_TRUE(checked(MENU_MAIN_OPTIONS_PC_CONFIG_190));
     int setting = -1;
     pcCfgReadIntParameter("use-190-sf", &setting);

@@ -1,9 +1,9 @@
 // Menus per tab page and authority level, the start phase, the definition phase and the
 // command handlers that ask their right again.
 
+#include "app/cyclic.h"
 #include "authority.h"
 #include "callback.h"
-#include "cyclic.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "load_toolbar.h"
@@ -28,7 +28,8 @@ TEST_F(MainPanelTest, TheStartPhaseDimsEveryTopMenuAndRefusesTabChangesWithABeep
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
     EXPECT_EQ(session().handleMeasure, page());
     // Refused as well: the menu command that shows a page.
-    ModeConfigCallback(session().panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ModeConfigCallback(session().panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT,
+                       nullptr, 0, 0);
     EXPECT_EQ(session().handleMeasure, page());
 }
 
@@ -146,7 +147,8 @@ TEST_F(MainPanelTest, ADimmedItemSaysWhyInItsStatusTip) {
     funcResetStartFlag();
     const auto tip = [](int item) {
         std::string text;
-        uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), item, UI_ATTR_STATUS_TIP, &text);
+        uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), item, UI_ATTR_STATUS_TIP,
+                              &text);
         return text;
     };
     const std::string deleteField = "Delete the protective field";
@@ -256,8 +258,8 @@ TEST_F(MainPanelTest, ACommandWhoseRightIsGoneIsRefusedAlthoughItsItemWasEnabled
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
     int logins = 0;
     hmiLibrary().initAuthorityDialog = [&] { return ++logins, 0; };
-    ChangeAuthorityCallback(session().panelMain, MENU_MAIN_SECURITY_CHANGE_AUTHOR, UI_EVENT_COMMIT, nullptr,
-                            0, 0);
+    ChangeAuthorityCallback(session().panelMain, MENU_MAIN_SECURITY_CHANGE_AUTHOR, UI_EVENT_COMMIT,
+                            nullptr, 0, 0);
     EXPECT_EQ(0, logins);
 }
 
@@ -296,7 +298,8 @@ TEST_F(MainPanelTest, AFailedPasswordChangeIsReported) {
 TEST_F(MainPanelTest, TabChangesAreAcceptedOnceTheProgramHasStarted) {
     grantAll();
     endStartPhase();
-    ModeConfigCallback(session().panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT, nullptr, 0, 0);
+    ModeConfigCallback(session().panelMain, MENU_MAIN_OPTIONS_MODE_CONFIGURA, UI_EVENT_COMMIT,
+                       nullptr, 0, 0);
     EXPECT_EQ(session().handleConfig, page());
     EXPECT_EQ(session().handleConfig, funcGetMenuTabPanel());
     EXPECT_EQ(session().handleConfig, session().enabled_tab_panel);
@@ -314,5 +317,6 @@ TEST_F(MainPanelTest, LeavingTheProtectPageForTheMeasurePageHidesEveryField) {
     EXPECT_EQ(1, session().ProtectedAreaStruct[4].visible);
     EXPECT_EQ(1, session().ProtectedAreaStruct[5].visible);
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleMeasure, 1);
-    for (const ProtectedAreaRecord& r : session().ProtectedAreaStruct) EXPECT_EQ(0, r.visible) << r.name;
+    for (const ProtectedAreaRecord& r : session().ProtectedAreaStruct)
+        EXPECT_EQ(0, r.visible) << r.name;
 }

@@ -5,15 +5,15 @@
 #include <QWidget>
 #include <cstring>
 
+#include "app/hmi_message.h"
+#include "app/language.h"
+#include "app/misc.h"
 #include "authority.h"
 #include "callback.h"
-#include "dll_exports.h"
 #include "hmi_main_uir.h"
-#include "hmi_message.h"
 #include "hmi_test_support.h"
-#include "language.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "misc.h"
 
 using namespace hmitest;
 
@@ -212,7 +212,8 @@ PanelTexts readTexts() {
     uiGetMenuBarAttribute(bar, MENU_MAIN_FILE_EXIT, UI_ATTR_ITEM_NAME, &t.exit);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_TITLE, &t.title);
     uiGetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES_LABEL, &t.couples);
-    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_ANG_START, UI_ATTR_LABEL_TEXT, &t.angleLabel);
+    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_ANG_START, UI_ATTR_LABEL_TEXT,
+                       &t.angleLabel);
     uiGetCtrlVal(session().panelMain, PANEL_MAIN_HINT, &t.hint);
     return t;
 }

@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
 #include "authority.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
-#include "hmi_seams.h"
 #include "load_toolbar.h"
 #include "ui/ui.h"
 

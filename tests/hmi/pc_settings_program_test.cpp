@@ -17,12 +17,12 @@
 #include <sstream>
 #include <string>
 
+#include "app/pc_config.h"
 #include "authority.h"
 #include "callback.h"
-#include "dll_exports.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "pc_config.h"
+#include "library/dll_exports.h"
 
 using namespace hmitest;
 

@@ -6,9 +6,9 @@
 
 #include "authority.h"
 #include "callback.h"
-#include "dll_exports.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
 
 using namespace hmitest;
@@ -109,7 +109,8 @@ TEST_F(HmiTest, QuitKeysEndTheProgramWithoutQuestionAndKeepTheWindowSettings) {
 }
 
 TEST_F(HmiTest, AWindowClosedMinimisedIsStoredAndRestoredMaximised) {
-    runProgram([] { uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MINIMIZE); });
+    runProgram(
+        [] { uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MINIMIZE); });
     EXPECT_EQ(1, storedSetting("Window-Max"));
     int zoom = -1;
     runProgram([&] { uiGetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, &zoom); });

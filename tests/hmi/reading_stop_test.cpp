@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "app/hmi_main.h"
 #include "callback.h"
-#include "hmi_main.h"
 #include "hmi_test_support.h"
 
 using namespace hmitest;

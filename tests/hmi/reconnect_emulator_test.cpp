@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cyclic.h"
+#include "app/cyclic.h"
 #include "emulator/diag_handler.h"
 #include "transfer_emulator_fixture.h"
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/cyclic.h"
+#include "app/hmi_main.h"
 #include "authority.h"
-#include "cyclic.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
+#include "pages/configuration/vq_config.h"
 #include "status_fake.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 #include "vq_config_fixture.h"
 
 using namespace hmitest;
@@ -77,8 +77,8 @@ class ReconnectTest : public VqConfigTest {
 
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i)
-            TimerStatusCallback(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK, nullptr, 0,
-                                0);
+            TimerStatusCallback(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK,
+                                nullptr, 0, 0);
     }
     void reconnect(int sameScanner) {
         status.connected = 0;

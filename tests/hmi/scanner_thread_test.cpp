@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/hmi_main.h"
 #include "authority.h"
 #include "callback.h"
-#include "hmi_main.h"
 #include "hmi_test_support.h"
 #include "load_toolbar.h"
 

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "dll_exports.h"
-#include "hmi_main.h"
+#include "app/hmi_main.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 
 using namespace hmitest;
 

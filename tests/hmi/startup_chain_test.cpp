@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "app/hmi_main.h"
+#include "app/pc_config.h"
 #include "callback.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "hmi_main.h"
 #include "hmi_test_support.h"
-#include "pc_config.h"
+#include "library/dll_exports.h"
+#include "pages/protect/def_pa.h"
 
 using namespace hmitest;
 

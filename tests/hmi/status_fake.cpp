@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dll_exports.h"
+#include "library/dll_exports.h"
 #include "ui/ui.h"
 
 namespace hmitest {

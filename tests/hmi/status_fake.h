@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hmi_seams.h"
+#include "app/hmi_seams.h"
 
 namespace hmitest {
 

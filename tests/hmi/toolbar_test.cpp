@@ -129,8 +129,8 @@ TEST_F(MainPanelTest, AToolbarButtonRunsItsMenuCommand) {
     confirmAnswer = 0;
     enableTabPanel(session().handleMeasure);
     int ctrl = -1;
-    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(session().toolbar, hintOf("MENU_MAIN_FILE_EXIT").c_str(),
-                                                     &ctrl));
+    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(session().toolbar,
+                                                     hintOf("MENU_MAIN_FILE_EXIT").c_str(), &ctrl));
     auto* button = uiGetCtrlWidget(session().handleMeasure, ctrl);
     ASSERT_NE(nullptr, button);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -144,8 +144,9 @@ TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
     endStartPhase();
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     int ring = -1;
-    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(
-                         session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
+    ASSERT_EQ(UI_OK,
+              uiToolbarGetCtrlFromDescription(
+                  session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
     ASSERT_GT(ring, 0);
     int count = 0;
     uiGetNumListItems(session().handleProtect, ring, &count);
@@ -159,8 +160,9 @@ TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
 
     // Choosing a couple rebuilds the toolbar with the new field selected.
     funcSetAndShowActualAreaCouple(5);
-    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(
-                         session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
+    ASSERT_EQ(UI_OK,
+              uiToolbarGetCtrlFromDescription(
+                  session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
     int index = -1;
     uiGetCtrlIndex(session().handleProtect, ring, &index);
     EXPECT_EQ(5, index);
@@ -177,8 +179,8 @@ TEST_F(MainPanelTest, AScannerWithFourCouplesListsEightFields) {
     endStartPhase();
     enableTabPanel(session().handleProtect);
     int ring = -1;
-    uiToolbarGetCtrlFromDescription(session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
-                                    &ring);
+    uiToolbarGetCtrlFromDescription(session().toolbar,
+                                    hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring);
     int count = 0;
     uiGetNumListItems(session().handleProtect, ring, &count);
     EXPECT_EQ(8, count);

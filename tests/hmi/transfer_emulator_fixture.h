@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "dll_exports.h"
+#include "app/hmi_main.h"
 #include "emulator/config_handler.h"
 #include "emulator/scanner_emulator.h"
-#include "hmi_echo_uir.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/hmi_echo_uir.h"
+#include "pages/configuration/vq_config.h"
 #include "transfer_messages.h"
 #include "ui/ui.h"
 #include "ui/ui_long_call.h"
-#include "vq_config.h"
 
 namespace hmitest {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/language.h"
 #include "hmi_test_support.h"
-#include "language.h"
 
 namespace hmitest {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hmi_seams.h"
+#include "app/hmi_seams.h"
 #include "hmi_test_support.h"
 #include "transfer_messages.h"
 #include "ui/ui.h"

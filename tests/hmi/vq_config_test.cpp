@@ -3,7 +3,7 @@
 // the transfer, fetch, load and save commands, the validity check, the download assistant and
 // the parameter copies of the configuration dialogs.
 
-#include "vq_config.h"
+#include "pages/configuration/vq_config.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "dll_exports.h"
-#include "hmi_main.h"
+#include "app/hmi_main.h"
+#include "app/language.h"
 #include "hmi_test_support.h"
-#include "language.h"
+#include "library/dll_exports.h"
 #include "transfer_messages.h"
 #include "ui/ui.h"
 #include "vq_config_fixture.h"
@@ -165,7 +165,8 @@ TEST_F(VqConfigTest, TheNotSavedChoiceIsCarriedOutAndOnlySuccessLetsTheChangeGoO
         fake.savePaths = c.savePaths;
         fake.loadOld = c.loadOld;
         // Quitting: no not-identical question follows.
-        EXPECT_EQ(c.expected, funcCheckIfCfgDataChanged(session().handleConfig, session().handleConfig, 1));
+        EXPECT_EQ(c.expected,
+                  funcCheckIfCfgDataChanged(session().handleConfig, session().handleConfig, 1));
         Strings work;
         for (const std::string& call : fake.calls)
             if (call != "notSaved" && call != "doneNotSaved") work.push_back(call);
@@ -221,7 +222,8 @@ TEST_F(VqConfigTest, TheNotIdenticalChoiceFetchesOrTransfersAndGoesOnOnlyWhenInS
         fake.notIdentic = c.answer;
         fake.fetch = c.fetch;
         fake.store = c.store;
-        EXPECT_EQ(c.expected, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
+        EXPECT_EQ(c.expected,
+                  funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
         Strings work;
         for (const std::string& call : fake.calls)
             if (call.find("otSaved") == std::string::npos &&

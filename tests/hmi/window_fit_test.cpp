@@ -5,9 +5,9 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "dll_exports.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 
 using namespace hmitest;
 
@@ -35,7 +35,8 @@ TEST_F(HmiTest, AMainWindowStoredOnALargerScreenOpensInsideThisOne) {
                 int top = 0;
                 int height = 0;
                 uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_TOP, &top);
-                uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_HEIGHT, &height);
+                uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_HEIGHT,
+                                   &height);
                 statusBottom = top + height;
                 return statusBottom <= panelHeight;
             },

@@ -1,23 +1,22 @@
 // Cyclic status processing.
 
-#include "cyclic.h"
+#include "app/cyclic.h"
 
 #include <string>
 
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/misc.h"
 #include "authority.h"
 #include "callback.h"
-#include "dll_exports.h"
-#include "graph_view.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
-#include "hmi_seams.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "measure_display.h"
-#include "misc.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-#include "vq_config.h"
-
 
 namespace {
 
@@ -43,7 +42,6 @@ struct CyclicState {
 CyclicState& st() {
     return session().state<CyclicState>();
 }
-
 
 bool connected() {
     return hmiLibrary().isConnect() == 1;
@@ -98,7 +96,8 @@ void offlineLimits() {
 // Stores the identity and reads the scanner's minimum field and maximum PSF distance.
 void showStatusInformation() {
     longCall([] {
-        return hmiLibrary().showStatusInfo(&session().diag_min_sf_distance, &session().diag_max_psf_distance, 0);
+        return hmiLibrary().showStatusInfo(&session().diag_min_sf_distance,
+                                           &session().diag_max_psf_distance, 0);
     });
 }
 
@@ -136,7 +135,8 @@ void assistantPrompt() {
     } else if (answer == 1) {
         if (funcCheckIfCfgDataValid() == 1) {
             funcShowConfigDialog(1);
-            uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig, 1);
+            uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig,
+                               1);
         }
         pcCfgWriteIntParameter("NoConfAssist_atStart_count", 0);
     } else {
@@ -197,7 +197,8 @@ void connectionGained() {
         session().diag_max_psf_distance = kDefaultMaxPsf;
         session().diag_max_osf_distance = kDefaultMaxOsf;
         longCall([] {
-            return hmiLibrary().readSFDistances(&session().diag_min_sf_distance, &session().diag_max_psf_distance);
+            return hmiLibrary().readSFDistances(&session().diag_min_sf_distance,
+                                                &session().diag_max_psf_distance);
         });
         osfStep();
         lib.setMaxOSFDistance(session().diag_max_osf_distance);
@@ -235,7 +236,8 @@ void showFieldStatus() {
     if (status < 0) return;
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, text);
     const int colour = status == 1 ? 0x00FF00 : (status == 2 || status == 3) ? 0xFF0000 : kGrey;
-    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR, colour);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR,
+                       colour);
 }
 
 void followBusyCursor() {
@@ -310,7 +312,8 @@ void pass() {
     if (connected()) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
                      langGetTextFromID("MAIN_PANEL", "STATUS_VQ_CONNECT"));
-        if (sheet != 0 && (sheet == session().handleMeasure || sheet == session().handleProtect)) startReading();
+        if (sheet != 0 && (sheet == session().handleMeasure || sheet == session().handleProtect))
+            startReading();
     } else {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
                      langGetTextFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));

@@ -6,25 +6,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
+#include "app/hmi_panel_util.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
 #include "authority.h"
-#include "cyclic.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "graph_view.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
-#include "hmi_panel_util.h"
-#include "hmi_seams.h"
-#include "language.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "measure_display.h"
-#include "misc.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/measure/measure_display.h"
+#include "pages/protect/def_pa.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-#include "vq_config.h"
-
-
-
 
 namespace {
 
@@ -36,7 +33,6 @@ struct PanelState {
 PanelState& st() {
     return session().state<PanelState>();
 }
-
 
 constexpr int kTabTop = 25;
 constexpr int kTabLeft = 15;
@@ -91,7 +87,8 @@ int layoutReadOutRow(const int (&ctrls)[4], int top, int right) {
         const int labelWidth = std::min(attr(ctrls[i], UI_ATTR_LABEL_WIDTH), kReadOutLabelMax);
         uiSetCtrlAttribute(session().panelMain, ctrls[i], UI_ATTR_LABEL_WIDTH, labelWidth);
         uiSetCtrlAttribute(session().panelMain, ctrls[i], UI_ATTR_LABEL_TOP, top + 2);
-        uiSetCtrlAttribute(session().panelMain, ctrls[i], UI_ATTR_LABEL_LEFT, fieldLeft - 4 - labelWidth);
+        uiSetCtrlAttribute(session().panelMain, ctrls[i], UI_ATTR_LABEL_LEFT,
+                           fieldLeft - 4 - labelWidth);
         x = fieldLeft - 4 - labelWidth - 10;
     }
     return x;
@@ -100,7 +97,8 @@ int layoutReadOutRow(const int (&ctrls)[4], int top, int right) {
 void applyGraphColors(bool inverted) {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
-    const int background = inverted ? session().graph_backround_color_inv : session().graph_backround_color;
+    const int background =
+        inverted ? session().graph_backround_color_inv : session().graph_backround_color;
     const int grid = inverted ? session().graph_grid_color_inv : session().graph_grid_color;
     graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(background));
     graph->setGridColor(static_cast<vq4::plot::Rgb>(grid));
@@ -123,10 +121,10 @@ int readSettingOrZero(const char* name) {
 
 }  // namespace
 
-
 int initMainPanel() {
     funcHideMenueItemsVQ4();
-    std::fill(std::begin(session().measure_plot_handles), std::end(session().measure_plot_handles), 0);
+    std::fill(std::begin(session().measure_plot_handles), std::end(session().measure_plot_handles),
+              0);
     funcInitRefcontContour();
 
     // Two look-ups of the same kind: keep the first text before the second.
@@ -225,7 +223,8 @@ int fitMainPanel(int tabPanel) {
     if (mode != nullptr) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
                      langGetTextFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
-        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_PCMODE, langGetTextFromID("MAIN_PANEL", mode));
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_PCMODE,
+                     langGetTextFromID("MAIN_PANEL", mode));
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, "");
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, "");
     }
@@ -255,7 +254,8 @@ int layoutMainPanel(int offset, int shiftOnly) {
 
     if (shiftOnly != 0) {
         for (int ctrl : kShiftedCtrls)
-            uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_LEFT, attr(ctrl, UI_ATTR_LEFT) + offset);
+            uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_LEFT,
+                               attr(ctrl, UI_ATTR_LEFT) + offset);
         for (int ctrl :
              {PANEL_MAIN_X_START, PANEL_MAIN_Y_START, PANEL_MAIN_ANG_START, PANEL_MAIN_RAD_START,
               PANEL_MAIN_X_END, PANEL_MAIN_Y_END, PANEL_MAIN_ANG_END, PANEL_MAIN_RAD_END})
@@ -286,7 +286,8 @@ int layoutMainPanel(int offset, int shiftOnly) {
         session().main_hscroll_offset = 0;
         uiSetPanelAttribute(session().panelMain, UI_ATTR_HSCROLL_OFFSET, 0);
     }
-    if (session().mainTabCtrl > 0) placeSized(session().mainTabCtrl, kTabTop, kTabLeft, tabWidth, kTabHeight);
+    if (session().mainTabCtrl > 0)
+        placeSized(session().mainTabCtrl, kTabTop, kTabLeft, tabWidth, kTabHeight);
     int scrollBarHeight = 0;
     uiGetPanelAttribute(session().panelMain, UI_ATTR_SCROLL_BAR_SIZE, &scrollBarHeight);
 
@@ -354,15 +355,17 @@ int layoutStatusBar(int scrollBarHeight) {
     const int sourceTop = statusTop - 29;
     const int couplesTop = statusTop - 51;
     const int activeTop = statusTop - 73;
-    const int captionWidth = std::max({hmiTextWidth(session().panelMain, PANEL_MAIN_SOURCE_LABEL),
-                                       hmiTextWidth(session().panelMain, PANEL_MAIN_COUPLES_LABEL),
-                                       hmiTextWidth(session().panelMain, PANEL_MAIN_ACTIVE_SF_LABEL)});
+    const int captionWidth =
+        std::max({hmiTextWidth(session().panelMain, PANEL_MAIN_SOURCE_LABEL),
+                  hmiTextWidth(session().panelMain, PANEL_MAIN_COUPLES_LABEL),
+                  hmiTextWidth(session().panelMain, PANEL_MAIN_ACTIVE_SF_LABEL)});
     const int valueLeft = kMargin + captionWidth + 2;
     placeSized(PANEL_MAIN_SOURCE_LABEL, sourceTop, kMargin, captionWidth, 20);
     placeSized(PANEL_MAIN_COUPLES_LABEL, couplesTop, kMargin, captionWidth, 18);
     placeSized(PANEL_MAIN_ACTIVE_SF_LABEL, activeTop, kMargin, captionWidth, 18);
     const int vqWidth = std::max(hmiTextWidth(session().panelMain, PANEL_MAIN_SOURCE_VQ) + 12, 60);
-    const int fileWidth = std::max(hmiTextWidth(session().panelMain, PANEL_MAIN_SOURCE_FILE) + 12, 60);
+    const int fileWidth =
+        std::max(hmiTextWidth(session().panelMain, PANEL_MAIN_SOURCE_FILE) + 12, 60);
     placeSized(PANEL_MAIN_SOURCE_VQ, sourceTop + 1, valueLeft, vqWidth, 18);
     placeSized(PANEL_MAIN_SOURCE_FILE, sourceTop + 1, valueLeft + vqWidth + 2, fileWidth, 18);
     place(PANEL_MAIN_COUPLES, couplesTop, valueLeft);
@@ -377,7 +380,8 @@ void switchTabPage() {
     session().start_or_panel_change = 0;
 
     const auto goBack = [] {
-        if (st().last_tab_panel > 0) uiTabSetActivePage(session().panelMain, session().mainTabCtrl, st().last_tab_panel, 0);
+        if (st().last_tab_panel > 0)
+            uiTabSetActivePage(session().panelMain, session().mainTabCtrl, st().last_tab_panel, 0);
     };
     if (funcGetStartFlag() != 0 && st().last_tab_panel != -1) {
         uiBeep();

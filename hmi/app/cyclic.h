@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 // Timer callback of the status timer: one pass with every timer callback suspended.
 int TimerStatusCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);

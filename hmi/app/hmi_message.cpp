@@ -1,16 +1,15 @@
 // The message panel.
 
-#include "hmi_message.h"
+#include "app/hmi_message.h"
 
 #include <QWidget>
 #include <cstring>
 
-#include "dll_exports.h"
-#include "hmi_main.h"
-#include "hmi_seams.h"
-#include "language.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "library/dll_exports.h"
 #include "ui/ui.h"
-
 
 int hmiBuildMessagePanel(int panel) {
     uiSetPanelSize(panel, 150, 420);

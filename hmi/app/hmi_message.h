@@ -13,7 +13,6 @@ enum HmiMessageCtrl {
 // Texts longer than this get the enlarged panel.
 inline constexpr int kMessageLongText = 200;
 
-
 // Shows the message and waits until the operator closes it (OK or the close box); the rest of
 // the program keeps running meanwhile. Returns the result of discarding the panel (0).
 int funcShowMessagePanel(const char* headline, const char* text);

@@ -1,6 +1,6 @@
 // vq4_hmi: the operator program of the VQ4 configuration system.
 
-#include "hmi_main.h"
+#include "app/hmi_main.h"
 
 int main(int argc, char** argv) {
     return hmiMain(argc, argv);

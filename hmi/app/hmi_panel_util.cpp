@@ -1,6 +1,6 @@
 // Helpers on top of the panel layer.
 
-#include "hmi_panel_util.h"
+#include "app/hmi_panel_util.h"
 
 #include <QLabel>
 #include <QWidget>

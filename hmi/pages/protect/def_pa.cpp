@@ -1,7 +1,7 @@
 // Definition and editing of protective fields on the main graph; field plots and reference
 // contour.
 
-#include "def_pa.h"
+#include "pages/protect/def_pa.h"
 
 #include <algorithm>
 #include <array>
@@ -10,19 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
 #include "authority.h"
-#include "cyclic.h"
-#include "graph_view.h"
-#include "hmi_main.h"
-#include "hmi_seams.h"
-#include "language.h"
 #include "load_toolbar.h"
-#include "measure_display.h"
-#include "misc.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-#include "vq_config.h"
-
 
 namespace {
 
@@ -129,7 +128,8 @@ int funcDrawRefcontContour(int contourHandle, double startAngle, double stopAngl
 }
 
 void funcInitRefcontContour() {
-    std::fill(std::begin(session().refcont_plot_handles), std::end(session().refcont_plot_handles), 0);
+    std::fill(std::begin(session().refcont_plot_handles), std::end(session().refcont_plot_handles),
+              0);
 }
 
 void deleteRefcontContour() {
@@ -163,12 +163,10 @@ int funcSupplyRefcontFlags(int contourHandle, int areaIndex) {
 
 // ---- define modes -------------------------------------------------------------------------
 
-
 namespace {
 
 using vq4::plot::CrossHair;
 using vq4::plot::PlotWidget;
-
 
 constexpr std::uint16_t kDefaultMaxPsf = 4000;
 constexpr std::uint16_t kDefaultMaxOsf = 15000;
@@ -201,7 +199,8 @@ bool activePsf() {
 // The largest distance of the active field's kind, millimetres.
 double maxDistance() {
     const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
-    return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance : session().diag_max_osf_distance;
+    return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance
+                                        : session().diag_max_osf_distance;
 }
 
 int rubberColour() {
@@ -485,7 +484,8 @@ void funcDeletePlots() {
 }
 
 void funcResetContourDefines() {
-    session().define_start_x = session().define_start_y = session().define_stop_x = session().define_stop_y = 0.0;
+    session().define_start_x = session().define_start_y = session().define_stop_x =
+        session().define_stop_y = 0.0;
 }
 
 // ---- circle, rectangle and polygon -----------------------------------------------------------
@@ -798,8 +798,8 @@ int polygonRecords(const ProtectedAreaRecord& a, std::array<ConPointRecord, kFie
                    std::uint32_t& count) {
     if (session().pa_counter < 3 || session().pa_counter > kPolygonEntries) return -3;
     count = static_cast<std::uint32_t>(session().pa_counter - 1);
-    if (conConvertArrayToAngleRadius(session().pa_x_array + 1, session().pa_y_array + 1, records.data(), count,
-                                     a.startAngle, a.stopAngle) < 0)
+    if (conConvertArrayToAngleRadius(session().pa_x_array + 1, session().pa_y_array + 1,
+                                     records.data(), count, a.startAngle, a.stopAngle) < 0)
         return -3;
     return 0;
 }
@@ -827,15 +827,17 @@ int funcCalculatePa(int mode) {
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
             if (conResetConArea(handle) < 0) return -1;
-            if (conMakeCircleContour(handle, positive(session().define_start_x, session().define_stop_x),
-                                     positive(session().define_start_y, session().define_stop_y)) < 0)
+            if (conMakeCircleContour(
+                    handle, positive(session().define_start_x, session().define_stop_x),
+                    positive(session().define_start_y, session().define_stop_y)) < 0)
                 return -2;
             supply(index);
             break;
         case DEFINE_MODE_RECTANGLE:
             if (conResetConArea(handle) < 0) return -1;
-            if (conMakeRectangleContour(handle, positive(session().define_start_y, session().define_stop_y),
-                                        positive(session().define_start_x, session().define_stop_x)) < 0)
+            if (conMakeRectangleContour(
+                    handle, positive(session().define_start_y, session().define_stop_y),
+                    positive(session().define_start_x, session().define_stop_x)) < 0)
                 return -2;
             supply(index);
             break;
@@ -857,8 +859,8 @@ int funcCalculatePa(int mode) {
                 // The polygon changes what the configuration holds, not what was drawn.
                 funcShowProtectedArea(i);
                 if (conEditAreaChangedPolygon(
-                        static_cast<std::uint32_t>(session().ProtectedAreaStruct[i].area), records.data(),
-                        count) < 0)
+                        static_cast<std::uint32_t>(session().ProtectedAreaStruct[i].area),
+                        records.data(), count) < 0)
                     return -2;
                 supply(i);
                 changed.push_back(i);
@@ -917,12 +919,12 @@ struct SegmentKind {
     int (*apply)(std::uint32_t handle, double startAngle, double stopAngle);
 };
 
-const SegmentKind kFadeOut{&ProgramSession::fade_out_guide_handle, 0xC0C0C0, "MSG_ERROR_FADE_OUT_SEGMENT",
-                           conFadeOutSegment};
-const SegmentKind kRefcont{&ProgramSession::refcont_guide_handle, 0x0000FF, "MSG_ERROR_REFCONT_SEGMENT",
-                           conRefcontSegment};
-const SegmentKind kNoRefcont{&ProgramSession::norefcont_guide_handle, 0xBBBBFF, "MSG_ERROR_NOREFCONT_SEGMENT",
-                             conNoRefcontSegment};
+const SegmentKind kFadeOut{&ProgramSession::fade_out_guide_handle, 0xC0C0C0,
+                           "MSG_ERROR_FADE_OUT_SEGMENT", conFadeOutSegment};
+const SegmentKind kRefcont{&ProgramSession::refcont_guide_handle, 0x0000FF,
+                           "MSG_ERROR_REFCONT_SEGMENT", conRefcontSegment};
+const SegmentKind kNoRefcont{&ProgramSession::norefcont_guide_handle, 0xBBBBFF,
+                             "MSG_ERROR_NOREFCONT_SEGMENT", conNoRefcontSegment};
 
 void segmentStart(const SegmentKind& kind) {
     const QPointF p = readCursor(true);

@@ -1,13 +1,13 @@
 // The main graph: scanner symbol, zoom and pan.
 
-#include "graph_view.h"
+#include "app/graph_view.h"
 
 #include <cmath>
 #include <utility>
 
-#include "hmi_main.h"
+#include "app/hmi_main.h"
 #include "hmi_main_uir.h"
-#include "measure_display.h"
+#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -38,7 +38,6 @@ struct GraphViewState {
 GraphViewState& st() {
     return session().state<GraphViewState>();
 }
-
 
 constexpr double kSymbolXDivisor = 140.0;
 constexpr double kSymbolYDivisor = 80.0;
@@ -153,9 +152,9 @@ void unzoomAxis(double& min, double& max, double low, double high) {
 
 vq4::plot::PlotWidget* hmiMainGraph() {
     if (session().panelMain == 0) return nullptr;
-    return qobject_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(session().panelMain, PANEL_MAIN_GRAPH));
+    return qobject_cast<vq4::plot::PlotWidget*>(
+        uiGetCtrlWidget(session().panelMain, PANEL_MAIN_GRAPH));
 }
-
 
 void drawVq() {
     PlotWidget* graph = hmiMainGraph();
@@ -165,7 +164,7 @@ void drawVq() {
     const double halfHeight = (s.yMax - s.yMin) / kSymbolYDivisor;
     deletePlot(*graph, st().vq_handle);
     st().vq_handle = graph->addRectangle(QPointF(-halfWidth, -halfHeight),
-                                    QPointF(halfWidth, halfHeight), 0x000000, 0xC0C0C0);
+                                         QPointF(halfWidth, halfHeight), 0x000000, 0xC0C0C0);
 }
 
 void funcZoom() {
@@ -245,9 +244,9 @@ void funcZoomDefine() {
     p = readCursor(*graph);
     st().zoom_stop_x = p.x();
     st().zoom_stop_y = p.y();
-    st().zoom_handle =
-        graph->addRectangle(QPointF(st().zoom_start_x, st().zoom_start_y), QPointF(st().zoom_stop_x, st().zoom_stop_y),
-                            static_cast<vq4::plot::Rgb>(colour), vq4::plot::kTransparent);
+    st().zoom_handle = graph->addRectangle(
+        QPointF(st().zoom_start_x, st().zoom_start_y), QPointF(st().zoom_stop_x, st().zoom_stop_y),
+        static_cast<vq4::plot::Rgb>(colour), vq4::plot::kTransparent);
     st().zoom_drawn = 1;
 }
 
@@ -293,7 +292,8 @@ void funcButtonRight() {
 }
 
 void funcButtonDown() {
-    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_BUTTON_DOWN, UI_ATTR_CMD_BUTTON_COLOR, 0xC0C0C0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_BUTTON_DOWN, UI_ATTR_CMD_BUTTON_COLOR,
+                       0xC0C0C0);
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     Section s = readSection(*graph);
@@ -302,7 +302,8 @@ void funcButtonDown() {
 }
 
 void funcButtonLeft() {
-    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_BUTTON_LEFT, UI_ATTR_CMD_BUTTON_COLOR, 0xC0C0C0);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_BUTTON_LEFT, UI_ATTR_CMD_BUTTON_COLOR,
+                       0xC0C0C0);
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     Section s = readSection(*graph);
@@ -329,7 +330,7 @@ void funcSlideDefine() {
     st().slide_stop_y = p.y();
     setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
     st().slide_handle = graph->addLine(QPointF(st().slide_start_x, st().slide_start_y),
-                                  QPointF(st().slide_stop_x, st().slide_stop_y), kGuideLine);
+                                       QPointF(st().slide_stop_x, st().slide_stop_y), kGuideLine);
 }
 
 void funcSlideProcess() {

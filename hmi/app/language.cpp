@@ -1,21 +1,20 @@
 // Language texts of the operator program.
 
-#include "language.h"
+#include "app/language.h"
 
 #include <cstring>
 #include <string>
 
+#include "app/cyclic.h"
+#include "app/hmi_main.h"
+#include "app/hmi_panel_util.h"
+#include "app/hmi_seams.h"
+#include "app/misc.h"
 #include "callback.h"
-#include "cyclic.h"
-#include "dll_exports.h"
-#include "hmi_echo_uir.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
-#include "hmi_panel_util.h"
-#include "hmi_seams.h"
-#include "misc.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/hmi_echo_uir.h"
 #include "ui/ui.h"
-
 
 namespace {
 
@@ -121,8 +120,9 @@ void funcInitLanguageMainPanel(int tabCtrl) {
                 uiTabSetPageLabel(session().panelMain, tabCtrl, t.page, text);
             });
     }
-    applyText(kMainPanel, "PANEL_MAIN_TXT_POINTPOS", &missing,
-              [](const char* text) { setCaption(session().panelMain, PANEL_MAIN_TXT_POINTPOS, text); });
+    applyText(kMainPanel, "PANEL_MAIN_TXT_POINTPOS", &missing, [](const char* text) {
+        setCaption(session().panelMain, PANEL_MAIN_TXT_POINTPOS, text);
+    });
     const struct {
         const char* id;
         int ctrl;
@@ -135,8 +135,9 @@ void funcInitLanguageMainPanel(int tabCtrl) {
         applyText(kMainPanel, f.id, &missing, [&](const char* text) {
             uiSetCtrlAttribute(session().panelMain, f.ctrl, UI_ATTR_LABEL_TEXT, text);
         });
-    applyText(kMainPanel, "PANEL_MAIN_TXT_START", &missing,
-              [](const char* text) { setCaption(session().panelMain, PANEL_MAIN_TXT_START, text); });
+    applyText(kMainPanel, "PANEL_MAIN_TXT_START", &missing, [](const char* text) {
+        setCaption(session().panelMain, PANEL_MAIN_TXT_START, text);
+    });
     applyText(kMainPanel, "PANEL_MAIN_TXT_END", &missing,
               [](const char* text) { setCaption(session().panelMain, PANEL_MAIN_TXT_END, text); });
 
@@ -155,8 +156,9 @@ void funcInitLanguageMainPanel(int tabCtrl) {
     for (const auto& c : captions)
         applyText(kMainPanel, c.id, &missing,
                   [&](const char* text) { setCaption(session().panelMain, c.ctrl, text); });
-    applyText(kMainPanel, "GRAPH_UNIT", &missing,
-              [](const char* text) { setCaption(session().panelMain, PANEL_MAIN_GRAPH_UNIT, text); });
+    applyText(kMainPanel, "GRAPH_UNIT", &missing, [](const char* text) {
+        setCaption(session().panelMain, PANEL_MAIN_GRAPH_UNIT, text);
+    });
 
     if (missing > 0)
         reportMissing("MSG_ERROR_INIT_LANGUAGE_MAINPANEL", "Initialize main panel",
@@ -168,13 +170,15 @@ void funcInitLanguageMainPanel(int tabCtrl) {
     for (int c = 0; c < 4; ++c) {
         if (const char* text = langGetTextFromID(kMainPanel, columns[c]))
             uiSetTableColumnLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, text);
-        uiSetTableColumnWidth(session().panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, kMotionColumnWidth);
+        uiSetTableColumnWidth(session().panelMain, PANEL_MAIN_MOTION_TABLE, c + 1,
+                              kMotionColumnWidth);
     }
     // The row labels hold an angle with its unit and the distance index in brackets.
     uiSetTableRowLabelWidth(session().panelMain, PANEL_MAIN_MOTION_TABLE, kMotionLabelWidth);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_WIDTH,
                        4 * kMotionColumnWidth + kMotionLabelWidth + 4);
-    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_HEIGHT, kMotionTableHeight);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_TABLE, UI_ATTR_HEIGHT,
+                       kMotionTableHeight);
 }
 
 int funcGetLanguageMainPanelMessage(const char* messageId, char* headline, int headlineSize,

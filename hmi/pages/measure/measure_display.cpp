@@ -1,6 +1,6 @@
 // Live measurement and motion display.
 
-#include "measure_display.h"
+#include "pages/measure/measure_display.h"
 
 #include <QImage>
 #include <QString>
@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
 #include "authority.h"
-#include "cyclic.h"
-#include "graph_view.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-
 
 namespace {
 
@@ -92,7 +91,8 @@ void updateMeasureDisplay() {
     std::array<double, kMeasureSlots> y{};
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
-    conConvertArrayToXY(session().measure_frame.measure_area_array, x.data(), y.data(), flags.data(), kMeasureSlots,
+    conConvertArrayToXY(session().measure_frame.measure_area_array, x.data(), y.data(),
+                        flags.data(), kMeasureSlots,
                         session().ActualProtectedAreaStruct->startAngle,
                         session().ActualProtectedAreaStruct->stopAngle);
     deleteMeasureDisplay();
@@ -162,13 +162,16 @@ void updateMotionData() {
         uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label);
         for (int column = 1; column <= 4; ++column)
             uiSetTableCellVal(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
-                              static_cast<unsigned int>(session().measure_frame.motion_value_array[5 * row + column]));
+                              static_cast<unsigned int>(
+                                  session().measure_frame.motion_value_array[5 * row + column]));
     }
     setVisible(PANEL_MAIN_MOTION_TABLE, 1);
 
     char id[16];
-    std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(session().measure_frame.motion_value_array[4]));
-    uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE, langGetTextFromID("MOTION_STATE", id));
+    std::snprintf(id, sizeof id, "%02X",
+                  static_cast<unsigned int>(session().measure_frame.motion_value_array[4]));
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE,
+                 langGetTextFromID("MOTION_STATE", id));
     setVisible(PANEL_MAIN_MOTION_STATE, 1);
 }
 

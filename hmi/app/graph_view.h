@@ -37,4 +37,3 @@ void funcButtonLeft();
 void funcSlideDefine();
 void funcSlideProcess();
 void funcResetSlideDefine();
-

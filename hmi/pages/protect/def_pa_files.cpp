@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "cyclic.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "hmi_main.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "misc.h"
+#include "app/cyclic.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 #include "vq4/vclcontour_itf.h"
-#include "vq_config.h"
 
 namespace {
 

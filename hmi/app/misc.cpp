@@ -1,26 +1,25 @@
 // Messages, status line, couple texts and the active field after set-up.
 
-#include "misc.h"
+#include "app/misc.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
+#include "app/hmi_message.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
 #include "authority.h"
-#include "cyclic.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "graph_view.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
-#include "hmi_message.h"
-#include "hmi_seams.h"
-#include "language.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/protect/def_pa.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-#include "vq_config.h"
-
 
 namespace {
 
@@ -96,7 +95,8 @@ void funcSetSFCoupleString() {
         text += std::to_string(couple + 1) + ", ";
     }
     if (text.size() > 2) text.resize(text.size() - 2);
-    if (session().panelMain != 0) uiSetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, text.c_str());
+    if (session().panelMain != 0)
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, text.c_str());
 }
 
 void funcSetActiveProtectedArea() {
@@ -160,7 +160,8 @@ void funcSetActiveSFString() {
 void funcSelectSF() {
     HmiLibrary& lib = hmiLibrary();
     unsigned char couples[kCouples];
-    for (int c = 0; c < kCouples; ++c) couples[c] = session().ProtectedAreaStruct[2 * c].visible != 0;
+    for (int c = 0; c < kCouples; ++c)
+        couples[c] = session().ProtectedAreaStruct[2 * c].visible != 0;
     const int answer = lib.sfSelectDialog(couples, kCouples);
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_SF_SELECT_DIALOG");
@@ -170,11 +171,13 @@ void funcSelectSF() {
     const int available = lib.nrOfCouples();
     for (int c = 0; c < kCouples; ++c) {
         const std::uint8_t shown = c < available && couples[c] != 0 ? 1 : 0;
-        session().ProtectedAreaStruct[2 * c].visible = session().ProtectedAreaStruct[2 * c + 1].visible = shown;
+        session().ProtectedAreaStruct[2 * c].visible =
+            session().ProtectedAreaStruct[2 * c + 1].visible = shown;
     }
     // On the measure sheet the active couple stays in view.
-    if (session().ActualProtectedAreaStruct != nullptr && session().ActualProtectedAreaStruct->visible == 0 &&
-        session().handleMeasure != 0 && hmiActivePanel() == session().handleMeasure) {
+    if (session().ActualProtectedAreaStruct != nullptr &&
+        session().ActualProtectedAreaStruct->visible == 0 && session().handleMeasure != 0 &&
+        hmiActivePanel() == session().handleMeasure) {
         session().ProtectedAreaStruct[session().index_actual_protected_area].visible = 1;
         session().ProtectedAreaStruct[session().index_actual_protected_area ^ 1].visible = 1;
     }
@@ -210,8 +213,8 @@ void funcDrawMiniumSFArea() {
     hmiMinSFArcAngles(graph->isAxisReversed(vq4::plot::Axis::Y), &begin, &span);
     if (session().min_sf_arc_plot != 0) graph->deletePlot(session().min_sf_arc_plot);
     const double r = session().diag_min_sf_distance / 1000.0;
-    session().min_sf_arc_plot = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0, span / 10.0,
-                                    0xC0C0C0, 0xC0C0C0);
+    session().min_sf_arc_plot = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0,
+                                              span / 10.0, 0xC0C0C0, 0xC0C0C0);
 }
 
 int funcVqDgnCompareVQID() {

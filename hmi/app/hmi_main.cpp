@@ -1,29 +1,28 @@
 // Start-up, user-interface loop and shut-down of the operator program.
 
-#include "hmi_main.h"
+#include "app/hmi_main.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
 
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
+#include "app/pc_config.h"
 #include "authority.h"
 #include "callback.h"
-#include "cyclic.h"
-#include "dll_exports.h"
-#include "graph_view.h"
 #include "hmi_main_uir.h"
-#include "hmi_seams.h"
-#include "language.h"
+#include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "measure_display.h"
-#include "misc.h"
-#include "pc_config.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/measure/measure_display.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 namespace fs = std::filesystem;
-
 
 namespace {
 
@@ -36,7 +35,6 @@ struct MainState {
 MainState& st() {
     return session().state<MainState>();
 }
-
 
 std::string programDirectory() {
     std::error_code error;
@@ -140,7 +138,8 @@ void ensureRegistered() {
 int hmiActiveTabPage() {
     int page = 0;
     if (session().panelMain == 0 || session().mainTabCtrl <= 0) return 0;
-    return uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &page) == UI_OK ? page : 0;
+    return uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &page) == UI_OK ? page
+                                                                                          : 0;
 }
 
 int hmiActivePanel() {
@@ -156,7 +155,6 @@ std::string hmiResolvePath(const std::string& relative) {
     }
     return (fs::path(".") / relative).string();
 }
-
 
 int EventFunctionMainCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_END_TASK) return 0;

@@ -1,14 +1,14 @@
 // Diagnosis commands.
 
-#include "diagnosis.h"
+#include "pages/diagnosis/diagnosis.h"
 
 #include <cstring>
 
-#include "dll_exports.h"
-#include "hmi_seams.h"
-#include "misc.h"
+#include "app/hmi_seams.h"
+#include "app/misc.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/vq_config.h"
 #include "ui/ui_long_call.h"
-#include "vq_config.h"
 
 namespace {
 

@@ -4,21 +4,21 @@
 #include <algorithm>
 #include <string>
 
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
+#include "app/pc_config.h"
 #include "authority.h"
 #include "callback.h"
-#include "cyclic.h"
-#include "diagnosis.h"
-#include "dll_exports.h"
-#include "graph_view.h"
-#include "hmi_main.h"
 #include "hmi_main_uir.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "measure_display.h"
-#include "misc.h"
-#include "pc_config.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/diagnosis/diagnosis.h"
+#include "pages/measure/measure_display.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 namespace {
 
@@ -30,7 +30,6 @@ struct ChainState {
 ChainState& st() {
     return session().state<ChainState>();
 }
-
 
 int initLibraryBasics(int, char**) {
     return initMiscDLL();
@@ -81,7 +80,8 @@ int initStatusModule(int, char**) {
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED,
                           stsGet190SF() == 1 ? 1 : 0);
     int displayMsg = 0;
-    session().display_msg_request = pcCfgReadIntParameter("display-msg", &displayMsg) == 0 ? displayMsg : 0;
+    session().display_msg_request =
+        pcCfgReadIntParameter("display-msg", &displayMsg) == 0 ? displayMsg : 0;
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_ATTR_CHECKED, 0);
     return 0;
 }
@@ -254,4 +254,3 @@ int stopReading() {
     st().start_cmd_proc = 0;
     return 0;
 }
-

@@ -1,6 +1,6 @@
 // Configuration manager binding and the protective fields in the configuration.
 
-#include "vq_config.h"
+#include "pages/configuration/vq_config.h"
 
 #include <algorithm>
 #include <array>
@@ -12,14 +12,14 @@
 #include <new>
 #include <string>
 
-#include "cyclic.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "hmi_main.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "misc.h"
-#include "pc_config.h"
+#include "app/cyclic.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
+#include "app/pc_config.h"
+#include "library/dll_exports.h"
+#include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 
 namespace {
@@ -48,11 +48,11 @@ struct VqConfigState {
     // An echo of the running store was refused (by the operator, or because it could not be shown):
     // the scanner throws the written data away and keeps what it held.
     std::atomic<bool> echo_refused{false};
-    // A store failed without the operator's refusal (a link cut in the middle, an answer lost): what
-    // the scanner holds is not known until it has been read again.
+    // A store failed without the operator's refusal (a link cut in the middle, an answer lost):
+    // what the scanner holds is not known until it has been read again.
     bool scanner_config_unknown = false;
-    // Changes in no file that the operator kept through a fall of the authority level: saving them is
-    // offered at the next question even without the right to save.
+    // Changes in no file that the operator kept through a fall of the authority level: saving them
+    // is offered at the next question even without the right to save.
     bool offer_save_without_right = false;
     unsigned char cfg_change_param = 0;
     CfgParameter* cfg_change_param_ptr = nullptr;
@@ -67,8 +67,6 @@ VqConfigState& st() {
     return session().state<VqConfigState>();
 }
 
-
-
 // Runs f on the user-interface thread (at once when already there) and waits for it.
 void onGui(const std::function<void()>& f) {
     if (uiIsGuiThread())
@@ -80,7 +78,6 @@ void onGui(const std::function<void()>& f) {
 void message(const char* id) {
     onGui([id] { funcCallMessagePopup(id); });
 }
-
 
 void tellRefusal() {
     message("MSG_CANCEL_ECHO_CONFIG_DATA");
@@ -145,7 +142,8 @@ int runStore(const std::function<int()>& store) {
 void renewTitle() {
     char title[200] = "";
     hmiReadApplicationTitle(title, sizeof title);
-    if (title[0] != 0 && session().panelMain != 0) uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
+    if (title[0] != 0 && session().panelMain != 0)
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
 }
 
 // Start directory of the file dialogs; empty when it cannot be read.
@@ -578,7 +576,8 @@ unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
     const bool save = (maySave || st().offer_save_without_right) && unsaved;
 
     unsigned char result = 0;
-    if (oldPanel != newPanel && (newPanel == session().handleConfig || newPanel == session().handleProtect))
+    if (oldPanel != newPanel &&
+        (newPanel == session().handleConfig || newPanel == session().handleProtect))
         result = 1;
     else if (votedOut || (!transfer && !save))
         result = 1;
@@ -587,7 +586,8 @@ unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
     if (result == 1) st().offer_save_without_right = false;
 
     if (!differsFromScanner() && lib.cfgDataFromFile() == 0) return result;
-    if (result == 1 && connected() && newPanel == session().handleMeasure && oldPanel != session().handleMeasure)
+    if (result == 1 && connected() && newPanel == session().handleMeasure &&
+        oldPanel != session().handleMeasure)
         result = askNotIdentical();
     return result;
 }

@@ -2,7 +2,7 @@
 // operator's confirmation. Everything on it comes from the echo data set, never from the
 // configuration being edited.
 
-#include "hmi_echo.h"
+#include "pages/configuration/hmi_echo.h"
 
 #include <algorithm>
 #include <array>
@@ -15,15 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "dll_exports.h"
-#include "hmi_echo_uir.h"
-#include "hmi_main.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "misc.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/hmi_echo_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-
 
 namespace {
 
@@ -35,14 +34,14 @@ constexpr unsigned kBlue = 0x0000FF;
 
 // This module's state of the running pass.
 struct EchoPanelState {
-    // Plot handle recorded for funcDeleteEchoPlot; the outline and reference plots go with the panel.
+    // Plot handle recorded for funcDeleteEchoPlot; the outline and reference plots go with the
+    // panel.
     int echo_plot = 0;
 };
 
 EchoPanelState& st() {
     return session().state<EchoPanelState>();
 }
-
 
 vq4::plot::PlotWidget* echoGraph(int panel) {
     return dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ECHOPA_GRAPH));
@@ -104,10 +103,11 @@ void setGraphLook(int panel) {
     if (graph == nullptr) return;
     int inverted = 0;
     if (pcCfgReadIntParameter("graphcolor", &inverted) < 0) inverted = 0;
-    graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
-        inverted != 0 ? session().graph_backround_color_inv : session().echo_graph_backround_color));
-    graph->setGridColor(
-        static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_grid_color_inv : session().graph_grid_color));
+    graph->setPlotAreaColor(
+        static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_backround_color_inv
+                                                  : session().echo_graph_backround_color));
+    graph->setGridColor(static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_grid_color_inv
+                                                                  : session().graph_grid_color));
     int distance = hmiLibrary().maxPSFDistance();
     if (distance <= 0) distance = 4000;
     const double r = distance / 1000.0;

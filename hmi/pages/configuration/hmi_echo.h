@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-
 // Shows the echo of field `areaIndex` (0..13) modally; callable from any thread (the panel
 // itself runs on the user-interface thread). 1 accepted, 0 refused or closed, -1 no contour
 // handle, -2 the echoed outline could not be read, -3 the panel could not be built.

@@ -4,7 +4,6 @@
 // protective fields and of the minimum-distance sector, the identity check, the manuals and
 // the message-window option.
 
-
 // Shows the message of the identifier (section "MESSAGE_MAINPANEL") in the message panel; a
 // plain message box names the identifier when its texts cannot be read.
 void funcCallMessagePopup(const char* messageId);

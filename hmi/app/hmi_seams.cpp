@@ -1,16 +1,16 @@
 // Default entries of the seams: the exported functions of the library.
 
-#include "hmi_seams.h"
+#include "app/hmi_seams.h"
 
 #include <cstdio>
 #include <set>
 #include <string>
 #include <type_traits>
 
-#include "dll_exports.h"
-#include "hmi_echo.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/hmi_echo.h"
+#include "pages/configuration/vq_config.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Serial-port settings and the PC communication settings dialog.
 
-#include "pc_config.h"
+#include "app/pc_config.h"
 
 #include <string>
 
+#include "app/hmi_message.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
 #include "app/program_session.h"
-#include "dll_exports.h"
-#include "hmi_message.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "misc.h"
+#include "library/dll_exports.h"
 
 namespace {
 
@@ -21,7 +21,6 @@ struct PcConfigState {
 PcConfigState& st() {
     return session().state<PcConfigState>();
 }
-
 
 int readInt(const char* name, int fallback, int low, int high, bool checkRange) {
     int value = 0;

@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 void funcInitLanguageMenu();
 void funcInitLanguageMainPanel(int tabCtrl);
 // Headline (description) and body (text) of a message of section "MESSAGE_MAINPANEL".
