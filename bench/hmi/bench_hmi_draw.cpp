@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_main.h"
 #include "app/hmi_seams.h"

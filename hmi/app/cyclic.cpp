@@ -4,17 +4,18 @@
 
 #include <string>
 
+#include "app/field_display.h"
 #include "app/graph_view.h"
-#include "app/hmi_main.h"
+#include "app/hmi_chain.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
-#include "app/misc.h"
 #include "authority.h"
 #include "callback.h"
 #include "hmi_main_uir.h"
 #include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "pages/configuration/vq_config.h"
-#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -62,17 +63,6 @@ void setTitle() {
 
 }  // namespace
 
-void hmiReadApplicationTitle(char* title, unsigned int length) {
-    if (title == nullptr || length == 0) return;
-    title[0] = 0;
-    if (longCall([title, length] { return hmiLibrary().applicationTitle(title, length); }) < 0)
-        title[0] = 0;
-}
-
-void hmiEndMeasurementOutput() {
-    longCall([] { return hmiLibrary().setOutputParameter(0xFFFF, 0xFFFF, 0xFFFF); });
-}
-
 namespace {
 
 void osfStep() {
@@ -102,7 +92,8 @@ void showStatusInformation() {
 }
 
 void loadConfiguration() {
-    if (longCall([] { return hmiLibrary().loadConfig(); }) >= 0) hmiScannerConfigRead();
+    if (longCall([] { return hmiLibrary().loadConfig(); }) >= 0)
+        session().pages.configuration->scannerConfigRead();
 }
 
 void setMenusOnProtectSheet() {
@@ -133,8 +124,8 @@ void assistantPrompt() {
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
     } else if (answer == 1) {
-        if (funcCheckIfCfgDataValid() == 1) {
-            funcShowConfigDialog(1);
+        if (session().pages.configuration->cfgDataValid() == 1) {
+            session().pages.configuration->showConfigDialog(1);
             uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig,
                                1);
         }
@@ -165,7 +156,7 @@ void completeStartup() {
     } else {
         offlineLimits();
     }
-    if (lib.currentLevel() == 2) funcAssistDownload(1);
+    if (lib.currentLevel() == 2) session().pages.configuration->assistDownload(1);
     if (lib.currentLevel() == 3) assistantPrompt();
 }
 
@@ -177,7 +168,7 @@ void connectionGained() {
     if (same == 0) {
         // Another scanner: nothing of the old one stays, and its operator must log in again.
         // Changes in no file are offered for saving first: the reload replaces them.
-        funcOfferSaveBeforeReplace();
+        session().pages.configuration->offerSaveBeforeReplace();
         for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
         session().ActualProtectedAreaStruct = nullptr;
         longCall([] { return hmiLibrary().setAuthorityLevel(0, ""); });
@@ -204,7 +195,7 @@ void connectionGained() {
         lib.setMaxOSFDistance(session().diag_max_osf_distance);
         longCall([] { return hmiLibrary().refreshAdditionalFeature(); });
         // A store that failed meanwhile left the scanner's configuration unknown: read it.
-        funcRereadAfterFailedStore();
+        session().pages.configuration->rereadAfterFailedStore();
     }
     funcDrawAllProtectedAreas();
     setMenusOnProtectSheet();
@@ -342,7 +333,8 @@ void pass() {
     followBusyCursor();
     followTeachIn();
     followHorizontalScroll();
-    if (lib.displaySFArea() == 1 && connected()) funcLoadAndDisplaySFArea();
+    if (lib.displaySFArea() == 1 && connected())
+        session().pages.configuration->loadAndDisplaySFArea();
     followMessageWindow();
     showConfigSource();
     // A level the scanner or the library lowered: unsaved changes are offered for saving.
@@ -356,7 +348,7 @@ void pass() {
 }  // namespace
 
 void funcDrawMeasurement() {
-    if (!hmiTakeMeasurement()) return;
+    if (!session().pages.measure->takeMeasurement()) return;
     const vq4hmi::MeasurementFrame& frame = session().measure_frame;
     const bool wholeScan = frame.measure_start_index == 0 && frame.measure_stop_index == 528 &&
                            frame.measure_resolution == 1;
@@ -364,8 +356,8 @@ void funcDrawMeasurement() {
         longCall([] { return hmiLibrary().setOutputParameter(0, 528, 1); });
     // The frame that caused the request is drawn as it is, unless the reading stopped meanwhile.
     if (session().measure != 1) return;
-    updateMotionData();
-    updateMeasureDisplay();
+    session().pages.measure->updateMotionData();
+    session().pages.measure->updateMeasureDisplay();
     session().measure_frame.measure_number = 0;
     session().measure = 0;
 }
@@ -395,4 +387,12 @@ HmiCyclicState hmiCyclicState() {
 
 void hmiResetCyclicState() {
     session().forget<CyclicState>();
+}
+
+int funcVqDgnCompareVQID() {
+    initProgressDialogDLL("CHECK_IF_VQ_CHANGED");
+    setProgressStatus(50);
+    const int result = uiRunLongCall([] { return hmiLibrary().compareVQID(); });
+    doneProgressDialogDLL();
+    return result;
 }

@@ -16,13 +16,6 @@ void funcDrawMeasurement();
 // opened inside it) does nothing.
 void funcCyclicalProcessing();
 
-// The application title (the scanner's name and description when connected, else the
-// headline of the main panel) into title, asked on the long-call worker; empty on failure.
-void hmiReadApplicationTitle(char* title, unsigned int length);
-// Ends the measurement output the scanner was asked for on the protected-area sheet; on the
-// long-call worker.
-void hmiEndMeasurementOutput();
-
 // The state of the machine, for tests and the restart after a port change.
 struct HmiCyclicState {
     int startupDelayCount;  // ticks still skipped after start
@@ -35,3 +28,6 @@ struct HmiCyclicState {
 HmiCyclicState hmiCyclicState();
 // Forgets the status processing's own state of the pass, as at a new start.
 void hmiResetCyclicState();
+
+// Identity check with a progress window: 1 same scanner, 0 another one, -1 failure.
+int funcVqDgnCompareVQID();

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <utility>
 
-#include "app/hmi_main.h"
+#include "app/program_session.h"
 #include "hmi_main_uir.h"
-#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -227,8 +226,8 @@ void funcZoomDefine() {
         const QPointF p = readCursor(*graph);
         st().zoom_start_x = p.x();
         st().zoom_start_y = p.y();
-        setStartValues(st().zoom_start_x, st().zoom_start_y, 0, 0);
-        setStopValues(0.0, 0.0, 0, 1);
+        session().pages.measure->setStartValues(st().zoom_start_x, st().zoom_start_y, 0, 0);
+        session().pages.measure->setStopValues(0.0, 0.0, 0, 1);
         st().zoom_started = 1;
         return;
     }
@@ -239,7 +238,7 @@ void funcZoomDefine() {
     QPointF p = readCursor(*graph);
     st().zoom_stop_x = p.x();
     st().zoom_stop_y = p.y();
-    setStopValues(st().zoom_stop_x, st().zoom_stop_y, 0, 0);
+    session().pages.measure->setStopValues(st().zoom_stop_x, st().zoom_stop_y, 0, 0);
     deletePlot(*graph, st().zoom_handle);
     p = readCursor(*graph);
     st().zoom_stop_x = p.x();
@@ -319,8 +318,8 @@ void funcSlideDefine() {
         const QPointF p = readCursor(*graph);
         st().slide_start_x = p.x();
         st().slide_start_y = p.y();
-        setStartValues(st().slide_start_x, st().slide_start_y, 0, 0);
-        setStopValues(0.0, 0.0, 0, 1);
+        session().pages.measure->setStartValues(st().slide_start_x, st().slide_start_y, 0, 0);
+        session().pages.measure->setStopValues(0.0, 0.0, 0, 1);
         st().slide_started = 1;
         return;
     }
@@ -328,7 +327,7 @@ void funcSlideDefine() {
     const QPointF p = readCursor(*graph);
     st().slide_stop_x = p.x();
     st().slide_stop_y = p.y();
-    setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
+    session().pages.measure->setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
     st().slide_handle = graph->addLine(QPointF(st().slide_start_x, st().slide_start_y),
                                        QPointF(st().slide_stop_x, st().slide_stop_y), kGuideLine);
 }
@@ -339,7 +338,7 @@ void funcSlideProcess() {
     const QPointF p = readCursor(*graph);
     st().slide_stop_x = p.x();
     st().slide_stop_y = p.y();
-    setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
+    session().pages.measure->setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
     const double dx = st().slide_stop_x - st().slide_start_x;
     const double dy = st().slide_stop_y - st().slide_start_y;
     Section s = readSection(*graph);

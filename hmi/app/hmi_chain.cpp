@@ -1,23 +1,20 @@
 // The initialisation chain of the library modules, its undo and the done chain; measurement
 // reading on and off.
 
+#include "app/hmi_chain.h"
+
 #include <algorithm>
 #include <string>
 
-#include "app/cyclic.h"
 #include "app/graph_view.h"
-#include "app/hmi_main.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "app/misc.h"
 #include "app/pc_config.h"
 #include "authority.h"
 #include "callback.h"
 #include "hmi_main_uir.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/vq_config.h"
-#include "pages/diagnosis/diagnosis.h"
-#include "pages/measure/measure_display.h"
 #include "ui/ui.h"
 
 namespace {
@@ -111,11 +108,11 @@ int initMeasurement(int, char**) {
 }
 
 int initDiagnosis(int, char**) {
-    return initDiagnosisDll();
+    return session().pages.diagnosis->initDll();
 }
 
 int initConfigurationManager(int, char**) {
-    return initVqConfigDll();
+    return session().pages.configuration->initDll();
 }
 
 int initAuthority(int, char**) {
@@ -175,8 +172,8 @@ std::vector<HmiDoneStep> defaultDoneSteps() {
     return {
         {"status viewer", -12, doneStatusViewer},
         {"authority", -11, doneAuthority},
-        {"configuration manager", -10, doneVqConfigDll},
-        {"diagnosis", -9, doneDiagnosisDll},
+        {"configuration manager", -10, [] { return session().pages.configuration->doneDll(); }},
+        {"diagnosis", -9, [] { return session().pages.diagnosis->doneDll(); }},
         {"measurement", -8, doneMeasurement},
         {"serial link", -7, donePtkVQInterfaceDLL},
         {"status module", -13, doneStatusModule},
@@ -249,7 +246,7 @@ int stopReading() {
     session().measurement.discard();
     session().measure = 0;
     session().measure_frame.measure_number = 0;
-    deleteMeasureDisplay();
+    session().pages.measure->deleteMeasureDisplay();
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
     st().start_cmd_proc = 0;
     return 0;

@@ -9,6 +9,8 @@
 
 #include "app/cyclic.h"
 #include "app/graph_view.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/misc.h"
@@ -18,8 +20,6 @@
 #include "hmi_main_uir.h"
 #include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "pages/configuration/vq_config.h"
-#include "pages/measure/measure_display.h"
 #include "ui/ui.h"
 
 namespace fs = std::filesystem;
@@ -135,27 +135,6 @@ void ensureRegistered() {
 
 }  // namespace
 
-int hmiActiveTabPage() {
-    int page = 0;
-    if (session().panelMain == 0 || session().mainTabCtrl <= 0) return 0;
-    return uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &page) == UI_OK ? page
-                                                                                          : 0;
-}
-
-int hmiActivePanel() {
-    const int active = uiGetActivePanel();
-    return active != 0 && active == session().panelMain ? hmiActiveTabPage() : active;
-}
-
-std::string hmiResolvePath(const std::string& relative) {
-    std::error_code error;
-    if (session().application_path[0] != 0) {
-        const fs::path beside = fs::path(session().application_path) / relative;
-        if (fs::exists(beside, error)) return beside.string();
-    }
-    return (fs::path(".") / relative).string();
-}
-
 int EventFunctionMainCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_END_TASK) return 0;
     funcExitProgram();
@@ -166,7 +145,7 @@ int EventFunctionMainCallback(int, int, int event, void*, int, int) {
 void funcExitProgram() {
     uiSuspendTimerCallbacks();
     const int page = hmiActiveTabPage();
-    if (funcCheckIfCfgDataChanged(page, page, 1) == 0) {
+    if (session().pages.configuration->cfgDataChanged(page, page, 1) == 0) {
         uiResumeTimerCallbacks();
         return;
     }

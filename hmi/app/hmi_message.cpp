@@ -5,9 +5,10 @@
 #include <QWidget>
 #include <cstring>
 
-#include "app/hmi_main.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
+#include "app/program_session.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 
@@ -79,4 +80,31 @@ int funcShowMessagePanel(const char* headline, const char* text) {
     uiRunPopup(panel);
     session().panelMessage = outer;
     return uiDiscardPanel(panel);
+}
+
+void funcCallMessagePopup(const char* messageId) {
+    char headline[100];
+    char text[500];
+    if (funcGetLanguageMainPanelMessage(messageId, headline, sizeof headline, text, sizeof text) >=
+        0) {
+        funcShowMessagePanel(headline, text);
+        return;
+    }
+    std::string message = "Error while loading language-text for the message: ";
+    message += messageId != nullptr ? messageId : "";
+    if (message.size() > 499) message.resize(499);
+    uiMessagePopup("Error load language-text", message.c_str());
+}
+
+void funcCallLoadFailurePopup(const char* messageId) {
+    const char* reason = mscTakeLastErrorReason();
+    char headline[100];
+    char text[500];
+    if (reason == nullptr || *reason == '\0' ||
+        funcGetLanguageMainPanelMessage(messageId, headline, sizeof headline, text, sizeof text) <
+            0) {
+        funcCallMessagePopup(messageId);
+        return;
+    }
+    funcShowMessagePanel(headline, (std::string(text) + "\n" + reason).c_str());
 }

@@ -24,3 +24,10 @@ int OkMessageCallback(int panel, int control, int event, void* callbackData, int
 
 // Fills a panel with the controls of the message panel.
 int hmiBuildMessagePanel(int panel);
+
+// Shows the message of the identifier (section "MESSAGE_MAINPANEL") in the message panel; a
+// plain message box names the identifier when its texts cannot be read.
+void funcCallMessagePopup(const char* messageId);
+// The message of a file the library refused to load, with the library's reason on a second line
+// when it gave one (mscTakeLastErrorReason; call that once before the load to forget old ones).
+void funcCallLoadFailurePopup(const char* messageId);

@@ -1,27 +1,28 @@
 // The main panel: display records of the protective fields, set-up, active couple, layout and
 // the change of the active tab page.
 
+#include "app/hmi_panel.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
-#include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/graph_view.h"
-#include "app/hmi_main.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "app/misc.h"
 #include "authority.h"
 #include "hmi_main_uir.h"
 #include "library/dll_exports.h"
 #include "load_toolbar.h"
-#include "pages/configuration/vq_config.h"
-#include "pages/measure/measure_display.h"
-#include "pages/protect/def_pa.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -125,7 +126,7 @@ int initMainPanel() {
     funcHideMenueItemsVQ4();
     std::fill(std::begin(session().measure_plot_handles), std::end(session().measure_plot_handles),
               0);
-    funcInitRefcontContour();
+    session().pages.protect->initRefcontContour();
 
     // Two look-ups of the same kind: keep the first text before the second.
     const std::string psf = langGetTextFromID("MAIN_PANEL", "PSF");
@@ -162,7 +163,7 @@ int initMainPanel() {
 
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 1);
     drawVq();
-    funcSetToDefineMode(0);
+    session().pages.protect->setToDefineMode(0);
     uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
 
     funcInitLanguageMenu();
@@ -186,29 +187,8 @@ void initPcConfig() {
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_ROTA, UI_ATTR_CHECKED, rotated ? 1 : 0);
 }
 
-void funcSetAndShowActualAreaCouple(int index) {
-    if (index < 0 || index >= kProtectedAreaCount) return;
-    const int old = session().index_actual_protected_area;
-    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[index];
-    session().index_actual_protected_area = index;
-    // The old couple goes back to its inactive colour, unless it is the new one.
-    if (old != index && old >= 0 && old < kProtectedAreaCount &&
-        session().ProtectedAreaStruct[old].visible != 0 && (old ^ 1) != index) {
-        funcShowProtectedArea(old);
-        funcShowProtectedArea(old ^ 1);
-    }
-    const int partner = index ^ 1;
-    session().ProtectedAreaStruct[index].visible = 1;
-    session().ProtectedAreaStruct[partner].visible = 1;
-    funcShowProtectedArea(partner);
-    funcShowProtectedArea(index);
-    funcSetSFCoupleString();
-    funcSetMenu(-1);
-    enableTabPanel(-1);
-}
-
 int fitMainPanel(int tabPanel) {
-    funcSetToDefineMode(0);
+    session().pages.protect->setToDefineMode(0);
     const char* mode = nullptr;
     if (tabPanel != 0) {
         if (tabPanel == session().handleMeasure)
@@ -229,22 +209,6 @@ int fitMainPanel(int tabPanel) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, "");
     }
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LINE, "");
-    return 0;
-}
-
-int centerPanel(int panel) {
-    int zoom = UI_WINDOW_NORMAL;
-    uiGetPanelAttribute(panel, UI_ATTR_WINDOW_ZOOM, &zoom);
-    if (zoom == UI_WINDOW_MINIMIZE) return 0;
-    int mainWidth = 0;
-    int mainHeight = 0;
-    int width = 0;
-    int height = 0;
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &mainWidth);
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &mainHeight);
-    uiGetPanelAttribute(panel, UI_ATTR_WIDTH, &width);
-    uiGetPanelAttribute(panel, UI_ATTR_HEIGHT, &height);
-    uiSetPanelPos(panel, std::abs((mainHeight - height) / 2), std::abs((mainWidth - width) / 2));
     return 0;
 }
 
@@ -388,17 +352,17 @@ void switchTabPage() {
         goBack();
         return;
     }
-    if (funcGetDefineMode() != 0) {
+    if (session().pages.protect->defineMode() != 0) {
         uiBeep();
         goBack();
-        funcDisableWhileDefine();
+        session().pages.protect->disableWhileDefine();
         return;
     }
     bool checked = false;
     if (st().last_tab_panel != -1 && page != st().last_tab_panel) {
         if (hmiLibrary().isConnect() == 1 && st().last_tab_panel == session().handleProtect)
             hmiEndMeasurementOutput();
-        if (funcCheckIfCfgDataChanged(st().last_tab_panel, page, 0) == 0) {
+        if (session().pages.configuration->cfgDataChanged(st().last_tab_panel, page, 0) == 0) {
             goBack();
             return;
         }
@@ -422,3 +386,28 @@ void switchTabPage() {
     if (checked && page == session().handleMeasure)
         for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
 }
+
+std::string hmiResolvePath(const std::string& relative) {
+    std::error_code error;
+    if (session().application_path[0] != 0) {
+        const fs::path beside = fs::path(session().application_path) / relative;
+        if (fs::exists(beside, error)) return beside.string();
+    }
+    return (fs::path(".") / relative).string();
+}
+
+void funcStatusMsg(const char* text) {
+    // The status viewer calls under its own lock, on whichever thread begins or ends an action:
+    // take a copy and leave the panel and the message log to the user-interface thread.
+    std::string copy = text != nullptr ? text : "";
+    auto show = [copy] {
+        // Posted: the pass that asked may have ended meanwhile.
+        const ProgramSession* pass = ProgramSession::current();
+        if (pass != nullptr && pass->panelMain != 0)
+            uiSetCtrlVal(pass->panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
+        if (!copy.empty()) stsPrintMessage(copy.c_str());
+    };
+    uiPostToGui(show);
+}
+
+void funcHideMenueItemsVQ4() {}

@@ -4,7 +4,9 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <cstdlib>
 
+#include "app/program_session.h"
 #include "ui/ui.h"
 
 void hmiFitCaption(int panel, int ctrl) {
@@ -18,4 +20,40 @@ int hmiTextWidth(int panel, int ctrl) {
     auto* label = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, ctrl));
     if (label == nullptr) return 0;
     return label->sizeHint().width();
+}
+
+void funcFormatFilePath(char* path) {
+    if (path == nullptr) return;
+    char* last = std::strrchr(path, '/');
+    char* back = std::strrchr(path, '\\');
+    if (back != nullptr && (last == nullptr || back > last)) last = back;
+    if (last != nullptr) last[1] = 0;
+}
+
+int hmiActiveTabPage() {
+    int page = 0;
+    if (session().panelMain == 0 || session().mainTabCtrl <= 0) return 0;
+    return uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &page) == UI_OK ? page
+                                                                                          : 0;
+}
+
+int hmiActivePanel() {
+    const int active = uiGetActivePanel();
+    return active != 0 && active == session().panelMain ? hmiActiveTabPage() : active;
+}
+
+int centerPanel(int panel) {
+    int zoom = UI_WINDOW_NORMAL;
+    uiGetPanelAttribute(panel, UI_ATTR_WINDOW_ZOOM, &zoom);
+    if (zoom == UI_WINDOW_MINIMIZE) return 0;
+    int mainWidth = 0;
+    int mainHeight = 0;
+    int width = 0;
+    int height = 0;
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &mainWidth);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &mainHeight);
+    uiGetPanelAttribute(panel, UI_ATTR_WIDTH, &width);
+    uiGetPanelAttribute(panel, UI_ATTR_HEIGHT, &height);
+    uiSetPanelPos(panel, std::abs((mainHeight - height) / 2), std::abs((mainWidth - width) / 2));
+    return 0;
 }

@@ -5,3 +5,15 @@
 void hmiFitCaption(int panel, int ctrl);
 // Pixel width of a control's text in its font; 0 when unknown.
 int hmiTextWidth(int panel, int ctrl);
+
+// Cuts the path after its last separator in place (the directory stays with its separator).
+void funcFormatFilePath(char* path);
+
+// The active tab page of the main panel, 0 when none.
+int hmiActiveTabPage();
+// The panel that receives the keys; the main panel itself hands them to its shown tab page, so
+// it stands for that page.
+int hmiActivePanel();
+
+// Centres the panel on the main panel (a minimised one stays); 0.
+int centerPanel(int panel);

@@ -7,10 +7,10 @@
 #include <string>
 #include <type_traits>
 
+#include "app/program_session.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/hmi_echo.h"
-#include "pages/configuration/vq_config.h"
 #include "ui/ui.h"
+#include "ui/ui_long_call.h"
 
 namespace {
 
@@ -98,16 +98,16 @@ using ConfigHostFunction = decltype(hostFunctionType(&initConfigDialogDLL));
 template <class F = ConfigHostFunction>
 F changeHost() {
     if constexpr (std::is_invocable_v<F>)
-        return [] { funcChangeParam(); };
+        return [] { session().pages.configuration->changeParam(); };
     else
-        return [](auto*) { funcChangeParam(); };
+        return [](auto*) { session().pages.configuration->changeParam(); };
 }
 template <class F = ConfigHostFunction>
 F formatHost() {
     if constexpr (std::is_invocable_v<F>)
-        return [] { funcFormatParam(); };
+        return [] { session().pages.configuration->formatParam(); };
     else
-        return [](auto*) { funcFormatParam(); };
+        return [](auto*) { session().pages.configuration->formatParam(); };
 }
 
 // A path chosen in a file dialog of the library, empty when cancelled.
@@ -174,7 +174,7 @@ void addTransferLayer(HmiLibrary& lib) {
     lib.sleep = [](unsigned int ms) { return mscSleep(ms); };
     lib.maxPSFDistance = [] { return stsGetMaxPSFDistance(); };
     lib.echoPanel = [](int field) {
-        return funcShowVQ4EchoPanel(static_cast<unsigned short>(field));
+        return session().pages.configuration->showEchoPanel(static_cast<unsigned short>(field));
     };
     lib.echoDialog = [](int kind, const char* section) {
         return initVQ4EchoDialogDLL(static_cast<unsigned char>(kind), section);
@@ -286,4 +286,15 @@ HmiHooks& hmiHooks() {
 
 void hmiRestoreHooks() {
     hmiHooks() = defaultHooks();
+}
+
+void hmiReadApplicationTitle(char* title, unsigned int length) {
+    if (title == nullptr || length == 0) return;
+    title[0] = 0;
+    if (uiRunLongCall([title, length] { return hmiLibrary().applicationTitle(title, length); }) < 0)
+        title[0] = 0;
+}
+
+void hmiEndMeasurementOutput() {
+    uiRunLongCall([] { return hmiLibrary().setOutputParameter(0xFFFF, 0xFFFF, 0xFFFF); });
 }

@@ -169,3 +169,10 @@ struct HmiHooks {
 
 HmiHooks& hmiHooks();
 void hmiRestoreHooks();
+
+// The application title (the scanner's name and description when connected, else the
+// headline of the main panel) into title, asked on the long-call worker; empty on failure.
+void hmiReadApplicationTitle(char* title, unsigned int length);
+// Ends the measurement output the scanner was asked for on the protected-area sheet; on the
+// long-call worker.
+void hmiEndMeasurementOutput();

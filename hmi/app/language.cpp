@@ -5,15 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/cyclic.h"
-#include "app/hmi_main.h"
+#include "app/hmi_echo_uir.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
-#include "app/misc.h"
+#include "app/program_session.h"
 #include "callback.h"
 #include "hmi_main_uir.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/hmi_echo_uir.h"
 #include "ui/ui.h"
 
 namespace {
@@ -211,18 +209,6 @@ int funcGetLanguageFilesWildcard(char* buffer, int size) {
         return -1;
     std::memcpy(buffer, kPattern, sizeof kPattern);
     return 0;
-}
-
-void funcCallLanguageDialog() {
-    HmiLibrary& lib = hmiLibrary();
-    uiSuspendTimerCallbacks();
-    if (lib.initLanguageDialog(0) < 0) {
-        funcCallMessagePopup("MSG_ERROR_OPEN_LANGUAGE_DIALOG");
-    } else {
-        if (lib.callLanguageDialog() < 0) funcCallMessagePopup("MSG_ERROR_OPEN_LANGUAGE_DIALOG");
-        lib.doneLanguageDialog();
-    }
-    uiResumeTimerCallbacks();
 }
 
 void funcInitLanguageEchoPanel(int panel) {

@@ -7,7 +7,6 @@
 #include "app/hmi_message.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "app/misc.h"
 #include "app/program_session.h"
 #include "library/dll_exports.h"
 

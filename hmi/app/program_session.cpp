@@ -13,7 +13,7 @@ std::atomic<ProgramSession*>& running() {
 
 }  // namespace
 
-ProgramSession::ProgramSession() {
+ProgramSession::ProgramSession() : pages(hmiMakePageControllers()) {
     std::lock_guard<std::mutex> lock(handoverMutex());
     previous_ = running().exchange(this);
 }

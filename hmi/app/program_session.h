@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "app/measurement_mailbox.h"
+#include "app/page_controllers.h"
 #include "vq4/coninterface.h"
 
 // Display record of one protective field. Index 2k is the PSF, 2k+1 the OSF of couple k.
@@ -90,6 +91,9 @@ class ProgramSession {
         std::lock_guard<std::mutex> lock(slots_mutex_);
         slots_.erase(std::type_index(typeid(T)));
     }
+
+    // ---- the tab pages, as the frame and the other pages reach them
+    PageControllers pages;
 
     // ---- program frame
     // The program's own directory; base of the configuration files, the error texts, the icons.

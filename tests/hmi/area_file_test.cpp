@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/cyclic.h"
+#include "app/field_display.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"

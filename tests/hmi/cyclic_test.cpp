@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/misc.h"
 #include "authority.h"

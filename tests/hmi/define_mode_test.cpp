@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/language.h"
 #include "authority.h"

@@ -19,7 +19,7 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/hmi_echo.h"
-#include "pages/configuration/hmi_echo_uir.h"
+#include "app/hmi_echo_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 #include "ui/ui_long_call.h"

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/graph_view.h"
+#include "app/hmi_panel_util.h"
 #include "app/misc.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"

@@ -14,7 +14,7 @@
 #include "callback.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "pages/configuration/hmi_echo_uir.h"
+#include "app/hmi_echo_uir.h"
 #include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"

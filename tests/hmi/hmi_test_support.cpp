@@ -1,3 +1,4 @@
+#include "app/hmi_panel_util.h"
 #include "hmi_test_support.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/cyclic.h"
+#include "app/field_display.h"
 #include "callback.h"
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"

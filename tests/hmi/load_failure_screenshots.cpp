@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/hmi_main.h"
+#include "app/hmi_message.h"
 #include "app/hmi_seams.h"
 #include "app/misc.h"
 #include "library/dll_exports.h"

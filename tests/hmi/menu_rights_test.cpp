@@ -2,6 +2,7 @@
 // command handlers that ask their right again.
 
 #include "app/cyclic.h"
+#include "app/field_display.h"
 #include "authority.h"
 #include "callback.h"
 #include "hmi_main_uir.h"

@@ -15,7 +15,9 @@
 #include <fstream>
 #include <set>
 
+#include "app/field_display.h"
 #include "app/graph_view.h"
+#include "app/hmi_panel_util.h"
 #include "app/language.h"
 #include "authority.h"
 #include "callback.h"

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "app/field_display.h"
 #include "authority.h"
 #include "callback.h"
 #include "hmi_main_uir.h"

@@ -24,7 +24,7 @@
 #include "hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/hmi_echo_uir.h"
+#include "app/hmi_echo_uir.h"
 #include "pages/configuration/vq_config.h"
 #include "transfer_messages.h"
 #include "ui/ui.h"

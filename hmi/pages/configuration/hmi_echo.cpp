@@ -15,12 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/hmi_main.h"
+#include "app/hmi_echo_uir.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/misc.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/hmi_echo_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

@@ -13,13 +13,15 @@
 #include <string>
 
 #include "app/cyclic.h"
-#include "app/hmi_main.h"
+#include "app/field_display.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/misc.h"
 #include "app/pc_config.h"
 #include "library/dll_exports.h"
-#include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 
 namespace {
@@ -516,9 +518,11 @@ int funcShowProtectedArea(int index) {
     const int read = hmiLibrary().getContour(index, area);
     if (read != 1) return read;
     const int colour = activeCouple(index) ? r.color : r.inactiveColor;
-    int result = funcDrawGivenContour(r.area, &r.plot, colour, r.startAngle, r.stopAngle, 0);
+    int result = session().pages.protect->drawGivenContour(r.area, &r.plot, colour, r.startAngle,
+                                                           r.stopAngle, 0);
     if (result == 0) result = 1;
-    if (index % 2 == 0) funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
+    if (index % 2 == 0)
+        session().pages.protect->drawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
     return result;
 }
 
@@ -532,9 +536,11 @@ int funcStoreDefinedProtectedArea(int index) {
     if (lib.setContour(name.c_str(), index, area) <= 0) return -1;
     // What is drawn is what the configuration now holds.
     if (lib.getContour(index, area) <= 0) return -2;
-    const int result = funcDrawGivenContour(r.area, &r.plot, r.color, r.startAngle, r.stopAngle, 0);
+    const int result = session().pages.protect->drawGivenContour(r.area, &r.plot, r.color,
+                                                                 r.startAngle, r.stopAngle, 0);
     if (result < 0) return -3;
-    if (index % 2 == 0) funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
+    if (index % 2 == 0)
+        session().pages.protect->drawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
     return result;
 }
 

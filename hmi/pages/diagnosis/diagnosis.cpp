@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "app/hmi_message.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/misc.h"
+#include "app/program_session.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/vq_config.h"
 #include "ui/ui_long_call.h"
 
 namespace {
@@ -35,7 +37,7 @@ HmiDiagnosisLibrary DefaultLibrary() {
     };
     lib.storeServiceFile = [](const char* name) { return serviceStoreCoDiCollectionToFile(name); };
     lib.divideServiceFile = [](const char* name) { return serviceDivideCoDiCollectionFile(name); };
-    lib.cfgDataValid = [] { return funcCheckIfCfgDataValid(); };
+    lib.cfgDataValid = [] { return session().pages.configuration->cfgDataValid(); };
     return lib;
 }
 

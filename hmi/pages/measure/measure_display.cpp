@@ -11,7 +11,8 @@
 
 #include "app/cyclic.h"
 #include "app/graph_view.h"
-#include "app/hmi_main.h"
+#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "authority.h"
 #include "hmi_main_uir.h"
 #include "plot/plot_widget.h"

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/graph_view.h"
-#include "app/hmi_main.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/misc.h"
 #include "authority.h"
 #include "load_toolbar.h"
-#include "pages/configuration/vq_config.h"
-#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -267,16 +267,16 @@ int segmentSize(double& size) {
 }
 
 void showStart(QPointF p) {
-    setStartValues(p.x(), p.y(), 0, 0);
+    session().pages.measure->setStartValues(p.x(), p.y(), 0, 0);
 }
 
 void showStop(QPointF p) {
-    setStopValues(p.x(), p.y(), 0, 0);
+    session().pages.measure->setStopValues(p.x(), p.y(), 0, 0);
 }
 
 void blankReadOuts() {
-    setStartValues(0.0, 0.0, 1, 1);
-    setStopValues(0.0, 0.0, 1, 1);
+    session().pages.measure->setStartValues(0.0, 0.0, 1, 1);
+    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
 }
 
 void setPanelCursor(int cursor) {
@@ -366,7 +366,7 @@ const char* actionKey(int mode) {
 void enterNone() {
     setCrossHair(CrossHair::None);
     if (PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, kCursorBlue);
-    funcResetSlideGraph();
+    session().pages.measure->resetSlideGraph();
     setPanelCursor(UI_CURSOR_DEFAULT);
     endAction();
     session().define_mode = DEFINE_MODE_NONE;
@@ -385,7 +385,7 @@ const char* polygonHint() {
 
 void enterDefinition(int mode) {
     session().define_mode = mode;
-    funcResetSlideGraph();
+    session().pages.measure->resetSlideGraph();
     funcDisableWhileDefine();
     beginAction(actionKey(mode));
     const bool psf = activePsf() && session().ActualProtectedAreaStruct != nullptr;
@@ -438,9 +438,9 @@ void funcSetToDefineMode(int mode) {
         // The couple being edited is shown first.
         const int index = session().index_actual_protected_area;
         a->visible = 1;
-        funcShowProtectedArea(index);
+        session().pages.configuration->showProtectedArea(index);
         session().ProtectedAreaStruct[index ^ 1].visible = 1;
-        funcShowProtectedArea(index ^ 1);
+        session().pages.configuration->showProtectedArea(index ^ 1);
         funcSetSFCoupleString();
     }
     refreshLimits();
@@ -496,7 +496,7 @@ namespace {
 void reportCalculation(int rc) {
     funcCallMessagePopup(rc > -4 ? "MSG_ERROR_CALC_CONTOUR" : "MSG_ERROR_SAVE_CONTOUR");
     funcDeletePlots();
-    funcLoadAndDisplaySFArea();
+    session().pages.configuration->loadAndDisplaySFArea();
 }
 
 // The circle's semi-axes from the cursor (not snapped), each limited to the maximum distance.
@@ -511,8 +511,8 @@ void circleFromCursor(double& w, double& h) {
     session().define_start_y = h;
     session().define_stop_x = -w;
     session().define_stop_y = -h;
-    setStartValues(w, h, 1, 0);
-    setStopValues(0.0, 0.0, 1, 1);
+    session().pages.measure->setStartValues(w, h, 1, 0);
+    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
 }
 
 // The front half of the ellipse: it lies below the scanner on the screen while the graph is
@@ -526,8 +526,8 @@ void setRectangle(double w, double h) {
     session().define_start_y = h;
     session().define_stop_x = -w;
     session().define_stop_y = 0.0;
-    setStartValues(w, h, 0, 0);
-    setStopValues(0.0, 0.0, 1, 1);
+    session().pages.measure->setStartValues(w, h, 0, 0);
+    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
 }
 
 // Appends a point to the polygon list without the rest of an accepted point (the point before
@@ -857,7 +857,7 @@ int funcCalculatePa(int mode) {
             const int n = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
             for (int i = index % 2; i < n; i += 2) {
                 // The polygon changes what the configuration holds, not what was drawn.
-                funcShowProtectedArea(i);
+                session().pages.configuration->showProtectedArea(i);
                 if (conEditAreaChangedPolygon(
                         static_cast<std::uint32_t>(session().ProtectedAreaStruct[i].area),
                         records.data(), count) < 0)
@@ -867,14 +867,15 @@ int funcCalculatePa(int mode) {
             }
             int result = 0;
             for (int i : changed)
-                if ((result = funcStoreDefinedProtectedArea(i)) < 0) return -4;
-            funcLoadAndDisplaySFArea();
+                if ((result = session().pages.configuration->storeDefinedProtectedArea(i)) < 0)
+                    return -4;
+            session().pages.configuration->loadAndDisplaySFArea();
             return result;
         }
         default:
             break;
     }
-    const int stored = funcStoreDefinedProtectedArea(index);
+    const int stored = session().pages.configuration->storeDefinedProtectedArea(index);
     return stored < 0 ? -4 : stored;
 }
 
@@ -904,7 +905,7 @@ int funcDeleteProtectedArea() {
     if (index % 2 == 0) memorise(index);
     if (conMakeDefaultConArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
     supply(index);
-    const int r = funcStoreDefinedProtectedArea(index);
+    const int r = session().pages.configuration->storeDefinedProtectedArea(index);
     return r < 0 ? -2 : r;
 }
 
@@ -931,7 +932,7 @@ void segmentStart(const SegmentKind& kind) {
     session().define_start_x = p.x();
     session().define_start_y = p.y();
     showStart(p);
-    setStopValues(0.0, 0.0, 1, 1);
+    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
     deletePlot(session().*kind.guide);
     if (PlotWidget* graph = hmiMainGraph())
         session().*kind.guide =
@@ -989,11 +990,12 @@ int segmentApply(const SegmentKind& kind) {
         return r;
     }
     funcDeletePlots();
-    if (const int stored = funcStoreDefinedProtectedArea(index); stored < 0) {
+    if (const int stored = session().pages.configuration->storeDefinedProtectedArea(index);
+        stored < 0) {
         // The library's area must not keep a change that the configuration does not hold.
         funcCallMessagePopup(kind.message);
         funcDeletePlots();
-        funcShowProtectedArea(index);
+        session().pages.configuration->showProtectedArea(index);
         return stored;
     }
     return r;

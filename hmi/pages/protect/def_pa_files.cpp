@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "app/cyclic.h"
-#include "app/hmi_main.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/misc.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/vq_config.h"
 #include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 #include "vq4/vclcontour_itf.h"
@@ -49,13 +49,13 @@ ProtectedAreaRecord* activeField() {
 int storeActiveField(const char* messageId) {
     const int index = session().index_actual_protected_area;
     if (!mayChangeField()) {
-        funcShowProtectedArea(index);
+        session().pages.configuration->showProtectedArea(index);
         return 0;
     }
-    const int result = funcStoreDefinedProtectedArea(index);
+    const int result = session().pages.configuration->storeDefinedProtectedArea(index);
     if (result >= 0) return result;
     funcCallMessagePopup(messageId);
-    funcShowProtectedArea(index);
+    session().pages.configuration->showProtectedArea(index);
     return result;
 }
 
@@ -103,7 +103,7 @@ int funcLoadProtectedAreaFromFile() {
     if (conLoadArea(handle, file.c_str()) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
         // The library's area may hold part of the file: take the configuration's again.
-        funcShowProtectedArea(session().index_actual_protected_area);
+        session().pages.configuration->showProtectedArea(session().index_actual_protected_area);
         return -1;
     }
     return storeActiveField("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
@@ -195,7 +195,7 @@ int funcDeleteContour() {
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
     if (conMakeDefaultConArea(handle) < 0) {
         funcCallMessagePopup("MSG_ERROR_DELETE_CONTOUR");
-        funcShowProtectedArea(index);
+        session().pages.configuration->showProtectedArea(index);
         return -1;
     }
     if (index % 2 == 0) funcSupplyRefcontFlags(field->area, index);

@@ -1,0 +1,172 @@
+// The protective fields on the main graph and the couples chosen for it.
+
+#include "app/field_display.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/graph_view.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel_util.h"
+#include "app/hmi_seams.h"
+#include "app/program_session.h"
+#include "authority.h"
+#include "hmi_main_uir.h"
+#include "library/dll_exports.h"
+#include "load_toolbar.h"
+#include "plot/plot_widget.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr int kCouples = kProtectedAreaCount / 2;
+
+void showOrHide(int field) {
+    if (session().ProtectedAreaStruct[field].visible != 0)
+        session().pages.configuration->showProtectedArea(field);
+    else
+        session().pages.protect->hideGivenContour(field);
+}
+
+}  // namespace
+
+void funcSetAndShowActualAreaCouple(int index) {
+    if (index < 0 || index >= kProtectedAreaCount) return;
+    const int old = session().index_actual_protected_area;
+    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[index];
+    session().index_actual_protected_area = index;
+    // The old couple goes back to its inactive colour, unless it is the new one.
+    if (old != index && old >= 0 && old < kProtectedAreaCount &&
+        session().ProtectedAreaStruct[old].visible != 0 && (old ^ 1) != index) {
+        session().pages.configuration->showProtectedArea(old);
+        session().pages.configuration->showProtectedArea(old ^ 1);
+    }
+    const int partner = index ^ 1;
+    session().ProtectedAreaStruct[index].visible = 1;
+    session().ProtectedAreaStruct[partner].visible = 1;
+    session().pages.configuration->showProtectedArea(partner);
+    session().pages.configuration->showProtectedArea(index);
+    funcSetSFCoupleString();
+    funcSetMenu(-1);
+    enableTabPanel(-1);
+}
+
+void funcSetSFCoupleString() {
+    std::string text;
+    for (int couple = 0; couple < kProtectedAreaCount / 2; ++couple) {
+        if (session().ProtectedAreaStruct[2 * couple].visible == 0) continue;
+        text += std::to_string(couple + 1) + ", ";
+    }
+    if (text.size() > 2) text.resize(text.size() - 2);
+    if (session().panelMain != 0)
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, text.c_str());
+}
+
+void funcSetActiveProtectedArea() {
+    for (int i = 0; i < kProtectedAreaCount; ++i) {
+        if (session().ProtectedAreaStruct[i].visible != 1) continue;
+        session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[i];
+        session().index_actual_protected_area = i;
+        funcSetRingItem();
+        return;
+    }
+    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[0];
+    session().index_actual_protected_area = 0;
+}
+
+void funcSetActiveSFString() {
+    unsigned short a = 0;
+    unsigned short b = 0;
+    if (hmiLibrary().selectedSF(&a, &b) >= 0) {
+        char text[32] = "";
+        if (a != 0) std::snprintf(text, sizeof text, "%d", a);
+        if (b != 0)
+            std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), ", %d", b);
+        if (session().panelMain != 0) uiSetCtrlVal(session().panelMain, PANEL_MAIN_ACTIVE_SF, text);
+    } else {
+        a = b = 0;
+    }
+    if (session().handleMeasure == 0 || hmiActivePanel() != session().handleMeasure) return;
+    const int k = a != 0 ? a - 1 : 0;
+    // A selection beyond the seven couples shows its number but selects no display record.
+    if (k >= kCouples) return;
+    if (k == session().vq4_old_active_sf_pair && session().start_or_panel_change == 1) return;
+    session().start_or_panel_change = 1;
+    for (int c = 0; c < kCouples; ++c) {
+        ProtectedAreaRecord& psf = session().ProtectedAreaStruct[2 * c];
+        ProtectedAreaRecord& osf = session().ProtectedAreaStruct[2 * c + 1];
+        if (c == k) {
+            psf.visible = osf.visible = 1;
+            session().pages.configuration->showProtectedArea(2 * c);
+            session().pages.configuration->showProtectedArea(2 * c + 1);
+        } else {
+            psf.visible = osf.visible = 0;
+            session().pages.protect->hideGivenContour(2 * c);
+            session().pages.protect->hideGivenContour(2 * c + 1);
+        }
+    }
+    session().index_actual_protected_area = 2 * k;
+    session().vq4_old_active_sf_pair = k;
+    funcSetAndShowActualAreaCouple(2 * k);
+}
+
+void funcSelectSF() {
+    HmiLibrary& lib = hmiLibrary();
+    unsigned char couples[kCouples];
+    for (int c = 0; c < kCouples; ++c)
+        couples[c] = session().ProtectedAreaStruct[2 * c].visible != 0;
+    const int answer = lib.sfSelectDialog(couples, kCouples);
+    if (answer < 0) {
+        funcCallMessagePopup("MSG_ERROR_OPEN_SF_SELECT_DIALOG");
+        return;
+    }
+    if (answer != 1) return;
+    const int available = lib.nrOfCouples();
+    for (int c = 0; c < kCouples; ++c) {
+        const std::uint8_t shown = c < available && couples[c] != 0 ? 1 : 0;
+        session().ProtectedAreaStruct[2 * c].visible =
+            session().ProtectedAreaStruct[2 * c + 1].visible = shown;
+    }
+    // On the measure sheet the active couple stays in view.
+    if (session().ActualProtectedAreaStruct != nullptr &&
+        session().ActualProtectedAreaStruct->visible == 0 && session().handleMeasure != 0 &&
+        hmiActivePanel() == session().handleMeasure) {
+        session().ProtectedAreaStruct[session().index_actual_protected_area].visible = 1;
+        session().ProtectedAreaStruct[session().index_actual_protected_area ^ 1].visible = 1;
+    }
+    funcDrawAllProtectedAreas();
+    funcSetSFCoupleString();
+    session().vq4_old_active_sf_pair = session().index_actual_protected_area / 2;
+}
+
+void funcDrawAllProtectedAreas() {
+    for (int c = 0; c < kCouples; ++c) {
+        showOrHide(2 * c + 1);
+        showOrHide(2 * c);
+    }
+    // Drawn last, the active couple lies on top of the others.
+    const int active = session().index_actual_protected_area / 2;
+    if (active < 0 || active >= kCouples) return;
+    showOrHide(2 * active + 1);
+    showOrHide(2 * active);
+}
+
+void hmiMinSFArcAngles(bool rotated, int* begin, int* span) {
+    double start = conStartAngle() * 10.0;
+    if (rotated) start += 1800.0;
+    if (begin != nullptr) *begin = static_cast<int>(start);
+    if (span != nullptr) *span = static_cast<int>((conStopAngle() - conStartAngle()) * 10.0);
+}
+
+void funcDrawMiniumSFArea() {
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return;
+    int begin = 0;
+    int span = 0;
+    hmiMinSFArcAngles(graph->isAxisReversed(vq4::plot::Axis::Y), &begin, &span);
+    if (session().min_sf_arc_plot != 0) graph->deletePlot(session().min_sf_arc_plot);
+    const double r = session().diag_min_sf_distance / 1000.0;
+    session().min_sf_arc_plot = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0,
+                                              span / 10.0, 0xC0C0C0, 0xC0C0C0);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The main panel: its set-up, its tab pages and layout, the active field couple, and where the
+// program's own files lie.
+
+#include <string>
+
+#include "app/field_display.h"
+#include "app/hmi_panel_util.h"
+#include "app/program_session.h"
+
+int initMainPanel();
+void initPcConfig();
+int fitMainPanel(int tabPanel);
+int layoutMainPanel(int offset, int shiftOnly);
+int layoutStatusBar(int scrollBarHeight);
+void switchTabPage();
+
+// A data file beside the program when it is there, else the same relative path.
+std::string hmiResolvePath(const std::string& relative);
+
+// Status text of the library's status viewer: into the status line and the message log. Runs
+// on the library's threads; the panel is updated on the user-interface thread.
+void funcStatusMsg(const char* text);
+// Our menu bar is built without the item that does not apply to the VQ4: nothing to remove.
+void funcHideMenueItemsVQ4();

@@ -1,0 +1,35 @@
+#include "pages/configuration/configuration_controller.h"
+
+#include "pages/configuration/hmi_echo.h"
+#include "pages/configuration/vq_config.h"
+
+namespace {
+
+class ConfigurationController final : public ConfigurationPage {
+  public:
+    int initDll() override { return initVqConfigDll(); }
+    int doneDll() override { return doneVqConfigDll(); }
+    int cfgDataValid() override { return funcCheckIfCfgDataValid(); }
+    unsigned char cfgDataChanged(int oldPanel, int newPanel, int quitting) override {
+        return funcCheckIfCfgDataChanged(oldPanel, newPanel, quitting);
+    }
+    void showConfigDialog(int mode) override { funcShowConfigDialog(mode); }
+    void assistDownload(int ask) override { funcAssistDownload(ask); }
+    void scannerConfigRead() override { hmiScannerConfigRead(); }
+    void rereadAfterFailedStore() override { funcRereadAfterFailedStore(); }
+    void offerSaveBeforeReplace() override { funcOfferSaveBeforeReplace(); }
+    void loadAndDisplaySFArea() override { funcLoadAndDisplaySFArea(); }
+    int showProtectedArea(int index) override { return funcShowProtectedArea(index); }
+    int storeDefinedProtectedArea(int index) override {
+        return funcStoreDefinedProtectedArea(index);
+    }
+    void changeParam() override { funcChangeParam(); }
+    void formatParam() override { funcFormatParam(); }
+    int showEchoPanel(unsigned short areaIndex) override { return funcShowVQ4EchoPanel(areaIndex); }
+};
+
+}  // namespace
+
+std::unique_ptr<ConfigurationPage> makeConfigurationController() {
+    return std::make_unique<ConfigurationController>();
+}

@@ -1,0 +1,29 @@
+#include "pages/protect/protect_controller.h"
+
+#include "pages/protect/def_pa.h"
+
+namespace {
+
+class ProtectController final : public ProtectPage {
+  public:
+    void setToDefineMode(int mode) override { funcSetToDefineMode(mode); }
+    int defineMode() override { return funcGetDefineMode(); }
+    void disableWhileDefine() override { funcDisableWhileDefine(); }
+    int drawGivenContour(int contourHandle, int* plotHandle, int colour, double startAngle,
+                         double stopAngle, int pointStyle) override {
+        return funcDrawGivenContour(contourHandle, plotHandle, colour, startAngle, stopAngle,
+                                    pointStyle);
+    }
+    void hideGivenContour(int areaIndex) override { funcHideGivenContour(areaIndex); }
+    int drawRefcontContour(int contourHandle, double startAngle, double stopAngle,
+                           int pointStyle) override {
+        return funcDrawRefcontContour(contourHandle, startAngle, stopAngle, pointStyle);
+    }
+    void initRefcontContour() override { funcInitRefcontContour(); }
+};
+
+}  // namespace
+
+std::unique_ptr<ProtectPage> makeProtectController() {
+    return std::make_unique<ProtectController>();
+}
