@@ -1,4 +1,4 @@
-#include "dialogs/vclauthoritydialog.h"
+#include "dialogs/authority/vclauthoritydialog.h"
 
 #include <QKeyEvent>
 #include <string>
@@ -7,8 +7,8 @@
 #include "authority/ath_control.h"
 #include "authority/ath_interface.h"
 #include "authority/ath_secret.h"
-#include "dialogs/vclpasswordkeys.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/authority/vclpasswordkeys.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
 #include "status/sts_vq4_info.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <cstdint>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 class QKeyEvent;
 

@@ -1,4 +1,4 @@
-#include "dialogs/vclpassworddialog.h"
+#include "dialogs/authority/vclpassworddialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -6,8 +6,8 @@
 
 #include "authority/ath_interface.h"
 #include "authority/ath_secret.h"
-#include "dialogs/vclpasswordkeys.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/authority/vclpasswordkeys.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
 

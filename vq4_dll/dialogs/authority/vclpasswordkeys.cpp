@@ -1,4 +1,4 @@
-#include "dialogs/vclpasswordkeys.h"
+#include "dialogs/authority/vclpasswordkeys.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "dialogs/vclvq4setpwwithspw.h"
+#include "dialogs/authority/vclvq4setpwwithspw.h"
 
 #include <sodium.h>
 
@@ -10,9 +10,9 @@
 #include "authority/ath_key_media.h"
 #include "authority/ath_secret.h"
 #include "diagnosis/dgn_vq4_manager.h"
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vclpasswordkeys.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/authority/vclpasswordkeys.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"

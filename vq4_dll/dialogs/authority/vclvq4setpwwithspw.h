@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // Setting a lost scanner password with its super password, on three pages: reading the
 // scanner's super-password code, setting a new password with the super password, and, at the

@@ -1,5 +1,5 @@
 // The assistant's form: frame, pages, texts and the navigation between the pages.
-#include "dialogs/vclassistconfigdialog.h"
+#include "dialogs/configuration/vclassistconfigdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,8 +13,8 @@
 
 #include "cfgmanager/vq_cfg_config_manager.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "platform/system_dialogs.h"

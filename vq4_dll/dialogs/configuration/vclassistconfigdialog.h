@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "config/vq_cfg_config_layout.h"
-#include "dialogs/vcldialogbase.h"
-#include "dialogs/vclmotioncontrol.h"
+#include "dialogs/configuration/vclmotioncontrol.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/ex_base.h"
 
 class VqCfgConfigManager;

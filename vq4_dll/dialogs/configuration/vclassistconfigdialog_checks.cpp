@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
-#include "dialogs/vclassistconfigdialog.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/configuration/vclassistconfigdialog.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
 #include "vclconfigviewer.h"

@@ -4,7 +4,7 @@
 #include "cfgmanager/vq_cfg_config_manager.h"
 #include "cfgmanager/vq_cfg_manager_services.h"
 #include "contour/con_vq4_areas.h"
-#include "dialogs/vclassistconfigdialog.h"
+#include "dialogs/configuration/vclassistconfigdialog.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "platform/system_dialogs.h"

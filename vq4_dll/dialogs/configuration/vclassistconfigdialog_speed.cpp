@@ -11,8 +11,8 @@
 
 #include "cfgmanager/vq_cfg_config_manager.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
-#include "dialogs/vclassistconfigdialog.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/configuration/vclassistconfigdialog.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "platform/system_dialogs.h"

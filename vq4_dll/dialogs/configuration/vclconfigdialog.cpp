@@ -1,4 +1,4 @@
-#include "dialogs/vclconfigdialog.h"
+#include "dialogs/configuration/vclconfigdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,8 +19,8 @@
 #include <sstream>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
-#include "dialogs/vclconfigviewer.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/configuration/vclconfigviewer.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_single_instance.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "config/vq_cfg_config_layout.h"
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/ex_base.h"
 
 class QPrinter;

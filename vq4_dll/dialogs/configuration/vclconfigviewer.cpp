@@ -1,4 +1,4 @@
-#include "dialogs/vclconfigviewer.h"
+#include "dialogs/configuration/vclconfigviewer.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,11 +9,11 @@
 #include <ostream>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
-#include "dialogs/vclassistconfigdialog.h"
-#include "dialogs/vclconfigdialog.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclprintlogo.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/configuration/vclassistconfigdialog.h"
+#include "dialogs/configuration/vclconfigdialog.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclprintlogo.h"
+#include "dialogs/system/vcltext.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"

@@ -1,4 +1,4 @@
-#include "dialogs/vclmotioncontrol.h"
+#include "dialogs/configuration/vclmotioncontrol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "dialogs/vclpreselectofflinedialog.h"
+#include "dialogs/configuration/vclpreselectofflinedialog.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <mutex>
 
 #include "config/vq_cfg_config_layout.h"
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/offline_devtype_file.h"
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 class VqCfgConfigLayout;
 

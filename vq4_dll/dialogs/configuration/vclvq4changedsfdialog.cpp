@@ -1,4 +1,4 @@
-#include "dialogs/vclvq4changedsfdialog.h"
+#include "dialogs/configuration/vclvq4changedsfdialog.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 #include "status/sts_vq4_info.h"
 
 namespace {

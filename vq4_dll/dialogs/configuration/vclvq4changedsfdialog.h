@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/msc_single_instance.h"
 
 class VqCfgConfigManager;

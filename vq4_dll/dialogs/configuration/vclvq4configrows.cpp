@@ -1,4 +1,4 @@
-#include "dialogs/vclvq4configrows.h"
+#include "dialogs/configuration/vclvq4configrows.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dialogs/vclvq4echodialog.h"
+#include "dialogs/configuration/vclvq4echodialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 
 namespace {
 const char* const kSection = "VQ4_ECHO_DIALOG";

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "config/vq_cfg_config_layout.h"
-#include "dialogs/vcldialogbase.h"
-#include "dialogs/vclvq4configrows.h"
+#include "dialogs/configuration/vclvq4configrows.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/msc_single_instance.h"
 
 class VqCfgConfigManager;

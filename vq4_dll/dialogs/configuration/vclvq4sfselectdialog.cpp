@@ -1,10 +1,10 @@
-#include "dialogs/vclvq4sfselectdialog.h"
+#include "dialogs/configuration/vclvq4sfselectdialog.h"
 
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/msc_single_instance.h"
 #include "status/sts_vq4_info.h"
 

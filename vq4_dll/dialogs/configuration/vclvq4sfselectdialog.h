@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <cstdint>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // The operator's choice of field couples as a check list, one item per couple of the scanner.
 class TVq4SfSelectDialog : public VclDialogBase {

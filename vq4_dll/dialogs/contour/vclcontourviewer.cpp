@@ -1,4 +1,4 @@
-#include "dialogs/vclcontourviewer.h"
+#include "dialogs/contour/vclcontourviewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/vclcutcontourdialog.h"
-#include "dialogs/vcldefcontourdialog.h"
+#include "dialogs/contour/vclcutcontourdialog.h"
+#include "dialogs/contour/vcldefcontourdialog.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
 

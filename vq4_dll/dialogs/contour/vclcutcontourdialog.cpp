@@ -1,12 +1,12 @@
-#include "dialogs/vclcutcontourdialog.h"
+#include "dialogs/contour/vclcutcontourdialog.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <cstdlib>
 
-#include "dialogs/vclassistconfigdialog.h"
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/configuration/vclassistconfigdialog.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
 

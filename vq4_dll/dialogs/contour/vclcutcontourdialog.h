@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <cstdint>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // The entry check of a distance row, shared by the cut and the define dialog: the text must be
 // a whole number of millimetres, not negative (the left row takes either sign and means the

@@ -1,9 +1,9 @@
-#include "dialogs/vcldefcontourdialog.h"
+#include "dialogs/contour/vcldefcontourdialog.h"
 
 #include <QKeyEvent>
 
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/vclcutcontourdialog.h"
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/contour/vclcutcontourdialog.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // The three sizes of a rectangular protective field: its depth ahead of the scanner (front)
 // and its widths to the left and to the right, in millimetres. Every row must be filled in;

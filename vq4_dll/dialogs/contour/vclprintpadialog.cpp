@@ -1,4 +1,4 @@
-#include "dialogs/vclprintpadialog.h"
+#include "dialogs/contour/vclprintpadialog.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -17,8 +17,8 @@
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "contour/con_vq4_areas.h"
 #include "diagnosis/dgn_manager.h"
-#include "dialogs/vclprintlogo.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclprintlogo.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_system_info.h"

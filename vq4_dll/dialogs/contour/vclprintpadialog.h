@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 class QPainter;
 class QPrinter;

@@ -1,4 +1,4 @@
-#include "dialogs/vclvq4teachindialog.h"
+#include "dialogs/contour/vclvq4teachindialog.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "authority/ath_interface.h"
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/pccfg_manager.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // The parameters of a teach-in: the number of scans, the offset and the angle segment inside
 // the field's angle range. The last confirmed values are kept as PC settings "TEACH_*" and

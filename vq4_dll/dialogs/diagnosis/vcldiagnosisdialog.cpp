@@ -1,4 +1,4 @@
-#include "dialogs/vcldiagnosisdialog.h"
+#include "dialogs/diagnosis/vcldiagnosisdialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <sstream>
 
-#include "dialogs/vcldiagnosisreport.h"
-#include "dialogs/vcldiagnosisviewer.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/diagnosis/vcldiagnosisviewer.h"
+#include "dialogs/system/vcltext.h"
 #include "platform/system_dialogs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 class VqDgnDiagnosisViewer;
 

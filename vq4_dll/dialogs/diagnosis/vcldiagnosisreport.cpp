@@ -1,4 +1,4 @@
-#include "dialogs/vcldiagnosisreport.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -12,9 +12,9 @@
 #include "authority/ath_control.h"
 #include "authority/ath_interface.h"
 #include "diagnosis/dgn_manager.h"
-#include "dialogs/vclprintlogo.h"
-#include "dialogs/vclprogressviewer.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclprintlogo.h"
+#include "dialogs/system/vclprogressviewer.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/ex_base.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"

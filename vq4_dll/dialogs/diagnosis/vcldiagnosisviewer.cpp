@@ -1,4 +1,4 @@
-#include "dialogs/vcldiagnosisviewer.h"
+#include "dialogs/diagnosis/vcldiagnosisviewer.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "diagnosis/dgn_manager.h"
-#include "dialogs/vcldiagnosisdialog.h"
-#include "dialogs/vcldiagnosisreport.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/diagnosis/vcldiagnosisdialog.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
 #include "platform/system_dialogs.h"

@@ -1,4 +1,4 @@
-#include "dialogs/vclerrorlistdialog.h"
+#include "dialogs/diagnosis/vclerrorlistdialog.h"
 
 #include <QHBoxLayout>
 #include <QPrinter>
@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "authority/ath_interface.h"
-#include "dialogs/vcldiagnosisreport.h"
-#include "dialogs/vclerrorlistviewer.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/diagnosis/vclerrorlistviewer.h"
+#include "dialogs/system/vcltext.h"
 
 namespace {
 const char* const kSection = "ERROR_LIST_DIALOG";

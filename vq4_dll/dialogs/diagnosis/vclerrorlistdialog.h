@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 class VqDgnErrorListViewer;
 

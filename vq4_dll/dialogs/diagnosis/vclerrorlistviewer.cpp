@@ -1,4 +1,4 @@
-#include "dialogs/vclerrorlistviewer.h"
+#include "dialogs/diagnosis/vclerrorlistviewer.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -8,10 +8,10 @@
 #include "authority/ath_interface.h"
 #include "diagnosis/dgn_manager.h"
 #include "diagnosis/dgn_vq4_error_list.h"
-#include "dialogs/vcldiagnosisreport.h"
-#include "dialogs/vclerrorlistdialog.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/diagnosis/vclerrorlistdialog.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "platform/system_dialogs.h"

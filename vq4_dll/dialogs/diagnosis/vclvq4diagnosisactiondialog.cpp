@@ -1,4 +1,4 @@
-#include "dialogs/vclvq4diagnosisactiondialog.h"
+#include "dialogs/diagnosis/vclvq4diagnosisactiondialog.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -7,11 +7,11 @@
 
 #include "authority/ath_interface.h"
 #include "diagnosis/dgn_vq4_manager.h"
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vcldiagnosisreport.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltext.h"
-#include "dialogs/vclvq4windowsupervisiondialog.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/diagnosis/vclvq4windowsupervisiondialog.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "diagnosis/dgn_manager.h"
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/msc_thread.h"
 
 // Writes one action value on its own thread and reads the value back. The window reads the

@@ -1,4 +1,4 @@
-#include "dialogs/vclvq4statusinfodialog.h"
+#include "dialogs/diagnosis/vclvq4statusinfodialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,10 +13,10 @@
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "diagnosis/dgn_manager.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
-#include "dialogs/vcldiagnosisreport.h"
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
 #include "exports/dgn_window_hooks.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
-#include "dialogs/vclvq4configrows.h"
+#include "dialogs/configuration/vclvq4configrows.h"
+#include "dialogs/system/vcldialogbase.h"
 
 class QPrinter;
 class VqCfgVq4ConfigManager;

@@ -1,4 +1,4 @@
-#include "dialogs/vclvq4windowsupervisiondialog.h"
+#include "dialogs/diagnosis/vclvq4windowsupervisiondialog.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -9,9 +9,9 @@
 #include "authority/ath_maker_secrets.h"
 #include "authority/ath_secret.h"
 #include "diagnosis/dgn_manager.h"
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
 #include "exports/dgn_window_hooks.h"
 #include "foundation/exception_report.h"
 #include "foundation/msc_single_instance.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // Starts the calibration of the scanner's front-window supervision and shows what it returns:
 // six items of LED 1 to LED 6 in one grid, of the reference LEDs 0 and 7 in another. Below the

@@ -1,4 +1,4 @@
-#include "dialogs/vclfallingblocksdialog.h"
+#include "dialogs/game/vclfallingblocksdialog.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 
 namespace {
 

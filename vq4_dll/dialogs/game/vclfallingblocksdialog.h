@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "game/trs_manager.h"
 
 // The field of the game: 10 x 20 cells of 12 pixels, painted from the colours the change

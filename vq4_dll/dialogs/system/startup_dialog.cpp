@@ -1,4 +1,4 @@
-#include "dialogs/startup_dialog.h"
+#include "dialogs/system/startup_dialog.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/startup.h"
 

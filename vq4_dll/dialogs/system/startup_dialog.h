@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/msc_thread.h"
 #include "foundation/splash_info.h"
 

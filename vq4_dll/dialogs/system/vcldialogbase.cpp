@@ -1,10 +1,10 @@
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 #include <QKeyEvent>
 #include <QShowEvent>
 
-#include "dialogs/vclscreenfit.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclscreenfit.h"
+#include "dialogs/system/vcltext.h"
 
 VclDialogBase::VclDialogBase(QWidget* owner, const char* source, Qt::WindowFlags flags)
     : QDialog(owner, flags), source_(source) {

@@ -1,10 +1,10 @@
-#include "dialogs/vclerrorhandlerdialog.h"
+#include "dialogs/system/vclerrorhandlerdialog.h"
 
 #include <QVBoxLayout>
 #include <sstream>
 
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/err_handling.h"
 #include "status/sts_vq4_info.h"
 

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // The program errors the library's error handler keeps (at most ten), one line each. Closing
 // it with its button or Escape clears the error flag of the status model; the close box leaves

@@ -1,12 +1,12 @@
-#include "dialogs/vclguiservices.h"
+#include "dialogs/system/vclguiservices.h"
 
 #include <QStandardPaths>
 #include <memory>
 #include <mutex>
 
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclsystemdialogs.h"
-#include "dialogs/vclwindowhooks.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclsystemdialogs.h"
+#include "platform/vclwindowhooks.h"
 #include "vq4/vclmessage_itf.h"
 #include "vq4/vclprogress_itf.h"
 #include "vq4/vclstatus_itf.h"

@@ -1,4 +1,4 @@
-#include "dialogs/vclguithread.h"
+#include "dialogs/system/vclguithread.h"
 
 #include <QApplication>
 #include <QCoreApplication>

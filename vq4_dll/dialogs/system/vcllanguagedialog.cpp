@@ -1,11 +1,11 @@
-#include "dialogs/vcllanguagedialog.h"
+#include "dialogs/system/vcllanguagedialog.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <string>
 
-#include "dialogs/vclqttranslation.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclqttranslation.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclstatus_itf.h"

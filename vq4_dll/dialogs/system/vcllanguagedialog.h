@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/lang_reader.h"
 
 class QKeyEvent;

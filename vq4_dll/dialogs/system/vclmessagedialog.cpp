@@ -1,4 +1,4 @@
-#include "dialogs/vclmessagedialog.h"
+#include "dialogs/system/vclmessagedialog.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,8 +7,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "dialogs/vclmessageviewer.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclmessageviewer.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/pccfg_manager.h"
 
 namespace {

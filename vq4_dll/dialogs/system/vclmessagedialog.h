@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 class VclMessageViewer;
 

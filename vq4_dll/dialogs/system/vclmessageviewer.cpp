@@ -1,9 +1,9 @@
-#include "dialogs/vclmessageviewer.h"
+#include "dialogs/system/vclmessageviewer.h"
 
 #include <sstream>
 
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclmessagedialog.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclmessagedialog.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_system_info.h"
 

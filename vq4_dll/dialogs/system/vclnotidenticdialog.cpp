@@ -1,8 +1,8 @@
-#include "dialogs/vclnotidenticdialog.h"
+#include "dialogs/system/vclnotidenticdialog.h"
 
 #include <QVBoxLayout>
 
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 
 namespace {
 const char* const kSection = "NOT_IDENTIC_DIALOG";

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <cstdint>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // Answers of the not-identical question.
 enum NotIdenticDialogResult : uint8_t {

@@ -1,8 +1,8 @@
-#include "dialogs/vclnotsaveddialog.h"
+#include "dialogs/system/vclnotsaveddialog.h"
 
 #include <QVBoxLayout>
 
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 
 namespace {
 const char* const kSection = "NOT_SAVED_DIALOG";

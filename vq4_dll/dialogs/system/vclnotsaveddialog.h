@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // Answers of the not-saved question (the exported header names them too).
 enum NotSavedDialogResult : uint8_t {

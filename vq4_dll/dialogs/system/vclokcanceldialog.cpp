@@ -1,8 +1,8 @@
-#include "dialogs/vclokcanceldialog.h"
+#include "dialogs/system/vclokcanceldialog.h"
 
 #include <QVBoxLayout>
 
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 
 namespace {
 const char* const kSection = "OK_CANCEL_DIALOG";

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // Answers of the question.
 enum OkCancelDialogResult : uint8_t { OkCancelCancel = 0, OkCancelOk = 1 };

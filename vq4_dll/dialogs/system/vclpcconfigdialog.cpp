@@ -1,4 +1,4 @@
-#include "dialogs/vclpcconfigdialog.h"
+#include "dialogs/system/vclpcconfigdialog.h"
 
 #include <errno.h>
 
@@ -7,9 +7,9 @@
 #include <QKeyEvent>
 #include <memory>
 
-#include "dialogs/vclcontrol.h"
-#include "dialogs/vclprogressviewer.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vclprogressviewer.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/registry.h"
 #include "platform/serial_enum.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // The serial port, the interface type (RS232 or RS422) and the baud rate with which the
 // program talks to the scanner. The form hands the chosen values back; only a chosen device

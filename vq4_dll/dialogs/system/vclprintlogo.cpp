@@ -1,4 +1,4 @@
-#include "dialogs/vclprintlogo.h"
+#include "dialogs/system/vclprintlogo.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "dialogs/vclprogressdialog.h"
+#include "dialogs/system/vclprogressdialog.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-#include "dialogs/vclmessageviewer.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclmessageviewer.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_thread.h"
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/msc_base.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_thread.h"

@@ -1,7 +1,7 @@
-#include "dialogs/vclprogressviewer.h"
+#include "dialogs/system/vclprogressviewer.h"
 
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclprogressdialog.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclprogressdialog.h"
 
 namespace {
 // Start handshake of every viewer: the constructor returns once the thread made the window.

@@ -1,4 +1,4 @@
-#include "dialogs/vclqttranslation.h"
+#include "dialogs/system/vclqttranslation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -7,7 +7,7 @@
 #include <QTranslator>
 #include <cctype>
 
-#include "dialogs/vclguithread.h"
+#include "dialogs/system/vclguithread.h"
 #include "foundation/lang_reader.h"
 
 namespace VclQtTranslation {

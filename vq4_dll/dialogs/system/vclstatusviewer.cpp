@@ -1,9 +1,9 @@
-#include "dialogs/vclstatusviewer.h"
+#include "dialogs/system/vclstatusviewer.h"
 
 #include <QApplication>
 #include <QCursor>
 
-#include "dialogs/vclguithread.h"
+#include "dialogs/system/vclguithread.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_thread.h"
 #include "status/sts_vq4_info.h"

@@ -1,4 +1,4 @@
-#include "dialogs/vclsystemdialogs.h"
+#include "dialogs/system/vclsystemdialogs.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -9,8 +9,8 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
 
 using namespace SystemDialogs;
 

@@ -1,4 +1,4 @@
-#include "dialogs/vcltabledialog.h"
+#include "dialogs/system/vcltabledialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/msc_thread.h"
 
 namespace {

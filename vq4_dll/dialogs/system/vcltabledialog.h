@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
+#include "dialogs/system/vcldialogbase.h"
 #include "foundation/ex_base.h"
 
 // One point of the distance table: radius in mm at an angle in degrees, and a flag byte.

@@ -1,4 +1,4 @@
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "dialogs/vclversiondialog.h"
+#include "dialogs/system/vclversiondialog.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <regex>
 
-#include "dialogs/vclfallingblocksdialog.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/game/vclfallingblocksdialog.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/startup.h"

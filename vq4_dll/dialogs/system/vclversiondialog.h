@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vcldialogbase.h"
-#include "dialogs/vclfallingblocksdialog.h"
+#include "dialogs/game/vclfallingblocksdialog.h"
+#include "dialogs/system/vcldialogbase.h"
 
 // The program icon of the version dialog; it tells the dialog of every mouse press.
 class VersionIconLabel : public QLabel {
