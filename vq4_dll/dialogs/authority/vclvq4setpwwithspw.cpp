@@ -12,13 +12,14 @@
 #include "diagnosis/dgn_vq4_manager.h"
 #include "dialogs/authority/vclpasswordkeys.h"
 #include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
 #include "platform/system_dialogs.h"
-#include "vq4/vclprogress_itf.h"
+#include "platform/vclwindowhooks.h"
 
 namespace {
 
@@ -45,8 +46,11 @@ DgnVQ4Manager& Manager(MscSingleInstance<DgnManager>::User& user) {
 // Opens the progress window for the action and closes it again on every way out.
 class ProgressWindow {
   public:
-    explicit ProgressWindow(const char* action) { initProgressDialogDLL(action); }
-    ~ProgressWindow() { doneProgressDialogDLL(); }
+    explicit ProgressWindow(const char* action) {
+        VclGuiServices::Install();  // the window hooks are installed from here on
+        VclWindows::InitProgressDialog(action);
+    }
+    ~ProgressWindow() { VclWindows::DoneProgressDialog(); }
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 };

@@ -12,6 +12,7 @@
 #include "authority/ath_control.h"
 #include "authority/ath_interface.h"
 #include "diagnosis/dgn_manager.h"
+#include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclprintlogo.h"
 #include "dialogs/system/vclprogressviewer.h"
 #include "dialogs/system/vcltext.h"
@@ -22,15 +23,16 @@
 #include "foundation/msc_single_instance.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/system_dialogs.h"
+#include "platform/vclwindowhooks.h"
 #include "status/sts_vq4_info.h"
-#include "vq4/vclprogress_itf.h"
 
 namespace VclDiagnosisReport {
 
 ScopedProgress::ScopedProgress(const char* actionId) {
     try {
         if (MscSingleInstance<VclProgressViewer>::Exists()) return;
-        own_ = initProgressDialogDLL(actionId) == 0;
+        VclGuiServices::Install();  // the window hooks are installed from here on
+        own_ = VclWindows::InitProgressDialog(actionId) == 0;
     } catch (...) {
         own_ = false;
     }
@@ -43,7 +45,7 @@ ScopedProgress::~ScopedProgress() {
 void ScopedProgress::Close() {
     if (!own_) return;
     own_ = false;
-    doneProgressDialogDLL();
+    VclWindows::DoneProgressDialog();
 }
 
 std::string ReadPathSetting(const char* name) {

@@ -4,35 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclsystemdialogs.h"
 #include "platform/vclwindowhooks.h"
-#include "vq4/vclmessage_itf.h"
-#include "vq4/vclprogress_itf.h"
-#include "vq4/vclstatus_itf.h"
-
-namespace {
-
-const VclWindowHooks kHooks = {
-    initProgressDialogDLL,
-    doneProgressDialogDLL,
-    setProgressStatus,
-    setProgressAction,
-    setProgressVisible,
-    setProgressInvisible,
-    statusViewerBeginAction,
-    statusViewerEndAction,
-    initMessageViewerDLL,
-    doneMessageViewerDLL,
-    messageViewerSetWindowCallback,
-    messageViewerOpenWindow,
-    messageViewerCloseWindow,
-    messageViewerIsWindowOpen,
-    messageViewerAddMessage,
-    VclGuiThread::StopThread,
-};
-
-}  // namespace
 
 void VclGuiServices::Install() {
     static std::once_flag once;
@@ -45,7 +18,7 @@ void VclGuiServices::Install() {
                 .toLocal8Bit()
                 .toStdString();
         });
-        VclWindows::Install(&kHooks);
+        VclWindows::Install(&vclWindowModuleHooks);
     });
 }
 

@@ -4,11 +4,12 @@
 #include <QKeyEvent>
 #include <string>
 
+#include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclqttranslation.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/system_dialogs.h"
-#include "vq4/vclstatus_itf.h"
+#include "platform/vclwindowhooks.h"
 
 namespace {
 const char* const kSection = "LANGUAGE_DIALOG";
@@ -88,7 +89,8 @@ bool TLanguageDialog::SelectAndStore() {
     if (settings->ReadRegistryInteger("Language", number) != number) return false;
     if (reload_ == 1) {
         const std::string path = collector->GetSelectedFileName();
-        statusViewerBeginAction("LOAD_NEW_LANGUAGE");
+        VclGuiServices::Install();  // the window hooks are installed from here on
+        VclWindows::StatusViewerBeginAction("LOAD_NEW_LANGUAGE");
         try {
             auto reader = MscSingleInstance<LangReader>::GetUser();
             reader->ReadFromFile(path);
@@ -96,7 +98,7 @@ bool TLanguageDialog::SelectAndStore() {
         } catch (...) {
             // A failed reload still leaves the choice stored for the next start.
         }
-        statusViewerEndAction();
+        VclWindows::StatusViewerEndAction();
     }
     return true;
 }
