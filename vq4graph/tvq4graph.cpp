@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
 #include "plot/plot_widget.h"
 

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "dialogs/vclscreenfit.h"
+#include "dialogs/system/vclscreenfit.h"
 #include "ui/ui_internal.h"
 
 namespace vq4ui::detail {

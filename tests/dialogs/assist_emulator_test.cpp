@@ -8,8 +8,8 @@
 #include <atomic>
 
 #include "cfgmanager/cfg_link_rig.h"
-#include "dialogs/vclassistconfigdialog.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/configuration/vclassistconfigdialog.h"
+#include "dialogs/system/vcltext.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vqcfginterface.h"

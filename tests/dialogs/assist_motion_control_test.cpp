@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vclmotioncontrol.h"
+#include "dialogs/configuration/vclmotioncontrol.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cfgmanager/cfg_test_util.h"
-#include "dialogs/vclvq4changedsfdialog.h"
+#include "dialogs/configuration/vclvq4changedsfdialog.h"
 #include "dialogs_test_util.h"
 #include "vq4/vclvq4changedsf_itf.h"
 

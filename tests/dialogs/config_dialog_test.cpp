@@ -15,10 +15,10 @@
 #include <string>
 
 #include "cfgmanager/cfg_test_util.h"
-#include "dialogs/vclassistconfigdialog.h"
-#include "dialogs/vclconfigdialog.h"
-#include "dialogs/vclconfigviewer.h"
-#include "dialogs/vclsystemdialogs.h"
+#include "dialogs/configuration/vclassistconfigdialog.h"
+#include "dialogs/configuration/vclconfigdialog.h"
+#include "dialogs/configuration/vclconfigviewer.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "platform/system_dialogs.h"

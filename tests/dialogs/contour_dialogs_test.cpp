@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "contour_test_util.h"
-#include "dialogs/vclcutcontourdialog.h"
-#include "dialogs/vcldefcontourdialog.h"
+#include "dialogs/contour/vclcutcontourdialog.h"
+#include "dialogs/contour/vcldefcontourdialog.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 

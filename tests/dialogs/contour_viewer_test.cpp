@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "contour_test_util.h"
-#include "dialogs/vclcontourviewer.h"
-#include "dialogs/vclcutcontourdialog.h"
-#include "dialogs/vcldefcontourdialog.h"
+#include "dialogs/contour/vclcontourviewer.h"
+#include "dialogs/contour/vclcutcontourdialog.h"
+#include "dialogs/contour/vcldefcontourdialog.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "vq4/coninterface.h"

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "diagnosis_test_rig.h"
-#include "dialogs/vcldiagnosisdialog.h"
-#include "dialogs/vcldiagnosisreport.h"
-#include "dialogs/vcldiagnosisviewer.h"
-#include "dialogs/vclprogressviewer.h"
+#include "dialogs/diagnosis/vcldiagnosisdialog.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/diagnosis/vcldiagnosisviewer.h"
+#include "dialogs/system/vclprogressviewer.h"
 #include "foundation/lang_reader.h"
 #include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"

@@ -11,7 +11,7 @@
 
 #include "authority/ath_control.h"
 #include "authority/ath_interface.h"
-#include "dialogs/vclprogressviewer.h"
+#include "dialogs/system/vclprogressviewer.h"
 #include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"

@@ -3,12 +3,12 @@
 
 #include "diagnosis/dgn_vq4_error_list.h"
 #include "diagnosis_test_rig.h"
-#include "dialogs/vcldiagnosisdialog.h"
-#include "dialogs/vcldiagnosisviewer.h"
-#include "dialogs/vclerrorlistdialog.h"
-#include "dialogs/vclerrorlistviewer.h"
-#include "dialogs/vcltext.h"
-#include "dialogs/vclvq4windowsupervisiondialog.h"
+#include "dialogs/diagnosis/vcldiagnosisdialog.h"
+#include "dialogs/diagnosis/vcldiagnosisviewer.h"
+#include "dialogs/diagnosis/vclerrorlistdialog.h"
+#include "dialogs/diagnosis/vclerrorlistviewer.h"
+#include "dialogs/diagnosis/vclvq4windowsupervisiondialog.h"
+#include "dialogs/system/vcltext.h"
 #include "vq4/errinterface.h"
 
 using namespace diagtest;

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "cfgmanager/cfg_test_util.h"
-#include "dialogs/vclcutcontourdialog.h"
-#include "dialogs/vclvq4echodialog.h"
-#include "dialogs/vclvq4sfselectdialog.h"
-#include "dialogs/vclvq4statusinfodialog.h"
+#include "dialogs/configuration/vclvq4echodialog.h"
+#include "dialogs/configuration/vclvq4sfselectdialog.h"
+#include "dialogs/contour/vclcutcontourdialog.h"
+#include "dialogs/diagnosis/vclvq4statusinfodialog.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "support/wait.h"

@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "cfgmanager/cfg_test_util.h"
-#include "dialogs/vclnotidenticdialog.h"
-#include "dialogs/vclnotsaveddialog.h"
-#include "dialogs/vclvq4changedsfdialog.h"
-#include "dialogs/vclvq4echodialog.h"
-#include "dialogs/vclvq4sfselectdialog.h"
+#include "dialogs/configuration/vclvq4changedsfdialog.h"
+#include "dialogs/configuration/vclvq4echodialog.h"
+#include "dialogs/configuration/vclvq4sfselectdialog.h"
+#include "dialogs/system/vclnotidenticdialog.h"
+#include "dialogs/system/vclnotsaveddialog.h"
 #include "dialogs_test_util.h"
 #include "support/wait.h"
 

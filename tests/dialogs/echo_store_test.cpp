@@ -12,7 +12,7 @@
 
 #include "cfgmanager/cfg_link_rig.h"
 #include "cfgmanager/cfg_test_util.h"
-#include "dialogs/vclvq4echodialog.h"
+#include "dialogs/configuration/vclvq4echodialog.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclvq4echo_itf.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "cfgmanager/cfg_test_util.h"
-#include "dialogs/vclvq4echodialog.h"
+#include "dialogs/configuration/vclvq4echodialog.h"
 #include "dialogs_test_util.h"
 #include "vq4/vclvq4echo_itf.h"
 

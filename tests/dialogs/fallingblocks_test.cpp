@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "dialogs/vclfallingblocksdialog.h"
+#include "dialogs/game/vclfallingblocksdialog.h"
 #include "dialogs_test_util.h"
 
 using dialogs_test::TopLevels;

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "dialogs/vclguithread.h"
+#include "dialogs/system/vclguithread.h"
 #include "dialogs_test_util.h"
 #include "foundation/ex_base.h"
 #include "foundation/msc_thread.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "dialogs/vclguiservices.h"
+#include "dialogs/system/vclguiservices.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 

@@ -9,13 +9,13 @@
 #include <mutex>
 #include <regex>
 
-#include "dialogs/vclmessagedialog.h"
-#include "dialogs/vclmessageviewer.h"
-#include "dialogs/vclwindowhooks.h"
+#include "dialogs/system/vclmessagedialog.h"
+#include "dialogs/system/vclmessageviewer.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/registry.h"
+#include "platform/vclwindowhooks.h"
 #include "support/wait.h"
 #include "vq4/vclmessage_itf.h"
 

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclmessageviewer.h"
-#include "dialogs/vclprogressviewer.h"
-#include "dialogs/vclsystemdialogs.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclmessageviewer.h"
+#include "dialogs/system/vclprogressviewer.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 #include "foundation/log_directory.h"
 #include "platform/system_dialogs.h"

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "dialogs/vclnotidenticdialog.h"
+#include "dialogs/system/vclnotidenticdialog.h"
 #include "dialogs_test_util.h"
 #include "vq4/vclnotidentic_itf.h"
 

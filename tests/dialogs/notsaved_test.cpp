@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "dialogs/vclnotsaveddialog.h"
+#include "dialogs/system/vclnotsaveddialog.h"
 #include "dialogs_test_util.h"
 #include "vq4/vclnotsaved_itf.h"
 

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "dialogs/vclokcanceldialog.h"
+#include "dialogs/system/vclokcanceldialog.h"
 #include "dialogs_test_util.h"
 #include "vq4/vclokcancel_itf.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 #include "dialogs_test_util.h"
 #include "foundation/lang_reader.h"
 

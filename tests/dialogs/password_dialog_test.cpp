@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "authority/ath_key_media.h"
-#include "dialogs/vclpassworddialog.h"
-#include "dialogs/vclvq4setpwwithspw.h"
+#include "dialogs/authority/vclpassworddialog.h"
+#include "dialogs/authority/vclvq4setpwwithspw.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclpassword_itf.h"

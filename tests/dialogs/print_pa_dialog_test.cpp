@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "cfgmanager/cfg_test_util.h"
-#include "dialogs/vclprintpadialog.h"
+#include "dialogs/contour/vclprintpadialog.h"
 #include "dialogs_test_util.h"
 #include "foundation/startup.h"
 #include "plot/plot_widget.h"

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "dialogs/vclmessageviewer.h"
-#include "dialogs/vclprogressdialog.h"
-#include "dialogs/vclprogressviewer.h"
+#include "dialogs/system/vclmessageviewer.h"
+#include "dialogs/system/vclprogressdialog.h"
+#include "dialogs/system/vclprogressviewer.h"
 #include "dialogs_test_util.h"
 #include "foundation/log_directory.h"
 #include "foundation/msc_progress.h"

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "dialogs/vclmessagedialog.h"
-#include "dialogs/vclmessageviewer.h"
-#include "dialogs/vclprogressdialog.h"
-#include "dialogs/vclprogressviewer.h"
+#include "dialogs/system/vclmessagedialog.h"
+#include "dialogs/system/vclmessageviewer.h"
+#include "dialogs/system/vclprogressdialog.h"
+#include "dialogs/system/vclprogressviewer.h"
 #include "dialogs_test_util.h"
 #include "vq4/vclprogress_itf.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cfgmanager/cfg_test_util.h"
-#include "dialogs/vclvq4sfselectdialog.h"
+#include "dialogs/configuration/vclvq4sfselectdialog.h"
 #include "dialogs_test_util.h"
 #include "vq4/vclvq4sfselect_itf.h"
 

@@ -13,8 +13,8 @@
 #include <atomic>
 #include <thread>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclsystemdialogs.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 
 using dialogs_test::WaitFor;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/vcltabledialog.h"
+#include "dialogs/system/vcltabledialog.h"
 #include "dialogs_test_util.h"
 #include "vq4/vcltable_itf.h"
 

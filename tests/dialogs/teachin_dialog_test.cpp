@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "contour_test_util.h"
-#include "dialogs/vclvq4teachindialog.h"
+#include "dialogs/contour/vclvq4teachindialog.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/pccfg_manager.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dialogs/vclfallingblocksdialog.h"
-#include "dialogs/vclversiondialog.h"
+#include "dialogs/game/vclfallingblocksdialog.h"
+#include "dialogs/system/vclversiondialog.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "vq4/vclversion_itf.h"

@@ -5,9 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "dialogs/vclmessagedialog.h"
-#include "dialogs/vclmessageviewer.h"
-#include "dialogs/vclscreenfit.h"
+#include "dialogs/system/vclmessagedialog.h"
+#include "dialogs/system/vclmessageviewer.h"
+#include "dialogs/system/vclscreenfit.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/pccfg_manager.h"

@@ -5,7 +5,7 @@
 #include "authority/ath_interface.h"
 #include "authority/ath_vq4_control.h"
 #include "diagnosis_test_rig.h"
-#include "dialogs/vclvq4windowsupervisiondialog.h"
+#include "dialogs/diagnosis/vclvq4windowsupervisiondialog.h"
 #include "emulator/scanner_emulator.h"
 #include "foundation/lang_reader.h"
 #include "vq4/athdllinterface.h"

@@ -10,7 +10,7 @@
 #include "authority/ath_maker_secrets.h"
 #include "authority/ath_secret.h"
 #include "authority/ath_vq4_control.h"
-#include "dialogs/vclauthoritydialog.h"
+#include "dialogs/authority/vclauthoritydialog.h"
 #include "login_test_util.h"
 #include "platform/system_dialogs.h"
 #include "status/sts_vq4_info.h"

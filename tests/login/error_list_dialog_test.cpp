@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "dialogs/vclerrorhandlerdialog.h"
+#include "dialogs/system/vclerrorhandlerdialog.h"
 #include "foundation/err_handling.h"
 #include "login_test_util.h"
 #include "status/sts_vq4_info.h"

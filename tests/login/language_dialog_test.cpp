@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "dialogs/vcllanguagedialog.h"
-#include "dialogs/vclqttranslation.h"
+#include "dialogs/system/vcllanguagedialog.h"
+#include "dialogs/system/vclqttranslation.h"
 #include "foundation/pccfg_manager.h"
 #include "login_test_util.h"
 #include "platform/system_dialogs.h"

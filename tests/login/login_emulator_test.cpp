@@ -10,7 +10,7 @@
 #include "authority/ath_key_media.h"
 #include "authority/ath_secret.h"
 #include "diagnosis/dgn_timing.h"
-#include "dialogs/vclauthoritydialog.h"
+#include "dialogs/authority/vclauthoritydialog.h"
 #include "emulator/diag_handler.h"
 #include "emulator/scanner_emulator.h"
 #include "foundation/startup.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "dialogs/startup_dialog.h"
-#include "dialogs/vclguithread.h"
+#include "dialogs/system/startup_dialog.h"
+#include "dialogs/system/vclguithread.h"
 #include "foundation/pccfg_manager.h"
 #include "foundation/startup.h"
 #include "login_test_util.h"

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "dialogs/vclwindowhooks.h"
 #include "measure/cmd_vq4_processing.h"
 #include "measure/teach_in_thread.h"
 #include "measure_test_util.h"
+#include "platform/vclwindowhooks.h"
 #include "vq4/cmdprocessinterface.h"
 #include "vq4/coninterface.h"
 

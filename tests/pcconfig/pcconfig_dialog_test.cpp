@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "dialogs/vclpcconfigdialog.h"
+#include "dialogs/system/vclpcconfigdialog.h"
 #include "pcconfig_test_util.h"
 #include "platform/registry.h"
 #include "platform/serial_enum.h"

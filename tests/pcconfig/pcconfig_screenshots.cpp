@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
-#include "dialogs/vclpcconfigdialog.h"
-#include "dialogs/vclpreselectofflinedialog.h"
+#include "dialogs/configuration/vclpreselectofflinedialog.h"
+#include "dialogs/system/vclpcconfigdialog.h"
 #include "foundation/lang_reader.h"
 #include "foundation/startup.h"
 #include "platform/registry.h"

@@ -11,7 +11,7 @@
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "config/vq_cfg_config_layout.h"
-#include "dialogs/vclpreselectofflinedialog.h"
+#include "dialogs/configuration/vclpreselectofflinedialog.h"
 #include "foundation/exception_report.h"
 #include "foundation/msc_save_stream.h"
 #include "pcconfig_test_util.h"

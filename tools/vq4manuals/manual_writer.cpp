@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "diagnosis/err_vq4_error_list_manager.h"
-#include "dialogs/vcltext.h"
+#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 
 namespace manuals {

@@ -17,13 +17,13 @@
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_vq4_error_list.h"
 #include "diagnosis/dgn_vq4_manager.h"
-#include "dialogs/vclwindowhooks.h"
 #include "exports/dgn_window_hooks.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_string.h"
+#include "platform/vclwindowhooks.h"
 #include "vq4/athdllinterface.h"
 
 namespace {

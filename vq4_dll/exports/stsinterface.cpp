@@ -9,10 +9,10 @@
 
 #include "diagnosis/dgn_status.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
-#include "dialogs/vclwindowhooks.h"
 #include "exports/dgn_window_hooks.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
+#include "platform/vclwindowhooks.h"
 #include "status/sts_vq4_info.h"
 #include "vq4/dgninterface.h"
 

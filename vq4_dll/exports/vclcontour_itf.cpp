@@ -5,10 +5,10 @@
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "contour/con_handle_table.h"
-#include "dialogs/vclcontourviewer.h"
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclprintpadialog.h"
+#include "dialogs/contour/vclcontourviewer.h"
+#include "dialogs/contour/vclprintpadialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
 #include "exports/export_frame.h"
 #include "foundation/msc_single_instance.h"
 

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "authority/ath_interface.h"
-#include "dialogs/vcldiagnosisviewer.h"
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclvq4diagnosisactiondialog.h"
+#include "dialogs/diagnosis/vcldiagnosisviewer.h"
+#include "dialogs/diagnosis/vclvq4diagnosisactiondialog.h"
+#include "dialogs/system/vclguiservices.h"
 #include "exports/export_frame.h"
 
 namespace {

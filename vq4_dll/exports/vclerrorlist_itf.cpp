@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "dialogs/vclerrorlistviewer.h"
-#include "dialogs/vclguiservices.h"
+#include "dialogs/diagnosis/vclerrorlistviewer.h"
+#include "dialogs/system/vclguiservices.h"
 #include "exports/dgn_window_hooks.h"
 #include "exports/export_frame.h"
 

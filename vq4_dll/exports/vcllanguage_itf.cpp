@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcllanguagedialog.h"
-#include "dialogs/vclqttranslation.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcllanguagedialog.h"
+#include "dialogs/system/vclqttranslation.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 

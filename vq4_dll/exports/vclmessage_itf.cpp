@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclmessageviewer.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclmessageviewer.h"
 #include "exports/export_frame.h"
 
 namespace {

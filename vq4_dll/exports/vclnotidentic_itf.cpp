@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclnotidenticdialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclnotidenticdialog.h"
 #include "exports/export_frame.h"
 
 namespace {

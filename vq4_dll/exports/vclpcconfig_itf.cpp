@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclpcconfigdialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclpcconfigdialog.h"
 #include "exports/export_frame.h"
 #include "platform/serial_enum.h"
 #include "platform/serial_port.h"

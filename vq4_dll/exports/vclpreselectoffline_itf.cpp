@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclpreselectofflinedialog.h"
+#include "dialogs/configuration/vclpreselectofflinedialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
 #include "exports/export_frame.h"
 #include "foundation/msc_single_instance.h"
 

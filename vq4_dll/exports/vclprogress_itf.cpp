@@ -3,11 +3,11 @@
 #include <memory>
 #include <mutex>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclmessageviewer.h"
-#include "dialogs/vclprogressviewer.h"
-#include "dialogs/vclstatusviewer.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclmessageviewer.h"
+#include "dialogs/system/vclprogressviewer.h"
+#include "dialogs/system/vclstatusviewer.h"
 #include "exports/export_frame.h"
 
 namespace {

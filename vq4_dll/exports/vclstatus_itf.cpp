@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclstatusviewer.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclstatusviewer.h"
 #include "exports/export_frame.h"
 
 namespace {

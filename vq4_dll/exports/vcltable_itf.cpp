@@ -3,9 +3,9 @@
 #include <atomic>
 #include <vector>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vcltabledialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltabledialog.h"
 #include "exports/export_frame.h"
 
 namespace {

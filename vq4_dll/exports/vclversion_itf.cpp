@@ -3,9 +3,9 @@
 #include <atomic>
 #include <string>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclversiondialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclversiondialog.h"
 #include "exports/export_frame.h"
 #include "vq4/mscinterface.h"
 

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclvq4changedsfdialog.h"
+#include "dialogs/configuration/vclvq4changedsfdialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
 #include "exports/export_frame.h"
 #include "foundation/msc_single_instance.h"
 

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclvq4echodialog.h"
+#include "dialogs/configuration/vclvq4echodialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
 #include "exports/export_frame.h"
 #include "foundation/msc_single_instance.h"
 

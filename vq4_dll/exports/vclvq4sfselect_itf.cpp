@@ -4,9 +4,9 @@
 #include <memory>
 #include <new>
 
-#include "dialogs/vclguiservices.h"
-#include "dialogs/vclguithread.h"
-#include "dialogs/vclvq4sfselectdialog.h"
+#include "dialogs/configuration/vclvq4sfselectdialog.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
 #include "exports/export_frame.h"
 
 namespace {

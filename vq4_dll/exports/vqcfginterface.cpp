@@ -16,7 +16,6 @@
 #include "contour/con_vq4_areas.h"
 #include "diagnosis/dgn_manager.h"
 #include "diagnosis/dgn_vq4_manager.h"
-#include "dialogs/vclwindowhooks.h"
 #include "exports/dgn_window_hooks.h"
 #include "exports/export_frame.h"
 #include "foundation/exception_report.h"
@@ -25,6 +24,7 @@
 #include "link/ptk_vq4_interface.h"
 #include "measure/teach_in_thread.h"
 #include "platform/system_dialogs.h"
+#include "platform/vclwindowhooks.h"
 #include "vq4/dgninterface.h"
 #include "vq4/stsinterface.h"
 

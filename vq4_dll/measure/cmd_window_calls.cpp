@@ -1,7 +1,7 @@
 #include "measure/cmd_window_calls.h"
 
-#include "dialogs/vclwindowhooks.h"
 #include "foundation/msc_thread.h"
+#include "platform/vclwindowhooks.h"
 
 namespace CmdWindowCalls {
 

@@ -1,0 +1,156 @@
+#include "dialogs/diagnosis/vcldiagnosisviewer.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+#include <stdexcept>
+
+#include "diagnosis/dgn_manager.h"
+#include "dialogs/diagnosis/vcldiagnosisdialog.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
+#include "foundation/msc_progress.h"
+#include "foundation/msc_single_instance.h"
+#include "platform/system_dialogs.h"
+
+namespace {
+const char* const kPathSetting = "last_diagnosis_path";
+}  // namespace
+
+VqDgnDiagnosisViewer::EX_CannotCreateDgnViewer::EX_CannotCreateDgnViewer()
+    : EX_Base("VqDgnDiagnosisViewer::EX_CannotCreateDgnViewer") {
+    GetStream() << "Error while creating the diagnosis-viewer.";
+}
+
+VqDgnDiagnosisViewer::VqDgnDiagnosisViewer(ListFilter filter, ActionCallback action)
+    : filter_(filter), action_(action) {
+    window_ = VclGuiThread::Invoke([this] { return new TDiagnosisDialog(nullptr, this); });
+    if (!window_) throw EX_CannotCreateDgnViewer();
+    LoadDiagnosis();
+}
+
+VqDgnDiagnosisViewer::~VqDgnDiagnosisViewer() {
+    TDiagnosisDialog* window = window_;
+    window_ = nullptr;
+    VclGuiThread::Invoke([window] { delete window; });
+}
+
+void VqDgnDiagnosisViewer::LoadDiagnosis() {
+    std::vector<TDiagnosisDialog::Row> rows;
+    int visited = 0;
+    bool failed = false;
+    VclDiagnosisReport::ScopedProgress progress("LOAD_DIAGNOSIS_FROM_VQ");
+    try {
+        auto user = MscSingleInstance<DgnManager>::GetUser();
+        DgnManager& manager = *user.Get();
+        manager.BeforeLoading();
+        MscProgress::Start(manager.GetNumberOfValues());
+        for (const DgnManager::DiagEntry& entry : manager.GetValues()) {
+            ++visited;
+            if (!filter_ || filter_(entry.GetID()) == 1) {
+                std::string name;
+                try {
+                    name = DgnManager::GetDisplayName(entry);
+                } catch (...) {
+                    name = "???";
+                }
+                const uint16_t n = entry.GetNumberOfElements();
+                // A value without elements is read as element 0; one with elements row by row.
+                for (uint16_t j = n == 0 ? 0 : 1; j <= n; ++j) {
+                    const std::string rowName = n == 0 ? name : name + " " + std::to_string(j);
+                    try {
+                        const DgnManager::Bytes answer = manager.ReadValue(entry.GetID(), j);
+                        if (!answer.empty())
+                            rows.emplace_back(rowName, VclDiagnosisReport::ScannerText(answer));
+                    } catch (...) {
+                        rows.emplace_back(rowName, n == 0 ? "-- error --" : "----- error -----");
+                    }
+                }
+            }
+            MscProgress::Advance(1);
+        }
+        manager.AfterLoading();
+        MscProgress::Finish();
+    } catch (...) {
+        failed = true;
+    }
+    progress.Close();
+    TDiagnosisDialog* window = window_;
+    VclGuiThread::Invoke([&] {
+        window->SetRows(std::move(rows));
+        if (!failed) window->save_button_->setEnabled(visited > 0);
+        if (!failed) window->print_button_->setEnabled(visited > 0);
+    });
+    if (failed) {
+        SystemDialogs::MessageRequest box;
+        box.caption = vclToCp1252(vclLangHeadline("DIAGNOSIS_DIALOG"));
+        box.text = vclToCp1252(vclLangText("DIAGNOSIS_DIALOG", "msg_error_diag_entries"));
+        box.icon = SystemDialogs::Icon::Error;
+        SystemDialogs::ShowMessage(box);
+    }
+}
+
+void VqDgnDiagnosisViewer::ShowDialog() {
+    TDiagnosisDialog* window = window_;
+    VclGuiThread::Invoke([window] { window->exec(); });
+}
+
+void VqDgnDiagnosisViewer::GetLastPath(std::ostream& os) {
+    try {
+        os << VclDiagnosisReport::ReadPathSetting(kPathSetting);
+    } catch (...) {
+    }
+}
+
+void VqDgnDiagnosisViewer::SetLastPath(const std::string& directory) {
+    VclDiagnosisReport::StorePathSetting(kPathSetting, directory);
+}
+
+std::vector<std::string> VqDgnDiagnosisViewer::ReportLines() const {
+    const std::vector<TDiagnosisDialog::Row>& rows = window_->GetRows();
+    size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, row.first.size());
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    for (const auto& row : rows)
+        lines.push_back(row.first + ": " + std::string(width - row.first.size(), ' ') + row.second);
+    return lines;
+}
+
+void VqDgnDiagnosisViewer::Print(QPrinter& printer) {
+    QPainter painter;
+    try {
+        const std::vector<std::string> record =
+            VclDiagnosisReport::RecordHeader(vclToCp1252(window_->windowTitle()));
+        const std::vector<std::string> lines = ReportLines();
+        if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
+        const VclDiagnosisReport::Page page = VclDiagnosisReport::PageOf(painter);
+        VclDiagnosisReport::PrintPageFrame(painter, page);
+        const QFontMetrics metrics(painter.font(), painter.device());
+        const int step = int(1.1 * std::max(page.H / 70, 1));
+        int y = VclDiagnosisReport::PrintRecordHeader(painter, page, record);
+        for (const std::string& line : lines) {
+            if (y + step > page.Y(0.94)) {
+                if (!printer.newPage()) throw std::runtime_error("no new page");
+                VclDiagnosisReport::PrintPageFrame(painter, page);
+                y = page.Y(0.13);
+            }
+            painter.drawText(QPoint(page.X(0.05), y + metrics.ascent()), vclFromCp1252(line));
+            y += step;
+        }
+        painter.end();
+    } catch (...) {
+        // No half record goes to the printer.
+        if (painter.isActive()) printer.abort();
+        if (painter.isActive()) painter.end();
+        throw;
+    }
+}
+
+void VqDgnDiagnosisViewer::StoreToFile(const std::string& fileName) {
+    const std::vector<std::string> lines = ReportLines();
+    const bool written = VclDiagnosisReport::WriteLines(fileName, lines);
+    SetLastPath(VclDiagnosisReport::DirectoryOf(fileName));
+    if (!written) throw std::runtime_error("the diagnosis report cannot be written: " + fileName);
+}

@@ -1,0 +1,458 @@
+#include "dialogs/diagnosis/vclvq4statusinfodialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "cfgmanager/vq_cfg_vq4_config_manager.h"
+#include "diagnosis/dgn_manager.h"
+#include "diagnosis/dgn_vq4_diagnosis.h"
+#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
+#include "exports/dgn_window_hooks.h"
+#include "foundation/exception_report.h"
+#include "foundation/lang_reader.h"
+#include "foundation/msc_progress.h"
+#include "foundation/msc_single_instance.h"
+#include "platform/system_dialogs.h"
+#include "status/sts_vq4_info.h"
+
+namespace {
+
+const char* const kSection = "VQStatusInfoDialog";
+const char* const kSource = "src\\vclvq4statusinfodialog.cpp";
+const char* const kPathSetting = "last_diagnosis_path";
+constexpr int kMaxPieces = 100;
+
+// A box of the window's failures: the fixed text under the caption of the diagnosis error.
+void ShowFailure(const std::string& text, SystemDialogs::Icon icon,
+                 SystemDialogs::Modality modality) {
+    SystemDialogs::MessageRequest box;
+    box.caption = LangReader::GetDescription(kSection, "msg-diagnosis-error");
+    box.text = text;
+    box.icon = icon;
+    box.modality = modality;
+    SystemDialogs::ShowMessage(box);
+}
+
+// The window of stsShowStatusInfoDialog: the list is read on the caller's thread, the window
+// lives on the GUI thread.
+class StatusInfoWindow : public DgnWindowHooks::StatusInfoDialog {
+  public:
+    explicit StatusInfoWindow(VqStatusInfoList list) {
+        window_ = VclGuiThread::Invoke(
+            [&list] { return new TVQ4StatusInfoDialog(nullptr, std::move(list)); });
+    }
+    ~StatusInfoWindow() override {
+        TVQ4StatusInfoDialog* window = window_;
+        try {
+            VclGuiThread::Invoke([window] { delete window; });
+        } catch (...) {
+            // The application is gone, and its windows with it.
+        }
+    }
+    StatusInfoWindow(const StatusInfoWindow&) = delete;
+    StatusInfoWindow& operator=(const StatusInfoWindow&) = delete;
+
+    void ShowModal(bool withButtons) override {
+        TVQ4StatusInfoDialog* window = window_;
+        VclGuiThread::Invoke([window, withButtons] {
+            window->SetButtons(withButtons);
+            window->exec();
+        });
+    }
+
+  private:
+    TVQ4StatusInfoDialog* window_ = nullptr;
+};
+
+std::unique_ptr<DgnWindowHooks::StatusInfoDialog> MakeStatusInfoWindow(const std::string& section) {
+    VclGuiServices::Install();
+    // Nothing to show it on: the scanner is not read for nothing.
+    if (!VclGuiThread::HasApplication()) throw VclGuiThread::EX_NoApplication();
+    VqStatusInfoList list(section);
+    list.FillList();
+    // A read that failed has said so; a window with nothing in it would tell no more.
+    if (list.Rows().empty()) return nullptr;
+    return std::make_unique<StatusInfoWindow>(std::move(list));
+}
+
+// The status interface opens this window through its hook once the window layer is loaded.
+const bool g_registered = (DgnWindowHooks::SetStatusInfoDialogFactory(MakeStatusInfoWindow), true);
+
+}  // namespace
+
+// ---- the list ---------------------------------------------------------------------------------
+
+VqStatusInfoList::VqStatusInfoList(std::string section) : section_(std::move(section)) {
+    (void)g_registered;
+}
+
+void VqStatusInfoList::FillList() {
+    rows_.clear();
+    close_requested_ = false;
+    MscProgress::Start(7);
+    MscProgress::SetPosition(0);
+    try {
+        FillStatusRows();
+    } catch (...) {
+        reportCaughtException(kSource, __LINE__);
+        ShowMessage("msg-diagnosis-error");
+        return;
+    }
+    try {
+        auto user = MscSingleInstance<VqCfgConfigManager>::GetUser();
+        auto* manager = dynamic_cast<VqCfgVq4ConfigManager*>(user.Get());
+        if (manager && manager->IsDataValid()) {
+            FillConfigurationRows(*manager);
+            MscProgress::Advance(1);
+            MscProgress::Finish();
+            return;
+        }
+    } catch (...) {
+        // Shown as a configuration that cannot be listed, below.
+        reportCaughtException(kSource, __LINE__);
+    }
+    ShowMessage("msg-config-not-valid");
+}
+
+void VqStatusInfoList::FillStatusRows() {
+    std::string name, description, serial, software;
+    {
+        auto user = MscSingleInstance<DgnManager>::GetUser();
+        DgnManager& manager = *user.Get();
+        name = VclDiagnosisReport::ScannerText(manager.ReadValue(1, 0));
+        MscProgress::Advance(1);
+        description = VclDiagnosisReport::ScannerText(manager.ReadValue(2, 0));
+        MscProgress::Advance(1);
+        serial = VclDiagnosisReport::ScannerText(manager.ReadValue(3, 0));
+        MscProgress::Advance(1);
+        software = VclDiagnosisReport::ScannerText(manager.ReadValue(16, 0));
+    }
+
+    bool demo = false;
+    int32_t feature = -1;
+    try {
+        if (MscSingleInstance<StsInfoBase>::Exists()) {
+            auto base = MscSingleInstance<StsInfoBase>::GetUser();
+            if (auto* status = dynamic_cast<StsVQInfo*>(base.Get())) {
+                status->MemorizeFwVersion(software);
+                if (status->IsValidDiagnosticsValue(41)) {
+                    // An answer that is no feature word leaves every bit set: no feature known.
+                    int word = -1;
+                    MscSingleInstance<DgnVQ4Diagnosis>::GetUser()->ReadAdditionalFeature(word);
+                    status->SetAdditionalFeature(word);
+                } else {
+                    status->ResetAdditionalFeature();
+                }
+                feature = status->GetAdditionalFeature();
+                demo = status->IsFeatureAvailable(30);
+            }
+        }
+    } catch (...) {
+        demo = false;
+    }
+    MscProgress::Advance(1);
+
+    DgnVQ4Diagnosis::DustToleranceZones zones;
+    MscSingleInstance<DgnVQ4Diagnosis>::GetUser()->ReadDustToleranceZones(zones);
+    std::string dust;
+    uint16_t start = 0;
+    for (const auto& zone : zones) {
+        dust += std::to_string(start) + ".." + std::to_string(zone.GetRangeEnd()) +
+                "mm: " + std::to_string(zone.GetToleranceWithDust()) + "mm " + "  ";
+        start = static_cast<uint16_t>(start + zone.GetRangeEnd() + 1);
+    }
+    MscProgress::Advance(1);
+
+    if (demo) {
+        char word[16];
+        std::snprintf(word, sizeof word, "0x%08X", static_cast<uint32_t>(feature));
+        AddTitleValueRow(kFeatureTitle, word);
+    }
+    AddTitleValueRow(LangReader::GetText("DIAGNOSIS", "systemName"), name);
+    AddTitleValueRow(LangReader::GetText("DIAGNOSIS", "systemDescription"), description);
+    AddTitleValueRow(LangReader::GetText("DIAGNOSIS", "serialNumber"), serial);
+    AddTitleValueRow(LangReader::GetText("DIAGNOSIS", "softwareVersion"), software);
+    AddTitleValueRow(LangReader::GetText("DIAGNOSIS", "dustToleranceZone"), dust);
+}
+
+void VqStatusInfoList::FillConfigurationRows(VqCfgVq4ConfigManager& manager) {
+    VclVq4ConfigRows::AskStatusModel(couples_, dust_fts_available_, dust_rod_available_);
+    AddEmptyRow();
+    const VclVq4ConfigRows rows(manager, VqCfgConfigManager::ActualDataId(), kSection, couples_,
+                                dust_fts_available_ != 0, dust_rod_available_ != 0);
+    const auto add = [this, &rows](const Parameter& parameter, const std::string& suffix,
+                                   int couple) {
+        AddParameterRow(rows, parameter, suffix, couple);
+    };
+    if (!rows.AddSectionRows(section_, rows.ReadApplication(), add)) return;
+
+    AddEmptyRow();
+    rows.AddSwitchingRows(add);
+
+    AddEmptyRow();
+    const VqCfgConfigLayout& layout = manager.GetLayout();
+    const std::string kinds[2] = {LangReader::GetText("OPERATION_MODE", "psf"),
+                                  LangReader::GetText("OPERATION_MODE", "osf")};
+    for (int k = 0; k < couples_; ++k) {
+        for (int j = 0; j < 2; ++j) {
+            const auto field = static_cast<uint16_t>(2 * k + j);
+            const Parameter* date = layout.FindParameter(manager.CalcSFName(field, true) + ".date");
+            if (!date) continue;
+            AddParameterRow(rows, *date,
+                            " " + kinds[j] + " " + std::to_string(manager.CalcSFNumber(field) + 1),
+                            k);
+        }
+    }
+
+    AddEmptyRow();
+    if (const Parameter* resolution = layout.FindParameter("NSK-DATA.OUTPUT_RESOLUTION"))
+        AddParameterRow(rows, *resolution, "", 0);
+}
+
+void VqStatusInfoList::AddParameterRow(const VclVq4ConfigRows& rows, const Parameter& parameter,
+                                       const std::string& suffix, int couple) {
+    if (parameter.GetType() == VqCfgConfigLayout::STRUCTURE) return;
+    // Left out only when neither the report nor the echo shows it.
+    if (parameter.IsExcludedFromReport() && parameter.IsExcludedFromEcho()) return;
+    AddTitleValueRow(parameter.GetLabel() + suffix, rows.ValueText(parameter, couple));
+}
+
+void VqStatusInfoList::AddTitleValueRow(const std::string& title, const std::string& value) {
+    rows_.push_back(Row{title, value});
+}
+
+void VqStatusInfoList::AddEmptyRow() {
+    rows_.push_back(Row{});
+}
+
+void VqStatusInfoList::ShowMessage(const char* id) {
+    close_requested_ = true;
+    SystemDialogs::MessageRequest box;
+    box.caption = LangReader::GetDescription(kSection, id);
+    box.text = LangReader::GetText(kSection, id);
+    box.icon = SystemDialogs::Icon::Information;
+    box.modality = SystemDialogs::Modality::System;
+    SystemDialogs::ShowMessage(box);
+}
+
+// ---- the window -------------------------------------------------------------------------------
+
+TVQ4StatusInfoDialog::TVQ4StatusInfoDialog(QWidget* owner, const std::string& section)
+    : TVQ4StatusInfoDialog(owner, VqStatusInfoList(section)) {
+    info_.FillList();
+    ShowList();
+}
+
+TVQ4StatusInfoDialog::TVQ4StatusInfoDialog(QWidget* owner, VqStatusInfoList list)
+    : VclDialogBase(owner, kSource,
+                    Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                        Qt::WindowStaysOnTopHint),
+      info_(std::move(list)) {
+    Build();
+    SetTexts();
+    ShowList();
+}
+
+TVQ4StatusInfoDialog::~TVQ4StatusInfoDialog() = default;
+
+void TVQ4StatusInfoDialog::Build() {
+    setObjectName("VQStatusInfoDialog");
+    resize(786, 585);
+    setMinimumSize(640, 480);
+
+    list_ = new QTreeWidget(this);
+    list_->setObjectName("list_");
+    list_->setColumnCount(2);
+    list_->setRootIsDecorated(false);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list_->header()->setStretchLastSection(false);
+
+    const auto button = [this](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(name);
+        b->setFixedSize(129, 28);
+        // Return presses the default button (close) only, whatever has the focus.
+        b->setAutoDefault(false);
+        return b;
+    };
+    close_button_ = button("close_button_");
+    print_button_ = button("print_button_");
+    save_button_ = button("save_button_");
+    // The list only shows: the close button is the first field and the default, Escape
+    // closes as well.
+    close_button_->setDefault(true);
+    close_button_->setFocus(Qt::OtherFocusReason);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(close_button_);
+    buttons->addStretch(1);
+    buttons->addWidget(print_button_);
+    buttons->addWidget(save_button_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 10);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+
+    connect(close_button_, &QPushButton::clicked, this,
+            [this] { Handle([this] { close_button_Click(); }); });
+    connect(print_button_, &QPushButton::clicked, this,
+            [this] { Handle([this] { print_button_Click(); }); });
+    connect(save_button_, &QPushButton::clicked, this,
+            [this] { Handle([this] { save_button_Click(); }); });
+}
+
+void TVQ4StatusInfoDialog::SetTexts() {
+    setWindowTitle(vclLangHeadline(kSection));
+    list_->setHeaderLabels({vclLangText(kSection, "title"), vclLangText(kSection, "value")});
+    close_button_->setText(ButtonText("close"));
+    print_button_->setText(ButtonText("print"));
+    save_button_->setText(vclLangText("CONFIGURATIONS_DIALOG", "print"));
+}
+
+void TVQ4StatusInfoDialog::ShowList() {
+    list_->clear();
+    for (const VqStatusInfoList::Row& row : info_.Rows()) {
+        auto* item = new QTreeWidgetItem(list_);
+        item->setText(0, vclFromCp1252(row.title));
+        if (row.value) item->setText(1, vclFromCp1252(*row.value));
+    }
+}
+
+void TVQ4StatusInfoDialog::SetButtons(bool withButtons) {
+    print_button_->setVisible(withButtons);
+    save_button_->setVisible(withButtons);
+    setWindowFlag(Qt::WindowStaysOnTopHint, !withButtons);
+}
+
+void TVQ4StatusInfoDialog::close_button_Click() {
+    accept();
+}
+
+void TVQ4StatusInfoDialog::print_button_Click() {
+    try {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!VclDiagnosisReport::choosePrinter(printer, this)) return;
+        PrintList(printer);
+    } catch (...) {
+        ShowFailure("Error 'print data' (1)", SystemDialogs::Icon::Information,
+                    SystemDialogs::Modality::System);
+    }
+}
+
+void TVQ4StatusInfoDialog::PrintList(QPrinter& printer) {
+    QPainter painter;
+    try {
+        if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
+        const VclDiagnosisReport::Page page = VclDiagnosisReport::PageOf(painter);
+        VclDiagnosisReport::PrintPageFrame(painter, page);
+        const QFontMetrics metrics(painter.font(), painter.device());
+        const int fontHeight = std::max(page.H / 70, 1);
+        const int advance = int(1.1 * fontHeight);
+        const int titleX = page.X(0.05);
+        const int right = page.X(0.96);
+        const int top = page.Y(0.13);
+        const int limit = page.Y(0.92);
+
+        int widest = 0;
+        for (const VqStatusInfoList::Row& row : info_.Rows())
+            widest = std::max(widest, metrics.horizontalAdvance(vclFromCp1252(row.title)));
+        const int valueX = titleX + std::min(widest, int(0.7 * (right - titleX))) + page.X(0.02);
+        const auto width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
+
+        int y = VclDiagnosisReport::PrintRecordHeader(
+            painter, page, VclDiagnosisReport::RecordHeader(vclToCp1252(windowTitle())));
+        // A new page is begun only for a line that goes on it: no page holds only its header.
+        bool pageFull = false;
+        for (const VqStatusInfoList::Row& row : info_.Rows()) {
+            const QString value = vclFromCp1252(row.value.value_or(std::string()));
+            std::vector<QString> pieces;
+            if (valueX + width(value) <= right) {
+                pieces.push_back(value);
+            } else {
+                // Cut into pieces that reach the right limit, each at least one character.
+                for (int at = 0; at < value.size() && int(pieces.size()) < kMaxPieces;) {
+                    QString piece;
+                    do piece += value[at++];
+                    while (at < value.size() && valueX + width(piece) < right);
+                    pieces.push_back(piece);
+                }
+            }
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                if (pageFull) {
+                    if (!printer.newPage()) throw std::runtime_error("no new page");
+                    VclDiagnosisReport::PrintPageFrame(painter, page);
+                    pageFull = false;
+                }
+                const int baseline = y + metrics.ascent();
+                if (i == 0) painter.drawText(QPoint(titleX, baseline), vclFromCp1252(row.title));
+                painter.drawText(QPoint(valueX, baseline), pieces[i]);
+                y += advance;
+                if (y > limit) {
+                    y = top;
+                    pageFull = true;
+                }
+            }
+        }
+        painter.end();
+    } catch (...) {
+        if (painter.isActive()) printer.abort();
+        if (painter.isActive()) painter.end();
+        ShowFailure("Error 'print data' ", SystemDialogs::Icon::Information,
+                    SystemDialogs::Modality::System);
+    }
+}
+
+void TVQ4StatusInfoDialog::save_button_Click() {
+    try {
+        const std::string file =
+            VclDiagnosisReport::AskSaveFile(VclDiagnosisReport::ReadPathSetting(kPathSetting));
+        if (!file.empty()) {
+            WriteListToFile(file);
+            // Remembered also after a failed write: the operator chose that folder.
+            VclDiagnosisReport::StorePathSetting(kPathSetting,
+                                                 VclDiagnosisReport::DirectoryOf(file));
+        }
+    } catch (...) {
+        SystemDialogs::MessageRequest box;
+        box.caption = LangReader::GetDescription(kSection, "msg-diagnosis-error");
+        box.text = "Error 'saving data to file'";
+        box.icon = SystemDialogs::Icon::Error;
+        SystemDialogs::ShowMessage(box);
+    }
+}
+
+void TVQ4StatusInfoDialog::WriteListToFile(const std::string& fileName) {
+    try {
+        size_t longest = 0;
+        for (const VqStatusInfoList::Row& row : info_.Rows())
+            longest = std::max(longest, row.title.size());
+        std::vector<std::string> lines;
+        for (const VqStatusInfoList::Row& row : info_.Rows()) {
+            std::string line = row.title;
+            line.resize(longest, ' ');
+            line += row.title.empty() ? "  " : ": ";
+            line += row.value.value_or(std::string());
+            lines.push_back(std::move(line));
+        }
+        if (!VclDiagnosisReport::WriteLines(fileName, lines))
+            throw std::runtime_error("the status information cannot be written: " + fileName);
+    } catch (...) {
+        ShowFailure("Error 'save data into file " +
+                        vclToCp1252(QString::fromLocal8Bit(fileName.c_str())) + "'",
+                    SystemDialogs::Icon::Information, SystemDialogs::Modality::System);
+    }
+}

@@ -1,0 +1,63 @@
+#include "dialogs/system/vcldialogbase.h"
+
+#include <QKeyEvent>
+#include <QShowEvent>
+
+#include "dialogs/system/vclscreenfit.h"
+#include "dialogs/system/vcltext.h"
+
+VclDialogBase::VclDialogBase(QWidget* owner, const char* source, Qt::WindowFlags flags)
+    : QDialog(owner, flags), source_(source) {
+    installEventFilter(this);
+}
+
+QString VclDialogBase::ButtonText(const char* id) {
+    return vclLangText("BUTTONS", id);
+}
+
+void VclDialogBase::WatchChildren() {
+    // Key preview: the form sees every key of its controls first.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
+    }
+}
+
+void VclDialogBase::showEvent(QShowEvent* event) {
+    WatchChildren();
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) vclFitToScreen(this);
+}
+
+bool VclDialogBase::PreviewKey(QKeyEvent* event) {
+    bool handled = false;
+    Handle([&] {
+        const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (hideKey_ && enter && (event->modifiers() & all) == all) {
+            hide();
+            handled = true;
+        } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            EscapePressed();
+            handled = true;
+        }
+    });
+    return handled;
+}
+
+bool VclDialogBase::eventFilter(QObject* watched, QEvent* event) {
+    if (keyPreview_ && event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        if (PreviewKey(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void VclDialogBase::keyPressEvent(QKeyEvent* event) {
+    // Escape reached the form itself after the preview: QDialog would reject again.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,171 @@
+#include "dialogs/system/vclsystemdialogs.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QUrl>
+#include <algorithm>
+
+#include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vcltext.h"
+
+using namespace SystemDialogs;
+
+namespace {
+
+QMessageBox::StandardButton standardButton(Answer answer) {
+    switch (answer) {
+        case Answer::Ok:
+            return QMessageBox::Ok;
+        case Answer::Cancel:
+            return QMessageBox::Cancel;
+        case Answer::Abort:
+            return QMessageBox::Abort;
+        case Answer::Retry:
+            return QMessageBox::Retry;
+        case Answer::Ignore:
+            return QMessageBox::Ignore;
+        case Answer::Yes:
+            return QMessageBox::Yes;
+        case Answer::No:
+            return QMessageBox::No;
+        case Answer::None:
+            break;
+    }
+    return QMessageBox::NoButton;
+}
+
+// Identifier of the button's text in the language file's "BUTTONS" section.
+const char* buttonTextId(Answer answer) {
+    switch (answer) {
+        case Answer::Ok:
+            return "ok";
+        case Answer::Cancel:
+            return "cancel";
+        case Answer::Abort:
+            return "abort";
+        case Answer::Retry:
+            return "retry";
+        case Answer::Ignore:
+            return "ignore";
+        case Answer::Yes:
+            return "yes";
+        case Answer::No:
+            return "no";
+        case Answer::None:
+            break;
+    }
+    return nullptr;
+}
+
+// The button speaks the program's language; Qt's own word only where the file has none.
+void applyButtonText(QAbstractButton* button, Answer answer) {
+    const char* id = buttonTextId(answer);
+    if (button == nullptr || id == nullptr) return;
+    const QString text = vclLangText("BUTTONS", id);
+    if (text != QLatin1String(id)) button->setText(text);
+}
+
+// Escape and the close box take the answer that gives up: Cancel, else No, else the only one.
+Answer escapeAnswer(const std::vector<Answer>& answers) {
+    for (Answer giveUp : {Answer::Cancel, Answer::No})
+        if (std::find(answers.begin(), answers.end(), giveUp) != answers.end()) return giveUp;
+    return answers.size() == 1 ? answers.front() : Answer::None;
+}
+
+QMessageBox::Icon messageIcon(Icon icon) {
+    switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// File names are the file system's bytes (UTF-8), not language texts.
+QString pathText(const std::string& path) {
+    return QString::fromLocal8Bit(path);
+}
+std::string pathBytes(const QString& path) {
+    return path.toLocal8Bit().toStdString();
+}
+
+QString filterText(const FileFilter& filter) {
+    QString name = vclFromCp1252(filter.name);
+    QString patterns =
+        QString::fromStdString(filter.pattern).split(';', Qt::SkipEmptyParts).join(' ');
+    // Qt reads the patterns from the parentheses; a name that already shows them is kept.
+    if (patterns.isEmpty() || name.contains('(')) return name.isEmpty() ? patterns : name;
+    return name.isEmpty() ? patterns : QString("%1 (%2)").arg(name, patterns);
+}
+
+}  // namespace
+
+Answer VclSystemDialogs::ShowMessage(const MessageRequest& request) {
+    if (!VclGuiThread::HasApplication()) return console_.ShowMessage(request);
+    return VclGuiThread::Invoke([&request] {
+        QMessageBox box(messageIcon(request.icon), vclFromCp1252(request.caption),
+                        vclFromCp1252(request.text), QMessageBox::NoButton, nullptr);
+        box.setWindowModality(Qt::ApplicationModal);
+        // Messages of the whole system stay above every other window.
+        if (request.modality == Modality::System)
+            box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+        std::vector<Answer> answers = ButtonAnswers(request.buttons);
+        for (Answer a : answers) applyButtonText(box.addButton(standardButton(a)), a);
+        // Return takes the default button.
+        box.setDefaultButton(standardButton(DefaultAnswer(request)));
+        const Answer giveUp = escapeAnswer(answers);
+        box.setEscapeButton(box.button(standardButton(giveUp)));
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (Answer a : answers)
+            if (clicked && clicked == box.button(standardButton(a))) return a;
+        return giveUp;
+    });
+}
+
+std::optional<std::string> VclSystemDialogs::AskFile(const FileRequest& request) {
+    if (!VclGuiThread::HasApplication()) return console_.AskFile(request);
+    return VclGuiThread::Invoke([&request]() -> std::optional<std::string> {
+        QFileDialog dialog(nullptr, vclFromCp1252(request.title));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        const bool save = request.kind == FileRequest::Kind::Save;
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile
+                                                      : QFileDialog::ExistingFile);
+        if (save && !request.confirmOverwrite)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        QStringList filters;
+        for (const FileFilter& f : request.filters) filters << filterText(f);
+        if (!filters.isEmpty()) dialog.setNameFilters(filters);
+        if (!request.defaultExtension.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+        if (!request.initialDirectory.empty())
+            dialog.setDirectory(pathText(request.initialDirectory));
+        if (!request.fileName.empty()) dialog.selectFile(pathText(request.fileName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return pathBytes(dialog.selectedFiles().front());
+    });
+}
+
+int VclSystemDialogs::OpenDocument(const DocumentRequest& request) {
+    int check = CheckDocument(request.path);
+    if (check != 0) return check;
+    if (!VclGuiThread::HasApplication()) return console_.OpenDocument(request);
+    // A local file URL: the path is never read by a shell.
+    bool opened = VclGuiThread::Invoke([&request] {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(pathText(request.path)));
+    });
+    return opened ? 0 : kDocNoAssociation;
+}
