@@ -6,6 +6,9 @@
 // the id their creator gave them. All functions of the layer must be called on the GUI thread;
 // other threads post their work with uiPostToGui / uiCallOnGui (ui_runtime.h).
 
+#include <functional>
+#include <string>
+
 // The one callback type of panels, controls, timers, tab controls and menu items.
 //  - control: the control id (0 for a panel callback, the item id for a menu item)
 //  - event: one of UiEvent
@@ -228,3 +231,16 @@ enum UiFileSelectResult {
     UI_FILE_EXISTING = 1,  // an existing file was chosen
     UI_FILE_NEW = 2,       // a new file name was given (save)
 };
+
+// A popup as tests and non-interactive runs answer it (uiSetPopupHook).
+enum UiPopupKind { UI_POPUP_MESSAGE = 1, UI_POPUP_CONFIRM = 2, UI_POPUP_FILE_SELECT = 3 };
+struct UiPopupRequest {
+    int kind = 0;
+    std::string title;
+    std::string message;
+    std::string defaultDirectory;  // file select only
+    std::string defaultFileName;
+    std::string filter;
+    int mode = UI_FILE_LOAD;
+};
+using UiPopupHook = std::function<int(const UiPopupRequest& request, std::string* path)>;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/ui_internal.h"
+#include "ui/ui_runtime.h"
 #include "ui/ui_panel.h"
 
 using namespace vq4ui::detail;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "ui/ui_defs.h"
-#include "ui/ui_runtime.h"
 
 class QAction;
 class QEventLoop;
@@ -210,3 +209,6 @@ std::string toStd(const QString& text);
 void copyToBuffer(const QString& text, char* buffer, int bufferSize);
 
 }  // namespace vq4ui::detail
+
+// Defined by the panel module (ui_panel.h); the run time discards every panel when it closes.
+int uiDiscardAllPanels();

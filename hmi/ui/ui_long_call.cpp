@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ui/ui_internal.h"
+#include "ui/ui_runtime.h"
 #include "ui/ui_panel.h"
 
 namespace vq4ui::detail {

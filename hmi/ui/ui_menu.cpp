@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/ui_internal.h"
+#include "ui/ui_runtime.h"
 #include "ui/ui_panel.h"
 
 using namespace vq4ui::detail;

@@ -17,6 +17,7 @@
 
 #include "dialogs/system/vclscreenfit.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runtime.h"
 
 namespace vq4ui::detail {
 

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "ui/ui_internal.h"
-#include "ui/ui_panel.h"
 
 namespace vq4ui::detail {
 

@@ -75,17 +75,7 @@ int uiFileSelectPopup(const char* defaultDirectory, const char* defaultFileName,
 
 // Tests and non-interactive runs answer popups instead of the operator: while a hook is set
 // every popup calls it instead of showing a window and returns what it returns.
-enum UiPopupKind { UI_POPUP_MESSAGE = 1, UI_POPUP_CONFIRM = 2, UI_POPUP_FILE_SELECT = 3 };
-struct UiPopupRequest {
-    int kind = 0;
-    std::string title;
-    std::string message;
-    std::string defaultDirectory;  // file select only
-    std::string defaultFileName;
-    std::string filter;
-    int mode = UI_FILE_LOAD;
-};
-using UiPopupHook = std::function<int(const UiPopupRequest& request, std::string* path)>;
+// (UiPopupKind, UiPopupRequest and UiPopupHook are in ui_defs.h.)
 void uiSetPopupHook(UiPopupHook hook);  // an empty function removes the hook
 
 // Work from other threads. uiPostToGui queues the function for the GUI thread and returns at

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "ui/ui_internal.h"
+#include "ui/ui_runtime.h"
 #include "ui/ui_panel.h"
 
 using namespace vq4ui::detail;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "ui/ui_internal.h"
+#include "ui/ui_runtime.h"
 #include "ui/ui_menu.h"
 
 namespace vq4ui::detail {
