@@ -8,7 +8,6 @@ int createEasyTab(int* tabCtrl);
 // Activates a sheet (-1: the sheet last activated; 0: none) and builds its toolbar; always 0.
 int enableTabPanel(int sheet);
 
-int funcLoadGlobalToolbar(int toolbarHandle);
 int funcLoadMeasureToolbar(int toolbarHandle);
 int funcLoadProtectToolbar(int toolbarHandle);
 int funcLoadDiagnosisToolbar(int toolbarHandle);
