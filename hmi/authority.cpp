@@ -29,7 +29,6 @@ AuthorityState& st() {
     return session().state<AuthorityState>();
 }
 
-
 void applyPageMenu(int page) {
     cmdApplyPageMenu(cmdPageOf(page));
 }

@@ -102,7 +102,6 @@ void hmiRestoreCommands() {
     hmiCommands() = defaultCommands();
 }
 
-
 bool hmiStartValidCommand(int menuItem, int event) {
     return commandStarts(menuItem, event) && hmiCommands().cfgDataValid() == 1;
 }
@@ -184,7 +183,6 @@ int ShowMinAreaCallback(int, int, int, void*, int, int) {
 }
 
 // ---- define modes on the main graph ------------------------------------------------------------
-
 
 void funcResetLastPolygonPoint() {
     session().last_polygon_point.radius = 0.0;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "callback.h"
 #include "hmi_echo_uir.h"
 #include "hmi_message.h"
 #include "plot/plot_widget.h"

@@ -17,7 +17,6 @@
 #include "misc.h"
 #include "ui/ui.h"
 
-
 namespace {
 
 std::string hintOf(const char* menuId) {
@@ -70,7 +69,8 @@ void fillAreaRing(int tb) {
 int findItem(const char* menuId) {
     int position = -1;
     if (session().toolbar <= 0 ||
-        uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position) != UI_OK)
+        uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position) !=
+            UI_OK)
         return -1;
     return position;
 }
@@ -120,15 +120,17 @@ int enableTabPanel(int sheet) {
         int sheet;
         int (*build)(int);
         const char* failure;
-    } sheets[] = {{session().handleMeasure, funcLoadMeasureToolbar, "MSG_ERROR_LOAD_TOOLBAR_MEASURE"},
-                  {session().handleProtect, funcLoadProtectToolbar, "MSG_ERROR_LOAD_TOOLBAR_PROTECT"},
-                  {session().handleDiagnosis, funcLoadDiagnosisToolbar, "MSG_ERROR_LOAD_TOOLBAR_DIAGNOSIS"},
-                  {session().handleConfig, funcLoadConfigToolbar, "MSG_ERROR_LOAD_TOOLBAR_CONFIG"}};
+    } sheets[] = {
+        {session().handleMeasure, funcLoadMeasureToolbar, "MSG_ERROR_LOAD_TOOLBAR_MEASURE"},
+        {session().handleProtect, funcLoadProtectToolbar, "MSG_ERROR_LOAD_TOOLBAR_PROTECT"},
+        {session().handleDiagnosis, funcLoadDiagnosisToolbar, "MSG_ERROR_LOAD_TOOLBAR_DIAGNOSIS"},
+        {session().handleConfig, funcLoadConfigToolbar, "MSG_ERROR_LOAD_TOOLBAR_CONFIG"}};
     const auto* which = std::find_if(std::begin(sheets), std::end(sheets),
                                      [sheet](const auto& s) { return s.sheet == sheet; });
     if (which == std::end(sheets)) return 0;
     for (const auto& s : sheets)
-        uiTabSetPageColor(session().panelMain, session().mainTabCtrl, s.sheet, s.sheet == sheet ? 0xFFFF00 : 0x00FF00);
+        uiTabSetPageColor(session().panelMain, session().mainTabCtrl, s.sheet,
+                          s.sheet == sheet ? 0xFFFF00 : 0x00FF00);
     session().toolbar = uiToolbarNew(sheet, bar, 0, 0);
     if (session().toolbar <= 0) {
         session().toolbar = 0;
@@ -189,21 +191,23 @@ void funcDisableToolbarWhileDefineArea() {
 }
 
 void funcSetRingItem() {
-    if (session().load_ring_control != 1 || session().panelMain == 0 || session().mainTabCtrl <= 0) return;
+    if (session().load_ring_control != 1 || session().panelMain == 0 || session().mainTabCtrl <= 0)
+        return;
     int active = 0;
-    if (uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &active) != UI_OK || active != session().handleProtect)
+    if (uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &active) != UI_OK ||
+        active != session().handleProtect)
         return;
     int ring = -1;
     if (session().toolbar <= 0 ||
-        uiToolbarGetCtrlFromDescription(session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
-                                        &ring) != UI_OK ||
+        uiToolbarGetCtrlFromDescription(
+            session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring) != UI_OK ||
         ring < 0)
         return;
-    uiSetCtrlIndex(uiToolbarGetPanel(session().toolbar), ring, session().index_actual_protected_area);
+    uiSetCtrlIndex(uiToolbarGetPanel(session().toolbar), ring,
+                   session().index_actual_protected_area);
 }
 
 void funcActivateUndoPolygonLine(int on) {
     const int position = findItem("MENU_MAIN_PROTECT_UNDO_POLYLINE");
     if (position > 0) uiToolbarShowItem(session().toolbar, position, on != 0 ? 1 : 0);
 }
-

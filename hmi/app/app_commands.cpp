@@ -6,10 +6,10 @@
 #include "app/command_table.h"
 #include "authority.h"
 #include "callback.h"
+#include "graph_view.h"
 #include "hmi_main.h"
 #include "hmi_main_uir.h"
 #include "hmi_seams.h"
-#include "graph_view.h"
 #include "language.h"
 #include "measure_display.h"
 #include "misc.h"
@@ -119,6 +119,8 @@ constexpr CmdRights kExitRights{.basic = kEnabled,
 constexpr CmdDefining kOpen = CmdDefining::Open;
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
 
+// The rows keep one command to a few lines.
+// clang-format off
 const CommandRow kRows[] = {
     // The menus of the bar.
     {.id = MENU_MAIN_FILE, .text = "MENU_MAIN_FILE", .order = 1, .isMenu = true,
@@ -242,6 +244,7 @@ const CommandRow kRows[] = {
     {.id = CMD_KEY_PREVIOUS_PAGE, .place = CmdPlace::Key,
      .shortcut = "Ctrl+Shift+Backtab; Ctrl+Shift+Tab", .handler = PreviousPageKey},
 };
+// clang-format on
 
 }  // namespace
 
@@ -260,15 +263,13 @@ void cmdRegisterProgramCommands() {
 void hmiStepTabPage(int step) {
     if (session().panelMain == 0 || session().mainTabCtrl <= 0) return;
     int count = 0;
-    if (uiTabGetNumPages(session().panelMain, session().mainTabCtrl, &count) != UI_OK ||
-        count <= 0)
+    if (uiTabGetNumPages(session().panelMain, session().mainTabCtrl, &count) != UI_OK || count <= 0)
         return;
     const int active = hmiActiveTabPage();
     int index = 0;
     for (int i = 0; i < count; ++i) {
         int page = 0;
-        if (uiTabGetPageFromIndex(session().panelMain, session().mainTabCtrl, i, &page) ==
-                UI_OK &&
+        if (uiTabGetPageFromIndex(session().panelMain, session().mainTabCtrl, i, &page) == UI_OK &&
             page == active)
             index = i;
     }
@@ -359,8 +360,7 @@ int GraphColorCallback(int, int, int event, void*, int, int) {
     const int inverted = toggleCheckMark(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) {
         graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
-            inverted != 0 ? session().graph_backround_color_inv
-                          : session().graph_backround_color));
+            inverted != 0 ? session().graph_backround_color_inv : session().graph_backround_color));
         graph->setGridColor(static_cast<vq4::plot::Rgb>(
             inverted != 0 ? session().graph_grid_color_inv : session().graph_grid_color));
     }

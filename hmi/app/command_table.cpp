@@ -135,9 +135,9 @@ void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting) {
     }
     const int kind = tool.ring ? UI_TB_RING : UI_TB_BUTTON;
     const std::string icon = tool.icon != nullptr && *tool.icon ? hmiResolvePath(tool.icon) : "";
-    const int result = uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, kind, tool.hidden ? 0 : 1,
-                                           hint.c_str(), binding, menuItem, callback, nullptr,
-                                           icon.c_str());
+    const int result =
+        uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, kind, tool.hidden ? 0 : 1, hint.c_str(), binding,
+                            menuItem, callback, nullptr, icon.c_str());
     if (result < 0) {
         funcErrorLoadItem(result, tool.loadName);
         return;
@@ -165,9 +165,9 @@ unsigned pageBit(CmdPage page) {
 
 int buildMenu(int bar, int menu) {
     for (const CommandRow* row : cmdMenuChildren(menu)) {
-        const int r = row->isMenu ? uiNewMenu(bar, menu, row->id, row->text)
-                                  : uiNewMenuItem(bar, menu, row->id, row->text, row->handler,
-                                                  nullptr);
+        const int r = row->isMenu
+                          ? uiNewMenu(bar, menu, row->id, row->text)
+                          : uiNewMenuItem(bar, menu, row->id, row->text, row->handler, nullptr);
         if (r < 0) return r;
         if (row->separatorAfter) uiNewMenuSeparator(bar, menu);
         if (row->isMenu) {
@@ -377,10 +377,10 @@ bool cmdDimmedWhileDefining(int id) {
 
 bool commandAllowed(int id) {
     const CommandRow* row = cmdFind(id);
-    const bool ok = row == nullptr || inMenu(*row)
-                        ? funcMenuItemAllowed(id) == 1
-                        : cmdEvaluate(cmdRightOn(*row, cmdPageOf(hmiActiveTabPage()))) ==
-                              CmdState::Offered;
+    const bool ok =
+        row == nullptr || inMenu(*row)
+            ? funcMenuItemAllowed(id) == 1
+            : cmdEvaluate(cmdRightOn(*row, cmdPageOf(hmiActiveTabPage()))) == CmdState::Offered;
     if (!ok) uiBeep();
     return ok;
 }

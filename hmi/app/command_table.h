@@ -13,7 +13,7 @@
 
 // How a right decides whether a command is offered.
 enum class CmdRule {
-    Unset,         // basic: the menus leave the item alone; a page: the basic rule holds
+    Unset,  // basic: the menus leave the item alone; a page: the basic rule holds
     Enabled,
     Dimmed,
     Action,        // offered when the level allows the action
@@ -63,8 +63,8 @@ enum class CmdDefining { Untouched, Open, Dimmed };
 
 // A toolbar button of the row.
 struct CmdTool {
-    unsigned pages = 0;  // the toolbars that carry it (CmdPageSet); 0: none
-    int order = 0;       // place on those toolbars
+    unsigned pages = 0;              // the toolbars that carry it (CmdPageSet); 0: none
+    int order = 0;                   // place on those toolbars
     const char* icon = nullptr;      // relative to the program's directory
     const char* loadName = nullptr;  // named when the button cannot be loaded
     int separatorsBefore = 0;

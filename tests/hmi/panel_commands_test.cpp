@@ -150,7 +150,8 @@ class PanelCommandsTest : public MainPanelTest {
     bool offerWithItsRight(int item) {
         const Rights kept = rights;
         bool found = false;
-        for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect, session().handleDiagnosis}) {
+        for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect,
+                         session().handleDiagnosis}) {
             funcSetMenu(page);
             rights.all = true;
             const int withAll = funcMenuItemAllowed(item);
@@ -167,7 +168,8 @@ class PanelCommandsTest : public MainPanelTest {
 
     // Sets the menu for the first page that offers the item; false when none does.
     bool offerItem(int item) {
-        for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect, session().handleDiagnosis}) {
+        for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect,
+                         session().handleDiagnosis}) {
             funcSetMenu(page);
             if (funcMenuItemAllowed(item) == 1 && !dimmed(item)) return true;
         }
@@ -192,7 +194,9 @@ class PanelCommandsTest : public MainPanelTest {
         for (const char* k = keys; *k; ++k)
             PanelMainCallback(session().panelMain, 0, UI_EVENT_KEYPRESS, nullptr, *k, 0);
     }
-    void pressKey(int key) { PanelMainCallback(session().panelMain, 0, UI_EVENT_KEYPRESS, nullptr, key, 0); }
+    void pressKey(int key) {
+        PanelMainCallback(session().panelMain, 0, UI_EVENT_KEYPRESS, nullptr, key, 0);
+    }
 
     std::vector<std::string> calls;
     int valid = 1;
@@ -481,8 +485,7 @@ TEST_F(PanelCommandsTest, TheCommandTableHoldsEveryMenuItemButtonAndKeyExactlyOn
             if ((row->tool.pages & p.bit) != 0) listed.insert(hintOf(row->text));
         EXPECT_EQ(listed, buttons);
         for (const CommandRow* row : cmdRows()) {
-            if ((row->tool.pages & p.bit) == 0 || !needsARight(cmdRightOn(*row, p.page)))
-                continue;
+            if ((row->tool.pages & p.bit) == 0 || !needsARight(cmdRightOn(*row, p.page))) continue;
             SCOPED_TRACE(row->text);
             rights.all = true;
             enableTabPanel(p.handle);
@@ -544,12 +547,14 @@ TEST_F(PanelCommandsTest, EveryToolbarButtonRunsTheCommandOfItsMenuItem) {
     grantAll();
     endStartPhase();
     int clicked = 0;
-    for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect, session().handleDiagnosis}) {
+    for (int page : {session().handleMeasure, session().handleConfig, session().handleProtect,
+                     session().handleDiagnosis}) {
         uiTabSetActivePage(session().panelMain, session().mainTabCtrl, page, 1);
         ASSERT_EQ(page, hmiActiveTabPage());
         for (const CommandCase& c : commandCases()) {
             int ctrl = -1;
-            uiToolbarGetCtrlFromDescription(session().toolbar, hintOf(hmiMenuName(c.item)).c_str(), &ctrl);
+            uiToolbarGetCtrlFromDescription(session().toolbar, hintOf(hmiMenuName(c.item)).c_str(),
+                                            &ctrl);
             if (ctrl <= 0) continue;
             SCOPED_TRACE(hmiMenuName(c.item));
             auto* button = qobject_cast<QAbstractButton*>(uiGetCtrlWidget(page, ctrl));
@@ -692,14 +697,15 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     EXPECT_EQ(popup, session().panelPaSelect);
 
     uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, 4);
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_OK)),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        qobject_cast<QAbstractButton*>(uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_OK)),
+        Qt::LeftButton);
     EXPECT_EQ(0, session().panelPaSelect);
     EXPECT_EQ(4, session().index_actual_protected_area);
     // The area ring of the toolbar shows the same field.
     int ring = -1;
-    uiToolbarGetCtrlFromDescription(session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
-                                    &ring);
+    uiToolbarGetCtrlFromDescription(session().toolbar,
+                                    hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring);
     ASSERT_GT(ring, 0);
     uiGetCtrlIndex(session().handleProtect, ring, &index);
     EXPECT_EQ(4, index);
@@ -713,9 +719,9 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
         if (closeBox)
             SelectPaCallback(session().panelPaSelect, 0, UI_EVENT_CLOSE, nullptr, 0, 0);
         else
-            QTest::mouseClick(
-                qobject_cast<QAbstractButton*>(uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_CANCEL)),
-                Qt::LeftButton);
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(
+                                  uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_CANCEL)),
+                              Qt::LeftButton);
         EXPECT_EQ(0, session().panelPaSelect);
         EXPECT_EQ(4, session().index_actual_protected_area);
     }
@@ -740,9 +746,9 @@ TEST_F(PanelCommandsTest, GraphColourAndRotationToggleAndAreKeptInTheSettings) {
         EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? session().graph_backround_color_inv
                                                             : session().graph_backround_color),
                   graph->plotAreaColor());
-        EXPECT_EQ(
-            static_cast<vq4::plot::Rgb>(expected == 1 ? session().graph_grid_color_inv : session().graph_grid_color),
-            graph->gridColor());
+        EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? session().graph_grid_color_inv
+                                                            : session().graph_grid_color),
+                  graph->gridColor());
 
         ASSERT_TRUE(offerItem(MENU_MAIN_OPTIONS_PC_CONFIG_ROTA));
         choose(MENU_MAIN_OPTIONS_PC_CONFIG_ROTA);
@@ -809,7 +815,8 @@ TEST_F(PanelCommandsTest, FunctionKeysFollowThePageAndTheLevel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.key - UI_KEY_F1 + 1) + " level " + std::to_string(c.level));
         uiTabSetActivePage(session().panelMain, session().mainTabCtrl,
-                           c.diagnosisPage ? session().handleDiagnosis : session().handleMeasure, 1);
+                           c.diagnosisPage ? session().handleDiagnosis : session().handleMeasure,
+                           1);
         level = c.level;
         rights.all = false;
         rights.allowed = {};
@@ -890,7 +897,8 @@ TEST_F(PanelCommandsTest, QuitKeysOfferUnsavedChangesFirstAndQuitOnlyWhenAllowed
 }
 
 TEST_F(PanelCommandsTest, MenusCarryOneMnemonicPerLevelAndTheUsualShortcuts) {
-    const QMenuBar* menuBar = qobject_cast<QMainWindow*>(uiGetPanelWidget(session().panelMain))->menuBar();
+    const QMenuBar* menuBar =
+        qobject_cast<QMainWindow*>(uiGetPanelWidget(session().panelMain))->menuBar();
     ASSERT_NE(nullptr, menuBar);
     // Every title and item of a menu has its own Alt+letter.
     std::function<void(const QList<QAction*>&, const std::string&)> check =

@@ -22,6 +22,8 @@ constexpr CmdRights withTheFields(const char* action) {
 
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
 
+// The rows keep one command to a few lines.
+// clang-format off
 const CommandRow kRows[] = {
     {.id = MENU_MAIN_FILE_LOAD_CONFIG, .text = "MENU_MAIN_FILE_LOAD_CONFIG",
      .parent = MENU_MAIN_FILE, .order = 3, .shortcut = "Ctrl+O",
@@ -77,6 +79,7 @@ const CommandRow kRows[] = {
               .loadName = "IMAGE_STD_LOAD"},
      .handler = LoadStdConfigCallback},
 };
+// clang-format on
 
 }  // namespace
 
@@ -90,8 +93,7 @@ int LoadConfigCallback(int, int, int event, void*, int, int) {
 }
 
 int SaveConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_CONFIG, event))
-        hmiCommands().storeConfigToFile();
+    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_CONFIG, event)) hmiCommands().storeConfigToFile();
     return 0;
 }
 

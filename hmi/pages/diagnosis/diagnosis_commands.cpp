@@ -27,6 +27,8 @@ int DivideServiceFileKey(int, int, int, void*, int, int) {
     return 0;
 }
 
+// The rows keep one command to a few lines.
+// clang-format off
 const CommandRow kRows[] = {
     {.id = MENU_MAIN_DIAGNOSIS_ERROR_LIST, .text = "MENU_MAIN_DIAGNOSIS_ERROR_LIST",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 1, .rights = onThisPage("LOAD_ERRORBUFFER_FROM_VQ"),
@@ -68,6 +70,7 @@ const CommandRow kRows[] = {
      .key = UI_KEY_F1 + 6, .rights = onThisPage("DIVIDE_SERVICE_FILE"),
      .handler = DivideServiceFileKey},
 };
+// clang-format on
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+// The rows keep one command to a few lines.
+// clang-format off
 const CommandRow kRows[] = {
     // On the protective-field page's toolbar as well.
     {.id = MENU_MAIN_OPTIONS_SHOW_PA, .text = "MENU_MAIN_OPTIONS_SHOW_PA",
@@ -21,6 +23,7 @@ const CommandRow kRows[] = {
     {.id = MENU_MAIN_OPTIONS_PC_CONFIG_190, .text = "MENU_MAIN_OPTIONS_PC_CONFIG_190",
      .parent = MENU_MAIN_OPTIONS_PC_CONFIG, .order = 5, .handler = SF190Callback},
 };
+// clang-format on
 
 }  // namespace
 

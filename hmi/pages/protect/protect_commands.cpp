@@ -26,8 +26,7 @@ constexpr CmdRights onThisPage(const char* action) {
 }
 constexpr CmdRights kChangeField = onThisPage("CHANGE_PSF");
 // Reference contours: the right, a PSF as active field, short range and a scanner that keeps them.
-constexpr CmdRights kRefcont{.basic = cmdDimmed(),
-                             .protect = {CmdRule::Refcont, "CHANGE_PSF"}};
+constexpr CmdRights kRefcont{.basic = cmdDimmed(), .protect = {CmdRule::Refcont, "CHANGE_PSF"}};
 // Teach-in is offered for a scanner of range type 4, on this page with its right.
 constexpr CmdRights kTeachIn{.basic = {CmdRule::TeachIn},
                              .protect = {CmdRule::TeachInRight, "TEACH-IN"}};
@@ -39,6 +38,8 @@ bool teachInScanner() {
     return hmiLibrary().vqType() == 4;
 }
 
+// The rows keep one command to a few lines.
+// clang-format off
 const CommandRow kRows[] = {
     {.id = MENU_MAIN_FILE_OPEN_PA, .text = "MENU_MAIN_FILE_OPEN_PA", .parent = MENU_MAIN_FILE,
      .order = 1, .rights = onThisPage("LOAD_SF_FROM_FILE"), .defining = kDimmedWhileDefining,
@@ -176,6 +177,7 @@ const CommandRow kRows[] = {
     {.id = CMD_PA_SELECT_CLOSE, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT, .order = 0,
      .handler = SelectPaCallback},
 };
+// clang-format on
 
 void discardSelectionPopup() {
     if (session().panelPaSelect == 0) return;
@@ -298,8 +300,7 @@ int TeachDefPaCallback(int, int, int event, void*, int, int) {
 }
 
 int CutPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event))
-        hmiCommands().cutContourDialog();
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event)) hmiCommands().cutContourDialog();
     return 0;
 }
 
