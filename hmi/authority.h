@@ -1,7 +1,7 @@
 #pragma once
-// Which menu items and toolbar buttons are offered: per tab page, by the authority level
-// (the actions of the library's action table) and, until the program has finished starting,
-// only the basic menus. Also the login and the password change.
+// Which menu items are offered: per tab page by the rights of the command table's rows and,
+// until the program has finished starting, only the basic menus. Also the login and the
+// password change.
 
 void funcSetStartFlag();
 void funcResetStartFlag();
@@ -15,10 +15,6 @@ void funcConfigSettingMenu();
 void funcProtectSettingMenu();
 void funcDiagnosisSettingMenu();
 void funcDisableMenuWhileDefineArea();
-
-// Applied to the item just appended to the toolbar.
-void funcSetToolbarAuthority(int bar, const char* action);
-void funcSetToolbarAuthorityAndRefcontAllowed(int bar, const char* action);
 
 // The login; when it left a lower level, changes in no file are offered for saving before the
 // menus follow it.

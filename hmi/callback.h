@@ -77,13 +77,21 @@ HmiCommands& hmiCommands();
 void hmiRestoreCommands();
 
 // Makes the tab page `step` places on (wrapping) the active one, under the rule of the matching
-// mode command (refused: a beep); the keys Ctrl+Tab and Ctrl+Shift+Tab.
+// mode command (refused: a beep); the keys Ctrl+Tab and Ctrl+Shift+Tab (app/app_commands.cpp).
 void hmiStepTabPage(int step);
 
-// Registers every callback of the operator program under its name.
+// Registers the callbacks that panels bind by name (the commands are bound through their rows).
 void hmiRegisterCallbacks();
 
-// Menu and toolbar commands. Each runs only when its item is allowed at that moment.
+// Checks the handlers share: the command starts (commandStarts) and the configuration data are
+// valid, else the check has said why; a scanner is connected, else a warning; it is the same
+// scanner as before, else a warning (a failed comparison lets the command go on).
+bool hmiStartValidCommand(int menuItem, int event);
+bool hmiConnectedOrWarn();
+bool hmiSameScannerOrWarn();
+
+// The handlers of the command table's rows (app/app_commands.cpp and pages/<page>/
+// <page>_commands.cpp). Each asks its row's right again when it runs.
 int OpenPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);
 int SavePaCallback(int panel, int control, int event, void* callbackData, int eventData1,

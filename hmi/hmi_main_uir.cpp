@@ -2,207 +2,16 @@
 
 #include "hmi_main_uir.h"
 
-#include <QKeySequence>
 #include <QLabel>
-#include <QShortcut>
-#include <cstring>
+#include <vector>
 
-#include "callback.h"
+#include "app/command_table.h"
 #include "hmi_echo_uir.h"
 #include "hmi_message.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
 namespace {
-
-// The menu bar in its order; the labels are the panel file's until the language texts come.
-const HmiMenuEntry kMenu[] = {
-    {MENU_MAIN_FILE, "MENU_MAIN_FILE", true, 0, nullptr},
-    {MENU_MAIN_FILE_OPEN_PA, "MENU_MAIN_FILE_OPEN_PA", false, MENU_MAIN_FILE, "OpenPaCallback"},
-    {MENU_MAIN_FILE_SAVE_PA, "MENU_MAIN_FILE_SAVE_PA", false, MENU_MAIN_FILE, "SavePaCallback"},
-    {MENU_MAIN_FILE_LOAD_CONFIG, "MENU_MAIN_FILE_LOAD_CONFIG", false, MENU_MAIN_FILE,
-     "LoadConfigCallback"},
-    {MENU_MAIN_FILE_SAVE_CONFIG, "MENU_MAIN_FILE_SAVE_CONFIG", false, MENU_MAIN_FILE,
-     "SaveConfigCallback"},
-    {MENU_MAIN_FILE_EXIT, "MENU_MAIN_FILE_EXIT", false, MENU_MAIN_FILE, "ExitCallback"},
-    {MENU_MAIN_VIEW, "MENU_MAIN_VIEW", true, 0, nullptr},
-    {MENU_MAIN_VIEW_ZOOM, "MENU_MAIN_VIEW_ZOOM", false, MENU_MAIN_VIEW, "ZoomCallback"},
-    {MENU_MAIN_VIEW_UNZOOM, "MENU_MAIN_VIEW_UNZOOM", false, MENU_MAIN_VIEW, "UnzoomCallback"},
-    {MENU_MAIN_VIEW_ALL, "MENU_MAIN_VIEW_ALL", false, MENU_MAIN_VIEW, "DefaultZoomCallback"},
-    {MENU_MAIN_VIEW_GRAPH_SAVE, "MENU_MAIN_VIEW_GRAPH_SAVE", false, MENU_MAIN_VIEW,
-     "GraphSaveCallback"},
-    {MENU_MAIN_OPTIONS, "MENU_MAIN_OPTIONS", true, 0, nullptr},
-    {MENU_MAIN_OPTIONS_MODE, "MENU_MAIN_OPTIONS_MODE", true, MENU_MAIN_OPTIONS, nullptr},
-    {MENU_MAIN_OPTIONS_MODE_MEASURE, "MENU_MAIN_OPTIONS_MODE_MEASURE", false,
-     MENU_MAIN_OPTIONS_MODE, "ModeMeasureCallback"},
-    {MENU_MAIN_OPTIONS_MODE_CONFIGURA, "MENU_MAIN_OPTIONS_MODE_CONFIGURA", false,
-     MENU_MAIN_OPTIONS_MODE, "ModeConfigCallback"},
-    {MENU_MAIN_OPTIONS_MODE_PROTECTED, "MENU_MAIN_OPTIONS_MODE_PROTECTED", false,
-     MENU_MAIN_OPTIONS_MODE, "ModeProtectedCallback"},
-    {MENU_MAIN_OPTIONS_MODE_DIAGNOSIS, "MENU_MAIN_OPTIONS_MODE_DIAGNOSIS", false,
-     MENU_MAIN_OPTIONS_MODE, "ModeDiagnosisCallback"},
-    {MENU_MAIN_OPTIONS_PC_CONFIG, "MENU_MAIN_OPTIONS_PC_CONFIG", true, MENU_MAIN_OPTIONS, nullptr},
-    {MENU_MAIN_OPTIONS_PC_CONFIG_INTE, "MENU_MAIN_OPTIONS_PC_CONFIG_INTE", false,
-     MENU_MAIN_OPTIONS_PC_CONFIG, "IntefaceCallback"},
-    {MENU_MAIN_OPTIONS_PC_CONFIG_LANG, "MENU_MAIN_OPTIONS_PC_CONFIG_LANG", false,
-     MENU_MAIN_OPTIONS_PC_CONFIG, "LanguageCallback"},
-    {MENU_MAIN_OPTIONS_PC_CONFIG_GRAP, "MENU_MAIN_OPTIONS_PC_CONFIG_GRAP", false,
-     MENU_MAIN_OPTIONS_PC_CONFIG, "GraphColorCallback"},
-    {MENU_MAIN_OPTIONS_PC_CONFIG_ROTA, "MENU_MAIN_OPTIONS_PC_CONFIG_ROTA", false,
-     MENU_MAIN_OPTIONS_PC_CONFIG, "GraphRotateCallback"},
-    {MENU_MAIN_OPTIONS_PC_CONFIG_190, "MENU_MAIN_OPTIONS_PC_CONFIG_190", false,
-     MENU_MAIN_OPTIONS_PC_CONFIG, "SF190Callback"},
-    {MENU_MAIN_OPTIONS_PC_CONFIG_MSG, "MENU_MAIN_OPTIONS_PC_CONFIG_MSG", false,
-     MENU_MAIN_OPTIONS_PC_CONFIG, "MessageDisplayCallback"},
-    {MENU_MAIN_OPTIONS_SHOW_PA, "MENU_MAIN_OPTIONS_SHOW_PA", false, MENU_MAIN_OPTIONS,
-     "ShowProtectedAreaCallback"},
-    {MENU_MAIN_CONFIG, "MENU_MAIN_CONFIG", true, 0, nullptr},
-    {MENU_MAIN_CONFIG_OPENTRANS, "MENU_MAIN_CONFIG_OPENTRANS", false, MENU_MAIN_CONFIG,
-     "OpenTransConfigCallback"},
-    {MENU_MAIN_CONFIG_FETCH, "MENU_MAIN_CONFIG_FETCH", false, MENU_MAIN_CONFIG,
-     "FetchConfigCallback"},
-    {MENU_MAIN_CONFIG_TRANSFER, "MENU_MAIN_CONFIG_TRANSFER", false, MENU_MAIN_CONFIG,
-     "TransferConfigCallback"},
-    {MENU_MAIN_CONFIG_ASSIST, "MENU_MAIN_CONFIG_ASSIST", false, MENU_MAIN_CONFIG,
-     "AssistConfigCallback"},
-    {MENU_MAIN_CONFIG_CHANGE, "MENU_MAIN_CONFIG_CHANGE", false, MENU_MAIN_CONFIG,
-     "ChangeConfigCallback"},
-    {MENU_MAIN_CONFIG_PRINT, "MENU_MAIN_CONFIG_PRINT", false, MENU_MAIN_CONFIG,
-     "PrintConfigCallback"},
-    {MENU_MAIN_CONFIG_LOAD_STD, "MENU_MAIN_CONFIG_LOAD_STD", false, MENU_MAIN_CONFIG,
-     "LoadStdConfigCallback"},
-    {MENU_MAIN_PROTECT, "MENU_MAIN_PROTECT", true, 0, nullptr},
-    {MENU_MAIN_PROTECT_SELECT_AREA, "MENU_MAIN_PROTECT_SELECT_AREA", false, MENU_MAIN_PROTECT,
-     "SelectProtectedAreaCallback"},
-    {MENU_MAIN_PROTECT_DEFINE, "MENU_MAIN_PROTECT_DEFINE", true, MENU_MAIN_PROTECT, nullptr},
-    {MENU_MAIN_PROTECT_DEFINE_POINTS, "MENU_MAIN_PROTECT_DEFINE_POINTS", false,
-     MENU_MAIN_PROTECT_DEFINE, "PointsDefPaCallback"},
-    {MENU_MAIN_PROTECT_DEFINE_CIRCLE, "MENU_MAIN_PROTECT_DEFINE_CIRCLE", false,
-     MENU_MAIN_PROTECT_DEFINE, "CircleDefPaCallback"},
-    {MENU_MAIN_PROTECT_DEFINE_RECTANG, "MENU_MAIN_PROTECT_DEFINE_RECTANG", false,
-     MENU_MAIN_PROTECT_DEFINE, "RectangleDefPaCallback"},
-    {MENU_MAIN_PROTECT_DEFINE_POLYGON, "MENU_MAIN_PROTECT_DEFINE_POLYGON", false,
-     MENU_MAIN_PROTECT_DEFINE, "PolygonDefPaCallback"},
-    {MENU_MAIN_PROTECT_DEFINE_TEACHIN, "MENU_MAIN_PROTECT_DEFINE_TEACHIN", false,
-     MENU_MAIN_PROTECT_DEFINE, "TeachDefPaCallback"},
-    {MENU_MAIN_PROTECT_CHANGE, "MENU_MAIN_PROTECT_CHANGE", true, MENU_MAIN_PROTECT, nullptr},
-    {MENU_MAIN_PROTECT_CHANGE_CHANGE, "MENU_MAIN_PROTECT_CHANGE_CHANGE", false,
-     MENU_MAIN_PROTECT_CHANGE, "ChangePaCallback"},
-    {MENU_MAIN_PROTECT_CHANGE_MULTICH, "MENU_MAIN_PROTECT_CHANGE_MULTICH", false,
-     MENU_MAIN_PROTECT_CHANGE, "ChangeMultiPaCallback"},
-    {MENU_MAIN_PROTECT_CHANGE_CUT, "MENU_MAIN_PROTECT_CHANGE_CUT", false, MENU_MAIN_PROTECT_CHANGE,
-     "CutPaCallback"},
-    {MENU_MAIN_PROTECT_CHANGE_CUT_SEG, "MENU_MAIN_PROTECT_CHANGE_CUT_SEG", false,
-     MENU_MAIN_PROTECT_CHANGE, "CutSegPaCallback"},
-    {MENU_MAIN_PROTECT_REFCONT, "MENU_MAIN_PROTECT_REFCONT", true, MENU_MAIN_PROTECT, nullptr},
-    {MENU_MAIN_PROTECT_REFCONT_SET, "MENU_MAIN_PROTECT_REFCONT_SET", false,
-     MENU_MAIN_PROTECT_REFCONT, "RefcontSegPaCallback"},
-    {MENU_MAIN_PROTECT_REFCONT_RESET, "MENU_MAIN_PROTECT_REFCONT_RESET", false,
-     MENU_MAIN_PROTECT_REFCONT, "NoRefcontSegPaCallback"},
-    {MENU_MAIN_PROTECT_DELETE, "MENU_MAIN_PROTECT_DELETE", false, MENU_MAIN_PROTECT,
-     "DeletePaCallback"},
-    {MENU_MAIN_PROTECT_PRINTPA, "MENU_MAIN_PROTECT_PRINTPA", false, MENU_MAIN_PROTECT,
-     "PrintPaCallback"},
-    {MENU_MAIN_PROTECT_CHANGED_AREA, "MENU_MAIN_PROTECT_CHANGED_AREA", false, MENU_MAIN_PROTECT,
-     "ChangedAreaCallback"},
-    {MENU_MAIN_PROTECT_TRANSFER, "MENU_MAIN_PROTECT_TRANSFER", false, MENU_MAIN_PROTECT,
-     "TransferPaCallback"},
-    {MENU_MAIN_DIAGNOSIS, "MENU_MAIN_DIAGNOSIS", true, 0, nullptr},
-    {MENU_MAIN_DIAGNOSIS_ERROR_LIST, "MENU_MAIN_DIAGNOSIS_ERROR_LIST", false, MENU_MAIN_DIAGNOSIS,
-     "ErrorListLoadCallback"},
-    {MENU_MAIN_DIAGNOSIS_STSINFO, "MENU_MAIN_DIAGNOSIS_STSINFO", false, MENU_MAIN_DIAGNOSIS,
-     "StatusInfoLoadCallback"},
-    {MENU_MAIN_DIAGNOSIS_SERVICE_CREA, "MENU_MAIN_DIAGNOSIS_SERVICE_CREA", false,
-     MENU_MAIN_DIAGNOSIS, "ServiceFileCreateCallback"},
-    {MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, "MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL", false,
-     MENU_MAIN_DIAGNOSIS, "WindowEqualizeCallback"},
-    {MENU_MAIN_DIAGNOSIS_RESET_VQ, "MENU_MAIN_DIAGNOSIS_RESET_VQ", false, MENU_MAIN_DIAGNOSIS,
-     "ResetVQ"},
-    {MENU_MAIN_SECURITY, "MENU_MAIN_SECURITY", true, 0, nullptr},
-    {MENU_MAIN_SECURITY_CHANGE_AUTHOR, "MENU_MAIN_SECURITY_CHANGE_AUTHOR", false,
-     MENU_MAIN_SECURITY, "ChangeAuthorityCallback"},
-    {MENU_MAIN_SECURITY_CHANGE_PW, "MENU_MAIN_SECURITY_CHANGE_PW", false, MENU_MAIN_SECURITY,
-     "ChangePwCallback"},
-    {MENU_MAIN_SECURITY_DETERMINE_PW, "MENU_MAIN_SECURITY_DETERMINE_PW", false, MENU_MAIN_SECURITY,
-     "DeterminePWCallback"},
-    {MENU_MAIN_HELP, "MENU_MAIN_HELP", true, 0, nullptr},
-    {MENU_MAIN_HELP_INFO, "MENU_MAIN_HELP_INFO", false, MENU_MAIN_HELP, "InfoCallback"},
-    {MENU_MAIN_HELP_PDFSHORT, "MENU_MAIN_HELP_PDFSHORT", false, MENU_MAIN_HELP,
-     "ShowShortManualCallback"},
-    {MENU_MAIN_HELP_PDFSOFT, "MENU_MAIN_HELP_PDFSOFT", false, MENU_MAIN_HELP,
-     "ShowSoftwareManualCallback"},
-    {MENU_MAIN_HELP_PDFHARD, "MENU_MAIN_HELP_PDFHARD", false, MENU_MAIN_HELP,
-     "ShowHardwareManualCallback"},
-    {MENU_MAIN_HELP_PDFERR, "MENU_MAIN_HELP_PDFERR", false, MENU_MAIN_HELP,
-     "ShowErrorManualCallback"},
-};
-
-constexpr int kMenuCount = static_cast<int>(sizeof kMenu / sizeof kMenu[0]);
-
-// Separators of the panel file: after these items.
-bool separatorAfter(int id) {
-    switch (id) {
-        case MENU_MAIN_FILE_SAVE_PA:
-        case MENU_MAIN_FILE_SAVE_CONFIG:
-        case MENU_MAIN_VIEW_ALL:
-        case MENU_MAIN_OPTIONS_PC_CONFIG_INTE:
-        case MENU_MAIN_OPTIONS_PC_CONFIG_LANG:
-        case MENU_MAIN_OPTIONS_PC_CONFIG_ROTA:
-        case MENU_MAIN_CONFIG_TRANSFER:
-        case MENU_MAIN_CONFIG_CHANGE:
-        case MENU_MAIN_PROTECT_SELECT_AREA:
-        case MENU_MAIN_PROTECT_REFCONT:
-        case MENU_MAIN_PROTECT_PRINTPA:
-        case MENU_MAIN_HELP_INFO:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The usual keys of a desktop program; F1 stays the drag-pan key of the main panel.
-const struct {
-    int id;
-    const char* keys;
-} kShortcuts[] = {
-    {MENU_MAIN_FILE_LOAD_CONFIG, "Ctrl+O"}, {MENU_MAIN_FILE_SAVE_CONFIG, "Ctrl+S"},
-    {MENU_MAIN_FILE_EXIT, "Ctrl+Q"},        {MENU_MAIN_VIEW_ZOOM, "Ctrl++"},
-    {MENU_MAIN_VIEW_UNZOOM, "Ctrl+-"},      {MENU_MAIN_VIEW_ALL, "Ctrl+0"},
-    {MENU_MAIN_CONFIG_PRINT, "Ctrl+P"},
-};
-
-int buildMenuBar(int panel) {
-    const int bar = uiNewMenuBar(panel);
-    if (bar < 0) return bar;
-    uiSetMenuBarMnemonics(bar, 1);
-    for (const HmiMenuEntry& e : kMenu) {
-        const int r = e.isMenu
-                          ? uiNewMenu(bar, e.parent, e.id, e.name)
-                          : uiNewMenuItemByName(bar, e.parent, e.id, e.name, e.callback, nullptr);
-        if (r < 0) return r;
-        if (separatorAfter(e.id)) uiNewMenuSeparator(bar, e.parent);
-    }
-    for (const auto& s : kShortcuts) uiSetMenuItemShortcut(bar, s.id, s.keys);
-    return 0;
-}
-
-// Ctrl+Tab and Ctrl+Shift+Tab step through the tab pages like the mode commands.
-void addPageKeys(int panel) {
-    QWidget* window = uiGetPanelWidget(panel);
-    if (window == nullptr) return;
-    const struct {
-        QKeySequence keys;
-        int step;
-    } keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
-                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
-                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}};
-    for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.keys, window);
-        shortcut->setContext(Qt::WindowShortcut);
-        const int step = k.step;
-        QObject::connect(shortcut, &QShortcut::activated, window, [step] { hmiStepTabPage(step); });
-    }
-}
 
 int textField(int panel, int id, const char* text, int top, int left, int width) {
     const int r = uiNewCtrl(panel, UI_CTRL_TEXT_MSG, id, text, top, left, width, 18);
@@ -283,8 +92,9 @@ int buildMainPanel(int panel) {
     // The layout keeps its margins down to this size.
     uiSetPanelAttribute(panel, UI_ATTR_MIN_WIDTH, 800);
     uiSetPanelAttribute(panel, UI_ATTR_MIN_HEIGHT, 500);
-    if (const int r = buildMenuBar(panel); r < 0) return r;
-    addPageKeys(panel);
+    // The menu bar and the window's keys are the command table's rows.
+    if (const int r = cmdBuildMenuBar(panel); r < 0) return r;
+    cmdAddWindowKeys(panel);
 
     // The tab sheets take this place (createEasyTab).
     if (uiNewCtrl(panel, UI_CTRL_DECORATION, PANEL_MAIN_CANVAS, "", 25, 15, 994, 70) < 0) return -1;
@@ -377,9 +187,7 @@ int buildPaSelectPanel(int panel) {
         uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, PANEL_PA_OK, "OK", 76, 40, 90, 28) < 0 ||
         uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, PANEL_PA_CANCEL, "Cancel", 76, 150, 90, 28) < 0)
         return -1;
-    uiInstallPanelCallbackByName(panel, "SelectPaCallback", nullptr);
-    uiInstallCtrlCallbackByName(panel, PANEL_PA_OK, "CmdPaOkCallback", nullptr);
-    uiInstallCtrlCallbackByName(panel, PANEL_PA_CANCEL, "CmdPaCancelCallback", nullptr);
+    cmdInstallPopup(panel, PANEL_PA_SELECT);
     return 0;
 }
 
@@ -425,14 +233,21 @@ int hmiBuildEchoPanel(int panel) {
 }
 
 const HmiMenuEntry* hmiMainMenuEntries(int* count) {
-    if (count != nullptr) *count = kMenuCount;
-    return kMenu;
+    // The rows of the menu bar do not change once registered.
+    static const std::vector<HmiMenuEntry> entries = [] {
+        std::vector<HmiMenuEntry> list;
+        for (const CommandRow* row : cmdMenuRows())
+            list.push_back({row->id, row->text, row->isMenu, row->parent,
+                            row->isMenu ? nullptr : row->handler});
+        return list;
+    }();
+    if (count != nullptr) *count = static_cast<int>(entries.size());
+    return entries.data();
 }
 
 const char* hmiMenuName(int id) {
-    for (const HmiMenuEntry& e : kMenu)
-        if (e.id == id) return e.name;
-    return nullptr;
+    const CommandRow* row = cmdFind(id);
+    return row != nullptr ? row->text : nullptr;
 }
 
 void hmiRegisterPanelBuilders() {

@@ -151,6 +151,23 @@ enum HmiMainMenu {
     MENU_MAIN_HELP_INFO = 86,
 };
 
+// Commands outside the menu bar, with ids of their own beside the menu ids: a toolbar button
+// bound to no menu item, the entries of the area-selection popup and the keys.
+enum HmiCommandId {
+    CMD_PROTECT_UNDO_POLYLINE = 1001,
+    CMD_PA_SELECT_OK,
+    CMD_PA_SELECT_CANCEL,
+    CMD_PA_SELECT_CLOSE,
+    CMD_KEY_DRAG_PAN,
+    CMD_KEY_DIAGNOSIS_VALUES,
+    CMD_KEY_DIVIDE_SERVICE_FILE,
+    CMD_KEY_ESCAPE,
+    CMD_KEY_BACKGROUND,
+    CMD_KEY_QUIT,
+    CMD_KEY_NEXT_PAGE,
+    CMD_KEY_PREVIOUS_PAGE,
+};
+
 // One entry of the menu bar: its id, its language identifier, whether it is a menu (title)
 // and the menu that holds it (0 for the menus of the bar).
 struct HmiMenuEntry {
@@ -158,10 +175,11 @@ struct HmiMenuEntry {
     const char* name;
     bool isMenu;
     int parent;
-    const char* callback;  // bound by name; nullptr for menus
+    int (*callback)(int, int, int, void*, int, int);  // nullptr for menus
 };
 
-// The menu bar in its order (separators are not listed). Count in *count.
+// The menu bar in its order (separators are not listed), from the rows of the command table.
+// Count in *count.
 const HmiMenuEntry* hmiMainMenuEntries(int* count);
 // The language identifier of a menu id, nullptr when unknown.
 const char* hmiMenuName(int id);

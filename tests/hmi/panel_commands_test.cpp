@@ -15,6 +15,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/command_table.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_panel_util.h"
@@ -336,57 +337,16 @@ TEST_F(PanelCommandsTest, ACommandWhoseCheckFailsStopsWithTheChecksMessage) {
 
 namespace {
 
-// Every menu command that has a right of its own.
-const std::vector<int>& commandsWithARight() {
-    static const std::vector<int> items = {
-        MENU_MAIN_FILE_OPEN_PA,
-        MENU_MAIN_FILE_SAVE_PA,
-        MENU_MAIN_FILE_LOAD_CONFIG,
-        MENU_MAIN_FILE_SAVE_CONFIG,
-        MENU_MAIN_FILE_EXIT,
-        MENU_MAIN_VIEW_ZOOM,
-        MENU_MAIN_VIEW_UNZOOM,
-        MENU_MAIN_VIEW_ALL,
-        MENU_MAIN_VIEW_GRAPH_SAVE,
-        MENU_MAIN_OPTIONS_SHOW_PA,
-        MENU_MAIN_CONFIG_OPENTRANS,
-        MENU_MAIN_CONFIG_FETCH,
-        MENU_MAIN_CONFIG_TRANSFER,
-        MENU_MAIN_CONFIG_ASSIST,
-        MENU_MAIN_CONFIG_CHANGE,
-        MENU_MAIN_CONFIG_PRINT,
-        MENU_MAIN_CONFIG_LOAD_STD,
-        MENU_MAIN_PROTECT_SELECT_AREA,
-        MENU_MAIN_PROTECT_DEFINE_POINTS,
-        MENU_MAIN_PROTECT_DEFINE_CIRCLE,
-        MENU_MAIN_PROTECT_DEFINE_RECTANG,
-        MENU_MAIN_PROTECT_DEFINE_POLYGON,
-        MENU_MAIN_PROTECT_DEFINE_TEACHIN,
-        MENU_MAIN_PROTECT_CHANGE_CHANGE,
-        MENU_MAIN_PROTECT_CHANGE_MULTICH,
-        MENU_MAIN_PROTECT_CHANGE_CUT,
-        MENU_MAIN_PROTECT_CHANGE_CUT_SEG,
-        MENU_MAIN_PROTECT_REFCONT_SET,
-        MENU_MAIN_PROTECT_REFCONT_RESET,
-        MENU_MAIN_PROTECT_DELETE,
-        MENU_MAIN_PROTECT_PRINTPA,
-        MENU_MAIN_PROTECT_CHANGED_AREA,
-        MENU_MAIN_PROTECT_TRANSFER,
-        MENU_MAIN_DIAGNOSIS_ERROR_LIST,
-        MENU_MAIN_DIAGNOSIS_STSINFO,
-        MENU_MAIN_DIAGNOSIS_SERVICE_CREA,
-        MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL,
-        MENU_MAIN_DIAGNOSIS_RESET_VQ,
-        MENU_MAIN_SECURITY_CHANGE_AUTHOR,
-        MENU_MAIN_SECURITY_CHANGE_PW,
-        MENU_MAIN_SECURITY_DETERMINE_PW,
-        MENU_MAIN_HELP_INFO,
-        MENU_MAIN_HELP_PDFSHORT,
-        MENU_MAIN_HELP_PDFSOFT,
-        MENU_MAIN_HELP_PDFHARD,
-        MENU_MAIN_HELP_PDFERR,
-    };
-    return items;
+// A rule that asks the level: an action or the authority level, on some page or on all.
+bool needsARight(const CmdRight& r) {
+    return r.rule == CmdRule::Action || r.rule == CmdRule::Level ||
+           r.rule == CmdRule::TeachInRight || r.rule == CmdRule::Refcont;
+}
+
+bool hasARight(const CommandRow& row) {
+    const CmdRights& r = row.rights;
+    return needsARight(r.basic) || needsARight(r.measure) || needsARight(r.config) ||
+           needsARight(r.protect) || needsARight(r.diagnosis);
 }
 
 }  // namespace
@@ -395,17 +355,18 @@ TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhe
     refcont = 1;  // the reference-contour commands are offered
     grantAll();
     endStartPhase();
-    int count = 0;
-    const HmiMenuEntry* entries = hmiMainMenuEntries(&count);
 
-    // The table is complete: a command is in it exactly when some page offers it with every
-    // right and refuses it with none.
+    // The menu commands whose rows ask a right are exactly those that some page offers with
+    // every right and refuses with none.
+    std::set<int> withARight;
     std::set<int> found;
-    for (int i = 0; i < count; ++i)
-        if (entries[i].callback != nullptr && offerWithItsRight(entries[i].id))
-            found.insert(entries[i].id);
-    const std::set<int> listed(commandsWithARight().begin(), commandsWithARight().end());
-    EXPECT_EQ(listed, found);
+    for (const CommandRow* row : cmdMenuRows()) {
+        if (row->isMenu) continue;
+        if (hasARight(*row)) withARight.insert(row->id);
+        if (offerWithItsRight(row->id)) found.insert(row->id);
+    }
+    EXPECT_EQ(withARight, found);
+    EXPECT_EQ(46u, withARight.size());
 
     // Whatever a command would open is seen and closed, so that a command that forgot its right
     // cannot hold the test in a modal loop.
@@ -419,12 +380,17 @@ TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhe
     });
     closer.start(10);
 
-    for (int item : commandsWithARight()) {
+    for (int item : withARight) {
         SCOPED_TRACE(hmiMenuName(item));
         ASSERT_TRUE(offerWithItsRight(item));
+        // The same rule dims the item.
+        rights.all = true;
+        funcSetMenu(-1);
+        EXPECT_FALSE(dimmed(item));
         UiCallbackFn callback = nullptr;
         ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), item, &callback, nullptr));
         ASSERT_NE(nullptr, callback);
+        EXPECT_EQ(cmdFind(item)->handler, callback);
         // The level fell before the menus were renewed: the item still looks enabled.
         rights.all = false;
         ASSERT_EQ(0, funcMenuItemAllowed(item));
@@ -439,12 +405,144 @@ TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhe
         EXPECT_EQ(std::vector<std::string>{}, windows);
         EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
         EXPECT_EQ(0, session().panelPaSelect);
+        // Renewed for the fallen level, the menu dims it.
+        funcSetMenu(-1);
+        EXPECT_TRUE(dimmed(item));
         // Whatever ran is undone before the next command.
         if (session().panelPaSelect != 0)
             CmdPaCancelCallback(session().panelPaSelect, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
         funcSetToDefineMode(DEFINE_MODE_NONE);
         rights.all = true;
     }
+}
+
+TEST_F(PanelCommandsTest, TheCommandTableHoldsEveryMenuItemButtonAndKeyExactlyOnce) {
+    refcont = 1;
+    grantAll();
+    endStartPhase();
+    std::set<int> ids;
+    for (const CommandRow* row : cmdRows()) {
+        EXPECT_TRUE(ids.insert(row->id).second) << "two rows for " << row->id;
+        // A menu only holds items; everything else runs something.
+        EXPECT_EQ(row->isMenu, row->handler == nullptr)
+            << row->id << " " << (row->text ? row->text : "");
+    }
+
+    // The menu bar: each title and item is one row, in one place among its siblings, under a
+    // menu that is a row itself, and runs that row's handler.
+    const QMenuBar* menuBar =
+        qobject_cast<QMainWindow*>(uiGetPanelWidget(session().panelMain))->menuBar();
+    ASSERT_NE(nullptr, menuBar);
+    std::set<const QAction*> inBar;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            inBar.insert(a);
+            if (a->menu() != nullptr) collect(a->menu()->actions());
+        }
+    };
+    collect(menuBar->actions());
+    std::set<const QAction*> ofRows;
+    std::set<std::pair<int, int>> places;
+    for (const CommandRow* row : cmdRows()) {
+        if (row->place != CmdPlace::Menu) continue;
+        SCOPED_TRACE(row->text);
+        const QAction* action = uiGetMenuAction(bar(), row->id);
+        ASSERT_NE(nullptr, action);
+        EXPECT_TRUE(ofRows.insert(action).second);
+        EXPECT_TRUE(places.insert({row->parent, row->order}).second);
+        if (row->parent != 0) {
+            ASSERT_NE(nullptr, cmdFind(row->parent));
+            EXPECT_TRUE(cmdFind(row->parent)->isMenu);
+        }
+        EXPECT_NE(nullptr, langGetTextFromID("MENU_MAIN", row->text));
+        if (row->isMenu) continue;
+        UiCallbackFn callback = nullptr;
+        ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), row->id, &callback, nullptr));
+        EXPECT_EQ(row->handler, callback);
+    }
+    EXPECT_EQ(inBar, ofRows);
+
+    // Every toolbar: each item is the button of exactly one row that lists the page, and each
+    // such row has its button there; the button is dimmed by the row's right on that page.
+    vqType = 4;
+    const struct {
+        int handle;
+        CmdPage page;
+        unsigned bit;
+    } pages[] = {{session().handleMeasure, CmdPage::Measure, kOnMeasure},
+                 {session().handleConfig, CmdPage::Config, kOnConfig},
+                 {session().handleProtect, CmdPage::Protect, kOnProtect},
+                 {session().handleDiagnosis, CmdPage::Diagnosis, kOnDiagnosis}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.handle);
+        rights.all = true;
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, p.handle, 1);
+        ASSERT_EQ(p.handle, hmiActiveTabPage());
+        std::multiset<std::string> buttons;
+        for (const std::string& hint : toolHints())
+            if (!hint.empty()) buttons.insert(hint);
+        std::multiset<std::string> listed;
+        for (const CommandRow* row : cmdRows())
+            if ((row->tool.pages & p.bit) != 0) listed.insert(hintOf(row->text));
+        EXPECT_EQ(listed, buttons);
+        for (const CommandRow* row : cmdRows()) {
+            if ((row->tool.pages & p.bit) == 0 || !needsARight(cmdRightOn(*row, p.page))) continue;
+            SCOPED_TRACE(row->text);
+            rights.all = true;
+            enableTabPanel(p.handle);
+            EXPECT_FALSE(toolDimmed(row->text));
+            rights.all = false;
+            enableTabPanel(p.handle);
+            EXPECT_TRUE(toolDimmed(row->text));
+        }
+    }
+
+    // A button of its own asks its right again when it runs.
+    rights.all = false;
+    for (const CommandRow* row : cmdRows()) {
+        if (row->place != CmdPlace::Toolbar) continue;
+        SCOPED_TRACE(row->text);
+        ASSERT_TRUE(hasARight(*row));
+        const int beeps = uiGetBeepCount();
+        calls.clear();
+        row->handler(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        EXPECT_EQ(beeps + 1, uiGetBeepCount());
+        EXPECT_EQ(std::vector<std::string>{}, calls);
+    }
+
+    // Keys: each key row takes a key or the window's sequences; one with a right is refused on
+    // its page without it and runs with it.
+    std::set<int> keys;
+    for (const CommandRow* row : cmdRows()) {
+        if (row->place != CmdPlace::Key) continue;
+        SCOPED_TRACE(row->id);
+        EXPECT_TRUE(row->key != 0 || row->shortcut != nullptr);
+        if (row->key > 0) {
+            EXPECT_TRUE(keys.insert(row->key).second);
+        }
+        if (!hasARight(*row)) continue;
+        for (const auto& p : pages) {
+            if (!needsARight(cmdRightOn(*row, p.page))) continue;
+            uiTabSetActivePage(session().panelMain, session().mainTabCtrl, p.handle, 1);
+            for (const bool withRight : {true, false}) {
+                rights.all = withRight;
+                level = withRight ? 5 : 0;
+                calls.clear();
+                const int beeps = uiGetBeepCount();
+                pressKey(row->key);
+                EXPECT_EQ(withRight ? beeps : beeps + 1, uiGetBeepCount());
+                EXPECT_EQ(withRight ? 1u : 0u, calls.size());
+            }
+        }
+    }
+    rights.all = true;
+
+    // The popup's entries are rows of its panel.
+    int popupRows = 0;
+    for (const CommandRow* row : cmdRows())
+        if (row->place == CmdPlace::Popup && row->parent == PANEL_PA_SELECT) ++popupRows;
+    EXPECT_EQ(3, popupRows);
 }
 
 TEST_F(PanelCommandsTest, EveryToolbarButtonRunsTheCommandOfItsMenuItem) {

@@ -1,0 +1,403 @@
+// The command table: registration, look-up, the menu bar, toolbars and keys built from the rows,
+// the dimming per page and the right asked again when a command runs.
+
+#include "app/command_table.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "app/program_session.h"
+#include "authority.h"
+#include "dll_exports.h"
+#include "hmi_main.h"
+#include "hmi_seams.h"
+#include "language.h"
+#include "load_toolbar.h"
+#include "ui/ui.h"
+
+namespace {
+
+struct Table {
+    std::vector<const CommandRow*> rows;
+    bool filled = false;
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+const std::vector<const CommandRow*>& rows() {
+    Table& t = table();
+    if (!t.filled) {
+        t.filled = true;
+        cmdRegisterProgramCommands();
+    }
+    return t.rows;
+}
+
+bool allowed(const char* action) {
+    return hmiLibrary().checkAction(action) == 1;
+}
+
+// The reference-contour commands: only for a PSF of a short-range scanner that offers them.
+bool refcontAllowed(const char* action) {
+    return allowed(action) && session().index_actual_protected_area % 2 == 0 &&
+           session().diag_max_psf_distance < 32500 && hmiLibrary().refcontAvailable() == 1;
+}
+
+// Teach-in needs a connected scanner of range type 4.
+CmdState teachInOffered() {
+    if (hmiLibrary().isConnect() != 1) return CmdState::NoScanner;
+    return hmiLibrary().vqType() == 4 ? CmdState::Offered : CmdState::NoTeachIn;
+}
+
+// The identifier of the reason in "MENU_MAIN", for the status tip of a dimmed item.
+const char* reasonId(CmdState why) {
+    switch (why) {
+        case CmdState::NoRight:
+            return "MENU_DIMMED_RIGHT";
+        case CmdState::NoScanner:
+            return "MENU_DIMMED_NO_SCANNER";
+        case CmdState::NoTeachIn:
+            return "MENU_DIMMED_TEACHIN";
+        case CmdState::NoRefcont:
+            return "MENU_DIMMED_REFCONT";
+        case CmdState::Offered:
+        case CmdState::Plainly:
+            break;
+    }
+    return nullptr;
+}
+
+// The item's description, and for a dimmed item the reason after it.
+std::string statusTip(const CommandRow& row, CmdState why) {
+    const char* description =
+        row.text != nullptr ? langGetDescriptionFromID("MENU_MAIN", row.text) : nullptr;
+    std::string tip = description != nullptr ? description : "";
+    const char* id = reasonId(why);
+    const char* reason = id != nullptr ? langGetTextFromID("MENU_MAIN", id) : nullptr;
+    if (reason != nullptr && *reason != 0) tip += (tip.empty() ? "" : ": ") + std::string(reason);
+    return tip;
+}
+
+void applyStates(const std::map<int, CmdState>& states) {
+    const int bar = uiGetPanelMenuBar(session().panelMain);
+    if (bar <= 0) return;
+    for (const auto& [item, why] : states) {
+        const CommandRow* row = cmdFind(item);
+        uiSetMenuBarAttribute(bar, item, UI_ATTR_DIMMED, why == CmdState::Offered ? 0 : 1);
+        uiSetMenuBarAttribute(bar, item, UI_ATTR_STATUS_TIP,
+                              row != nullptr ? statusTip(*row, why).c_str() : "");
+    }
+}
+
+bool inMenu(const CommandRow& row) {
+    return row.place == CmdPlace::Menu;
+}
+
+// Menu states of a page once the program has started; items the rules leave alone are absent.
+std::map<int, CmdState> pageStates(CmdPage page) {
+    std::map<int, CmdState> states;
+    for (const CommandRow* row : rows()) {
+        if (!inMenu(*row)) continue;
+        const CmdRight& right = cmdRightOn(*row, page);
+        if (right.rule != CmdRule::Unset) states[row->id] = cmdEvaluate(right);
+    }
+    return states;
+}
+
+std::string hintOf(const char* text) {
+    const char* description = langGetDescriptionFromID("MENU_MAIN", text);
+    return description != nullptr ? description : text;
+}
+
+void insertSeparators(int tb, int count) {
+    for (int i = 0; i < count; ++i)
+        uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, UI_TB_SEPARATOR, 1, "", UI_TB_BIND_NONE, 0,
+                            nullptr, nullptr, "");
+}
+
+void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting) {
+    const CmdTool& tool = row.tool;
+    const std::string hint = hintOf(row.text);
+    int binding = UI_TB_BIND_MENU_ITEM;
+    int menuItem = row.id;
+    UiCallbackFn callback = nullptr;
+    if (tool.callback != nullptr || !inMenu(row)) {
+        binding = UI_TB_BIND_CALLBACK;
+        menuItem = 0;
+        callback = tool.callback != nullptr ? tool.callback : row.handler;
+    }
+    const int kind = tool.ring ? UI_TB_RING : UI_TB_BUTTON;
+    const std::string icon = tool.icon != nullptr && *tool.icon ? hmiResolvePath(tool.icon) : "";
+    const int result =
+        uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, kind, tool.hidden ? 0 : 1, hint.c_str(), binding,
+                            menuItem, callback, nullptr, icon.c_str());
+    if (result < 0) {
+        funcErrorLoadItem(result, tool.loadName);
+        return;
+    }
+    if (tool.ring) uiToolbarSetItemWidth(tb, UI_TB_END_OF_LIST, 160);
+    const bool dimmed = starting || cmdEvaluate(cmdRightOn(row, page)) != CmdState::Offered;
+    uiToolbarDimItem(tb, UI_TB_END_OF_LIST, dimmed ? 1 : 0);
+}
+
+unsigned pageBit(CmdPage page) {
+    switch (page) {
+        case CmdPage::Measure:
+            return kOnMeasure;
+        case CmdPage::Config:
+            return kOnConfig;
+        case CmdPage::Protect:
+            return kOnProtect;
+        case CmdPage::Diagnosis:
+            return kOnDiagnosis;
+        case CmdPage::None:
+            break;
+    }
+    return 0;
+}
+
+int buildMenu(int bar, int menu) {
+    for (const CommandRow* row : cmdMenuChildren(menu)) {
+        const int r = row->isMenu
+                          ? uiNewMenu(bar, menu, row->id, row->text)
+                          : uiNewMenuItem(bar, menu, row->id, row->text, row->handler, nullptr);
+        if (r < 0) return r;
+        if (row->separatorAfter) uiNewMenuSeparator(bar, menu);
+        if (row->isMenu) {
+            if (const int sub = buildMenu(bar, row->id); sub < 0) return sub;
+        }
+    }
+    return 0;
+}
+
+void appendMenu(std::vector<const CommandRow*>& out, int menu) {
+    for (const CommandRow* row : cmdMenuChildren(menu)) {
+        out.push_back(row);
+        if (row->isMenu) appendMenu(out, row->id);
+    }
+}
+
+}  // namespace
+
+void cmdRegisterRows(std::span<const CommandRow> group) {
+    Table& t = table();
+    for (const CommandRow& row : group) t.rows.push_back(&row);
+}
+
+const std::vector<const CommandRow*>& cmdRows() {
+    return rows();
+}
+
+const CommandRow* cmdFind(int id) {
+    for (const CommandRow* row : rows())
+        if (row->id == id) return row;
+    return nullptr;
+}
+
+std::vector<const CommandRow*> cmdMenuChildren(int menu) {
+    std::vector<const CommandRow*> children;
+    for (const CommandRow* row : rows())
+        if (inMenu(*row) && row->parent == menu && row->id != menu) children.push_back(row);
+    std::stable_sort(children.begin(), children.end(),
+                     [](const CommandRow* a, const CommandRow* b) { return a->order < b->order; });
+    return children;
+}
+
+std::vector<const CommandRow*> cmdMenuRows() {
+    std::vector<const CommandRow*> out;
+    appendMenu(out, 0);
+    return out;
+}
+
+std::vector<const CommandRow*> cmdToolbarRows(CmdPage page) {
+    std::vector<const CommandRow*> out;
+    for (const CommandRow* row : rows())
+        if ((row->tool.pages & pageBit(page)) != 0) out.push_back(row);
+    std::stable_sort(out.begin(), out.end(), [](const CommandRow* a, const CommandRow* b) {
+        return a->tool.order < b->tool.order;
+    });
+    return out;
+}
+
+CmdPage cmdPageOf(int tabPanel) {
+    if (tabPanel == 0) return CmdPage::None;
+    const ProgramSession& s = session();
+    if (tabPanel == s.handleMeasure) return CmdPage::Measure;
+    if (tabPanel == s.handleConfig) return CmdPage::Config;
+    if (tabPanel == s.handleProtect) return CmdPage::Protect;
+    if (tabPanel == s.handleDiagnosis) return CmdPage::Diagnosis;
+    return CmdPage::None;
+}
+
+const CmdRight& cmdRightOn(const CommandRow& row, CmdPage page) {
+    const CmdRight* own = nullptr;
+    switch (page) {
+        case CmdPage::Measure:
+            own = &row.rights.measure;
+            break;
+        case CmdPage::Config:
+            own = &row.rights.config;
+            break;
+        case CmdPage::Protect:
+            own = &row.rights.protect;
+            break;
+        case CmdPage::Diagnosis:
+            own = &row.rights.diagnosis;
+            break;
+        case CmdPage::None:
+            break;
+    }
+    return own != nullptr && own->rule != CmdRule::Unset ? *own : row.rights.basic;
+}
+
+CmdState cmdEvaluate(const CmdRight& r) {
+    const auto right = [&] { return allowed(r.action) ? CmdState::Offered : CmdState::NoRight; };
+    switch (r.rule) {
+        case CmdRule::Unset:
+        case CmdRule::Enabled:
+            return CmdState::Offered;
+        case CmdRule::Dimmed:
+            return CmdState::Plainly;
+        case CmdRule::Action:
+            return right();
+        case CmdRule::Level:
+            return hmiLibrary().currentLevel() >= r.level ? CmdState::Offered : CmdState::NoRight;
+        case CmdRule::TeachIn:
+            return hmiLibrary().vqType() == 4 ? CmdState::Offered : teachInOffered();
+        case CmdRule::TeachInRight:
+            if (hmiLibrary().vqType() != 4) return teachInOffered();
+            return right();
+        case CmdRule::Refcont:
+            if (!allowed(r.action)) return CmdState::NoRight;
+            return refcontAllowed(r.action) ? CmdState::Offered : CmdState::NoRefcont;
+    }
+    return CmdState::Plainly;
+}
+
+int cmdBuildMenuBar(int panel) {
+    const int bar = uiNewMenuBar(panel);
+    if (bar < 0) return bar;
+    uiSetMenuBarMnemonics(bar, 1);
+    if (const int r = buildMenu(bar, 0); r < 0) return r;
+    for (const CommandRow* row : rows())
+        if (inMenu(*row) && row->shortcut != nullptr)
+            uiSetMenuItemShortcut(bar, row->id, row->shortcut);
+    return 0;
+}
+
+void cmdAddWindowKeys(int panel) {
+    QWidget* window = uiGetPanelWidget(panel);
+    if (window == nullptr) return;
+    for (const CommandRow* row : rows()) {
+        if (row->place != CmdPlace::Key || row->shortcut == nullptr) continue;
+        for (const QKeySequence& keys :
+             QKeySequence::listFromString(QString::fromLatin1(row->shortcut))) {
+            auto* shortcut = new QShortcut(keys, window);
+            shortcut->setContext(Qt::WindowShortcut);
+            const CommandRow* r = row;
+            QObject::connect(shortcut, &QShortcut::activated, window, [r, panel] {
+                r->handler(panel, r->id, UI_EVENT_COMMIT, nullptr, 0, 0);
+            });
+        }
+    }
+}
+
+void cmdInstallPopup(int panel, int panelNumber) {
+    for (const CommandRow* row : rows()) {
+        if (row->place != CmdPlace::Popup || row->parent != panelNumber) continue;
+        if (row->order == 0)
+            uiInstallPanelCallback(panel, row->handler, nullptr);
+        else
+            uiInstallCtrlCallback(panel, row->order, row->handler, nullptr);
+    }
+}
+
+void cmdBuildToolbar(int tb, CmdPage page, bool starting) {
+    for (const CommandRow* row : cmdToolbarRows(page)) {
+        if (row->tool.present != nullptr && !row->tool.present()) continue;
+        insertSeparators(tb, row->tool.separatorsBefore);
+        insertButton(tb, *row, page, starting);
+        insertSeparators(tb, row->tool.separatorsAfter);
+    }
+}
+
+void cmdApplyPageMenu(CmdPage page) {
+    applyStates(pageStates(page));
+}
+
+void cmdApplyStartMenu() {
+    std::map<int, CmdState> states;
+    for (const CommandRow* row : cmdMenuChildren(0)) states[row->id] = CmdState::Plainly;
+    applyStates(states);
+}
+
+void cmdApplyDefiningMenu() {
+    std::map<int, CmdState> states;
+    for (const CommandRow* row : rows()) {
+        if (!inMenu(*row)) continue;
+        if (row->defining == CmdDefining::Open) states[row->id] = CmdState::Offered;
+        if (row->defining == CmdDefining::Dimmed) states[row->id] = CmdState::Plainly;
+    }
+    applyStates(states);
+}
+
+void cmdDimToolbarWhileDefining(int tb) {
+    if (tb <= 0) return;
+    for (const CommandRow* row : rows()) {
+        if (row->defining != CmdDefining::Dimmed || row->tool.pages == 0) continue;
+        int position = -1;
+        if (uiToolbarGetIndexFromDescription(tb, hintOf(row->text).c_str(), &position) == UI_OK &&
+            position > 0)
+            uiToolbarDimItem(tb, position, 1);
+    }
+}
+
+int cmdMenuItemOffered(int id, CmdPage page) {
+    // The item and every menu that holds it must be open.
+    for (const CommandRow* row = cmdFind(id); row != nullptr && inMenu(*row);) {
+        const CmdRight& right = cmdRightOn(*row, page);
+        if (right.rule != CmdRule::Unset && cmdEvaluate(right) != CmdState::Offered) return 0;
+        if (row->parent == 0) break;
+        row = cmdFind(row->parent);
+    }
+    return 1;
+}
+
+bool cmdDimmedWhileDefining(int id) {
+    const CommandRow* row = cmdFind(id);
+    return row != nullptr && row->defining == CmdDefining::Dimmed;
+}
+
+bool commandAllowed(int id) {
+    const CommandRow* row = cmdFind(id);
+    const bool ok =
+        row == nullptr || inMenu(*row)
+            ? funcMenuItemAllowed(id) == 1
+            : cmdEvaluate(cmdRightOn(*row, cmdPageOf(hmiActiveTabPage()))) == CmdState::Offered;
+    if (!ok) uiBeep();
+    return ok;
+}
+
+bool commandStarts(int id, int event) {
+    return event == UI_EVENT_COMMIT && commandAllowed(id);
+}
+
+void cmdFollowKey(int key) {
+    std::vector<const CommandRow*> taking;
+    for (const CommandRow* row : rows())
+        if (row->place == CmdPlace::Key && row->key != 0 &&
+            (row->key == key || row->key == kCmdEveryKey))
+            taking.push_back(row);
+    std::stable_sort(taking.begin(), taking.end(),
+                     [](const CommandRow* a, const CommandRow* b) { return a->order < b->order; });
+    for (const CommandRow* row : taking)
+        if (commandAllowed(row->id))
+            row->handler(session().panelMain, row->id, UI_EVENT_KEYPRESS, nullptr, key, 0);
+}

@@ -1,0 +1,117 @@
+// The diagnosis page's commands: the diagnosis menu and the function keys of the page.
+
+#include "pages/diagnosis/diagnosis_commands.h"
+
+#include "callback.h"
+#include "hmi_main_uir.h"
+#include "hmi_seams.h"
+#include "misc.h"
+#include "ui/ui.h"
+
+namespace {
+
+// Dimmed on the basic menu; the action on this page.
+constexpr CmdRights onThisPage(const char* action) {
+    return {.basic = cmdDimmed(), .diagnosis = cmdAction(action)};
+}
+
+constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
+
+int DiagnosisValuesKey(int, int, int, void*, int, int) {
+    hmiCommands().showDiagnosisValues();
+    return 0;
+}
+
+int DivideServiceFileKey(int, int, int, void*, int, int) {
+    hmiCommands().divideServiceFile();
+    return 0;
+}
+
+// The rows keep one command to a few lines.
+// clang-format off
+const CommandRow kRows[] = {
+    {.id = MENU_MAIN_DIAGNOSIS_ERROR_LIST, .text = "MENU_MAIN_DIAGNOSIS_ERROR_LIST",
+     .parent = MENU_MAIN_DIAGNOSIS, .order = 1, .rights = onThisPage("LOAD_ERRORBUFFER_FROM_VQ"),
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnDiagnosis, .order = 21, .icon = "icons/holen-fehler.ico",
+              .loadName = "IMAGE_LOAD_ERRORLIST"},
+     .handler = ErrorListLoadCallback},
+    {.id = MENU_MAIN_DIAGNOSIS_STSINFO, .text = "MENU_MAIN_DIAGNOSIS_STSINFO",
+     .parent = MENU_MAIN_DIAGNOSIS, .order = 2, .rights = onThisPage("GET_VQ_STATUS_INFO"),
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnDiagnosis, .order = 20, .icon = "icons/holen-stsinfo.ico",
+              .loadName = "IMAGE_LOAD_STSINFO"},
+     .handler = StatusInfoLoadCallback},
+    {.id = MENU_MAIN_DIAGNOSIS_SERVICE_CREA, .text = "MENU_MAIN_DIAGNOSIS_SERVICE_CREA",
+     .parent = MENU_MAIN_DIAGNOSIS, .order = 3, .rights = onThisPage("CREATE_SERVICE_FILE"),
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnDiagnosis, .order = 22, .icon = "icons/erzeuge-service-datei.ico",
+              .loadName = "IMAGE_CREATE_SERVICE"},
+     .handler = ServiceFileCreateCallback},
+    {.id = MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, .text = "MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL",
+     .parent = MENU_MAIN_DIAGNOSIS, .order = 4, .rights = onThisPage("INIT_WINDOW_MONITORING"),
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnDiagnosis, .order = 23, .icon = "icons/editieren-fenster.ico",
+              .loadName = "IMAGE_WINDOW_EQUALIZE"},
+     .handler = WindowEqualizeCallback},
+    {.id = MENU_MAIN_DIAGNOSIS_RESET_VQ, .text = "MENU_MAIN_DIAGNOSIS_RESET_VQ",
+     .parent = MENU_MAIN_DIAGNOSIS, .order = 5, .rights = onThisPage("RESET_VAQUOLEX"),
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnDiagnosis, .order = 24, .icon = "icons/reset-vq.ico",
+              .loadName = "IMAGE_RESET_VQ"},
+     .handler = ResetVQ},
+
+    // F6 shows the diagnosis values from level 4 on, F7 divides a service file; both only on
+    // this page, elsewhere a beep.
+    {.id = CMD_KEY_DIAGNOSIS_VALUES, .place = CmdPlace::Key, .order = 1, .key = UI_KEY_F1 + 5,
+     .rights = {.basic = cmdDimmed(), .diagnosis = {CmdRule::Level, nullptr, 4}},
+     .handler = DiagnosisValuesKey},
+    {.id = CMD_KEY_DIVIDE_SERVICE_FILE, .place = CmdPlace::Key, .order = 1,
+     .key = UI_KEY_F1 + 6, .rights = onThisPage("DIVIDE_SERVICE_FILE"),
+     .handler = DivideServiceFileKey},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandRow> diagnosisCommandRows() {
+    return kRows;
+}
+
+int DiagnosisLoadCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(0, event)) hmiCommands().showDiagnosisValues();
+    return 0;
+}
+
+int ErrorListLoadCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(MENU_MAIN_DIAGNOSIS_ERROR_LIST, event)) hmiCommands().showErrorList();
+    return 0;
+}
+
+int StatusInfoLoadCallback(int, int, int event, void*, int, int) {
+    if (!commandStarts(MENU_MAIN_DIAGNOSIS_STSINFO, event) || !hmiConnectedOrWarn()) return 0;
+    // The distances it reads are the cyclic processing's business, not this window's.
+    unsigned short minSF = 0;
+    unsigned short maxPSF = 0;
+    uiRunLongCall([&] { return hmiLibrary().showStatusInfo(&minSF, &maxPSF, 1); });
+    return 0;
+}
+
+int ServiceFileCreateCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(MENU_MAIN_DIAGNOSIS_SERVICE_CREA, event)) hmiCommands().storeServiceFile();
+    return 0;
+}
+
+int WindowEqualizeCallback(int, int, int event, void*, int, int) {
+    if (!commandStarts(MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, event) || !hmiConnectedOrWarn()) return 0;
+    if (hmiCommands().windowCheckAdjustment() < 0)
+        funcCallMessagePopup("MSG_ERROR_WHILE_WINCHECK_ADJUSTMENT");
+    return 0;
+}
+
+int ResetVQ(int, int, int event, void*, int, int) {
+    if (!commandStarts(MENU_MAIN_DIAGNOSIS_RESET_VQ, event) || !hmiConnectedOrWarn()) return 0;
+    if (uiRunLongCall([] { return hmiCommands().resetScanner(); }) < 0)
+        funcCallMessagePopup("MSG_ERROR_WHILE_RESET_VQ");
+    return 0;
+}

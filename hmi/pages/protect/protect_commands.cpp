@@ -1,0 +1,415 @@
+// The protective-field page's commands: its files, the protective-field menu with the define
+// modes, the area ring and the undo button of its toolbar, and the area-selection popup.
+
+#include "pages/protect/protect_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "authority.h"
+#include "callback.h"
+#include "def_pa.h"
+#include "hmi_main.h"
+#include "hmi_main_uir.h"
+#include "hmi_seams.h"
+#include "language.h"
+#include "load_toolbar.h"
+#include "misc.h"
+#include "ui/ui.h"
+#include "vq_config.h"
+
+namespace {
+
+// Dimmed on the basic menu; the action on this page.
+constexpr CmdRights onThisPage(const char* action) {
+    return {.basic = cmdDimmed(), .protect = cmdAction(action)};
+}
+constexpr CmdRights kChangeField = onThisPage("CHANGE_PSF");
+// Reference contours: the right, a PSF as active field, short range and a scanner that keeps them.
+constexpr CmdRights kRefcont{.basic = cmdDimmed(), .protect = {CmdRule::Refcont, "CHANGE_PSF"}};
+// Teach-in is offered for a scanner of range type 4, on this page with its right.
+constexpr CmdRights kTeachIn{.basic = {CmdRule::TeachIn},
+                             .protect = {CmdRule::TeachInRight, "TEACH-IN"}};
+
+constexpr CmdDefining kOpen = CmdDefining::Open;
+constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
+
+bool teachInScanner() {
+    return hmiLibrary().vqType() == 4;
+}
+
+// The rows keep one command to a few lines.
+// clang-format off
+const CommandRow kRows[] = {
+    {.id = MENU_MAIN_FILE_OPEN_PA, .text = "MENU_MAIN_FILE_OPEN_PA", .parent = MENU_MAIN_FILE,
+     .order = 1, .rights = onThisPage("LOAD_SF_FROM_FILE"), .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 20, .icon = "icons/oeffnen-schutzfeld.ico",
+              .loadName = "IMAGE_PA_OPEN", .separatorsBefore = 1},
+     .handler = OpenPaCallback},
+    {.id = MENU_MAIN_FILE_SAVE_PA, .text = "MENU_MAIN_FILE_SAVE_PA", .parent = MENU_MAIN_FILE,
+     .order = 2, .separatorAfter = true, .rights = onThisPage("STORE_SF_TO_FILE"),
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 21, .icon = "icons/speichern-schutzfeld.ico",
+              .loadName = "IMAGE_PA_SAVE"},
+     .handler = SavePaCallback},
+
+    // The menu item opens the selection popup; its toolbar face is the area ring.
+    {.id = MENU_MAIN_PROTECT_SELECT_AREA, .text = "MENU_MAIN_PROTECT_SELECT_AREA",
+     .parent = MENU_MAIN_PROTECT, .order = 1, .separatorAfter = true,
+     .rights = onThisPage("SELECT_SF"), .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 23, .icon = "", .loadName = "Ring",
+              .separatorsBefore = 1, .ring = true, .callback = RingCallback},
+     .handler = SelectProtectedAreaCallback},
+
+    {.id = MENU_MAIN_PROTECT_DEFINE, .text = "MENU_MAIN_PROTECT_DEFINE",
+     .parent = MENU_MAIN_PROTECT, .order = 2, .isMenu = true, .rights = {.basic = cmdEnabled()},
+     .defining = kOpen},
+    {.id = MENU_MAIN_PROTECT_DEFINE_POINTS, .text = "MENU_MAIN_PROTECT_DEFINE_POINTS",
+     .parent = MENU_MAIN_PROTECT_DEFINE, .order = 1, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 24, .icon = "icons/editieren-schutzfeld.ico",
+              .loadName = "IMAGE_PA_DEF", .separatorsBefore = 1},
+     .handler = PointsDefPaCallback},
+    {.id = MENU_MAIN_PROTECT_DEFINE_CIRCLE, .text = "MENU_MAIN_PROTECT_DEFINE_CIRCLE",
+     .parent = MENU_MAIN_PROTECT_DEFINE, .order = 2, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 25, .icon = "icons/zeichnen-kreis.ico",
+              .loadName = "IMAGE_PA_CIRCLE"},
+     .handler = CircleDefPaCallback},
+    {.id = MENU_MAIN_PROTECT_DEFINE_RECTANG, .text = "MENU_MAIN_PROTECT_DEFINE_RECTANG",
+     .parent = MENU_MAIN_PROTECT_DEFINE, .order = 3, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 26, .icon = "icons/zeichnen-rechteck.ico",
+              .loadName = "IMAGE_PA_RECTANGLE"},
+     .handler = RectangleDefPaCallback},
+    {.id = MENU_MAIN_PROTECT_DEFINE_POLYGON, .text = "MENU_MAIN_PROTECT_DEFINE_POLYGON",
+     .parent = MENU_MAIN_PROTECT_DEFINE, .order = 4, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 27, .icon = "icons/zeichnen-polygon.ico",
+              .loadName = "IMAGE_PA_POLYGON"},
+     .handler = PolygonDefPaCallback},
+    {.id = MENU_MAIN_PROTECT_DEFINE_TEACHIN, .text = "MENU_MAIN_PROTECT_DEFINE_TEACHIN",
+     .parent = MENU_MAIN_PROTECT_DEFINE, .order = 5, .rights = kTeachIn,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 28, .icon = "icons/schutzfeld-scannen.ico",
+              .loadName = "IMAGE_PA_TEACHIN", .present = teachInScanner},
+     .handler = TeachDefPaCallback},
+
+    {.id = MENU_MAIN_PROTECT_CHANGE, .text = "MENU_MAIN_PROTECT_CHANGE",
+     .parent = MENU_MAIN_PROTECT, .order = 3, .isMenu = true, .rights = {.basic = cmdEnabled()},
+     .defining = kOpen},
+    {.id = MENU_MAIN_PROTECT_CHANGE_CHANGE, .text = "MENU_MAIN_PROTECT_CHANGE_CHANGE",
+     .parent = MENU_MAIN_PROTECT_CHANGE, .order = 1, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 29, .icon = "icons/schutzfeld-aendern.ico",
+              .loadName = "IMAGE_PA_CHANGE", .separatorsBefore = 1},
+     .handler = ChangePaCallback},
+    {.id = MENU_MAIN_PROTECT_CHANGE_MULTICH, .text = "MENU_MAIN_PROTECT_CHANGE_MULTICH",
+     .parent = MENU_MAIN_PROTECT_CHANGE, .order = 2, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 30, .icon = "icons/schutzfeld-aendern-multi.ico",
+              .loadName = "IMAGE_PA_MULTICH"},
+     .handler = ChangeMultiPaCallback},
+    {.id = MENU_MAIN_PROTECT_CHANGE_CUT, .text = "MENU_MAIN_PROTECT_CHANGE_CUT",
+     .parent = MENU_MAIN_PROTECT_CHANGE, .order = 3, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 31, .icon = "icons/schutzfeld-stutzen.ico",
+              .loadName = "IMAGE_PA_CUT"},
+     .handler = CutPaCallback},
+    {.id = MENU_MAIN_PROTECT_CHANGE_CUT_SEG, .text = "MENU_MAIN_PROTECT_CHANGE_CUT_SEG",
+     .parent = MENU_MAIN_PROTECT_CHANGE, .order = 4, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 32, .icon = "icons/schutzfeld-segment.ico",
+              .loadName = "IMAGE_PA_CUT_SEG"},
+     .handler = CutSegPaCallback},
+
+    {.id = MENU_MAIN_PROTECT_REFCONT, .text = "MENU_MAIN_PROTECT_REFCONT",
+     .parent = MENU_MAIN_PROTECT, .order = 4, .isMenu = true, .separatorAfter = true,
+     .rights = {.basic = cmdEnabled()}, .defining = kOpen},
+    {.id = MENU_MAIN_PROTECT_REFCONT_SET, .text = "MENU_MAIN_PROTECT_REFCONT_SET",
+     .parent = MENU_MAIN_PROTECT_REFCONT, .order = 1, .rights = kRefcont,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 33, .icon = "icons/schutzfeld-refcont.ico",
+              .loadName = "IMAGE_PA_REFCONT", .separatorsBefore = 1},
+     .handler = RefcontSegPaCallback},
+    {.id = MENU_MAIN_PROTECT_REFCONT_RESET, .text = "MENU_MAIN_PROTECT_REFCONT_RESET",
+     .parent = MENU_MAIN_PROTECT_REFCONT, .order = 2, .rights = kRefcont,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 34, .icon = "icons/schutzfeld-norefcont.ico",
+              .loadName = "IMAGE_PA_NOREFCONT"},
+     .handler = NoRefcontSegPaCallback},
+
+    {.id = MENU_MAIN_PROTECT_DELETE, .text = "MENU_MAIN_PROTECT_DELETE",
+     .parent = MENU_MAIN_PROTECT, .order = 5, .rights = kChangeField,
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 35, .icon = "icons/loeschen-schutzfeld.ico",
+              .loadName = "IMAGE_PA_DELETE", .separatorsBefore = 1},
+     .handler = DeletePaCallback},
+    {.id = MENU_MAIN_PROTECT_PRINTPA, .text = "MENU_MAIN_PROTECT_PRINTPA",
+     .parent = MENU_MAIN_PROTECT, .order = 6, .separatorAfter = true,
+     .rights = onThisPage("PRINT_CONFIG"), .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 22, .icon = "icons/drucken-schutzfeld.ico",
+              .loadName = "IMAGE_PA_PRINT"},
+     .handler = PrintPaCallback},
+    {.id = MENU_MAIN_PROTECT_CHANGED_AREA, .text = "MENU_MAIN_PROTECT_CHANGED_AREA",
+     .parent = MENU_MAIN_PROTECT, .order = 7, .rights = kChangeField,
+     .defining = kDimmedWhileDefining, .handler = ChangedAreaCallback},
+    {.id = MENU_MAIN_PROTECT_TRANSFER, .text = "MENU_MAIN_PROTECT_TRANSFER",
+     .parent = MENU_MAIN_PROTECT, .order = 8, .rights = onThisPage("STORE_SF_TO_VQ"),
+     .defining = kDimmedWhileDefining,
+     .tool = {.pages = kOnProtect, .order = 36, .icon = "icons/uebertragen-schutzfeld.ico",
+              .loadName = "IMAGE_PA_TRANSFER", .separatorsBefore = 1},
+     .handler = TransferPaCallback},
+
+    // Shown only while a polygon is defined, when the menus are dimmed: its right holds on
+    // whatever page.
+    {.id = CMD_PROTECT_UNDO_POLYLINE, .text = "MENU_MAIN_PROTECT_UNDO_POLYLINE",
+     .place = CmdPlace::Toolbar, .rights = {.basic = cmdAction("CHANGE_PSF")},
+     .tool = {.pages = kOnProtect, .order = 37, .icon = "icons/undo.ico",
+              .loadName = "IMAGE_PA_UNDO", .separatorsBefore = 1, .hidden = true},
+     .handler = UndoPolylineCallback},
+
+    // The area-selection popup: its buttons and its close box.
+    {.id = CMD_PA_SELECT_OK, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT,
+     .order = PANEL_PA_OK, .handler = CmdPaOkCallback},
+    {.id = CMD_PA_SELECT_CANCEL, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT,
+     .order = PANEL_PA_CANCEL, .handler = CmdPaCancelCallback},
+    {.id = CMD_PA_SELECT_CLOSE, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT, .order = 0,
+     .handler = SelectPaCallback},
+};
+// clang-format on
+
+void discardSelectionPopup() {
+    if (session().panelPaSelect == 0) return;
+    const int popup = session().panelPaSelect;
+    session().panelPaSelect = 0;
+    uiRemovePopup(popup);
+    uiDiscardPanel(popup);
+}
+
+// A command that changes a field: its item allowed now (the right asked again) and valid
+// configuration data; then the define mode.
+bool startDefinition(int menuItem) {
+    return commandAllowed(menuItem) && funcCheckIfCfgDataValid() == 1;
+}
+
+bool polygonMode(int mode) {
+    return mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
+           mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
+}
+
+// Reference contours are kept for a PSF only, and only by scanners of the shorter range.
+void startRefcontDefinition(int menuItem, int mode) {
+    if (!startDefinition(menuItem)) return;
+    if (session().index_actual_protected_area % 2 == 0 && session().diag_max_psf_distance < 32500)
+        funcSetToDefineMode(mode);
+    else
+        uiBeep();
+}
+
+}  // namespace
+
+std::span<const CommandRow> protectCommandRows() {
+    return kRows;
+}
+
+int OpenPaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_FILE_OPEN_PA, event)) hmiCommands().loadAreaFromFile();
+    return 0;
+}
+
+int SavePaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_PA, event)) hmiCommands().storeAreaToFile();
+    return 0;
+}
+
+int SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
+    if (!commandStarts(MENU_MAIN_PROTECT_SELECT_AREA, event) || session().panelPaSelect != 0)
+        return 0;
+    session().panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    if (session().panelPaSelect <= 0) {
+        session().panelPaSelect = 0;
+        return 0;
+    }
+    funcInitLanguageSelectPaPanel();
+    const int count = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
+    for (int i = 0; i < count; ++i)
+        uiInsertListItem(session().panelPaSelect, PANEL_PA_RING, -1,
+                         session().ProtectedAreaStruct[i].name, i);
+    int index = -1;
+    uiGetIndexFromValue(session().panelPaSelect, PANEL_PA_RING,
+                        session().index_actual_protected_area, &index);
+    if (index >= 0) uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, index);
+    centerPanel(session().panelPaSelect);
+    uiInstallPopup(session().panelPaSelect);
+    return 0;
+}
+
+int RingCallback(int panel, int control, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (!commandAllowed(MENU_MAIN_PROTECT_SELECT_AREA)) {
+        funcSetRingItem();
+        return 0;
+    }
+    int value = 0;
+    if (uiGetCtrlVal(panel, control, &value) != UI_OK || value < 0 || value >= kProtectedAreaCount)
+        return 0;
+    funcSetAndShowActualAreaCouple(value);
+    session().vq4_old_active_sf_pair = value / 2;
+    return 0;
+}
+
+int ChangedAreaCallback(int, int, int event, void*, int, int) {
+    if (!commandStarts(MENU_MAIN_PROTECT_CHANGED_AREA, event)) return 0;
+    // Information only: a failure says nothing.
+    HmiCommands& cmd = hmiCommands();
+    if (cmd.initChangedSfDialog() < 0) return 0;
+    cmd.callChangedSfDialog();
+    cmd.doneChangedSfDialog();
+    return 0;
+}
+
+int PointsDefPaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
+        hmiCommands().defineContourDialog();
+    return 0;
+}
+
+int TeachDefPaCallback(int, int, int event, void*, int, int) {
+    if (!commandStarts(MENU_MAIN_PROTECT_DEFINE_TEACHIN, event) || !hmiConnectedOrWarn() ||
+        session().ActualProtectedAreaStruct == nullptr)
+        return 0;
+    HmiCommands& cmd = hmiCommands();
+    ProtectedAreaRecord& field = *session().ActualProtectedAreaStruct;
+    std::uint16_t scans = 0;
+    std::uint16_t offset = 0;
+    double start = field.startAngle;
+    double stop = field.stopAngle;
+    const int accepted =
+        cmd.teachInDialog(field.startAngle, field.stopAngle, &scans, &offset, &start, &stop);
+    if (accepted < 0) return 0;
+    cmd.doneTeachInDialog();
+    if (accepted != 1) return 0;
+    funcDisableWhileDefine();
+    if (cmd.teachInStart(static_cast<std::uint32_t>(field.area), scans, offset, start, stop) < 0) {
+        funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
+        funcSetMenu(-1);
+        enableTabPanel(-1);
+    }
+    return 0;
+}
+
+int CutPaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event)) hmiCommands().cutContourDialog();
+    return 0;
+}
+
+int DeletePaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_DELETE, event)) hmiCommands().deleteContour();
+    return 0;
+}
+
+int PrintPaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_PRINTPA, event)) hmiCommands().printAreaDialog();
+    return 0;
+}
+
+int TransferPaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_TRANSFER, event)) hmiCommands().transferPA();
+    return 0;
+}
+
+int CircleDefPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_DEFINE_CIRCLE))
+        funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+    return 0;
+}
+
+int RectangleDefPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_DEFINE_RECTANG))
+        funcSetToDefineMode(DEFINE_MODE_RECTANGLE);
+    return 0;
+}
+
+int PolygonDefPaCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT || !startDefinition(MENU_MAIN_PROTECT_DEFINE_POLYGON)) return 0;
+    funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    funcResetLastPolygonPoint();
+    return 0;
+}
+
+int UndoPolylineCallback(int, int, int event, void*, int, int) {
+    if (!commandStarts(CMD_PROTECT_UNDO_POLYLINE, event)) return 0;
+    if (!polygonMode(funcGetDefineMode())) {
+        uiBeep();
+        return 0;
+    }
+    if (funcCheckIfCfgDataValid() == 1) funcUndoPolygon(&session().last_polygon_point);
+    return 0;
+}
+
+int ChangePaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_CHANGE_CHANGE))
+        funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON);
+    return 0;
+}
+
+int ChangeMultiPaCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT || !startDefinition(MENU_MAIN_PROTECT_CHANGE_MULTICH)) return 0;
+    const char* id = session().index_actual_protected_area % 2 == 0
+                         ? "MSG_QUESTION_EDIT_MULTI_POLYGON_PSF"
+                         : "MSG_QUESTION_EDIT_MULTI_POLYGON_OSF";
+    char headline[100] = "";
+    char text[500] = "";
+    funcGetLanguageMainPanelMessage(id, headline, sizeof headline, text, sizeof text);
+    if (hmiLibrary().confirmDialog(headline, text) == 1)
+        funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON_MULTI);
+    return 0;
+}
+
+int CutSegPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_CHANGE_CUT_SEG))
+        funcSetToDefineMode(DEFINE_MODE_FADE_OUT);
+    return 0;
+}
+
+int RefcontSegPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT)
+        startRefcontDefinition(MENU_MAIN_PROTECT_REFCONT_SET, DEFINE_MODE_REFCONT);
+    return 0;
+}
+
+int NoRefcontSegPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT)
+        startRefcontDefinition(MENU_MAIN_PROTECT_REFCONT_RESET, DEFINE_MODE_NOREFCONT);
+    return 0;
+}
+
+int SelectPaCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_CLOSE) {
+        funcSetToDefineMode(0);
+        discardSelectionPopup();
+    }
+    return 0;
+}
+
+int CmdPaOkCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT || session().panelPaSelect == 0) return 0;
+    int value = -1;
+    if (uiGetCtrlVal(session().panelPaSelect, PANEL_PA_RING, &value) == UI_OK && value >= 0 &&
+        value < kProtectedAreaCount) {
+        funcSetAndShowActualAreaCouple(value);
+        // The area ring of the protected-area toolbar shows the same field.
+        funcSetRingItem();
+    }
+    discardSelectionPopup();
+    return 0;
+}
+
+int CmdPaCancelCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) {
+        funcSetToDefineMode(0);
+        discardSelectionPopup();
+    }
+    return 0;
+}
