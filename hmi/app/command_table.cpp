@@ -10,13 +10,13 @@
 #include <map>
 #include <string>
 
+#include "app/authority.h"
+#include "app/hmi_main.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/load_toolbar.h"
 #include "app/program_session.h"
-#include "authority.h"
-#include "dll_exports.h"
-#include "hmi_main.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "load_toolbar.h"
+#include "library/dll_exports.h"
 #include "ui/ui.h"
 
 namespace {

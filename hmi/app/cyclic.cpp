@@ -4,18 +4,18 @@
 
 #include <string>
 
+#include "app/authority.h"
+#include "app/callback.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_chain.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/load_toolbar.h"
 #include "library/dll_exports.h"
-#include "load_toolbar.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "app/authority.h"
 #include "app/graph_view.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
+#include "app/load_toolbar.h"
 #include "app/program_session.h"
-#include "authority.h"
-#include "hmi_main_uir.h"
 #include "library/dll_exports.h"
-#include "load_toolbar.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

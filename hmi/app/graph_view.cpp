@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/hmi_main_uir.h"
 #include "app/program_session.h"
-#include "hmi_main_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <string>
 
+#include "app/authority.h"
+#include "app/callback.h"
 #include "app/graph_view.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/pc_config.h"
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 

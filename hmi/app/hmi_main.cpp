@@ -7,19 +7,19 @@
 #include <string>
 #include <system_error>
 
+#include "app/authority.h"
+#include "app/callback.h"
 #include "app/cyclic.h"
 #include "app/graph_view.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
+#include "app/load_toolbar.h"
 #include "app/misc.h"
 #include "app/pc_config.h"
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
 #include "library/dll_exports.h"
-#include "load_toolbar.h"
 #include "ui/ui.h"
 
 namespace fs = std::filesystem;

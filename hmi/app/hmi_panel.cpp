@@ -10,15 +10,15 @@
 #include <string>
 #include <system_error>
 
+#include "app/authority.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "authority.h"
-#include "hmi_main_uir.h"
+#include "app/load_toolbar.h"
 #include "library/dll_exports.h"
-#include "load_toolbar.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/callback.h"
 #include "app/hmi_echo_uir.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/program_session.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/authority.h"
 #include "app/cyclic.h"
 #include "app/graph_view.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "authority.h"
-#include "hmi_main_uir.h"
+#include "app/load_toolbar.h"
 #include "library/dll_exports.h"
-#include "load_toolbar.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

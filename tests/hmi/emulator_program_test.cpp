@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "app/graph_view.h"
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/authority.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/measure/measure_display.h"

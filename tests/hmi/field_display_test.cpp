@@ -13,7 +13,7 @@
 #include "app/graph_view.h"
 #include "app/hmi_panel_util.h"
 #include "app/misc.h"
-#include "hmi_main_uir.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"

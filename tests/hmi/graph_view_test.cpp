@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "app/hmi_echo_uir.h"
 #include "pages/measure/measure_display.h"

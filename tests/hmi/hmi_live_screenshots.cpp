@@ -26,11 +26,11 @@
 
 #include "app/hmi_main.h"
 #include "app/hmi_seams.h"
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/authority.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "library/dll_exports.h"
-#include "load_toolbar.h"
+#include "app/load_toolbar.h"
 #include "pages/measure/measure_display.h"
 #include "ui/ui.h"
 

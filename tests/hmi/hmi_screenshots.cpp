@@ -14,8 +14,8 @@
 
 #include "app/hmi_main.h"
 #include "app/hmi_seams.h"
-#include "authority.h"
-#include "load_toolbar.h"
+#include "app/authority.h"
+#include "app/load_toolbar.h"
 #include "ui/ui.h"
 
 namespace {

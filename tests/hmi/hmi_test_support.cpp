@@ -12,11 +12,11 @@
 #include "app/cyclic.h"
 #include "app/hmi_message.h"
 #include "app/language.h"
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/authority.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "library/dll_exports.h"
-#include "load_toolbar.h"
+#include "app/load_toolbar.h"
 
 namespace hmitest {
 

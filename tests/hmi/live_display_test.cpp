@@ -11,8 +11,8 @@
 
 #include "app/cyclic.h"
 #include "app/graph_view.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"

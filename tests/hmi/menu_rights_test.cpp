@@ -3,11 +3,11 @@
 
 #include "app/cyclic.h"
 #include "app/field_display.h"
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/authority.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "load_toolbar.h"
+#include "app/load_toolbar.h"
 
 using namespace hmitest;
 

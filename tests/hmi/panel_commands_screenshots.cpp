@@ -14,9 +14,9 @@
 
 #include "app/hmi_main.h"
 #include "app/hmi_seams.h"
-#include "authority.h"
-#include "hmi_main_uir.h"
-#include "load_toolbar.h"
+#include "app/authority.h"
+#include "app/hmi_main_uir.h"
+#include "app/load_toolbar.h"
 #include "ui/ui.h"
 
 namespace {

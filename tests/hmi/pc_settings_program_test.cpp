@@ -18,9 +18,9 @@
 #include <string>
 
 #include "app/pc_config.h"
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/authority.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 

@@ -4,12 +4,12 @@
 #include <QTest>
 #include <QWidget>
 
-#include "authority.h"
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/authority.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "load_toolbar.h"
+#include "app/load_toolbar.h"
 
 using namespace hmitest;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/hmi_main.h"
-#include "callback.h"
+#include "app/callback.h"
 #include "hmi_test_support.h"
 
 using namespace hmitest;

@@ -12,8 +12,8 @@
 
 #include "app/cyclic.h"
 #include "app/hmi_main.h"
-#include "authority.h"
-#include "hmi_main_uir.h"
+#include "app/authority.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "pages/configuration/vq_config.h"
 #include "status_fake.h"

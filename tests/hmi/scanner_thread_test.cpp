@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/hmi_main.h"
-#include "authority.h"
-#include "callback.h"
+#include "app/authority.h"
+#include "app/callback.h"
 #include "hmi_test_support.h"
-#include "load_toolbar.h"
+#include "app/load_toolbar.h"
 
 using namespace hmitest;
 

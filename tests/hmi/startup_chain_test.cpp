@@ -6,7 +6,7 @@
 
 #include "app/hmi_main.h"
 #include "app/pc_config.h"
-#include "callback.h"
+#include "app/callback.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/protect/def_pa.h"

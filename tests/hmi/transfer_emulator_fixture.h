@@ -21,7 +21,7 @@
 #include "app/hmi_main.h"
 #include "emulator/config_handler.h"
 #include "emulator/scanner_emulator.h"
-#include "hmi_main_uir.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "app/hmi_echo_uir.h"

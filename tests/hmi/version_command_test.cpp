@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "callback.h"
-#include "hmi_main_uir.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 
 using namespace hmitest;

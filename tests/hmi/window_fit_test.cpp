@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "hmi_main_uir.h"
+#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 

@@ -2,12 +2,12 @@
 
 #include "pages/configuration/configuration_commands.h"
 
-#include "callback.h"
-#include "hmi_main_uir.h"
-#include "hmi_seams.h"
-#include "misc.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
+#include "app/hmi_seams.h"
+#include "app/misc.h"
+#include "pages/configuration/vq_config.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "pages/diagnosis/diagnosis_commands.h"
 
-#include "callback.h"
-#include "hmi_main_uir.h"
-#include "hmi_seams.h"
-#include "misc.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
+#include "app/hmi_seams.h"
+#include "app/misc.h"
 #include "ui/ui.h"
 
 namespace {

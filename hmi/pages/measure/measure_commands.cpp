@@ -2,10 +2,10 @@
 
 #include "pages/measure/measure_commands.h"
 
-#include "callback.h"
-#include "hmi_main_uir.h"
-#include "measure_display.h"
-#include "misc.h"
+#include "app/callback.h"
+#include "app/hmi_main_uir.h"
+#include "app/misc.h"
+#include "pages/measure/measure_display.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <string>
 
+#include "app/authority.h"
 #include "app/cyclic.h"
 #include "app/graph_view.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
-#include "authority.h"
-#include "hmi_main_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/authority.h"
 #include "app/cyclic.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
@@ -17,9 +18,8 @@
 #include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
+#include "app/load_toolbar.h"
 #include "app/misc.h"
-#include "authority.h"
-#include "load_toolbar.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "authority.h"
-#include "callback.h"
-#include "def_pa.h"
-#include "hmi_main.h"
-#include "hmi_main_uir.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "load_toolbar.h"
-#include "misc.h"
+#include "app/authority.h"
+#include "app/callback.h"
+#include "app/hmi_main.h"
+#include "app/hmi_main_uir.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/load_toolbar.h"
+#include "app/misc.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/protect/def_pa.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 namespace {
 

@@ -1,31 +1,31 @@
 // The work behind the commands, the shared checks of their handlers, and the callbacks of the
 // main panel, its graph and pan buttons, bound by name from the panel file.
 
-#include "callback.h"
+#include "app/callback.h"
 
 #include <algorithm>
 #include <string>
 
+#include "app/authority.h"
 #include "app/command_table.h"
-#include "authority.h"
-#include "cyclic.h"
-#include "def_pa.h"
-#include "diagnosis.h"
-#include "dll_exports.h"
-#include "graph_view.h"
-#include "hmi_main.h"
-#include "hmi_main_uir.h"
-#include "hmi_message.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "load_toolbar.h"
-#include "measure_display.h"
-#include "misc.h"
-#include "pc_config.h"
+#include "app/cyclic.h"
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
+#include "app/hmi_main_uir.h"
+#include "app/hmi_message.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/load_toolbar.h"
+#include "app/misc.h"
+#include "app/pc_config.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/diagnosis/diagnosis.h"
+#include "pages/measure/measure_display.h"
+#include "pages/protect/def_pa.h"
 #include "plot/plot_bmp.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
                   std::int32_t stopIndex, std::int32_t resolution,

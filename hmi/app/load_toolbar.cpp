@@ -1,20 +1,20 @@
 // Tab sheets and toolbars of the main panel.
 
-#include "load_toolbar.h"
+#include "app/load_toolbar.h"
 
 #include <algorithm>
 #include <string>
 
+#include "app/authority.h"
+#include "app/callback.h"
 #include "app/command_table.h"
-#include "authority.h"
-#include "callback.h"
-#include "dll_exports.h"
-#include "hmi_main.h"
-#include "hmi_main_uir.h"
-#include "hmi_seams.h"
-#include "language.h"
-#include "measure_display.h"
-#include "misc.h"
+#include "app/hmi_main.h"
+#include "app/hmi_main_uir.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/misc.h"
+#include "library/dll_exports.h"
+#include "pages/measure/measure_display.h"
 #include "ui/ui.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The panels of "hmi_main.uir", "hmi_message.uir" and "hmi_echo.uir", built in code.
 
-#include "hmi_main_uir.h"
+#include "app/hmi_main_uir.h"
 
 #include <QLabel>
 #include <vector>
 
 #include "app/command_table.h"
-#include "hmi_echo_uir.h"
-#include "hmi_message.h"
+#include "app/hmi_echo_uir.h"
+#include "app/hmi_message.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

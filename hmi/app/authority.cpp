@@ -1,19 +1,19 @@
 // The start phase, the menus of the page last set (the rules are the command table's), login and
 // password change.
 
-#include "authority.h"
+#include "app/authority.h"
 
 #include "app/command_table.h"
-#include "cyclic.h"
-#include "def_pa.h"
-#include "dll_exports.h"
-#include "hmi_main.h"
-#include "hmi_main_uir.h"
-#include "hmi_seams.h"
-#include "load_toolbar.h"
-#include "misc.h"
+#include "app/cyclic.h"
+#include "app/hmi_main.h"
+#include "app/hmi_main_uir.h"
+#include "app/hmi_seams.h"
+#include "app/load_toolbar.h"
+#include "app/misc.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/protect/def_pa.h"
 #include "ui/ui.h"
-#include "vq_config.h"
 
 namespace {
 

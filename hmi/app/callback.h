@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/program_session.h"
-#include "dll_exports.h"
+#include "library/dll_exports.h"
 
 // The motion callback handed to the library: posts the frame into the pass's mailbox, where it
 // replaces one not yet taken. Counts and indices are held within the 530 slots; a null array
