@@ -13,12 +13,6 @@
 #include "app/language.h"
 #include "app/misc.h"
 #include "app/pc_config.h"
-#include "pages/configuration/configuration_commands.h"
-#include "pages/configuration/vq_config.h"
-#include "pages/diagnosis/diagnosis_commands.h"
-#include "pages/measure/measure_commands.h"
-#include "pages/measure/measure_display.h"
-#include "pages/protect/protect_commands.h"
 #include "plot/plot_bmp.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
@@ -56,9 +50,9 @@ int showPage(int menuItem, int page) {
 // F1 asks for drag-pan with the next click on the graph; every other key drops the request.
 int DragPanKey(int, int, int, void*, int key, int) {
     if (key == UI_KEY_F1 && session().slide_graph_active == 0)
-        funcSetSlideGraph();
+        session().pages.measure->setSlideGraph();
     else
-        funcResetSlideGraph();
+        session().pages.measure->resetSlideGraph();
     return 0;
 }
 
@@ -252,14 +246,6 @@ std::span<const CommandRow> appCommandRows() {
     return kRows;
 }
 
-void cmdRegisterProgramCommands() {
-    cmdRegisterRows(appCommandRows());
-    cmdRegisterRows(measureCommandRows());
-    cmdRegisterRows(configurationCommandRows());
-    cmdRegisterRows(protectCommandRows());
-    cmdRegisterRows(diagnosisCommandRows());
-}
-
 void hmiStepTabPage(int step) {
     if (session().panelMain == 0 || session().mainTabCtrl <= 0) return;
     int count = 0;
@@ -376,7 +362,7 @@ int GraphRotateCallback(int, int, int event, void*, int, int) {
         graph->setAxisReversed(vq4::plot::Axis::Y, rotated != 0);
     }
     pcCfgWriteIntParameter("graphrotate", rotated);
-    funcLoadAndDisplaySFArea();
+    session().pages.configuration->loadAndDisplaySFArea();
     return 0;
 }
 

@@ -5,14 +5,12 @@
 
 #include "app/command_table.h"
 #include "app/cyclic.h"
-#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "app/misc.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/vq_config.h"
-#include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 
 namespace {
@@ -111,7 +109,7 @@ void funcDisableMenuWhileDefineArea() {
 
 int funcMenuItemAllowed(int menuItem) {
     if (st().start_flag != 0) return 0;
-    if (funcGetDefineMode() != 0 && cmdDimmedWhileDefining(menuItem)) return 0;
+    if (session().pages.protect->defineMode() != 0 && cmdDimmedWhileDefining(menuItem)) return 0;
     return cmdMenuItemOffered(menuItem, cmdPageOf(st().menu_tab_panel));
 }
 
@@ -119,16 +117,16 @@ void funcChangeAuthority(int tabPanel) {
     HmiLibrary& lib = hmiLibrary();
     if (lib.initAuthorityDialog() >= 0) lib.doneAuthorityDialog();
     // A lower level (a log-out): changes in no file are offered for saving first.
-    if (levelFell()) funcOfferSaveAfterLevelDrop();
+    if (levelFell()) session().pages.configuration->offerSaveAfterLevelDrop();
     funcSetMenu(tabPanel);
     enableTabPanel(-1);
 }
 
 void funcFollowAuthorityLevel() {
     if (!levelFell()) return;
-    funcOfferSaveAfterLevelDrop();
+    session().pages.configuration->offerSaveAfterLevelDrop();
     // A running definition keeps its own menus; its end sets them for the level it finds.
-    if (funcGetDefineMode() != 0) return;
+    if (session().pages.protect->defineMode() != 0) return;
     funcSetMenu(-1);
     enableTabPanel(-1);
 }

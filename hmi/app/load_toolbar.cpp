@@ -8,13 +8,13 @@
 #include "app/authority.h"
 #include "app/callback.h"
 #include "app/command_table.h"
-#include "app/hmi_main.h"
+#include "app/hmi_chain.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/misc.h"
 #include "library/dll_exports.h"
-#include "pages/measure/measure_display.h"
 #include "ui/ui.h"
 
 namespace {
@@ -138,8 +138,8 @@ int enableTabPanel(int sheet) {
         return 0;
     }
     which->build(session().toolbar);
-    updateMotionData();
-    updateMeasureDisplay();
+    session().pages.measure->updateMotionData();
+    session().pages.measure->updateMeasureDisplay();
     session().displayed_toolbar = session().toolbar;
     session().enabled_tab_panel = sheet;
     uiToolbarDisplay(session().toolbar);

@@ -15,6 +15,7 @@ class MeasurePage {
     // The four read-outs of the start or stop point of the main graph (metres).
     virtual void setStartValues(double x, double y, int blankPolar, int blankAll) = 0;
     virtual void setStopValues(double x, double y, int blankPolar, int blankAll) = 0;
+    virtual void setSlideGraph() = 0;
     virtual void resetSlideGraph() = 0;
 };
 
@@ -30,6 +31,7 @@ class ConfigurationPage {
     virtual void scannerConfigRead() = 0;
     virtual void rereadAfterFailedStore() = 0;
     virtual void offerSaveBeforeReplace() = 0;
+    virtual void offerSaveAfterLevelDrop() = 0;
     virtual void loadAndDisplaySFArea() = 0;
     virtual int showProtectedArea(int index) = 0;
     virtual int storeDefinedProtectedArea(int index) = 0;

@@ -18,6 +18,7 @@ class ConfigurationController final : public ConfigurationPage {
     void scannerConfigRead() override { hmiScannerConfigRead(); }
     void rereadAfterFailedStore() override { funcRereadAfterFailedStore(); }
     void offerSaveBeforeReplace() override { funcOfferSaveBeforeReplace(); }
+    void offerSaveAfterLevelDrop() override { funcOfferSaveAfterLevelDrop(); }
     void loadAndDisplaySFArea() override { funcLoadAndDisplaySFArea(); }
     int showProtectedArea(int index) override { return funcShowProtectedArea(index); }
     int storeDefinedProtectedArea(int index) override {

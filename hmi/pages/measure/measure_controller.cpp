@@ -16,6 +16,7 @@ class MeasureController final : public MeasurePage {
     void setStopValues(double x, double y, int blankPolar, int blankAll) override {
         ::setStopValues(x, y, blankPolar, blankAll);
     }
+    void setSlideGraph() override { funcSetSlideGraph(); }
     void resetSlideGraph() override { funcResetSlideGraph(); }
 };
 

@@ -8,13 +8,12 @@
 
 #include "app/authority.h"
 #include "app/callback.h"
-#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
 #include "app/misc.h"
-#include "pages/configuration/vq_config.h"
 #include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 
@@ -190,7 +189,7 @@ void discardSelectionPopup() {
 // A command that changes a field: its item allowed now (the right asked again) and valid
 // configuration data; then the define mode.
 bool startDefinition(int menuItem) {
-    return commandAllowed(menuItem) && funcCheckIfCfgDataValid() == 1;
+    return commandAllowed(menuItem) && session().pages.configuration->cfgDataValid() == 1;
 }
 
 bool polygonMode(int mode) {
@@ -344,7 +343,8 @@ int UndoPolylineCallback(int, int, int event, void*, int, int) {
         uiBeep();
         return 0;
     }
-    if (funcCheckIfCfgDataValid() == 1) funcUndoPolygon(&session().last_polygon_point);
+    if (session().pages.configuration->cfgDataValid() == 1)
+        funcUndoPolygon(&session().last_polygon_point);
     return 0;
 }
 
