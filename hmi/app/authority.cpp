@@ -6,10 +6,10 @@
 #include "app/command_table.h"
 #include "app/cyclic.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_message.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
-#include "app/misc.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 

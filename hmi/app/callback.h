@@ -229,3 +229,17 @@ int PanelMainCallback(int panel, int control, int event, void* callbackData, int
 // Ends a teach-in the scanner finished: gives the commands back and stores and redraws the
 // taught field, or says that the teach-in failed.
 void funcStopTeachIn();
+
+// Menu callbacks of the help menu and the message-window option.
+int ShowShortManualCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                            int eventData2);
+int ShowSoftwareManualCallback(int panel, int control, int event, void* callbackData,
+                               int eventData1, int eventData2);
+int ShowHardwareManualCallback(int panel, int control, int event, void* callbackData,
+                               int eventData1, int eventData2);
+int ShowErrorManualCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                            int eventData2);
+int MessageDisplayCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                           int eventData2);
+int ErrorHandlerListCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                             int eventData2);

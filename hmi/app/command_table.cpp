@@ -14,7 +14,6 @@
 #include "app/hmi_panel.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "app/load_toolbar.h"
 #include "app/program_session.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
@@ -122,7 +121,8 @@ void insertSeparators(int tb, int count) {
                             nullptr, nullptr, "");
 }
 
-void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting) {
+void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting,
+                  void (*onLoadError)(int result, const char* name)) {
     const CmdTool& tool = row.tool;
     const std::string hint = hintOf(row.text);
     int binding = UI_TB_BIND_MENU_ITEM;
@@ -139,7 +139,7 @@ void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting) {
         uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, kind, tool.hidden ? 0 : 1, hint.c_str(), binding,
                             menuItem, callback, nullptr, icon.c_str());
     if (result < 0) {
-        funcErrorLoadItem(result, tool.loadName);
+        if (onLoadError != nullptr) onLoadError(result, tool.loadName);
         return;
     }
     if (tool.ring) uiToolbarSetItemWidth(tb, UI_TB_END_OF_LIST, 160);
@@ -319,11 +319,12 @@ void cmdInstallPopup(int panel, int panelNumber) {
     }
 }
 
-void cmdBuildToolbar(int tb, CmdPage page, bool starting) {
+void cmdBuildToolbar(int tb, CmdPage page, bool starting,
+                     void (*onLoadError)(int result, const char* name)) {
     for (const CommandRow* row : cmdToolbarRows(page)) {
         if (row->tool.present != nullptr && !row->tool.present()) continue;
         insertSeparators(tb, row->tool.separatorsBefore);
-        insertButton(tb, *row, page, starting);
+        insertButton(tb, *row, page, starting, onLoadError);
         insertSeparators(tb, row->tool.separatorsAfter);
     }
 }

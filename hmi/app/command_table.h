@@ -142,7 +142,9 @@ void cmdAddWindowKeys(int panel);
 void cmdInstallPopup(int panel, int panelNumber);
 // Appends the buttons of the page's toolbar with their rights applied (all dimmed while the
 // program starts).
-void cmdBuildToolbar(int toolbar, CmdPage page, bool starting);
+// onLoadError reports an item that could not be inserted (its result and its name).
+void cmdBuildToolbar(int toolbar, CmdPage page, bool starting,
+                     void (*onLoadError)(int result, const char* name));
 
 // ---- dimming -----------------------------------------------------------------------------------
 

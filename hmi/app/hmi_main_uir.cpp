@@ -7,7 +7,6 @@
 
 #include "app/command_table.h"
 #include "app/hmi_echo_uir.h"
-#include "app/hmi_message.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -259,4 +258,15 @@ void hmiRegisterPanelBuilders() {
     uiRegisterPanelBuilder(kHmiMainUir, PANEL_PA_SELECT, buildPaSelectPanel);
     uiRegisterPanelBuilder(kHmiMessageUir, PANEL_MESSAGE, hmiBuildMessagePanel);
     uiRegisterPanelBuilder(kHmiEchoUir, PANEL_ECHO, hmiBuildEchoPanel);
+}
+
+int hmiBuildMessagePanel(int panel) {
+    uiSetPanelSize(panel, 150, 420);
+    if (uiNewCtrl(panel, UI_CTRL_TEXT_BOX, PANEL_MESSAGE_TEXT, "", 12, 12, 396, 84) < 0) return -1;
+    uiSetCtrlAttribute(panel, PANEL_MESSAGE_TEXT, UI_ATTR_LABEL_VISIBLE, 0);
+    if (uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, PANEL_MESSAGE_OK, "OK", 108, 170, 80, 28) < 0)
+        return -1;
+    uiInstallPanelCallbackByName(panel, "MessageCallback", nullptr);
+    uiInstallCtrlCallbackByName(panel, PANEL_MESSAGE_OK, "OkMessageCallback", nullptr);
+    return 0;
 }

@@ -187,3 +187,13 @@ const char* hmiMenuName(int id);
 // Registers the builders of the panels of "hmi_main.uir", "hmi_message.uir" and
 // "hmi_echo.uir" with the panel layer (once per run time).
 void hmiRegisterPanelBuilders();
+
+// The message panel, a panel file of its own.
+inline constexpr const char* kHmiMessageUir = "hmi_message.uir";
+enum HmiMessagePanel { PANEL_MESSAGE = 1 };
+enum HmiMessageCtrl {
+    PANEL_MESSAGE_TEXT = 2,
+    PANEL_MESSAGE_OK = 3,
+};
+// Fills a panel with the controls of the message panel.
+int hmiBuildMessagePanel(int panel);

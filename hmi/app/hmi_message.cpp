@@ -12,17 +12,6 @@
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 
-int hmiBuildMessagePanel(int panel) {
-    uiSetPanelSize(panel, 150, 420);
-    if (uiNewCtrl(panel, UI_CTRL_TEXT_BOX, PANEL_MESSAGE_TEXT, "", 12, 12, 396, 84) < 0) return -1;
-    uiSetCtrlAttribute(panel, PANEL_MESSAGE_TEXT, UI_ATTR_LABEL_VISIBLE, 0);
-    if (uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, PANEL_MESSAGE_OK, "OK", 108, 170, 80, 28) < 0)
-        return -1;
-    uiInstallPanelCallbackByName(panel, "MessageCallback", nullptr);
-    uiInstallCtrlCallbackByName(panel, PANEL_MESSAGE_OK, "OkMessageCallback", nullptr);
-    return 0;
-}
-
 int MessageCallback(int panel, int control, int event, void* callbackData, int eventData1, int) {
     // Return and Escape end the message as its OK button does.
     if (event == UI_EVENT_KEYPRESS && (eventData1 == UI_KEY_ESC || eventData1 == UI_KEY_ENTER)) {

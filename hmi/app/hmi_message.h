@@ -2,13 +2,7 @@
 // The message panel ("hmi_message.uir", panel 1): one message with a headline, a text and an
 // OK button, shown modally over the main panel.
 
-inline constexpr const char* kHmiMessageUir = "hmi_message.uir";
-
-enum HmiMessagePanel { PANEL_MESSAGE = 1 };
-enum HmiMessageCtrl {
-    PANEL_MESSAGE_TEXT = 2,
-    PANEL_MESSAGE_OK = 3,
-};
+#include "app/hmi_main_uir.h"
 
 // Texts longer than this get the enlarged panel.
 inline constexpr int kMessageLongText = 200;
@@ -21,9 +15,6 @@ int MessageCallback(int panel, int control, int event, void* callbackData, int e
                     int eventData2);
 int OkMessageCallback(int panel, int control, int event, void* callbackData, int eventData1,
                       int eventData2);
-
-// Fills a panel with the controls of the message panel.
-int hmiBuildMessagePanel(int panel);
 
 // Shows the message of the identifier (section "MESSAGE_MAINPANEL") in the message panel; a
 // plain message box names the identifier when its texts cannot be read.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/callback.h"
 #include "app/hmi_echo_uir.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"

@@ -10,10 +10,10 @@
 #include "app/command_table.h"
 #include "app/hmi_chain.h"
 #include "app/hmi_main_uir.h"
-#include "app/hmi_panel.h"
+#include "app/hmi_message.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "app/misc.h"
+#include "app/program_session.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 
@@ -27,7 +27,7 @@ std::string hintOf(const char* menuId) {
 // The page's buttons as the command table orders them (those of every page first), with the
 // rights the rows have on that page.
 void insertPageItems(int tb, CmdPage page) {
-    cmdBuildToolbar(tb, page, funcGetStartFlag() != 0);
+    cmdBuildToolbar(tb, page, funcGetStartFlag() != 0, funcErrorLoadItem);
 }
 
 // Left edge and width of the item whose hint stands for `menuId`; a hidden item takes no room,

@@ -10,7 +10,9 @@
 
 #include "app/field_display.h"
 #include "app/graph_view.h"
-#include "app/misc.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/authority.h"
 #include "app/callback.h"
 #include "app/hmi_main_uir.h"

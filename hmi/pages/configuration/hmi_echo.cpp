@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/hmi_echo_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "app/misc.h"
 #include "library/dll_exports.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"

@@ -19,7 +19,6 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "app/misc.h"
 #include "app/pc_config.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"

@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/hmi_message.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
-#include "app/misc.h"
 #include "app/program_session.h"
 #include "library/dll_exports.h"
 #include "ui/ui_long_call.h"

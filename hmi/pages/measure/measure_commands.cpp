@@ -3,8 +3,12 @@
 #include "pages/measure/measure_commands.h"
 
 #include "app/callback.h"
+#include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/hmi_main_uir.h"
-#include "app/misc.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "pages/measure/measure_display.h"
 
 namespace {

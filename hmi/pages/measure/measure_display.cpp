@@ -15,6 +15,7 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
+#include "library/dll_exports.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

@@ -3,8 +3,6 @@
 // the measurement callback fills (callback.h); the cursor read-outs, the drag-pan request, the
 // graph background and the timer callbacks of the panel file.
 
-#include "app/callback.h"
-
 // Takes the newest frame of the mailbox for drawing unless one waits to be drawn already; false
 // when there is none.
 bool hmiTakeMeasurement();

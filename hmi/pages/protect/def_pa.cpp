@@ -16,10 +16,10 @@
 #include "app/graph_view.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
-#include "app/misc.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

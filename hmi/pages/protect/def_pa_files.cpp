@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "app/misc.h"
 #include "library/dll_exports.h"
 #include "pages/protect/def_pa.h"
 #include "ui/ui.h"

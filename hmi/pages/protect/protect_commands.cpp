@@ -8,12 +8,15 @@
 
 #include "app/authority.h"
 #include "app/callback.h"
+#include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_message.h"
 #include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
-#include "app/misc.h"
 #include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 
