@@ -4,12 +4,12 @@
 #include "app/authority.h"
 
 #include "app/command_table.h"
-#include "app/cyclic.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
-#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
+#include "app/program_session.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/authority.h"
-#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/program_session.h"

@@ -10,10 +10,11 @@
 #include "app/callback.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
-#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/pc_config.h"
+#include "app/program_session.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/authority.h"
 #include "app/field_display.h"
@@ -21,8 +19,6 @@
 #include "library/dll_exports.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -385,29 +381,6 @@ void switchTabPage() {
     // No protective field is shown on the measure page.
     if (checked && page == session().handleMeasure)
         for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
-}
-
-std::string hmiResolvePath(const std::string& relative) {
-    std::error_code error;
-    if (session().application_path[0] != 0) {
-        const fs::path beside = fs::path(session().application_path) / relative;
-        if (fs::exists(beside, error)) return beside.string();
-    }
-    return (fs::path(".") / relative).string();
-}
-
-void funcStatusMsg(const char* text) {
-    // The status viewer calls under its own lock, on whichever thread begins or ends an action:
-    // take a copy and leave the panel and the message log to the user-interface thread.
-    std::string copy = text != nullptr ? text : "";
-    auto show = [copy] {
-        // Posted: the pass that asked may have ended meanwhile.
-        const ProgramSession* pass = ProgramSession::current();
-        if (pass != nullptr && pass->panelMain != 0)
-            uiSetCtrlVal(pass->panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
-        if (!copy.empty()) stsPrintMessage(copy.c_str());
-    };
-    uiPostToGui(show);
 }
 
 void funcHideMenueItemsVQ4() {}

@@ -15,11 +15,5 @@ int layoutMainPanel(int offset, int shiftOnly);
 int layoutStatusBar(int scrollBarHeight);
 void switchTabPage();
 
-// A data file beside the program when it is there, else the same relative path.
-std::string hmiResolvePath(const std::string& relative);
-
-// Status text of the library's status viewer: into the status line and the message log. Runs
-// on the library's threads; the panel is updated on the user-interface thread.
-void funcStatusMsg(const char* text);
 // Our menu bar is built without the item that does not apply to the VQ4: nothing to remove.
 void funcHideMenueItemsVQ4();

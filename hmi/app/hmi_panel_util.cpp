@@ -5,9 +5,16 @@
 #include <QLabel>
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#include "app/hmi_main_uir.h"
 #include "app/program_session.h"
+#include "library/dll_exports.h"
 #include "ui/ui.h"
+
+namespace fs = std::filesystem;
 
 void hmiFitCaption(int panel, int ctrl) {
     QWidget* w = uiGetCtrlWidget(panel, ctrl);
@@ -56,4 +63,27 @@ int centerPanel(int panel) {
     uiGetPanelAttribute(panel, UI_ATTR_HEIGHT, &height);
     uiSetPanelPos(panel, std::abs((mainHeight - height) / 2), std::abs((mainWidth - width) / 2));
     return 0;
+}
+
+std::string hmiResolvePath(const std::string& relative) {
+    std::error_code error;
+    if (session().application_path[0] != 0) {
+        const fs::path beside = fs::path(session().application_path) / relative;
+        if (fs::exists(beside, error)) return beside.string();
+    }
+    return (fs::path(".") / relative).string();
+}
+
+void funcStatusMsg(const char* text) {
+    // The status viewer calls under its own lock, on whichever thread begins or ends an action:
+    // take a copy and leave the panel and the message log to the user-interface thread.
+    std::string copy = text != nullptr ? text : "";
+    auto show = [copy] {
+        // Posted: the pass that asked may have ended meanwhile.
+        const ProgramSession* pass = ProgramSession::current();
+        if (pass != nullptr && pass->panelMain != 0)
+            uiSetCtrlVal(pass->panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
+        if (!copy.empty()) stsPrintMessage(copy.c_str());
+    };
+    uiPostToGui(show);
 }

@@ -1,5 +1,8 @@
 #pragma once
-// Small helpers on top of the panel layer that several modules of the program share.
+// Small helpers of the main panel that several modules of the program share: captions, paths,
+// the active page, the status line and where the program's own files lie.
+
+#include <string>
 
 // Sizes a caption (text message) control to its text.
 void hmiFitCaption(int panel, int ctrl);
@@ -17,3 +20,9 @@ int hmiActivePanel();
 
 // Centres the panel on the main panel (a minimised one stays); 0.
 int centerPanel(int panel);
+
+// A data file beside the program when it is there, else the same relative path.
+std::string hmiResolvePath(const std::string& relative);
+// Status text of the library's status viewer: into the status line and the message log. Runs
+// on the library's threads; the panel is updated on the user-interface thread.
+void funcStatusMsg(const char* text);
