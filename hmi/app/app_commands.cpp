@@ -402,14 +402,8 @@ int InfoCallback(int, int, int event, void*, int, int) {
 
 namespace {
 
-bool allowedOrBeep(int menuItem) {
-    if (funcMenuItemAllowed(menuItem) == 1) return true;
-    uiBeep();
-    return false;
-}
-
 void openManual(int menuItem, const char* id) {
-    if (!allowedOrBeep(menuItem)) return;
+    if (!commandAllowed(menuItem)) return;
     // The manual follows the chosen language; the library reports its own failures.
     const std::string file = langGetTextFromID("MANUAL", id);
     mscLaunchFile(file.c_str(), "", "");
@@ -439,7 +433,7 @@ int ShowErrorManualCallback(int, int, int event, void*, int, int) {
 
 int MessageDisplayCallback(int, int, int event, void*, int, int) {
     // The status processing opens or closes the window on its next tick.
-    if (event == UI_EVENT_COMMIT && allowedOrBeep(MENU_MAIN_OPTIONS_PC_CONFIG_MSG))
+    if (event == UI_EVENT_COMMIT && commandAllowed(MENU_MAIN_OPTIONS_PC_CONFIG_MSG))
         session().display_msg_request = session().display_msg_request == 0 ? 1 : 0;
     return 0;
 }
