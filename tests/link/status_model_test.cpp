@@ -106,6 +106,23 @@ TEST(StsVQ4InfoTest, ConnectAndDisconnectReachTheCallbackAndResetTheStatus) {
     EXPECT_EQ(g_connectionCalls, (std::vector<int>{1, 0}));
 }
 
+// Another thread that sees the link gone must not read the lost scanner's status any more:
+// the status is forgotten before the model says it is disconnected.
+TEST(StsVQ4InfoTest, WhoeverSeesTheLinkGoneFindsTheStatusForgotten) {
+    struct Observed : StsVQ4Info {
+        bool connectedWhileForgetting = false;
+        void ResetStatus() override {
+            connectedWhileForgetting = IsConnected();
+            StsVQ4Info::ResetStatus();
+        }
+    } sts;
+    sts.OnConnect();
+    sts.DecodeStatus(0x0F, 0x7F, 0x1A);
+    sts.OnDisconnect();
+    EXPECT_TRUE(sts.connectedWhileForgetting);
+    EXPECT_FALSE(sts.IsConnected());
+}
+
 TEST(StsVQ4InfoTest, ApplicationCodesSetLimitsAndFlags) {
     StsVQ4Info sts;
     EXPECT_EQ(sts.SetApplication("32"), 2800);

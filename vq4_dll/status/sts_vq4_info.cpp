@@ -80,8 +80,9 @@ void StsVQInfo::OnConnect() {
 }
 
 void StsVQInfo::OnDisconnect() {
-    connected_ = false;
+    // Forget first: a thread that sees the link gone must not read the lost scanner's status.
     ResetStatus();
+    connected_ = false;
     if (callback_) callback_(0);
 }
 
