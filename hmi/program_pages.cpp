@@ -1,18 +1,29 @@
 // Where the program is put together: the only file that knows every tab page. The frame asks
-// for the controllers of a pass through hmiMakePageControllers and for the command rows of every
-// page through cmdRegisterProgramCommands, and knows the pages only by their interfaces.
+// for the controllers of a pass through hmiMakePageControllers, for the command rows of every
+// page through cmdRegisterProgramCommands, for the callbacks the pages' panels bind by name
+// through hmiRegisterPageCallbacks and for the default work behind the commands through
+// hmiDefaultCommands, and knows the pages only by their interfaces.
 
 #include "app/app_commands.h"
 #include "app/command_table.h"
+#include "app/hmi_commands.h"
+#include "app/hmi_main.h"
 #include "app/page_controllers.h"
+#include "library/dll_exports.h"
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
+#include "pages/configuration/vq_config.h"
+#include "pages/diagnosis/diagnosis.h"
 #include "pages/diagnosis/diagnosis_commands.h"
 #include "pages/diagnosis/diagnosis_controller.h"
 #include "pages/measure/measure_commands.h"
 #include "pages/measure/measure_controller.h"
+#include "pages/measure/measure_display.h"
+#include "pages/protect/def_pa.h"
+#include "pages/protect/graph_define.h"
 #include "pages/protect/protect_commands.h"
 #include "pages/protect/protect_controller.h"
+#include "ui/ui.h"
 
 PageControllers hmiMakePageControllers() {
     PageControllers pages;
@@ -29,4 +40,62 @@ void cmdRegisterProgramCommands() {
     cmdRegisterRows(configurationCommandRows());
     cmdRegisterRows(protectCommandRows());
     cmdRegisterRows(diagnosisCommandRows());
+}
+
+void hmiRegisterPageCallbacks() {
+    static const UiCallbackEntry kEntries[] = {
+        {"GraphCallback", GraphCallback},
+        {"TimerCallback", TimerCallback},
+        {"MeasureTimerCallback", MeasureTimerCallback},
+        {"GraphTimerCallback", GraphTimerCallback},
+        {"DiagnosisLoadCallback", DiagnosisLoadCallback},
+    };
+    uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
+}
+
+HmiCommands hmiDefaultCommands() {
+    HmiCommands c;
+    c.cfgDataValid = [] { return funcCheckIfCfgDataValid(); };
+    c.cfgDataChanged = [](int oldPage, int newPage, int quitting) {
+        return funcCheckIfCfgDataChanged(oldPage, newPage, quitting);
+    };
+    c.loadConfigFromFile = [] { funcLoadConfigFromFile(); };
+    c.storeConfigToFile = [] { funcStoreConfigToFile(); };
+    c.showConfigDialog = [](int mode) { funcShowConfigDialog(mode); };
+    c.assistDownload = [](int ask) { funcAssistDownload(ask); };
+    c.fetchConfig = [] { funcFetchConfig(); };
+    c.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
+    c.transferPA = [] { funcTransferPA(); };
+    c.setStandardConfig = [] { return vqCfgSetVQ4StandardConfig(); };
+    c.loadAreaFromFile = [] { return funcLoadProtectedAreaFromFile(); };
+    c.storeAreaToFile = [] { return funcStoreProtectedAreaToFile(); };
+    c.defineContourDialog = [] { return funcCallDefineContourDialog(); };
+    c.cutContourDialog = [] { return funcCallCutContourDialog(); };
+    c.deleteContour = [] { return funcDeleteContour(); };
+    c.printAreaDialog = [] { return funcShowPrintPADialog(); };
+    c.initChangedSfDialog = [] { return initVQ4ChangedSfDialogDLL(); };
+    c.callChangedSfDialog = [] { return callVQ4ChangedSfDialogDLL(); };
+    c.doneChangedSfDialog = [] { return doneVQ4ChangedSfDialogDLL(); };
+    c.teachInDialog = [](double startAngle, double stopAngle, std::uint16_t* scans,
+                         std::uint16_t* offset, double* start, double* stop) {
+        return initVq4TeachInDialogDLL(startAngle, stopAngle, scans, offset, start, stop);
+    };
+    c.doneTeachInDialog = [] { return doneVq4TeachInDialogDLL(); };
+    c.teachInStart = [](std::uint32_t area, std::uint16_t scans, std::uint16_t offset, double start,
+                        double stop) { return cmdTeachInStart(area, scans, offset, start, stop); };
+    c.teachInStop = [] { return cmdTeachInStop(); };
+    c.showDiagnosisValues = [] { funcShowDiagnosisValues(); };
+    c.showErrorList = [] { funcShowErrorList(); };
+    c.storeServiceFile = [] { funcStoreCoDiCollectionToFile(); };
+    c.divideServiceFile = [] { funcDivideCoDiCollectionFile(); };
+    c.windowCheckAdjustment = [] { return vqDgnWindowCheckAdjustment(); };
+    c.resetScanner = [] { return vqDgnResetVQ(); };
+    c.setPasswordWithSuperPassword = [] { return callVq4SetPWWithSPWDialog(); };
+    c.saveFileName = [](const char* titleId, const char* extensionId) {
+        const char* path = mscSaveFileDialog(titleId, extensionId, "");
+        return std::string(path != nullptr ? path : "");
+    };
+    c.setBackground = [](const char* path) { return setGraphBackground(path); };
+    c.escapeDefinition = [] { funcEscapeDefineMode(); };
+    return c;
 }

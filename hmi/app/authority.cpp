@@ -1,14 +1,13 @@
-// The start phase, the menus of the page last set (the rules are the command table's), login and
-// password change.
+// The start phase, the menus of the page last set (the rules are the command table's) and the
+// same rule asked again when a command runs.
 
 #include "app/authority.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/command_table.h"
-#include "app/hmi_main_uir.h"
-#include "app/hmi_message.h"
 #include "app/hmi_panel_util.h"
-#include "app/hmi_seams.h"
-#include "app/load_toolbar.h"
 #include "app/program_session.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
@@ -19,8 +18,6 @@ namespace {
 struct AuthorityState {
     int start_flag = 1;
     int menu_tab_panel = 0;
-    // The authority level the program last followed; -1 none yet.
-    int seen_level = -1;
 };
 
 AuthorityState& st() {
@@ -29,15 +26,6 @@ AuthorityState& st() {
 
 void applyPageMenu(int page) {
     cmdApplyPageMenu(cmdPageOf(page));
-}
-
-// Takes the current level as followed; true when it is below the one followed before.
-bool levelFell() {
-    const int level = hmiLibrary().currentLevel();
-    if (level < 0) return false;
-    const int before = st().seen_level;
-    st().seen_level = level;
-    return before >= 0 && level < before;
 }
 
 }  // namespace
@@ -113,30 +101,29 @@ int funcMenuItemAllowed(int menuItem) {
     return cmdMenuItemOffered(menuItem, cmdPageOf(st().menu_tab_panel));
 }
 
-void funcChangeAuthority(int tabPanel) {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initAuthorityDialog() >= 0) lib.doneAuthorityDialog();
-    // A lower level (a log-out): changes in no file are offered for saving first.
-    if (levelFell()) session().pages.configuration->offerSaveAfterLevelDrop();
-    funcSetMenu(tabPanel);
-    enableTabPanel(-1);
+bool commandAllowed(int id) {
+    const CommandRow* row = cmdFind(id);
+    const bool ok =
+        row == nullptr || row->place == CmdPlace::Menu
+            ? funcMenuItemAllowed(id) == 1
+            : cmdEvaluate(cmdRightOn(*row, cmdPageOf(hmiActiveTabPage()))) == CmdState::Offered;
+    if (!ok) uiBeep();
+    return ok;
 }
 
-void funcFollowAuthorityLevel() {
-    if (!levelFell()) return;
-    session().pages.configuration->offerSaveAfterLevelDrop();
-    // A running definition keeps its own menus; its end sets them for the level it finds.
-    if (session().pages.protect->defineMode() != 0) return;
-    funcSetMenu(-1);
-    enableTabPanel(-1);
+bool commandStarts(int id, int event) {
+    return event == UI_EVENT_COMMIT && commandAllowed(id);
 }
 
-void funcNoteAuthorityLevel() {
-    levelFell();
-}
-
-void funcChangePassword() {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initPasswordDialog() < 0) funcCallMessagePopup("MSG_ERROR_WHILE_SETTING_PW");
-    lib.donePasswordDialog();
+void cmdFollowKey(int key) {
+    std::vector<const CommandRow*> taking;
+    for (const CommandRow* row : cmdRows())
+        if (row->place == CmdPlace::Key && row->key != 0 &&
+            (row->key == key || row->key == kCmdEveryKey))
+            taking.push_back(row);
+    std::stable_sort(taking.begin(), taking.end(),
+                     [](const CommandRow* a, const CommandRow* b) { return a->order < b->order; });
+    for (const CommandRow* row : taking)
+        if (commandAllowed(row->id))
+            row->handler(session().panelMain, row->id, UI_EVENT_KEYPRESS, nullptr, key, 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Which menu items are offered: per tab page by the rights of the command table's rows and,
-// until the program has finished starting, only the basic menus. Also the login and the
-// password change.
+// until the program has finished starting, only the basic menus; the same rule asked again when
+// a command runs.
 
 void funcSetStartFlag();
 void funcResetStartFlag();
@@ -16,17 +16,6 @@ void funcProtectSettingMenu();
 void funcDiagnosisSettingMenu();
 void funcDisableMenuWhileDefineArea();
 
-// The login; when it left a lower level, changes in no file are offered for saving before the
-// menus follow it.
-void funcChangeAuthority(int tabPanel);
-void funcChangePassword();
-// A level that fell outside the login (the scanner, another scanner's log-out): changes in no
-// file are offered for saving, then the menus follow the lower level. Nothing while the level
-// stays or rises.
-void funcFollowAuthorityLevel();
-// Takes the current level as followed without asking (its fall has been dealt with already).
-void funcNoteAuthorityLevel();
-
 // 1 when the command of the menu item may run now: the same rule that dims or enables the item
 // for the page last set, asked again at the moment the command runs (a dimmed item is not the
 // only guard). Items the rules leave alone count as allowed.
@@ -35,3 +24,12 @@ int funcMenuItemAllowed(int menuItem);
 int funcGetMenuTabPanel();
 // Forgets this module's state of the pass: the start flag set again, no page set.
 void hmiResetAuthorityState();
+
+// Asks the row's right again as the command runs: a menu item under the menu rule of the page
+// last set (start phase and definitions included), any other row on the page shown. A refused
+// command beeps.
+bool commandAllowed(int id);
+// Menu items and the buttons bound to them report the commit event.
+bool commandStarts(int id, int event);
+// A key pressed on the main panel: the key rows that take it, in their turn; a refused one beeps.
+void cmdFollowKey(int key);

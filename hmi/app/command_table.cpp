@@ -10,10 +10,8 @@
 #include <map>
 #include <string>
 
-#include "app/authority.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
-#include "app/language.h"
 #include "app/program_session.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
@@ -376,29 +374,20 @@ bool cmdDimmedWhileDefining(int id) {
     return row != nullptr && row->defining == CmdDefining::Dimmed;
 }
 
-bool commandAllowed(int id) {
+const HmiMenuEntry* hmiMainMenuEntries(int* count) {
+    // The rows of the menu bar do not change once registered.
+    static const std::vector<HmiMenuEntry> entries = [] {
+        std::vector<HmiMenuEntry> list;
+        for (const CommandRow* row : cmdMenuRows())
+            list.push_back({row->id, row->text, row->isMenu, row->parent,
+                            row->isMenu ? nullptr : row->handler});
+        return list;
+    }();
+    if (count != nullptr) *count = static_cast<int>(entries.size());
+    return entries.data();
+}
+
+const char* hmiMenuName(int id) {
     const CommandRow* row = cmdFind(id);
-    const bool ok =
-        row == nullptr || inMenu(*row)
-            ? funcMenuItemAllowed(id) == 1
-            : cmdEvaluate(cmdRightOn(*row, cmdPageOf(hmiActiveTabPage()))) == CmdState::Offered;
-    if (!ok) uiBeep();
-    return ok;
-}
-
-bool commandStarts(int id, int event) {
-    return event == UI_EVENT_COMMIT && commandAllowed(id);
-}
-
-void cmdFollowKey(int key) {
-    std::vector<const CommandRow*> taking;
-    for (const CommandRow* row : rows())
-        if (row->place == CmdPlace::Key && row->key != 0 &&
-            (row->key == key || row->key == kCmdEveryKey))
-            taking.push_back(row);
-    std::stable_sort(taking.begin(), taking.end(),
-                     [](const CommandRow* a, const CommandRow* b) { return a->order < b->order; });
-    for (const CommandRow* row : taking)
-        if (commandAllowed(row->id))
-            row->handler(session().panelMain, row->id, UI_EVENT_KEYPRESS, nullptr, key, 0);
+    return row != nullptr ? row->text : nullptr;
 }

@@ -161,14 +161,21 @@ bool cmdDimmedWhileDefining(int id);
 
 // ---- running -----------------------------------------------------------------------------------
 
-// Asks the row's right again as the command runs: a menu item under the menu rule of the page
-// last set (start phase and definitions included), any other row on the page shown. A refused
-// command beeps.
-bool commandAllowed(int id);
-// Menu items and the buttons bound to them report the commit event.
-bool commandStarts(int id, int event);
-// A key pressed on the main panel: the key rows that take it, in their turn; a refused one beeps.
-void cmdFollowKey(int key);
+// One entry of the menu bar: its id, its language identifier, whether it is a menu (title)
+// and the menu that holds it (0 for the menus of the bar).
+struct HmiMenuEntry {
+    int id;
+    const char* name;
+    bool isMenu;
+    int parent;
+    int (*callback)(int, int, int, void*, int, int);  // nullptr for menus
+};
+
+// The menu bar in its order (separators are not listed), from the rows of the command table.
+// Count in *count.
+const HmiMenuEntry* hmiMainMenuEntries(int* count);
+// The language identifier of a menu id, nullptr when unknown.
+const char* hmiMenuName(int id);
 
 // The program's own rows (app/app_commands.cpp): registers the frame's and every page's rows.
 void cmdRegisterProgramCommands();

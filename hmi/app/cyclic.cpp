@@ -5,16 +5,16 @@
 #include <string>
 
 #include "app/authority.h"
-#include "app/callback.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
-#include "app/hmi_chain.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
+#include "app/login.h"
+#include "app/reading.h"
 #include "library/dll_exports.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
@@ -245,7 +245,7 @@ void followTeachIn() {
     if (hmiLibrary().teachInRunning() != 0) {
         st().teach_in_seen = 1;
     } else if (st().teach_in_seen != 0) {
-        funcStopTeachIn();
+        session().pages.protect->stopTeachIn();
         st().teach_in_seen = 0;
     }
 }

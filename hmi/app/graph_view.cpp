@@ -358,3 +358,59 @@ void funcResetSlideDefine() {
     st().slide_started = 0;
     if (PlotWidget* graph = hmiMainGraph()) deletePlot(*graph, st().slide_handle);
 }
+
+int ShowMinAreaCallback(int, int, int, void*, int, int) {
+    // Bound in the panel file; the minimum-distance sector is drawn with the fields.
+    return 0;
+}
+
+namespace {
+
+bool axisReversed(vq4::plot::Axis axis) {
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    return graph != nullptr && graph->isAxisReversed(axis);
+}
+
+}  // namespace
+
+// While the graph is shown rotated the buttons keep their direction on the screen.
+int ButtonUpCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (axisReversed(vq4::plot::Axis::Y))
+        funcButtonDown();
+    else
+        funcButtonUp();
+    return 0;
+}
+
+int ButtonDownCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (axisReversed(vq4::plot::Axis::Y))
+        funcButtonUp();
+    else
+        funcButtonDown();
+    return 0;
+}
+
+int ButtonLeftCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (axisReversed(vq4::plot::Axis::X))
+        funcButtonRight();
+    else
+        funcButtonLeft();
+    return 0;
+}
+
+int ButtonRightCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT) return 0;
+    if (axisReversed(vq4::plot::Axis::X))
+        funcButtonLeft();
+    else
+        funcButtonRight();
+    return 0;
+}
+
+int ButtonRoseCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_COMMIT) funcOptimalZoom();
+    return 0;
+}

@@ -37,3 +37,18 @@ void funcButtonLeft();
 void funcSlideDefine();
 void funcSlideProcess();
 void funcResetSlideDefine();
+
+// The pan buttons and the compass rose of the main panel; while the graph is shown rotated the
+// buttons keep their direction on the screen.
+int ButtonUpCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                     int eventData2);
+int ButtonDownCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                       int eventData2);
+int ButtonLeftCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                       int eventData2);
+int ButtonRightCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                        int eventData2);
+int ButtonRoseCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                       int eventData2);
+int ShowMinAreaCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                        int eventData2);

@@ -6,28 +6,16 @@
 #include <algorithm>
 #include <string>
 
-#include "app/authority.h"
-#include "app/callback.h"
-#include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"
-#include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/pc_config.h"
 #include "app/program_session.h"
+#include "app/reading.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 
 namespace {
-
-// This module's state of the running pass.
-struct ChainState {
-    int start_cmd_proc = 0;
-};
-
-ChainState& st() {
-    return session().state<ChainState>();
-}
 
 int initLibraryBasics(int, char**) {
     return initMiscDLL();
@@ -226,29 +214,4 @@ int doneDllFunctions() {
         if (row.run() < 0 && result == 0) result = row.code;
     uiBeep();
     return result;
-}
-
-int startReading() {
-    if (st().start_cmd_proc != 0) return 0;
-    session().measurement.discard();
-    session().measure = 0;
-    session().measure_frame.measure_number = 0;
-    if (hmiLibrary().startMeasurement() < 0) return -1;
-    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
-    st().start_cmd_proc = 1;
-    return 0;
-}
-
-int stopReading() {
-    if (st().start_cmd_proc == 0) return 0;
-    // Stop the delivery first: a frame that arrives before the stop would otherwise stay in
-    // the mailbox and be drawn on whichever sheet comes next.
-    if (hmiLibrary().stopMeasurement() < 0) return -1;
-    session().measurement.discard();
-    session().measure = 0;
-    session().measure_frame.measure_number = 0;
-    session().pages.measure->deleteMeasureDisplay();
-    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-    st().start_cmd_proc = 0;
-    return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The initialisation chain of the library's modules and the done chain, run by every pass of the
-// program; measurement reading on and off.
+// program.
 
 #include <functional>
 #include <vector>
@@ -24,7 +24,3 @@ struct HmiDoneStep {
 std::vector<HmiInitStep>& hmiInitSteps();
 std::vector<HmiDoneStep>& hmiDoneSteps();
 void hmiRestoreChainSteps();
-
-// The scanner's measurement output for the live display on and off; 0 or -1.
-int startReading();
-int stopReading();

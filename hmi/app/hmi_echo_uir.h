@@ -20,5 +20,3 @@ enum HmiEchoCtrl {
     ECHOPA_ACCEPT = 13,
     ECHOPA_CANCEL = 14,
 };
-
-int hmiBuildEchoPanel(int panel);

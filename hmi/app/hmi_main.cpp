@@ -7,35 +7,24 @@
 #include <string>
 #include <system_error>
 
+#include "app/app_commands.h"
 #include "app/authority.h"
-#include "app/callback.h"
 #include "app/cyclic.h"
-#include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
-#include "app/language.h"
-#include "app/load_toolbar.h"
+#include "app/panel_builders.h"
 #include "app/pc_config.h"
+#include "app/program_exit.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// This module's state of the running pass.
-struct MainState {
-    // Set while funcExitProgram holds the timer callbacks for the shut-down.
-    bool exit_suspended_timers = false;
-};
-
-MainState& st() {
-    return session().state<MainState>();
-}
 
 std::string programDirectory() {
     std::error_code error;
@@ -143,26 +132,53 @@ int EventFunctionMainCallback(int, int, int event, void*, int, int) {
     return -1;
 }
 
-void funcExitProgram() {
-    uiSuspendTimerCallbacks();
-    const int page = hmiActiveTabPage();
-    if (session().pages.configuration->cfgDataChanged(page, page, 1) == 0) {
-        uiResumeTimerCallbacks();
-        return;
+int PanelMainCallback(int panel, int, int event, void*, int eventData1, int eventData2) {
+    switch (event) {
+        case UI_EVENT_KEYPRESS:
+            cmdFollowKey(eventData1);
+            break;
+        case UI_EVENT_CLOSE:
+            funcExitProgram();
+            break;
+        case UI_EVENT_PANEL_SIZE:
+            if (eventData1 < 800 || eventData2 < 500)
+                uiSetPanelSize(panel, eventData2 < 500 ? 500 : eventData2,
+                               eventData1 < 800 ? 800 : eventData1);
+            layoutMainPanel(0, 0);
+            uiSetCtrlAttribute(panel, PANEL_MAIN_TIMER_GRAPH, UI_ATTR_ENABLED, 1);
+            break;
+        default:
+            break;
     }
-    char headline[100] = "MSG_QUESTION_END_PROGRAMM";
-    char text[500] = "MSG_QUESTION_END_PROGRAMM";
-    funcGetLanguageMainPanelMessage("MSG_QUESTION_END_PROGRAMM", headline, sizeof headline, text,
-                                    sizeof text);
-    if (hmiLibrary().confirmDialog(headline, text) == 1) {
-        // Ends the measurement output the protected-area page asked the scanner for.
-        if (hmiLibrary().isConnect() == 1 && page != 0 && page == session().handleProtect)
-            hmiEndMeasurementOutput();
-        st().exit_suspended_timers = true;
-        uiQuitUserInterface(0);
-        return;
+    // Keys belong to the page that is shown.
+    if (session().panelMain != 0 && uiGetActivePanel() == session().panelMain) {
+        const int page = hmiActiveTabPage();
+        if (page != 0) uiSetActivePanel(page);
     }
-    uiResumeTimerCallbacks();
+    doneStartupDLL();
+    return 0;
+}
+
+void hmiRegisterCallbacks() {
+    // The commands' handlers are bound through the command table's rows; these are the
+    // panels', controls' and timers' callbacks.
+    static const UiCallbackEntry kEntries[] = {
+        {"ShowMinAreaCallback", ShowMinAreaCallback},
+        {"TabCtrlCallback", TabCtrlCallback},
+        {"ButtonUpCallback", ButtonUpCallback},
+        {"ButtonDownCallback", ButtonDownCallback},
+        {"ButtonLeftCallback", ButtonLeftCallback},
+        {"ButtonRightCallback", ButtonRightCallback},
+        {"ButtonRoseCallback", ButtonRoseCallback},
+        {"PanelMainCallback", PanelMainCallback},
+        {"ErrorHandlerListCallback", ErrorHandlerListCallback},
+        {"TimerStatusCallback", TimerStatusCallback},
+        {"MessageCallback", MessageCallback},
+        {"OkMessageCallback", OkMessageCallback},
+        {"EventFunctionMainCallback", EventFunctionMainCallback},
+    };
+    uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
+    hmiRegisterPageCallbacks();
 }
 
 int hmiMain(int argc, char** argv) {
@@ -232,10 +248,7 @@ int hmiMain(int argc, char** argv) {
             doneDllFunctions();
         }
         doneStartupDLL();
-        if (st().exit_suspended_timers) {
-            st().exit_suspended_timers = false;
-            uiResumeTimerCallbacks();
-        }
+        if (hmiTakeExitSuspendedTimers()) uiResumeTimerCallbacks();
         uiDiscardPanel(session().panelMain);
         session().panelMain = 0;
     } while (restart == 0);

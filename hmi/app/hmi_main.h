@@ -14,4 +14,13 @@ int hmiMain(int argc, char** argv);
 
 int EventFunctionMainCallback(int panel, int control, int event, void* callbackData, int eventData1,
                               int eventData2);
-void funcExitProgram();
+
+// The main panel's own callback: keys go to the command table, closing ends the program, the
+// panel keeps its least size.
+int PanelMainCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+// Registers the callbacks that panels bind by name (the commands are bound through their rows;
+// the pages' own through hmiRegisterPageCallbacks).
+void hmiRegisterCallbacks();
+// The callbacks of the pages' panels; defined where the program is put together.
+void hmiRegisterPageCallbacks();

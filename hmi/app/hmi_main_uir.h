@@ -1,7 +1,7 @@
 #pragma once
 // Panels of "hmi_main.uir": the main panel with its menu bar, the four tab sheets and the
-// protected-area selection popup. The panels are built in code (hmi_main_uir.cpp) and loaded by
-// file name and panel number through the panel layer, as the modules expect.
+// protected-area selection popup. The panels are built in code (app/panel_builders.cpp) and loaded
+// by file name and panel number through the panel layer, as the modules expect.
 
 inline constexpr const char* kHmiMainUir = "hmi_main.uir";
 
@@ -168,26 +168,6 @@ enum HmiCommandId {
     CMD_KEY_PREVIOUS_PAGE,
 };
 
-// One entry of the menu bar: its id, its language identifier, whether it is a menu (title)
-// and the menu that holds it (0 for the menus of the bar).
-struct HmiMenuEntry {
-    int id;
-    const char* name;
-    bool isMenu;
-    int parent;
-    int (*callback)(int, int, int, void*, int, int);  // nullptr for menus
-};
-
-// The menu bar in its order (separators are not listed), from the rows of the command table.
-// Count in *count.
-const HmiMenuEntry* hmiMainMenuEntries(int* count);
-// The language identifier of a menu id, nullptr when unknown.
-const char* hmiMenuName(int id);
-
-// Registers the builders of the panels of "hmi_main.uir", "hmi_message.uir" and
-// "hmi_echo.uir" with the panel layer (once per run time).
-void hmiRegisterPanelBuilders();
-
 // The message panel, a panel file of its own.
 inline constexpr const char* kHmiMessageUir = "hmi_message.uir";
 enum HmiMessagePanel { PANEL_MESSAGE = 1 };
@@ -195,5 +175,3 @@ enum HmiMessageCtrl {
     PANEL_MESSAGE_TEXT = 2,
     PANEL_MESSAGE_OK = 3,
 };
-// Fills a panel with the controls of the message panel.
-int hmiBuildMessagePanel(int panel);

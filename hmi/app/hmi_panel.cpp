@@ -384,3 +384,8 @@ void switchTabPage() {
 }
 
 void funcHideMenueItemsVQ4() {}
+
+int TabCtrlCallback(int, int, int event, void*, int, int) {
+    if (event == UI_EVENT_TAB_CHANGED) switchTabPage();
+    return 0;
+}

@@ -14,6 +14,9 @@ int fitMainPanel(int tabPanel);
 int layoutMainPanel(int offset, int shiftOnly);
 int layoutStatusBar(int scrollBarHeight);
 void switchTabPage();
+// The tab control: a changed page switches to it.
+int TabCtrlCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                    int eventData2);
 
 // Our menu bar is built without the item that does not apply to the VQ4: nothing to remove.
 void funcHideMenueItemsVQ4();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/command_table.h"
 #include "app/hmi_echo_uir.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"

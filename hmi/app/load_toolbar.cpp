@@ -6,14 +6,13 @@
 #include <string>
 
 #include "app/authority.h"
-#include "app/callback.h"
 #include "app/command_table.h"
-#include "app/hmi_chain.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/program_session.h"
+#include "app/reading.h"
 #include "library/dll_exports.h"
 #include "ui/ui.h"
 

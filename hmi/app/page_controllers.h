@@ -53,6 +53,8 @@ class ProtectPage {
     virtual int drawRefcontContour(int contourHandle, double startAngle, double stopAngle,
                                    int pointStyle) = 0;
     virtual void initRefcontContour() = 0;
+    // Ends a teach-in the scanner finished (stores and redraws the taught field).
+    virtual void stopTeachIn() = 0;
 };
 
 class DiagnosisPage {

@@ -8,18 +8,13 @@
 #include <algorithm>
 #include <string>
 
-#include "app/field_display.h"
-#include "app/graph_view.h"
-#include "app/hmi_message.h"
-#include "app/hmi_panel.h"
-#include "app/hmi_panel_util.h"
+#include "app/app_commands.h"
 #include "app/authority.h"
-#include "app/callback.h"
+#include "app/field_display.h"
 #include "app/hmi_main_uir.h"
+#include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "app/load_toolbar.h"
-#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "status_fake.h"
 #include "ui/ui.h"

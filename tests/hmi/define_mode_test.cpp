@@ -13,17 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "app/cyclic.h"
+#include "app/authority.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
-#include "app/language.h"
-#include "app/authority.h"
-#include "app/callback.h"
 #include "app/hmi_main_uir.h"
-#include "hmi_test_support.h"
+#include "app/language.h"
 #include "app/load_toolbar.h"
+#include "hmi_test_support.h"
 #include "pages/configuration/vq_config.h"
 #include "pages/protect/def_pa.h"
+#include "pages/protect/protect_commands.h"
 #include "plot/plot_widget.h"
 
 using namespace hmitest;

@@ -21,14 +21,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/graph_view.h"
+#include "app/app_commands.h"
 #include "app/authority.h"
-#include "app/callback.h"
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/measure/measure_display.h"
-#include "pages/protect/def_pa.h"
+#include "pages/diagnosis/diagnosis_commands.h"
 #include "plot/plot_widget.h"
 
 using namespace hmitest;

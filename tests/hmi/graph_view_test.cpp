@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/callback.h"
+#include "app/graph_view.h"
+#include "app/hmi_echo_uir.h"
 #include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
-#include "app/hmi_echo_uir.h"
-#include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 

@@ -24,14 +24,14 @@
 #include <string>
 #include <utility>
 
-#include "app/hmi_main.h"
-#include "app/hmi_seams.h"
+#include "app/app_commands.h"
 #include "app/authority.h"
-#include "app/callback.h"
+#include "app/graph_view.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
-#include "library/dll_exports.h"
+#include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
-#include "pages/measure/measure_display.h"
+#include "library/dll_exports.h"
 #include "ui/ui.h"
 
 namespace {

@@ -1,4 +1,3 @@
-#include "app/hmi_panel_util.h"
 #include "hmi_test_support.h"
 
 #include <QApplication>
@@ -9,14 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/cyclic.h"
-#include "app/hmi_message.h"
-#include "app/language.h"
 #include "app/authority.h"
-#include "app/callback.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
-#include "library/dll_exports.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/load_toolbar.h"
+#include "app/panel_builders.h"
+#include "library/dll_exports.h"
 
 namespace hmitest {
 

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 
-#include "app/cyclic.h"
 #include "app/field_display.h"
-#include "app/callback.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_panel.h"
 #include "hmi_test_support.h"
-#include "app/load_toolbar.h"
 
 using namespace hmitest;
 

@@ -9,10 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/cyclic.h"
 #include "app/graph_view.h"
-#include "app/callback.h"
 #include "app/hmi_main_uir.h"
+#include "app/reading.h"
 #include "hmi_test_support.h"
 #include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"

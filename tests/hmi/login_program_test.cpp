@@ -19,12 +19,12 @@
 #include <sstream>
 #include <string>
 
+#include "app/app_commands.h"
 #include "app/authority.h"
-#include "app/callback.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "app/load_toolbar.h"
 
 using namespace hmitest;
 

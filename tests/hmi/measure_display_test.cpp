@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "app/graph_view.h"
-#include "app/authority.h"
-#include "app/callback.h"
 #include "app/hmi_main_uir.h"
+#include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "plot/plot_widget.h"

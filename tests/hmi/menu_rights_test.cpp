@@ -1,13 +1,14 @@
 // Menus per tab page and authority level, the start phase, the definition phase and the
 // command handlers that ask their right again.
 
-#include "app/cyclic.h"
-#include "app/field_display.h"
+#include "app/app_commands.h"
 #include "app/authority.h"
-#include "app/callback.h"
+#include "app/command_table.h"
+#include "app/field_display.h"
 #include "app/hmi_main_uir.h"
-#include "hmi_test_support.h"
 #include "app/load_toolbar.h"
+#include "app/login.h"
+#include "hmi_test_support.h"
 
 using namespace hmitest;
 

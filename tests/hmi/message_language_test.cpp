@@ -5,18 +5,13 @@
 #include <QWidget>
 #include <cstring>
 
+#include "app/authority.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/language.h"
-#include "app/cyclic.h"
-#include "app/field_display.h"
-#include "app/hmi_panel.h"
-#include "app/hmi_panel_util.h"
-#include "app/authority.h"
-#include "app/callback.h"
-#include "app/hmi_main_uir.h"
+#include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "app/load_toolbar.h"
 
 using namespace hmitest;
 

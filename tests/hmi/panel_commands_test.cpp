@@ -15,19 +15,21 @@
 #include <fstream>
 #include <set>
 
+#include "app/authority.h"
 #include "app/command_table.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
+#include "app/hmi_commands.h"
+#include "app/hmi_main.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"
 #include "app/language.h"
-#include "app/authority.h"
-#include "app/callback.h"
-#include "app/hmi_main_uir.h"
+#include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "app/load_toolbar.h"
-#include "pages/measure/measure_display.h"
 #include "pages/protect/def_pa.h"
+#include "pages/protect/graph_define.h"
+#include "pages/protect/protect_commands.h"
 #include "plot/plot_widget.h"
 
 using namespace hmitest;

@@ -17,10 +17,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/pc_config.h"
+#include "app/app_commands.h"
 #include "app/authority.h"
-#include "app/callback.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "app/pc_config.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 

@@ -4,12 +4,11 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/authority.h"
-#include "app/callback.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "app/program_exit.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "app/load_toolbar.h"
 
 using namespace hmitest;
 

@@ -3,8 +3,7 @@
 
 #include <vector>
 
-#include "app/hmi_main.h"
-#include "app/callback.h"
+#include "app/reading.h"
 #include "hmi_test_support.h"
 
 using namespace hmitest;

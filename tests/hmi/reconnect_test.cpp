@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/cyclic.h"
-#include "app/hmi_main.h"
 #include "app/authority.h"
+#include "app/cyclic.h"
 #include "app/hmi_main_uir.h"
+#include "app/login.h"
 #include "hmi_test_support.h"
 #include "pages/configuration/vq_config.h"
 #include "status_fake.h"
@@ -36,6 +36,7 @@ class ReconnectTest : public VqConfigTest {
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         hmiResetCyclicState();
         hmiResetAuthorityState();
+        hmiResetLoginState();
         hmiHooks().messageWindowDelay = 0.0;
         HmiLibrary& lib = hmiLibrary();
         // A read of the scanner is the scripted configuration's fetch and the status's load.

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/hmi_main.h"
 #include "app/authority.h"
-#include "app/callback.h"
-#include "hmi_test_support.h"
 #include "app/load_toolbar.h"
+#include "app/program_exit.h"
+#include "hmi_test_support.h"
 
 using namespace hmitest;
 

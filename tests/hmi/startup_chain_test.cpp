@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "app/hmi_main.h"
 #include "app/pc_config.h"
-#include "app/callback.h"
+#include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/protect/def_pa.h"

@@ -7,11 +7,10 @@
 #include <filesystem>
 
 #include "app/field_display.h"
-#include "app/authority.h"
-#include "app/callback.h"
 #include "app/hmi_main_uir.h"
-#include "hmi_test_support.h"
 #include "app/load_toolbar.h"
+#include "hmi_test_support.h"
+#include "pages/protect/protect_commands.h"
 
 using namespace hmitest;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/callback.h"
+#include "app/app_commands.h"
 #include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 

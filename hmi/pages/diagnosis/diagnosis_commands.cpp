@@ -2,14 +2,12 @@
 
 #include "pages/diagnosis/diagnosis_commands.h"
 
-#include "app/callback.h"
-#include "app/cyclic.h"
-#include "app/field_display.h"
+#include "app/authority.h"
+#include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
-#include "app/hmi_panel.h"
-#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
+#include "library/dll_exports.h"
 #include "ui/ui.h"
 
 namespace {

@@ -2,13 +2,10 @@
 
 #include "pages/measure/measure_commands.h"
 
-#include "app/callback.h"
-#include "app/cyclic.h"
+#include "app/authority.h"
 #include "app/field_display.h"
 #include "app/hmi_main_uir.h"
-#include "app/hmi_message.h"
-#include "app/hmi_panel.h"
-#include "app/hmi_panel_util.h"
+#include "library/dll_exports.h"
 #include "pages/measure/measure_display.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The live measurement on the main graph and the motion table, drawn from the pass's mailbox that
-// the measurement callback fills (callback.h); the cursor read-outs, the drag-pan request, the
+// the measurement callback fills (app/reading.h); the cursor read-outs, the drag-pan request, the
 // graph background and the timer callbacks of the panel file.
 
 // Takes the newest frame of the mailbox for drawing unless one waits to be drawn already; false

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "app/authority.h"
-#include "app/cyclic.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_message.h"
-#include "app/hmi_panel.h"
-#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
@@ -1060,4 +1057,10 @@ void funcEscapeDefineMode() {
     if (mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
         mode == DEFINE_MODE_CHANGE_POLYGON_MULTI)
         funcResetLastPolygonPoint();
+}
+
+void funcResetLastPolygonPoint() {
+    session().last_polygon_point.radius = 0.0;
+    if (const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct)
+        session().last_polygon_point.angle = a->startAngle - a->segmentSize;
 }

@@ -7,16 +7,16 @@
 #include <cstdint>
 
 #include "app/authority.h"
-#include "app/callback.h"
-#include "app/cyclic.h"
 #include "app/field_display.h"
+#include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
-#include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
+#include "app/program_session.h"
+#include "library/dll_exports.h"
 #include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 

@@ -1,6 +1,7 @@
 #include "pages/protect/protect_controller.h"
 
 #include "pages/protect/def_pa.h"
+#include "pages/protect/graph_define.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ class ProtectController final : public ProtectPage {
         return funcDrawRefcontContour(contourHandle, startAngle, stopAngle, pointStyle);
     }
     void initRefcontContour() override { funcInitRefcontContour(); }
+    void stopTeachIn() override { funcStopTeachIn(); }
 };
 
 }  // namespace

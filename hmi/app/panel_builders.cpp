@@ -1,12 +1,13 @@
 // The panels of "hmi_main.uir", "hmi_message.uir" and "hmi_echo.uir", built in code.
 
-#include "app/hmi_main_uir.h"
+#include "app/panel_builders.h"
 
 #include <QLabel>
 #include <vector>
 
 #include "app/command_table.h"
 #include "app/hmi_echo_uir.h"
+#include "app/hmi_main_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -229,24 +230,6 @@ int hmiBuildEchoPanel(int panel) {
         if (auto* label = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, id)))
             label->setWordWrap(true);
     return 0;
-}
-
-const HmiMenuEntry* hmiMainMenuEntries(int* count) {
-    // The rows of the menu bar do not change once registered.
-    static const std::vector<HmiMenuEntry> entries = [] {
-        std::vector<HmiMenuEntry> list;
-        for (const CommandRow* row : cmdMenuRows())
-            list.push_back({row->id, row->text, row->isMenu, row->parent,
-                            row->isMenu ? nullptr : row->handler});
-        return list;
-    }();
-    if (count != nullptr) *count = static_cast<int>(entries.size());
-    return entries.data();
-}
-
-const char* hmiMenuName(int id) {
-    const CommandRow* row = cmdFind(id);
-    return row != nullptr ? row->text : nullptr;
 }
 
 void hmiRegisterPanelBuilders() {

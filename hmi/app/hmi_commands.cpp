@@ -1,0 +1,33 @@
+#include "app/hmi_commands.h"
+
+#include "app/authority.h"
+#include "app/cyclic.h"
+#include "app/hmi_message.h"
+#include "app/hmi_seams.h"
+#include "library/dll_exports.h"
+
+HmiCommands& hmiCommands() {
+    static HmiCommands commands = hmiDefaultCommands();
+    return commands;
+}
+
+void hmiRestoreCommands() {
+    hmiCommands() = hmiDefaultCommands();
+}
+
+bool hmiStartValidCommand(int menuItem, int event) {
+    return commandStarts(menuItem, event) && hmiCommands().cfgDataValid() == 1;
+}
+
+bool hmiConnectedOrWarn() {
+    if (hmiLibrary().isConnect() == 1) return true;
+    funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
+    return false;
+}
+
+bool hmiSameScannerOrWarn() {
+    // A failed comparison lets the command go on; only another scanner stops it.
+    if (funcVqDgnCompareVQID() != 0) return true;
+    funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
+    return false;
+}

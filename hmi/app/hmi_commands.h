@@ -1,0 +1,73 @@
+#pragma once
+// The work behind the commands, as the command handlers, the pages and the library's dialogs
+// reach it, and the checks the handlers share.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The work behind the commands that other modules of the program and the library's dialogs do.
+// By default each entry calls that function (a dialog module not yet in the library answers as
+// a failed call); tests replace entries and put them back with hmiRestoreCommands().
+struct HmiCommands {
+    // configuration data and files
+    std::function<int()> cfgDataValid;  // 1 valid (else the check has said why)
+    std::function<unsigned char(int oldPage, int newPage, int quitting)> cfgDataChanged;
+    std::function<void()> loadConfigFromFile;
+    std::function<void()> storeConfigToFile;
+    std::function<void(int mode)> showConfigDialog;
+    std::function<void(int ask)> assistDownload;
+    std::function<void()> fetchConfig;
+    std::function<void(int checkScanner)> transferConfig;
+    std::function<void()> transferPA;
+    // the scanner's standard configuration: negative failure, 1 declined, else done
+    std::function<int()> setStandardConfig;
+    // protective-field files and dialogs
+    std::function<int()> loadAreaFromFile;
+    std::function<int()> storeAreaToFile;
+    std::function<int()> defineContourDialog;
+    std::function<int()> cutContourDialog;
+    std::function<int()> deleteContour;
+    std::function<int()> printAreaDialog;
+    // changed-field list: the init, call and done results of the dialog module
+    std::function<int()> initChangedSfDialog;
+    std::function<int()> callChangedSfDialog;
+    std::function<int()> doneChangedSfDialog;
+    // teach-in: parameter dialog (1 accepted), its release, start and end on the scanner
+    std::function<int(double startAngle, double stopAngle, std::uint16_t* scans,
+                      std::uint16_t* offset, double* start, double* stop)>
+        teachInDialog;
+    std::function<int()> doneTeachInDialog;
+    std::function<int(std::uint32_t area, std::uint16_t scans, std::uint16_t offset, double start,
+                      double stop)>
+        teachInStart;
+    std::function<int()> teachInStop;
+    // diagnosis
+    std::function<void()> showDiagnosisValues;
+    std::function<void()> showErrorList;
+    std::function<void()> storeServiceFile;
+    std::function<void()> divideServiceFile;
+    std::function<int()> windowCheckAdjustment;
+    std::function<int()> resetScanner;
+    // security
+    std::function<int()> setPasswordWithSuperPassword;
+    // the file chosen in the library's save dialog (title, extension identifiers); empty when
+    // the operator cancelled
+    std::function<std::string(const char* titleId, const char* extensionId)> saveFileName;
+    // the pictures behind the "B" key
+    std::function<int(const char* path)> setBackground;
+    // Esc: ends a running definition and shows the active field again as its area holds it
+    std::function<void()> escapeDefinition;
+};
+
+HmiCommands& hmiCommands();
+void hmiRestoreCommands();
+// The default entries; defined where the program is put together, which knows every page.
+HmiCommands hmiDefaultCommands();
+
+// Checks the handlers share: the command starts (commandStarts) and the configuration data are
+// valid, else the check has said why; a scanner is connected, else a warning; it is the same
+// scanner as before, else a warning (a failed comparison lets the command go on).
+bool hmiStartValidCommand(int menuItem, int event);
+bool hmiConnectedOrWarn();
+bool hmiSameScannerOrWarn();

@@ -1,0 +1,16 @@
+#pragma once
+// The login and the password change, and the menus following a level that fell outside the
+// login.
+
+// The login; when it left a lower level, changes in no file are offered for saving before the
+// menus follow it.
+void funcChangeAuthority(int tabPanel);
+void funcChangePassword();
+// A level that fell outside the login (the scanner, another scanner's log-out): changes in no
+// file are offered for saving, then the menus follow the lower level. Nothing while the level
+// stays or rises.
+void funcFollowAuthorityLevel();
+// Takes the current level as followed without asking (its fall has been dealt with already).
+void funcNoteAuthorityLevel();
+// Forgets the level followed, as at a new start.
+void hmiResetLoginState();

@@ -1,0 +1,49 @@
+#include "app/program_exit.h"
+
+#include "app/hmi_panel_util.h"
+#include "app/hmi_seams.h"
+#include "app/language.h"
+#include "app/program_session.h"
+#include "ui/ui.h"
+
+namespace {
+
+// This module's state of the running pass.
+struct ExitState {
+    // Set while funcExitProgram holds the timer callbacks for the shut-down.
+    bool exit_suspended_timers = false;
+};
+
+ExitState& st() {
+    return session().state<ExitState>();
+}
+
+}  // namespace
+
+void funcExitProgram() {
+    uiSuspendTimerCallbacks();
+    const int page = hmiActiveTabPage();
+    if (session().pages.configuration->cfgDataChanged(page, page, 1) == 0) {
+        uiResumeTimerCallbacks();
+        return;
+    }
+    char headline[100] = "MSG_QUESTION_END_PROGRAMM";
+    char text[500] = "MSG_QUESTION_END_PROGRAMM";
+    funcGetLanguageMainPanelMessage("MSG_QUESTION_END_PROGRAMM", headline, sizeof headline, text,
+                                    sizeof text);
+    if (hmiLibrary().confirmDialog(headline, text) == 1) {
+        // Ends the measurement output the protected-area page asked the scanner for.
+        if (hmiLibrary().isConnect() == 1 && page != 0 && page == session().handleProtect)
+            hmiEndMeasurementOutput();
+        st().exit_suspended_timers = true;
+        uiQuitUserInterface(0);
+        return;
+    }
+    uiResumeTimerCallbacks();
+}
+
+bool hmiTakeExitSuspendedTimers() {
+    const bool held = st().exit_suspended_timers;
+    st().exit_suspended_timers = false;
+    return held;
+}

@@ -1,0 +1,242 @@
+#include "pages/protect/graph_define.h"
+
+#include <cstdint>
+
+#include "app/authority.h"
+#include "app/graph_view.h"
+#include "app/hmi_commands.h"
+#include "app/hmi_message.h"
+#include "app/hmi_seams.h"
+#include "app/load_toolbar.h"
+#include "app/program_session.h"
+#include "pages/protect/def_pa.h"
+#include "plot/plot_widget.h"
+#include "ui/ui.h"
+
+namespace {
+
+// The steps of one segment kind on the graph.
+struct SegmentSteps {
+    int flag;  // index into segment_started
+    void (*start)();
+    int (*follow)();
+    void (*fix)();
+    int (*apply)();
+    const char* message;
+};
+
+const SegmentSteps* segmentSteps(int mode) {
+    static const SegmentSteps kFadeOut{0,
+                                       funcDefineFadeOutStart,
+                                       funcChangeFadeOutStop,
+                                       funcDefineFadeOutStop,
+                                       funcFadeOutSegment,
+                                       "MSG_ERROR_FADE_OUT_SEGMENT"};
+    static const SegmentSteps kRefcont{1,
+                                       funcDefineRefcontStart,
+                                       funcChangeRefcontStop,
+                                       funcDefineRefcontStop,
+                                       funcRefcontSegment,
+                                       "MSG_ERROR_REFCONT_SEGMENT"};
+    static const SegmentSteps kNoRefcont{2,
+                                         funcDefineNoRefcontStart,
+                                         funcChangeNoRefcontStop,
+                                         funcDefineNoRefcontStop,
+                                         funcNoRefcontSegment,
+                                         "MSG_ERROR_NOREFCONT_SEGMENT"};
+    switch (mode) {
+        case DEFINE_MODE_FADE_OUT:
+            return &kFadeOut;
+        case DEFINE_MODE_REFCONT:
+            return &kRefcont;
+        case DEFINE_MODE_NOREFCONT:
+            return &kNoRefcont;
+        default:
+            return nullptr;
+    }
+}
+
+bool polygonMode(int mode) {
+    return mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
+           mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
+}
+
+void completePolygon(int mode) {
+    if (mode == DEFINE_MODE_POLYGON)
+        funcDrawPolygonContour();
+    else if (mode == DEFINE_MODE_CHANGE_POLYGON)
+        funcEditAreaChangedPolygon();
+    else
+        funcEditAreaChangedPolygonMulti();
+}
+
+void endDefinition() {
+    funcSetToDefineMode(DEFINE_MODE_NONE);
+}
+
+void failPolygon() {
+    funcCallMessagePopup("MSG_ERROR_DEFINE_POLYGON_CONTOUR");
+    funcResetLastPolygonPoint();
+    funcDeletePlots();
+    endDefinition();
+}
+
+void failSegment(const SegmentSteps& steps) {
+    funcCallMessagePopup(steps.message);
+    funcDeletePlots();
+    endDefinition();
+    session().segment_started[steps.flag] = 0;
+}
+
+// A drawn field reaches the configuration only while the right to change fields holds: the
+// level may have fallen since the definition started. Without it the definition ends as
+// escape ends it, nothing is stored, and the operator hears the refusal.
+bool mayStoreDefinition() {
+    if (hmiLibrary().checkAction("CHANGE_PSF") == 1) return true;
+    funcEscapeDefineMode();
+    uiBeep();
+    return false;
+}
+
+void setCrossHair(vq4::plot::CrossHair style) {
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
+}
+
+void graphReleased(int mode) {
+    session().slide_graph_active = 0;
+    if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
+        if (session().figure_started != 0) {
+            if (!mayStoreDefinition()) return;
+            if (mode == DEFINE_MODE_CIRCLE)
+                funcDrawCircleContour();
+            else
+                funcDrawRectangleContour();
+        }
+        session().figure_started = 0;
+        endDefinition();
+    } else if (polygonMode(mode)) {
+        // Any corner may complete the polygon (at the stop angle or the last free place).
+        if (!mayStoreDefinition()) return;
+        const int r = funcDefinePolygonContour(&session().last_polygon_point);
+        if (r < 0) {
+            failPolygon();
+        } else if (r == 1) {
+            completePolygon(mode);
+            funcResetLastPolygonPoint();
+            endDefinition();
+        }
+    } else if (const SegmentSteps* steps = segmentSteps(mode)) {
+        std::uint8_t& started = session().segment_started[steps->flag];
+        if (started == 0) {
+            setCrossHair(vq4::plot::CrossHair::ShortCross);
+            funcResetContourDefines();
+            if (steps->follow() < 0) return failSegment(*steps);
+            steps->start();
+            started = 1;
+        } else {
+            if (!mayStoreDefinition()) return;
+            if (steps->follow() < 0) return failSegment(*steps);
+            steps->fix();
+            steps->apply();
+            endDefinition();
+            started = 0;
+        }
+    } else if (mode == DEFINE_MODE_SLIDE) {
+        funcSlideProcess();
+        endDefinition();
+    } else {
+        funcZoomProcessed();
+        setCrossHair(vq4::plot::CrossHair::None);
+    }
+}
+
+void graphMoved(int mode) {
+    if (mode == DEFINE_MODE_CIRCLE) {
+        funcChangeValueCircle();
+        session().figure_started = 1;
+    } else if (mode == DEFINE_MODE_RECTANGLE) {
+        if (funcChangeValueRectangle() < 0) {
+            funcCallMessagePopup("MSG_ERROR_DEFINE_RECTANGLE_CONTOUR");
+            session().figure_started = 0;
+            endDefinition();
+        } else {
+            session().figure_started = 1;
+        }
+    } else if (polygonMode(mode)) {
+        if (funcChangeValuePolygon(session().last_polygon_point) < 0) failPolygon();
+    } else if (const SegmentSteps* steps = segmentSteps(mode)) {
+        if (session().segment_started[steps->flag] == 0)
+            steps->start();
+        else if (steps->follow() < 0)
+            failSegment(*steps);
+    } else if (mode == DEFINE_MODE_SLIDE) {
+        funcSlideDefine();
+    } else {
+        funcZoomDefine();
+    }
+}
+
+void graphPressed(int mode) {
+    if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
+        funcResetContourDefines();
+        setCrossHair(vq4::plot::CrossHair::ShortCross);
+    } else if (mode == DEFINE_MODE_SLIDE || mode == DEFINE_MODE_NONE) {
+        funcResetZoomDefine();
+        funcResetSlideDefine();
+        if (session().slide_graph_active != 0) funcSetToDefineMode(DEFINE_MODE_SLIDE);
+        session().slide_graph_active = 0;
+    }
+}
+
+void graphRightClick(int mode) {
+    if (!polygonMode(mode)) return;
+    if (session().pa_counter <= 2) {
+        funcCallMessagePopup("MSG_WNG_DEFINE_LESS_POINTS");
+        return;
+    }
+    if (!mayStoreDefinition()) return;
+    completePolygon(mode);
+    funcResetLastPolygonPoint();
+    endDefinition();
+}
+
+}  // namespace
+
+int GraphCallback(int, int, int event, void*, int, int) {
+    const int mode = funcGetDefineMode();
+    if (session().pa_counter == 0) funcResetLastPolygonPoint();
+    switch (event) {
+        case UI_EVENT_COMMIT:  // cursor released
+            graphReleased(mode);
+            break;
+        case UI_EVENT_VAL_CHANGED:  // cursor moved
+            graphMoved(mode);
+            break;
+        case UI_EVENT_LEFT_CLICK:
+            graphPressed(mode);
+            break;
+        case UI_EVENT_RIGHT_CLICK:
+            graphRightClick(mode);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void funcStopTeachIn() {
+    funcSetMenu(-1);
+    enableTabPanel(-1);
+    if (hmiCommands().teachInStop() < 0) {
+        funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
+        return;
+    }
+    // The level may have fallen while the scanner taught: the right of the command is asked
+    // again, and without it the field is taken from the configuration again.
+    if (hmiLibrary().checkAction("TEACH-IN") != 1) {
+        uiBeep();
+        session().pages.configuration->showProtectedArea(session().index_actual_protected_area);
+        return;
+    }
+    session().pages.configuration->storeDefinedProtectedArea(session().index_actual_protected_area);
+}
