@@ -7,7 +7,7 @@
 
 #include "diag_test_util.h"
 #include "diagnosis/err_vq4_error_list_manager.h"
-#include "exports/dgn_window_hooks.h"
+#include "diagnosis/dgn_window_hooks.h"
 #include "foundation/msc_single_instance.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"

@@ -17,7 +17,7 @@
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_vq4_error_list.h"
 #include "diagnosis/dgn_vq4_manager.h"
-#include "exports/dgn_window_hooks.h"
+#include "diagnosis/dgn_window_hooks.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"

@@ -9,7 +9,7 @@
 
 #include "diagnosis/dgn_status.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
-#include "exports/dgn_window_hooks.h"
+#include "diagnosis/dgn_window_hooks.h"
 #include "exports/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "platform/vclwindowhooks.h"

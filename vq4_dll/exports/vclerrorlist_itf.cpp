@@ -4,7 +4,7 @@
 
 #include "dialogs/diagnosis/vclerrorlistviewer.h"
 #include "dialogs/system/vclguiservices.h"
-#include "exports/dgn_window_hooks.h"
+#include "diagnosis/dgn_window_hooks.h"
 #include "exports/export_frame.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "contour/con_vq4_areas.h"
 #include "diagnosis/dgn_manager.h"
 #include "diagnosis/dgn_vq4_manager.h"
-#include "exports/dgn_window_hooks.h"
+#include "diagnosis/dgn_window_hooks.h"
 #include "exports/export_frame.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"

@@ -17,7 +17,7 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltext.h"
-#include "exports/dgn_window_hooks.h"
+#include "diagnosis/dgn_window_hooks.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"

@@ -12,7 +12,7 @@
 #include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltext.h"
-#include "exports/dgn_window_hooks.h"
+#include "diagnosis/dgn_window_hooks.h"
 #include "foundation/exception_report.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_string.h"

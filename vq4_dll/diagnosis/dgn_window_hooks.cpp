@@ -1,4 +1,4 @@
-#include "exports/dgn_window_hooks.h"
+#include "diagnosis/dgn_window_hooks.h"
 
 #include <atomic>
 
