@@ -10,7 +10,7 @@
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
@@ -33,7 +33,7 @@ void applyPageMenu(int page) {
 
 // Takes the current level as followed; true when it is below the one followed before.
 bool levelFell() {
-    const int level = hmiLibrary().currentLevel();
+    const int level = hmiLibrary().authority.currentLevel();
     if (level < 0) return false;
     const int before = st().seen_level;
     st().seen_level = level;
@@ -114,8 +114,8 @@ int funcMenuItemAllowed(int menuItem) {
 }
 
 void funcChangeAuthority(int tabPanel) {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initAuthorityDialog() >= 0) lib.doneAuthorityDialog();
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.dialogs.initAuthorityDialog() >= 0) lib.dialogs.doneAuthorityDialog();
     // A lower level (a log-out): changes in no file are offered for saving first.
     if (levelFell()) session().pages.configuration->offerSaveAfterLevelDrop();
     funcSetMenu(tabPanel);
@@ -136,7 +136,7 @@ void funcNoteAuthorityLevel() {
 }
 
 void funcChangePassword() {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initPasswordDialog() < 0) funcCallMessagePopup("MSG_ERROR_WHILE_SETTING_PW");
-    lib.donePasswordDialog();
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.dialogs.initPasswordDialog() < 0) funcCallMessagePopup("MSG_ERROR_WHILE_SETTING_PW");
+    lib.dialogs.donePasswordDialog();
 }

@@ -20,7 +20,7 @@
 #include "app/language.h"
 #include "app/load_toolbar.h"
 #include "app/pc_config.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "pages/configuration/vq_config.h"
 #include "pages/diagnosis/diagnosis.h"
 #include "pages/measure/measure_display.h"
@@ -59,35 +59,16 @@ HmiCommands defaultCommands() {
     c.fetchConfig = [] { funcFetchConfig(); };
     c.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
     c.transferPA = [] { funcTransferPA(); };
-    c.setStandardConfig = [] { return vqCfgSetVQ4StandardConfig(); };
     c.loadAreaFromFile = [] { return funcLoadProtectedAreaFromFile(); };
     c.storeAreaToFile = [] { return funcStoreProtectedAreaToFile(); };
     c.defineContourDialog = [] { return funcCallDefineContourDialog(); };
     c.cutContourDialog = [] { return funcCallCutContourDialog(); };
     c.deleteContour = [] { return funcDeleteContour(); };
     c.printAreaDialog = [] { return funcShowPrintPADialog(); };
-    c.initChangedSfDialog = [] { return initVQ4ChangedSfDialogDLL(); };
-    c.callChangedSfDialog = [] { return callVQ4ChangedSfDialogDLL(); };
-    c.doneChangedSfDialog = [] { return doneVQ4ChangedSfDialogDLL(); };
-    c.teachInDialog = [](double startAngle, double stopAngle, std::uint16_t* scans,
-                         std::uint16_t* offset, double* start, double* stop) {
-        return initVq4TeachInDialogDLL(startAngle, stopAngle, scans, offset, start, stop);
-    };
-    c.doneTeachInDialog = [] { return doneVq4TeachInDialogDLL(); };
-    c.teachInStart = [](std::uint32_t area, std::uint16_t scans, std::uint16_t offset, double start,
-                        double stop) { return cmdTeachInStart(area, scans, offset, start, stop); };
-    c.teachInStop = [] { return cmdTeachInStop(); };
     c.showDiagnosisValues = [] { funcShowDiagnosisValues(); };
     c.showErrorList = [] { funcShowErrorList(); };
     c.storeServiceFile = [] { funcStoreCoDiCollectionToFile(); };
     c.divideServiceFile = [] { funcDivideCoDiCollectionFile(); };
-    c.windowCheckAdjustment = [] { return vqDgnWindowCheckAdjustment(); };
-    c.resetScanner = [] { return vqDgnResetVQ(); };
-    c.setPasswordWithSuperPassword = [] { return callVq4SetPWWithSPWDialog(); };
-    c.saveFileName = [](const char* titleId, const char* extensionId) {
-        const char* path = mscSaveFileDialog(titleId, extensionId, "");
-        return std::string(path != nullptr ? path : "");
-    };
     c.setBackground = [](const char* path) { return setGraphBackground(path); };
     c.escapeDefinition = [] { funcEscapeDefineMode(); };
     return c;
@@ -109,7 +90,7 @@ bool hmiStartValidCommand(int menuItem, int event) {
 }
 
 bool hmiConnectedOrWarn() {
-    if (hmiLibrary().isConnect() == 1) return true;
+    if (hmiLibrary().link.isConnect() == 1) return true;
     funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
     return false;
 }
@@ -149,7 +130,7 @@ int PanelMainCallback(int panel, int, int event, void*, int eventData1, int even
         const int page = hmiActiveTabPage();
         if (page != 0) uiSetActivePanel(page);
     }
-    doneStartupDLL();
+    hmiLibrary().system.doneStartup();
     return 0;
 }
 
@@ -271,7 +252,7 @@ void failSegment(const SegmentSteps& steps) {
 // level may have fallen since the definition started. Without it the definition ends as
 // escape ends it, nothing is stored, and the operator hears the refusal.
 bool mayStoreDefinition() {
-    if (hmiLibrary().checkAction("CHANGE_PSF") == 1) return true;
+    if (hmiLibrary().authority.checkAction("CHANGE_PSF") == 1) return true;
     funcEscapeDefineMode();
     uiBeep();
     return false;
@@ -457,13 +438,13 @@ int ButtonRoseCallback(int, int, int event, void*, int, int) {
 void funcStopTeachIn() {
     funcSetMenu(-1);
     enableTabPanel(-1);
-    if (hmiCommands().teachInStop() < 0) {
+    if (hmiLibrary().link.teachInStop() < 0) {
         funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
         return;
     }
     // The level may have fallen while the scanner taught: the right of the command is asked
     // again, and without it the field is taken from the configuration again.
-    if (hmiLibrary().checkAction("TEACH-IN") != 1) {
+    if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
         funcShowProtectedArea(session().index_actual_protected_area);
         return;

@@ -8,17 +8,17 @@
 #include <algorithm>
 #include <string>
 
+#include "app/authority.h"
+#include "app/callback.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
-#include "app/authority.h"
-#include "app/callback.h"
-#include "app/hmi_main_uir.h"
+#include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "app/load_toolbar.h"
 #include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "status_fake.h"
@@ -37,7 +37,7 @@ class CyclicTest : public MainPanelTest {
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         hmiResetCyclicState();
         fake.install();
-        hmiLibrary().initAuthorityDialog = [this] {
+        hmiLibrary().dialogs.initAuthorityDialog = [this] {
             ++logins;
             return -1;
         };
@@ -410,7 +410,7 @@ TEST_F(CyclicTest, APassStartedInsideAPassDoesNothing) {
     startUp(false);
     int depth = 0;
     int deepest = 0;
-    hmiLibrary().operationMode = [&](char*, unsigned short) {
+    hmiLibrary().link.operationMode = [&](char*, unsigned short) {
         ++depth;
         deepest = std::max(deepest, depth);
         // A window opened inside the pass could run the status processing again.

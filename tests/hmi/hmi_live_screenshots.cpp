@@ -24,13 +24,13 @@
 #include <string>
 #include <utility>
 
-#include "app/hmi_main.h"
-#include "app/hmi_seams.h"
 #include "app/authority.h"
 #include "app/callback.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
-#include "library/dll_exports.h"
+#include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
+#include "library/dll_exports.h"
 #include "pages/measure/measure_display.h"
 #include "ui/ui.h"
 
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     initPcCfgManagerDLL("VQ4-configprogram", layout.c_str());
     pcCfgWriteIntParameter("COM", 9);
     donePcCfgManagerDLL();
-    hmiLibrary().showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
+    hmiLibrary().dialogs.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
         vqDgnStoreVQID();
         return vqReadSFDistanceValues(minSF, maxPSF);
     };

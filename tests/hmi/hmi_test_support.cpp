@@ -1,4 +1,3 @@
-#include "app/hmi_panel_util.h"
 #include "hmi_test_support.h"
 
 #include <QApplication>
@@ -9,14 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/cyclic.h"
-#include "app/hmi_message.h"
-#include "app/language.h"
 #include "app/authority.h"
 #include "app/callback.h"
+#include "app/cyclic.h"
 #include "app/hmi_main_uir.h"
-#include "library/dll_exports.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel_util.h"
+#include "app/language.h"
 #include "app/load_toolbar.h"
+#include "library/dll_exports.h"
 
 namespace hmitest {
 
@@ -113,29 +113,30 @@ void HmiTest::SetUp() {
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         if (firstSettingsHome().empty()) firstSettingsHome() = dir.string();
     }
+    // The one fake of the library is its table of entries: every area back to the library.
     hmiRestoreLibrary();
     hmiRestoreHooks();
     hmiRestoreChainSteps();
     // Every test process holds a name of its own, so that tests may run side by side.
     hmiHooks().instanceName = "vq4_hmi_test_" + std::to_string(QCoreApplication::applicationPid());
 
-    HmiLibrary& lib = hmiLibrary();
-    lib.checkAction = [this](const char* action) {
+    ProgramLibrary& lib = hmiLibrary();
+    lib.authority.checkAction = [this](const char* action) {
         return rights.all || rights.allowed.count(action) != 0 ? 1 : 0;
     };
-    lib.isConnect = [this] { return connected; };
-    lib.vqType = [this] { return vqType; };
-    lib.refcontAvailable = [this] { return refcont; };
-    lib.nrOfProtectedAreas = [this] { return areas; };
-    lib.confirmDialog = [this](const char* headline, const char* text) {
+    lib.link.isConnect = [this] { return connected; };
+    lib.link.vqType = [this] { return vqType; };
+    lib.link.refcontAvailable = [this] { return refcont; };
+    lib.link.nrOfProtectedAreas = [this] { return areas; };
+    lib.dialogs.confirmDialog = [this](const char* headline, const char* text) {
         asked.push_back(headline != nullptr ? headline : "");
         askedTexts.push_back(text != nullptr ? text : "");
         return confirmAnswer;
     };
-    lib.initPcConfigDialog = [](int, int, int) { return -1; };
-    lib.initLanguageDialog = [](int) { return -1; };
-    lib.initAuthorityDialog = [] { return -1; };
-    lib.initPasswordDialog = [] { return -1; };
+    lib.dialogs.initPcConfigDialog = [](int, int, int) { return -1; };
+    lib.dialogs.initLanguageDialog = [](int) { return -1; };
+    lib.dialogs.initAuthorityDialog = [] { return -1; };
+    lib.dialogs.initPasswordDialog = [] { return -1; };
 
     // Message panels are read and closed as soon as they are shown; plain boxes answered.
     hmiHooks().messagePanelShown = [this](int panel) {

@@ -9,11 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/callback.h"
 #include "app/cyclic.h"
 #include "app/graph_view.h"
-#include "app/callback.h"
 #include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 #include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "support/wait.h"

@@ -5,18 +5,18 @@
 #include <QWidget>
 #include <cstring>
 
-#include "app/hmi_message.h"
-#include "app/language.h"
-#include "app/cyclic.h"
-#include "app/field_display.h"
-#include "app/hmi_panel.h"
-#include "app/hmi_panel_util.h"
 #include "app/authority.h"
 #include "app/callback.h"
+#include "app/cyclic.h"
+#include "app/field_display.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
+#include "app/language.h"
+#include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "app/load_toolbar.h"
 
 using namespace hmitest;
 
@@ -262,12 +262,12 @@ TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
 TEST_F(MainPanelTest, TheLanguageDialogRunsWithTimersHeldAndTellsWhenItCannotOpen) {
     int suspendedDuringCall = -1;
     int closed = 0;
-    hmiLibrary().initLanguageDialog = [](int reload) { return reload == 0 ? 0 : -1; };
-    hmiLibrary().callLanguageDialog = [&] {
+    hmiLibrary().dialogs.initLanguageDialog = [](int reload) { return reload == 0 ? 0 : -1; };
+    hmiLibrary().dialogs.callLanguageDialog = [&] {
         suspendedDuringCall = uiGetTimerSuspendCount();
         return 1;
     };
-    hmiLibrary().doneLanguageDialog = [&] { return ++closed, 0; };
+    hmiLibrary().dialogs.doneLanguageDialog = [&] { return ++closed, 0; };
     const int before = uiGetTimerSuspendCount();
     funcCallLanguageDialog();
     EXPECT_EQ(before + 1, suspendedDuringCall);
@@ -275,7 +275,7 @@ TEST_F(MainPanelTest, TheLanguageDialogRunsWithTimersHeldAndTellsWhenItCannotOpe
     EXPECT_EQ(1, closed);
     EXPECT_TRUE(shown.empty());
 
-    hmiLibrary().initLanguageDialog = [](int) { return -2; };
+    hmiLibrary().dialogs.initLanguageDialog = [](int) { return -2; };
     funcCallLanguageDialog();
     EXPECT_EQ(before, uiGetTimerSuspendCount());
     EXPECT_EQ(1, closed);

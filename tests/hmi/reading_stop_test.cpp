@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "app/hmi_main.h"
 #include "app/callback.h"
+#include "app/hmi_main.h"
 #include "hmi_test_support.h"
 
 using namespace hmitest;
@@ -12,9 +12,9 @@ using namespace hmitest;
 TEST_F(HmiTest, AFrameDeliveredWhileTheReadingStopsIsNotLeftInTheMailbox) {
     int starts = 0;
     int stops = 0;
-    hmiLibrary().startMeasurement = [&] { return ++starts, 0; };
+    hmiLibrary().link.startMeasurement = [&] { return ++starts, 0; };
     // The library's receiving thread hands over one more frame before the stop takes hold.
-    hmiLibrary().stopMeasurement = [&] {
+    hmiLibrary().link.stopMeasurement = [&] {
         ++stops;
         std::vector<ConPointRecord> points(529, ConPointRecord{2000.0, 0.0, 0});
         const std::uint32_t motion[15] = {};
