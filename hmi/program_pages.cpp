@@ -9,7 +9,7 @@
 #include "app/hmi_commands.h"
 #include "app/hmi_main.h"
 #include "app/page_controllers.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
 #include "pages/configuration/vq_config.h"
@@ -66,35 +66,16 @@ HmiCommands hmiDefaultCommands() {
     c.fetchConfig = [] { funcFetchConfig(); };
     c.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
     c.transferPA = [] { funcTransferPA(); };
-    c.setStandardConfig = [] { return vqCfgSetVQ4StandardConfig(); };
     c.loadAreaFromFile = [] { return funcLoadProtectedAreaFromFile(); };
     c.storeAreaToFile = [] { return funcStoreProtectedAreaToFile(); };
     c.defineContourDialog = [] { return funcCallDefineContourDialog(); };
     c.cutContourDialog = [] { return funcCallCutContourDialog(); };
     c.deleteContour = [] { return funcDeleteContour(); };
     c.printAreaDialog = [] { return funcShowPrintPADialog(); };
-    c.initChangedSfDialog = [] { return initVQ4ChangedSfDialogDLL(); };
-    c.callChangedSfDialog = [] { return callVQ4ChangedSfDialogDLL(); };
-    c.doneChangedSfDialog = [] { return doneVQ4ChangedSfDialogDLL(); };
-    c.teachInDialog = [](double startAngle, double stopAngle, std::uint16_t* scans,
-                         std::uint16_t* offset, double* start, double* stop) {
-        return initVq4TeachInDialogDLL(startAngle, stopAngle, scans, offset, start, stop);
-    };
-    c.doneTeachInDialog = [] { return doneVq4TeachInDialogDLL(); };
-    c.teachInStart = [](std::uint32_t area, std::uint16_t scans, std::uint16_t offset, double start,
-                        double stop) { return cmdTeachInStart(area, scans, offset, start, stop); };
-    c.teachInStop = [] { return cmdTeachInStop(); };
     c.showDiagnosisValues = [] { funcShowDiagnosisValues(); };
     c.showErrorList = [] { funcShowErrorList(); };
     c.storeServiceFile = [] { funcStoreCoDiCollectionToFile(); };
     c.divideServiceFile = [] { funcDivideCoDiCollectionFile(); };
-    c.windowCheckAdjustment = [] { return vqDgnWindowCheckAdjustment(); };
-    c.resetScanner = [] { return vqDgnResetVQ(); };
-    c.setPasswordWithSuperPassword = [] { return callVq4SetPWWithSPWDialog(); };
-    c.saveFileName = [](const char* titleId, const char* extensionId) {
-        const char* path = mscSaveFileDialog(titleId, extensionId, "");
-        return std::string(path != nullptr ? path : "");
-    };
     c.setBackground = [](const char* path) { return setGraphBackground(path); };
     c.escapeDefinition = [] { funcEscapeDefineMode(); };
     return c;

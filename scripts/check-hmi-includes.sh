@@ -2,7 +2,9 @@
 # Checks the include graph of the operator program: no include cycle between modules (a .h and
 # the .cpp of the same path stem are one module), pages never include another page, the program
 # frame (app/) never includes a page, and the panel layer (ui/) includes nothing outside itself.
-# Includes that name no file under the root (Qt, vq4/, plot/) are left out of the graph.
+# Includes that name no file under the root (Qt, vq4/, plot/) are left out of the graph. In a tree
+# with the library facade (library/), only the facade includes library/dll_exports.h or a vq4/
+# export header: the program reaches the library through hmiLibrary().
 # Usage: scripts/check-hmi-includes.sh [root]   (root defaults to the repository's hmi/)
 # Exit status: 0 clean, 1 a cycle or a layer violation, 2 a bad root.
 set -euo pipefail
@@ -63,7 +65,15 @@ awk -v root="$root" -v edges="$work/edges" -v layers="$work/layers" '
         if (from ~ /^ui\// && to !~ /^ui\//) return "the panel layer includes a file outside ui/"
         return ""
     }
-    { known[$0] = 1; files[++nfiles] = $0 }
+    # Once the tree has the library facade, only it includes the export headers: the list of
+    # exports and any vq4/ header but the one of the export macro.
+    function exported(from, inc, to) {
+        if (!facade || from ~ /^library\//) return ""
+        if (to == "library/dll_exports.h" || inc ~ /(^|\/)vq4\// && inc !~ /(^|\/)vq4\/vq4_api\.h$/)
+            return "an export header outside the library facade"
+        return ""
+    }
+    { known[$0] = 1; files[++nfiles] = $0; if ($0 ~ /^library\//) facade = 1 }
     END {
         for (f = 1; f <= nfiles; f++) {
             from = files[f]
@@ -74,6 +84,8 @@ awk -v root="$root" -v edges="$work/edges" -v layers="$work/layers" '
                 sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", inc)
                 sub(/".*$/, "", inc)
                 to = resolve(from, inc)
+                why = exported(from, inc, to)
+                if (why != "") print from " includes " inc ": " why > layers
                 if (to == "") continue
                 why = layer(from, to)
                 if (why != "") print from " includes " to ": " why > layers

@@ -92,10 +92,10 @@ class Graph {
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         hmiMainGraph()->setAxisRanges(-8.0, 8.0, -1.0, 9.0);
 
-        HmiLibrary& lib = hmiLibrary();
-        lib.getContour = [](int, std::uint32_t) { return 1; };
-        lib.cfgDataValid = [] { return 1; };
-        lib.resetDisplaySFArea = [] { return 0; };
+        ProgramLibrary& lib = hmiLibrary();
+        lib.configuration.getContour = [](int, std::uint32_t) { return 1; };
+        lib.configuration.cfgDataValid = [] { return 1; };
+        lib.link.resetDisplaySFArea = [] { return 0; };
         for (int i = 0; i < kProtectedAreaCount; ++i) {
             ProtectedAreaRecord& r = session().ProtectedAreaStruct[i];
             r.visible = 1;

@@ -16,7 +16,7 @@
 #include "app/pc_config.h"
 #include "app/program_exit.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "plot/plot_bmp.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
@@ -305,7 +305,7 @@ int GraphSaveCallback(int, int, int event, void*, int, int) {
     if (graph == nullptr) return 0;
     // The picture is taken before the file dialog covers the graph.
     const vq4::plot::BitmapData bitmap = vq4::plot::bitmapOf(graph->picture());
-    const std::string path = hmiCommands().saveFileName("file_save_title", "bitmapfiles");
+    const std::string path = hmiLibrary().dialogs.saveFileName("file_save_title", "bitmapfiles");
     if (!path.empty() && vq4::plot::writeBmpFile(path, bitmap) < 0)
         funcCallMessagePopup("MSG_ERROR_SAVE_GRAPH_PICTURE");
     return 0;
@@ -354,7 +354,7 @@ int GraphColorCallback(int, int, int event, void*, int, int) {
         graph->setGridColor(static_cast<vq4::plot::Rgb>(
             inverted != 0 ? session().graph_grid_color_inv : session().graph_grid_color));
     }
-    pcCfgWriteIntParameter("graphcolor", inverted);
+    hmiLibrary().settings.writeInt("graphcolor", inverted);
     return 0;
 }
 
@@ -365,7 +365,7 @@ int GraphRotateCallback(int, int, int event, void*, int, int) {
         graph->setAxisReversed(vq4::plot::Axis::X, rotated != 0);
         graph->setAxisReversed(vq4::plot::Axis::Y, rotated != 0);
     }
-    pcCfgWriteIntParameter("graphrotate", rotated);
+    hmiLibrary().settings.writeInt("graphrotate", rotated);
     session().pages.configuration->loadAndDisplaySFArea();
     return 0;
 }
@@ -385,16 +385,17 @@ int ChangePwCallback(int, int, int event, void*, int, int) {
 
 int DeterminePWCallback(int, int, int event, void*, int, int) {
     if (commandStarts(MENU_MAIN_SECURITY_DETERMINE_PW, event))
-        hmiCommands().setPasswordWithSuperPassword();
+        hmiLibrary().dialogs.setPasswordWithSuperPassword();
     return 0;
 }
 
 int InfoCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_HELP_INFO, event)) return 0;
     // A new dialog each time: built, shown modally and freed.
-    if (initVersionDialogDLL(".\\config_files") < 0 || callVersionDialog() < 0)
+    if (hmiLibrary().dialogs.initVersionDialog(".\\config_files") < 0 ||
+        hmiLibrary().dialogs.callVersionDialog() < 0)
         funcCallMessagePopup("MSG_ERROR_OPEN_VERSION_DIALOG");
-    doneVersionDialogDLL();
+    hmiLibrary().dialogs.doneVersionDialog();
     return 0;
 }
 
@@ -405,8 +406,8 @@ namespace {
 void openManual(int menuItem, const char* id) {
     if (!commandAllowed(menuItem)) return;
     // The manual follows the chosen language; the library reports its own failures.
-    const std::string file = langGetTextFromID("MANUAL", id);
-    mscLaunchFile(file.c_str(), "", "");
+    const std::string file = hmiLibrary().texts.textFromID("MANUAL", id);
+    hmiLibrary().system.launchFile(file.c_str(), "", "");
 }
 
 }  // namespace
@@ -439,6 +440,6 @@ int MessageDisplayCallback(int, int, int event, void*, int, int) {
 }
 
 int ErrorHandlerListCallback(int, int, int event, void*, int, int) {
-    if (event == UI_EVENT_COMMIT) errShowErrorHandlerDialog();
+    if (event == UI_EVENT_COMMIT) hmiLibrary().dialogs.errorHandlerDialog();
     return 0;
 }

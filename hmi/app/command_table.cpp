@@ -13,7 +13,7 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
@@ -38,19 +38,19 @@ const std::vector<const CommandRow*>& rows() {
 }
 
 bool allowed(const char* action) {
-    return hmiLibrary().checkAction(action) == 1;
+    return hmiLibrary().authority.checkAction(action) == 1;
 }
 
 // The reference-contour commands: only for a PSF of a short-range scanner that offers them.
 bool refcontAllowed(const char* action) {
     return allowed(action) && session().index_actual_protected_area % 2 == 0 &&
-           session().diag_max_psf_distance < 32500 && hmiLibrary().refcontAvailable() == 1;
+           session().diag_max_psf_distance < 32500 && hmiLibrary().link.refcontAvailable() == 1;
 }
 
 // Teach-in needs a connected scanner of range type 4.
 CmdState teachInOffered() {
-    if (hmiLibrary().isConnect() != 1) return CmdState::NoScanner;
-    return hmiLibrary().vqType() == 4 ? CmdState::Offered : CmdState::NoTeachIn;
+    if (hmiLibrary().link.isConnect() != 1) return CmdState::NoScanner;
+    return hmiLibrary().link.vqType() == 4 ? CmdState::Offered : CmdState::NoTeachIn;
 }
 
 // The identifier of the reason in "MENU_MAIN", for the status tip of a dimmed item.
@@ -74,10 +74,10 @@ const char* reasonId(CmdState why) {
 // The item's description, and for a dimmed item the reason after it.
 std::string statusTip(const CommandRow& row, CmdState why) {
     const char* description =
-        row.text != nullptr ? langGetDescriptionFromID("MENU_MAIN", row.text) : nullptr;
+        row.text != nullptr ? hmiLibrary().texts.descriptionFromID("MENU_MAIN", row.text) : nullptr;
     std::string tip = description != nullptr ? description : "";
     const char* id = reasonId(why);
-    const char* reason = id != nullptr ? langGetTextFromID("MENU_MAIN", id) : nullptr;
+    const char* reason = id != nullptr ? hmiLibrary().texts.textFromID("MENU_MAIN", id) : nullptr;
     if (reason != nullptr && *reason != 0) tip += (tip.empty() ? "" : ": ") + std::string(reason);
     return tip;
 }
@@ -109,7 +109,7 @@ std::map<int, CmdState> pageStates(CmdPage page) {
 }
 
 std::string hintOf(const char* text) {
-    const char* description = langGetDescriptionFromID("MENU_MAIN", text);
+    const char* description = hmiLibrary().texts.descriptionFromID("MENU_MAIN", text);
     return description != nullptr ? description : text;
 }
 
@@ -266,11 +266,12 @@ CmdState cmdEvaluate(const CmdRight& r) {
         case CmdRule::Action:
             return right();
         case CmdRule::Level:
-            return hmiLibrary().currentLevel() >= r.level ? CmdState::Offered : CmdState::NoRight;
+            return hmiLibrary().authority.currentLevel() >= r.level ? CmdState::Offered
+                                                                    : CmdState::NoRight;
         case CmdRule::TeachIn:
-            return hmiLibrary().vqType() == 4 ? CmdState::Offered : teachInOffered();
+            return hmiLibrary().link.vqType() == 4 ? CmdState::Offered : teachInOffered();
         case CmdRule::TeachInRight:
-            if (hmiLibrary().vqType() != 4) return teachInOffered();
+            if (hmiLibrary().link.vqType() != 4) return teachInOffered();
             return right();
         case CmdRule::Refcont:
             if (!allowed(r.action)) return CmdState::NoRight;

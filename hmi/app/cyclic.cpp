@@ -15,7 +15,7 @@
 #include "app/load_toolbar.h"
 #include "app/login.h"
 #include "app/reading.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -45,7 +45,7 @@ CyclicState& st() {
 }
 
 bool connected() {
-    return hmiLibrary().isConnect() == 1;
+    return hmiLibrary().link.isConnect() == 1;
 }
 
 // Everything that talks to the scanner runs off the user-interface thread: the windows keep
@@ -66,33 +66,33 @@ void setTitle() {
 namespace {
 
 void osfStep() {
-    const int fromFile = hmiLibrary().maxOsfFromInfoFile();
+    const int fromFile = hmiLibrary().diagnosis.maxOsfFromInfoFile();
     if (fromFile > 0) session().diag_max_osf_distance = static_cast<std::uint16_t>(fromFile);
     if (session().diag_max_osf_distance < session().diag_max_psf_distance)
         session().diag_max_osf_distance = session().diag_max_psf_distance;
 }
 
 void offlineLimits() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     session().diag_max_psf_distance = kDefaultMaxPsf;
     session().diag_max_osf_distance = kDefaultMaxOsf;
-    const int fromFile = lib.maxPsfFromInfoFile();
+    const int fromFile = lib.diagnosis.maxPsfFromInfoFile();
     if (fromFile > 0) session().diag_max_psf_distance = static_cast<std::uint16_t>(fromFile);
     osfStep();
-    lib.setMaxPSFDistance(session().diag_max_psf_distance);
-    lib.setMaxOSFDistance(session().diag_max_osf_distance);
+    lib.diagnosis.setMaxPSFDistance(session().diag_max_psf_distance);
+    lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
 }
 
 // Stores the identity and reads the scanner's minimum field and maximum PSF distance.
 void showStatusInformation() {
     longCall([] {
-        return hmiLibrary().showStatusInfo(&session().diag_min_sf_distance,
+        return hmiLibrary().dialogs.showStatusInfo(&session().diag_min_sf_distance,
                                            &session().diag_max_psf_distance, 0);
     });
 }
 
 void loadConfiguration() {
-    if (longCall([] { return hmiLibrary().loadConfig(); }) >= 0)
+    if (longCall([] { return hmiLibrary().configuration.loadConfig(); }) >= 0)
         session().pages.configuration->scannerConfigRead();
 }
 
@@ -104,23 +104,23 @@ void setMenusOnProtectSheet() {
 }
 
 int readIntSetting(const char* name, int* value) {
-    return pcCfgReadIntParameter(name, value);
+    return hmiLibrary().settings.readInt(name, value);
 }
 
 void assistantPrompt() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     int count = 0;
     int limit = 0;
     // Unreadable settings: no prompt (the shipped layout gives both).
     if (readIntSetting("NoConfAssist_atStart_count", &count) != 0 ||
         readIntSetting("NoConfAssist_atStart_limit", &limit) != 0 || count >= limit)
         return;
-    if (lib.initOkCancelDialog() < 0) {
+    if (lib.dialogs.initOkCancelDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
         return;
     }
     const int answer =
-        lib.callOkCancelDialog("message_request_configassist", "question_request_configassist");
+        lib.dialogs.callOkCancelDialog("message_request_configassist", "question_request_configassist");
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
     } else if (answer == 1) {
@@ -129,19 +129,19 @@ void assistantPrompt() {
             uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig,
                                1);
         }
-        pcCfgWriteIntParameter("NoConfAssist_atStart_count", 0);
+        hmiLibrary().settings.writeInt("NoConfAssist_atStart_count", 0);
     } else {
-        pcCfgWriteIntParameter("NoConfAssist_atStart_count", count + 1);
+        hmiLibrary().settings.writeInt("NoConfAssist_atStart_count", count + 1);
     }
-    lib.doneOkCancelDialog();
+    lib.dialogs.doneOkCancelDialog();
 }
 
 // Steps 4.4 to 4.8: once, at the first connection or after waiting in vain.
 void completeStartup() {
-    HmiLibrary& lib = hmiLibrary();
-    lib.endStatusAction();
+    ProgramLibrary& lib = hmiLibrary();
+    lib.dialogs.endStatusAction();
     funcResetStartFlag();
-    if (lib.currentLevel() == 0) {
+    if (lib.authority.currentLevel() == 0) {
         funcChangeAuthority(-1);
     } else {
         funcSetMenu(-1);
@@ -151,27 +151,27 @@ void completeStartup() {
         setTitle();
         showStatusInformation();
         osfStep();
-        lib.setMaxOSFDistance(session().diag_max_osf_distance);
+        lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
         session().start_or_panel_change = 0;
     } else {
         offlineLimits();
     }
-    if (lib.currentLevel() == 2) session().pages.configuration->assistDownload(1);
-    if (lib.currentLevel() == 3) assistantPrompt();
+    if (lib.authority.currentLevel() == 2) session().pages.configuration->assistDownload(1);
+    if (lib.authority.currentLevel() == 3) assistantPrompt();
 }
 
 void connectionGained() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     st().was_connected = 1;
     setTitle();
-    const int same = longCall([] { return hmiLibrary().compareVQID(); });
+    const int same = longCall([] { return hmiLibrary().diagnosis.compareVQID(); });
     if (same == 0) {
         // Another scanner: nothing of the old one stays, and its operator must log in again.
         // Changes in no file are offered for saving first: the reload replaces them.
         session().pages.configuration->offerSaveBeforeReplace();
         for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
         session().ActualProtectedAreaStruct = nullptr;
-        longCall([] { return hmiLibrary().setAuthorityLevel(0, ""); });
+        longCall([] { return hmiLibrary().authority.setAuthorityLevel(0, ""); });
         funcNoteAuthorityLevel();
         loadConfiguration();
         funcChangeAuthority(hmiActiveTabPage());
@@ -179,7 +179,7 @@ void connectionGained() {
         session().diag_max_osf_distance = kDefaultMaxOsf;
         showStatusInformation();
         osfStep();
-        lib.setMaxOSFDistance(session().diag_max_osf_distance);
+        lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
         session().start_or_panel_change = 0;
         if (session().ActualProtectedAreaStruct == nullptr) funcSetAndShowActualAreaCouple(0);
     } else {
@@ -188,12 +188,12 @@ void connectionGained() {
         session().diag_max_psf_distance = kDefaultMaxPsf;
         session().diag_max_osf_distance = kDefaultMaxOsf;
         longCall([] {
-            return hmiLibrary().readSFDistances(&session().diag_min_sf_distance,
+            return hmiLibrary().diagnosis.readSFDistances(&session().diag_min_sf_distance,
                                                 &session().diag_max_psf_distance);
         });
         osfStep();
-        lib.setMaxOSFDistance(session().diag_max_osf_distance);
-        longCall([] { return hmiLibrary().refreshAdditionalFeature(); });
+        lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
+        longCall([] { return hmiLibrary().diagnosis.refreshAdditionalFeature(); });
         // A store that failed meanwhile left the scanner's configuration unknown: read it.
         session().pages.configuration->rereadAfterFailedStore();
     }
@@ -212,7 +212,7 @@ void connectionLost() {
 
 void showOperationMode() {
     char text[kTextSize] = "";
-    const int mode = hmiLibrary().operationMode(text, sizeof text);
+    const int mode = hmiLibrary().link.operationMode(text, sizeof text);
     if (mode < 0) return;
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, text);
     const int colours[] = {0xC0C0C0, 0x0000FF, 0xFF0000};
@@ -223,7 +223,7 @@ void showOperationMode() {
 
 void showFieldStatus() {
     char text[kTextSize] = "";
-    const int status = hmiLibrary().sfStatus(text, sizeof text);
+    const int status = hmiLibrary().link.sfStatus(text, sizeof text);
     if (status < 0) return;
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, text);
     const int colour = status == 1 ? 0x00FF00 : (status == 2 || status == 3) ? 0xFF0000 : kGrey;
@@ -234,7 +234,7 @@ void showFieldStatus() {
 void followBusyCursor() {
     int cursor = UI_CURSOR_DEFAULT;
     uiGetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
-    const bool busy = hmiLibrary().action() == 1;
+    const bool busy = hmiLibrary().link.action() == 1;
     if (busy && cursor == UI_CURSOR_DEFAULT)
         uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
     else if (!busy && cursor == UI_CURSOR_BUSY)
@@ -242,7 +242,7 @@ void followBusyCursor() {
 }
 
 void followTeachIn() {
-    if (hmiLibrary().teachInRunning() != 0) {
+    if (hmiLibrary().link.teachInRunning() != 0) {
         st().teach_in_seen = 1;
     } else if (st().teach_in_seen != 0) {
         session().pages.protect->stopTeachIn();
@@ -264,18 +264,18 @@ void followHorizontalScroll() {
 void setMessageWindowState(int shown) {
     const int bar = uiGetPanelMenuBar(session().panelMain);
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_ATTR_CHECKED, shown);
-    pcCfgWriteIntParameter("display-msg", shown);
+    hmiLibrary().settings.writeInt("display-msg", shown);
 }
 
 void followMessageWindow() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     if (st().display_msg_shown != session().display_msg_request) {
         const int shown = st().display_msg_shown == 0 ? 1 : 0;
-        lib.setDisplayMsg(shown);
+        lib.link.setDisplayMsg(shown);
         st().display_msg_shown = session().display_msg_request = shown;
         setMessageWindowState(shown);
         uiDelay(hmiHooks().messageWindowDelay);
-    } else if (session().display_msg_request == 1 && lib.existMessageDialog() == 0) {
+    } else if (session().display_msg_request == 1 && lib.link.existMessageDialog() == 0) {
         // The operator closed the window.
         st().display_msg_shown = session().display_msg_request = 0;
         setMessageWindowState(0);
@@ -283,7 +283,7 @@ void followMessageWindow() {
 }
 
 void showConfigSource() {
-    const int source = hmiLibrary().configSource();
+    const int source = hmiLibrary().link.configSource();
     if (source < 0 || source == st().shown_config_source) return;
     st().shown_config_source = source;
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_SOURCE_VQ, UI_ATTR_TEXT_BGCOLOR,
@@ -293,7 +293,7 @@ void showConfigSource() {
 }
 
 void pass() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     if (st().startup_delay_count > 0) {
         --st().startup_delay_count;
         return;
@@ -302,12 +302,12 @@ void pass() {
     const int sheet = hmiActivePanel();
     if (connected()) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
-                     langGetTextFromID("MAIN_PANEL", "STATUS_VQ_CONNECT"));
+                     hmiLibrary().texts.textFromID("MAIN_PANEL", "STATUS_VQ_CONNECT"));
         if (sheet != 0 && (sheet == session().handleMeasure || sheet == session().handleProtect))
             startReading();
     } else {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
-                     langGetTextFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
+                     hmiLibrary().texts.textFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
         stopReading();
     }
     funcSetActiveSFString();
@@ -333,13 +333,13 @@ void pass() {
     followBusyCursor();
     followTeachIn();
     followHorizontalScroll();
-    if (lib.displaySFArea() == 1 && connected())
+    if (lib.link.displaySFArea() == 1 && connected())
         session().pages.configuration->loadAndDisplaySFArea();
     followMessageWindow();
     showConfigSource();
     // A level the scanner or the library lowered: unsaved changes are offered for saving.
     if (st().wait_connect_count == 0) funcFollowAuthorityLevel();
-    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LEVEL, lib.currentLevelName());
+    uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LEVEL, lib.authority.currentLevelName());
     // A frame the measure timer has not taken yet is drawn here; each frame once.
     funcDrawMeasurement();
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->refresh();
@@ -353,7 +353,7 @@ void funcDrawMeasurement() {
     const bool wholeScan = frame.measure_start_index == 0 && frame.measure_stop_index == 528 &&
                            frame.measure_resolution == 1;
     if (!wholeScan && session().handleProtect != 0 && hmiActiveTabPage() == session().handleProtect)
-        longCall([] { return hmiLibrary().setOutputParameter(0, 528, 1); });
+        longCall([] { return hmiLibrary().diagnosis.setOutputParameter(0, 528, 1); });
     // The frame that caused the request is drawn as it is, unless the reading stopped meanwhile.
     if (session().measure != 1) return;
     session().pages.measure->updateMotionData();
@@ -390,9 +390,9 @@ void hmiResetCyclicState() {
 }
 
 int funcVqDgnCompareVQID() {
-    initProgressDialogDLL("CHECK_IF_VQ_CHANGED");
-    setProgressStatus(50);
-    const int result = uiRunLongCall([] { return hmiLibrary().compareVQID(); });
-    doneProgressDialogDLL();
+    hmiLibrary().dialogs.initProgress("CHECK_IF_VQ_CHANGED");
+    hmiLibrary().dialogs.setProgress(50);
+    const int result = uiRunLongCall([] { return hmiLibrary().diagnosis.compareVQID(); });
+    hmiLibrary().dialogs.doneProgress();
     return result;
 }

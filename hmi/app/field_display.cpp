@@ -14,7 +14,7 @@
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -78,7 +78,7 @@ void funcSetActiveProtectedArea() {
 void funcSetActiveSFString() {
     unsigned short a = 0;
     unsigned short b = 0;
-    if (hmiLibrary().selectedSF(&a, &b) >= 0) {
+    if (hmiLibrary().link.selectedSF(&a, &b) >= 0) {
         char text[32] = "";
         if (a != 0) std::snprintf(text, sizeof text, "%d", a);
         if (b != 0)
@@ -112,17 +112,17 @@ void funcSetActiveSFString() {
 }
 
 void funcSelectSF() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     unsigned char couples[kCouples];
     for (int c = 0; c < kCouples; ++c)
         couples[c] = session().ProtectedAreaStruct[2 * c].visible != 0;
-    const int answer = lib.sfSelectDialog(couples, kCouples);
+    const int answer = lib.dialogs.sfSelectDialog(couples, kCouples);
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_SF_SELECT_DIALOG");
         return;
     }
     if (answer != 1) return;
-    const int available = lib.nrOfCouples();
+    const int available = lib.link.nrOfCouples();
     for (int c = 0; c < kCouples; ++c) {
         const std::uint8_t shown = c < available && couples[c] != 0 ? 1 : 0;
         session().ProtectedAreaStruct[2 * c].visible =
@@ -153,10 +153,12 @@ void funcDrawAllProtectedAreas() {
 }
 
 void hmiMinSFArcAngles(bool rotated, int* begin, int* span) {
-    double start = conStartAngle() * 10.0;
+    double start = hmiLibrary().contour.startAngle() * 10.0;
     if (rotated) start += 1800.0;
     if (begin != nullptr) *begin = static_cast<int>(start);
-    if (span != nullptr) *span = static_cast<int>((conStopAngle() - conStartAngle()) * 10.0);
+    if (span != nullptr)
+        *span = static_cast<int>(
+            (hmiLibrary().contour.stopAngle() - hmiLibrary().contour.startAngle()) * 10.0);
 }
 
 void funcDrawMiniumSFArea() {

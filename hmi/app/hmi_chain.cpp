@@ -12,19 +12,19 @@
 #include "app/pc_config.h"
 #include "app/program_session.h"
 #include "app/reading.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
 
 int initLibraryBasics(int, char**) {
-    return initMiscDLL();
+    return hmiLibrary().system.initBasics();
 }
 
 int initCommandLine(int argc, char** argv) {
-    const int r = mscAnalyzeCommandline(argc, argv);
+    const int r = hmiLibrary().system.analyzeCommandLine(argc, argv);
     if (r < 0) return r;
-    if (mscGetLockLogging()) mscEnableLockLogging();
+    if (hmiLibrary().system.lockLogging()) hmiLibrary().system.enableLockLogging();
     return 0;
 }
 
@@ -33,12 +33,12 @@ int initPcSettings(int, char**) {
     if (funcGetConfigurationFilesPath(path, sizeof path) != 0) return -1;
     const std::string layout = std::string(path) + "/vq4_pccfglayout.cfg";
     if (layout.size() >= sizeof path) return -1;
-    return initPcCfgManagerDLL("VQ4-configprogram", layout.c_str());
+    return hmiLibrary().settings.init("VQ4-configprogram", layout.c_str());
 }
 
 int initErrorHandler(int, char**) {
     const std::string errorTexts = hmiResolvePath("config_files/vq4error_list.cfg");
-    return initErrHandlerDLL("error.log", errorTexts.c_str(), nullptr);
+    return hmiLibrary().system.initErrorHandler("error.log", errorTexts.c_str(), nullptr);
 }
 
 int initLanguageTexts(int, char**) {
@@ -47,27 +47,27 @@ int initLanguageTexts(int, char**) {
     if (funcGetConfigurationFilesPath(path, sizeof path) != 0 ||
         funcGetLanguageFilesWildcard(pattern, sizeof pattern) != 0)
         return -1;
-    const int r = initLanguageDLL(path, pattern);
+    const int r = hmiLibrary().texts.init(path, pattern);
     // Qt's own file and print dialogs speak the chosen language too.
-    if (r == 0) setSystemWindowsLanguageDLL();
+    if (r == 0) hmiLibrary().texts.setSystemWindowsLanguage();
     return r;
 }
 
 int initContourModule(int, char**) {
-    return initContourDLL(4);
+    return hmiLibrary().contour.init(4);
 }
 
 int initStatusModule(int, char**) {
-    const int r = initStsInterfaceDLL(nullptr);
+    const int r = hmiLibrary().link.initStatusModule(nullptr);
     if (r < 0) return r;
     int use190 = 0;
-    if (pcCfgReadIntParameter("use-190-sf", &use190) == 0) stsSet190SF(use190 != 0 ? 1 : 0);
+    if (hmiLibrary().settings.readInt("use-190-sf", &use190) == 0) hmiLibrary().link.setUse190SF(use190 != 0 ? 1 : 0);
     const int bar = uiGetPanelMenuBar(session().panelMain);
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED,
-                          stsGet190SF() == 1 ? 1 : 0);
+                          hmiLibrary().link.use190SF() == 1 ? 1 : 0);
     int displayMsg = 0;
     session().display_msg_request =
-        pcCfgReadIntParameter("display-msg", &displayMsg) == 0 ? displayMsg : 0;
+        hmiLibrary().settings.readInt("display-msg", &displayMsg) == 0 ? displayMsg : 0;
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_MSG, UI_ATTR_CHECKED, 0);
     return 0;
 }
@@ -78,7 +78,7 @@ int initSerialLink(int, char**) {
     const int lineType = funcGetComtype();
     // Opening the link waits for the line to settle: the splash keeps painting meanwhile.
     const int r = uiRunLongCall([=] {
-        return initPtkVQInterfaceDLL(static_cast<unsigned char>(port & 0xFF), baudRate, lineType,
+        return hmiLibrary().link.initSerialLink(static_cast<unsigned char>(port & 0xFF), baudRate, lineType,
                                      100);
     });
     // The failure message names the port and why it cannot be opened.
@@ -90,7 +90,7 @@ int initMeasurement(int, char**) {
     session().measurement.discard();
     session().measure = 0;
     session().measure_frame.measure_number = 0;
-    const int r = initCmdProcessMotionDLL(measure_func);
+    const int r = hmiLibrary().link.initMeasurement(measure_func);
     if (r < 0) return r;
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
     return 0;
@@ -105,37 +105,37 @@ int initConfigurationManager(int, char**) {
 }
 
 int initAuthority(int, char**) {
-    return initAuthorityDLL();
+    return hmiLibrary().authority.init();
 }
 
 int initStatusViewer(int, char**) {
-    return initStatusViewerDLL(funcStatusMsg);
+    return hmiLibrary().dialogs.initStatusViewer(funcStatusMsg);
 }
 
 int doneStatusViewer() {
-    return doneStatusViewerDLL();
+    return hmiLibrary().dialogs.doneStatusViewer();
 }
 
 int doneAuthority() {
-    return doneAuthorityDLL();
+    return hmiLibrary().authority.done();
 }
 
 int doneMeasurement() {
     const int stopped = stopReading();
-    const int done = doneCmdProcessDLL();
+    const int done = hmiLibrary().link.doneMeasurement();
     return std::min(stopped, done);
 }
 
 int doneStatusModule() {
-    return doneStsInterfaceDLL();
+    return hmiLibrary().link.doneStatusModule();
 }
 
 int donePcSettings() {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
         const std::string name = "traceVisible" + std::to_string(i);
-        pcCfgWriteIntParameter(name.c_str(), session().ProtectedAreaStruct[i].visible);
+        hmiLibrary().settings.writeInt(name.c_str(), session().ProtectedAreaStruct[i].visible);
     }
-    return donePcCfgManagerDLL();
+    return hmiLibrary().settings.done();
 }
 
 std::vector<HmiInitStep> defaultInitSteps() {
@@ -164,13 +164,13 @@ std::vector<HmiDoneStep> defaultDoneSteps() {
         {"configuration manager", -10, [] { return session().pages.configuration->doneDll(); }},
         {"diagnosis", -9, [] { return session().pages.diagnosis->doneDll(); }},
         {"measurement", -8, doneMeasurement},
-        {"serial link", -7, donePtkVQInterfaceDLL},
+        {"serial link", -7, [](auto... a) { return hmiLibrary().link.doneSerialLink(a...); }},
         {"status module", -13, doneStatusModule},
-        {"contour module", -6, doneContourDLL},
-        {"language texts", -5, doneLanguageDLL},
-        {"error handler", -4, doneErrHandlerDLL},
+        {"contour module", -6, [](auto... a) { return hmiLibrary().contour.done(a...); }},
+        {"language texts", -5, [](auto... a) { return hmiLibrary().texts.done(a...); }},
+        {"error handler", -4, [](auto... a) { return hmiLibrary().system.doneErrorHandler(a...); }},
         {"PC settings", -3, donePcSettings},
-        {"library basics", -1, doneMiscDLL},
+        {"library basics", -1, [](auto... a) { return hmiLibrary().system.doneBasics(a...); }},
     };
 }
 

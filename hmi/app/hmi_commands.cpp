@@ -4,7 +4,7 @@
 #include "app/cyclic.h"
 #include "app/hmi_message.h"
 #include "app/hmi_seams.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 
 HmiCommands& hmiCommands() {
     static HmiCommands commands = hmiDefaultCommands();
@@ -20,7 +20,7 @@ bool hmiStartValidCommand(int menuItem, int event) {
 }
 
 bool hmiConnectedOrWarn() {
-    if (hmiLibrary().isConnect() == 1) return true;
+    if (hmiLibrary().link.isConnect() == 1) return true;
     funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
     return false;
 }

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-// The work behind the commands that other modules of the program and the library's dialogs do.
-// By default each entry calls that function (a dialog module not yet in the library answers as
-// a failed call); tests replace entries and put them back with hmiRestoreCommands().
+// The work behind the commands that other modules of the program do. By default each entry calls
+// that function; tests replace entries and put them back with hmiRestoreCommands(). The
+// library's own functions are entries of hmiLibrary().
 struct HmiCommands {
     // configuration data and files
     std::function<int()> cfgDataValid;  // 1 valid (else the check has said why)
@@ -20,8 +20,6 @@ struct HmiCommands {
     std::function<void()> fetchConfig;
     std::function<void(int checkScanner)> transferConfig;
     std::function<void()> transferPA;
-    // the scanner's standard configuration: negative failure, 1 declined, else done
-    std::function<int()> setStandardConfig;
     // protective-field files and dialogs
     std::function<int()> loadAreaFromFile;
     std::function<int()> storeAreaToFile;
@@ -29,31 +27,11 @@ struct HmiCommands {
     std::function<int()> cutContourDialog;
     std::function<int()> deleteContour;
     std::function<int()> printAreaDialog;
-    // changed-field list: the init, call and done results of the dialog module
-    std::function<int()> initChangedSfDialog;
-    std::function<int()> callChangedSfDialog;
-    std::function<int()> doneChangedSfDialog;
-    // teach-in: parameter dialog (1 accepted), its release, start and end on the scanner
-    std::function<int(double startAngle, double stopAngle, std::uint16_t* scans,
-                      std::uint16_t* offset, double* start, double* stop)>
-        teachInDialog;
-    std::function<int()> doneTeachInDialog;
-    std::function<int(std::uint32_t area, std::uint16_t scans, std::uint16_t offset, double start,
-                      double stop)>
-        teachInStart;
-    std::function<int()> teachInStop;
     // diagnosis
     std::function<void()> showDiagnosisValues;
     std::function<void()> showErrorList;
     std::function<void()> storeServiceFile;
     std::function<void()> divideServiceFile;
-    std::function<int()> windowCheckAdjustment;
-    std::function<int()> resetScanner;
-    // security
-    std::function<int()> setPasswordWithSuperPassword;
-    // the file chosen in the library's save dialog (title, extension identifiers); empty when
-    // the operator cancelled
-    std::function<std::string(const char* titleId, const char* extensionId)> saveFileName;
     // the pictures behind the "B" key
     std::function<int(const char* path)> setBackground;
     // Esc: ends a running definition and shows the active field again as its area holds it

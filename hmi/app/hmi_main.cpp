@@ -19,7 +19,7 @@
 #include "app/panel_builders.h"
 #include "app/pc_config.h"
 #include "app/program_exit.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +52,7 @@ std::string startupDirectory() {
 
 int readSetting(const char* name, int fallback) {
     int value = fallback;
-    return pcCfgReadIntParameter(name, &value) == 0 ? value : fallback;
+    return hmiLibrary().settings.readInt(name, &value) == 0 ? value : fallback;
 }
 
 void restoreWindow() {
@@ -92,11 +92,11 @@ void storeWindow() {
     uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, &zoom);
-    pcCfgWriteIntParameter("Window-Left", left < 0 ? 0 : left);
-    pcCfgWriteIntParameter("Window-Top", top < 0 ? 0 : top);
-    pcCfgWriteIntParameter("Window-Width", width);
-    pcCfgWriteIntParameter("Window-Height", height);
-    pcCfgWriteIntParameter("Window-Max", zoom != UI_WINDOW_NORMAL ? 1 : 0);
+    hmiLibrary().settings.writeInt("Window-Left", left < 0 ? 0 : left);
+    hmiLibrary().settings.writeInt("Window-Top", top < 0 ? 0 : top);
+    hmiLibrary().settings.writeInt("Window-Width", width);
+    hmiLibrary().settings.writeInt("Window-Height", height);
+    hmiLibrary().settings.writeInt("Window-Max", zoom != UI_WINDOW_NORMAL ? 1 : 0);
 }
 
 // Tells the operator why the chain failed; returns 1 when the start-up is to run again.
@@ -155,7 +155,7 @@ int PanelMainCallback(int panel, int, int event, void*, int eventData1, int even
         const int page = hmiActiveTabPage();
         if (page != 0) uiSetActivePanel(page);
     }
-    doneStartupDLL();
+    hmiLibrary().system.doneStartup();
     return 0;
 }
 
@@ -199,7 +199,7 @@ int hmiMain(int argc, char** argv) {
             ownRunTime = true;
         }
         const std::string startDir = startupDirectory();
-        initStartupDLL("VQ4-configprogram", "vq4_pccfglayout.cfg", startDir.c_str(), "LANGUAGE");
+        hmiLibrary().system.initStartup("VQ4-configprogram", "vq4_pccfglayout.cfg", startDir.c_str(), "LANGUAGE");
         // Shows the splash before the long initialisation begins.
         uiProcessDrawEvents();
         ensureRegistered();
@@ -223,17 +223,17 @@ int hmiMain(int argc, char** argv) {
 
         const int chain = initDllFunctions(argc, argv);
         if (chain != 0) {
-            doneStartupDLL();
+            hmiLibrary().system.doneStartup();
             if (reportChainFailure(chain) == 1) restart = 0;
             undoDllFunctions(chain);
         } else {
             if (initMainPanel() >= 0) {
                 restoreWindow();
                 uiInstallMainCallback(EventFunctionMainCallback, nullptr);
-                statusViewerBeginAction("WAIT_FOR_CONNECTION");
+                hmiLibrary().dialogs.beginStatusAction("WAIT_FOR_CONNECTION");
                 // The splash gives way once the main window is on the screen; without a window
                 // manager nothing else would hide it.
-                uiWhenPanelPainted(session().panelMain, [] { doneStartupDLL(); });
+                uiWhenPanelPainted(session().panelMain, [] { hmiLibrary().system.doneStartup(); });
                 if (hooks.mainPanelShown) {
                     // Runs once the loop has painted the panel: what the operator sees first.
                     uiWhenPanelPainted(session().panelMain, [] {
@@ -247,7 +247,7 @@ int hmiMain(int argc, char** argv) {
             }
             doneDllFunctions();
         }
-        doneStartupDLL();
+        hmiLibrary().system.doneStartup();
         if (hmiTakeExitSuspendedTimers()) uiResumeTimerCallbacks();
         uiDiscardPanel(session().panelMain);
         session().panelMain = 0;

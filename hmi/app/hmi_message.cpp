@@ -9,7 +9,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 int MessageCallback(int panel, int control, int event, void* callbackData, int eventData1, int) {
@@ -86,7 +86,7 @@ void funcCallMessagePopup(const char* messageId) {
 }
 
 void funcCallLoadFailurePopup(const char* messageId) {
-    const char* reason = mscTakeLastErrorReason();
+    const char* reason = hmiLibrary().system.takeLastErrorReason();
     char headline[100];
     char text[500];
     if (reason == nullptr || *reason == '\0' ||

@@ -16,7 +16,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -106,14 +106,14 @@ int coupleNumberOf(int field) {
     // The configuration layout numbers the fields; without a configuration manager the library
     // answers 0 for every field, so the couple then follows from the field's position.
     unsigned char changed = 0;
-    if (vqCfgHasConfigChangedVsDevice(&changed) != -2)
-        return vqCalcSFNumber(static_cast<unsigned short>(field)) + 1;
+    if (hmiLibrary().configuration.hasChangedVsDevice(&changed) != -2)
+        return hmiLibrary().configuration.sfNumber(static_cast<unsigned short>(field)) + 1;
     return field / 2 + 1;
 }
 
 int readSettingOrZero(const char* name) {
     int value = 0;
-    return pcCfgReadIntParameter(name, &value) == 0 ? value : 0;
+    return hmiLibrary().settings.readInt(name, &value) == 0 ? value : 0;
 }
 
 }  // namespace
@@ -125,8 +125,8 @@ int initMainPanel() {
     session().pages.protect->initRefcontContour();
 
     // Two look-ups of the same kind: keep the first text before the second.
-    const std::string psf = langGetTextFromID("MAIN_PANEL", "PSF");
-    const std::string osf = langGetTextFromID("MAIN_PANEL", "OSF");
+    const std::string psf = hmiLibrary().texts.textFromID("MAIN_PANEL", "PSF");
+    const std::string osf = hmiLibrary().texts.textFromID("MAIN_PANEL", "OSF");
     for (int i = 0; i < kProtectedAreaCount; ++i) {
         ProtectedAreaRecord& r = session().ProtectedAreaStruct[i];
         r = ProtectedAreaRecord{};
@@ -137,12 +137,13 @@ int initMainPanel() {
         r.color = isPsf ? 0xFF0000 : 0x00FF00;
         r.inactiveColor = isPsf ? 0xC0C0C0 : 0x808080;
         std::uint32_t handle = 0;
-        int result = createConConfigArea(&handle, isPsf ? 1 : 0);
+        int result = hmiLibrary().contour.createConfigArea(&handle, isPsf ? 1 : 0);
         if (result < 0) return result;
         r.area = static_cast<std::int32_t>(handle);
-        if ((result = conGetStartAngle(handle, &r.startAngle)) < 0) return result;
-        if ((result = conGetStopAngle(handle, &r.stopAngle)) < 0) return result;
-        if ((result = conGetSegmentSize(handle, &r.segmentSize)) < 0) return result;
+        if ((result = hmiLibrary().contour.getStartAngle(handle, &r.startAngle)) < 0) return result;
+        if ((result = hmiLibrary().contour.getStopAngle(handle, &r.stopAngle)) < 0) return result;
+        if ((result = hmiLibrary().contour.getSegmentSize(handle, &r.segmentSize)) < 0)
+            return result;
     }
 
     initPcConfig();
@@ -198,9 +199,9 @@ int fitMainPanel(int tabPanel) {
     }
     if (mode != nullptr) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
-                     langGetTextFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
+                     hmiLibrary().texts.textFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_PCMODE,
-                     langGetTextFromID("MAIN_PANEL", mode));
+                     hmiLibrary().texts.textFromID("MAIN_PANEL", mode));
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, "");
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, "");
     }
@@ -356,7 +357,7 @@ void switchTabPage() {
     }
     bool checked = false;
     if (st().last_tab_panel != -1 && page != st().last_tab_panel) {
-        if (hmiLibrary().isConnect() == 1 && st().last_tab_panel == session().handleProtect)
+        if (hmiLibrary().link.isConnect() == 1 && st().last_tab_panel == session().handleProtect)
             hmiEndMeasurementOutput();
         if (session().pages.configuration->cfgDataChanged(st().last_tab_panel, page, 0) == 0) {
             goBack();

@@ -11,7 +11,7 @@
 
 #include "app/hmi_main_uir.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace fs = std::filesystem;
@@ -83,7 +83,7 @@ void funcStatusMsg(const char* text) {
         const ProgramSession* pass = ProgramSession::current();
         if (pass != nullptr && pass->panelMain != 0)
             uiSetCtrlVal(pass->panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
-        if (!copy.empty()) stsPrintMessage(copy.c_str());
+        if (!copy.empty()) hmiLibrary().link.printMessage(copy.c_str());
     };
     uiPostToGui(show);
 }

@@ -11,7 +11,7 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
@@ -36,9 +36,9 @@ bool copyText(const char* source, char* buffer, int size) {
 void reportMissing(const char* messageId, const char* fallbackTitle, const char* fallbackText) {
     std::string title;
     std::string text;
-    const char* description = langGetDescriptionFromID("MESSAGE_MAINPANEL", messageId);
+    const char* description = hmiLibrary().texts.descriptionFromID("MESSAGE_MAINPANEL", messageId);
     if (description != nullptr) title = description;
-    const char* body = langGetTextFromID("MESSAGE_MAINPANEL", messageId);
+    const char* body = hmiLibrary().texts.textFromID("MESSAGE_MAINPANEL", messageId);
     if (body != nullptr) text = body;
     if (description == nullptr || body == nullptr) {
         title = fallbackTitle;
@@ -50,7 +50,7 @@ void reportMissing(const char* messageId, const char* fallbackTitle, const char*
 // Applies the text of (section, id) with `apply`; counts a look-up that gives nothing.
 template <class Apply>
 void applyText(const char* section, const char* id, int* missing, Apply apply) {
-    const char* text = langGetTextFromID(section, id);
+    const char* text = hmiLibrary().texts.textFromID(section, id);
     if (text == nullptr) {
         ++*missing;
         return;
@@ -66,9 +66,9 @@ void setCaption(int panel, int ctrl, const char* text) {
 }  // namespace
 
 std::string funcGetButtonCaption(const char* buttonId) {
-    const char* description = langGetDescriptionFromID("BUTTONS", buttonId);
+    const char* description = hmiLibrary().texts.descriptionFromID("BUTTONS", buttonId);
     if (description != nullptr && *description != 0) return description;
-    const char* text = langGetTextFromID("BUTTONS", buttonId);
+    const char* text = hmiLibrary().texts.textFromID("BUTTONS", buttonId);
     return text != nullptr ? text : buttonId;
 }
 
@@ -99,7 +99,7 @@ void funcInitLanguageMainPanel(int tabCtrl) {
     hmiReadApplicationTitle(title, sizeof title);
     if (title[0] == 0) {
         // Without the diagnosis module the title is what it shows while disconnected.
-        const char* headline = langGetHeadlineFromName(kMainPanel);
+        const char* headline = hmiLibrary().texts.headlineFromName(kMainPanel);
         if (headline != nullptr) copyText(headline, title, sizeof title);
     }
     uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
@@ -166,7 +166,7 @@ void funcInitLanguageMainPanel(int tabCtrl) {
     const char* columns[] = {"MOTION_DATA_TABLE_COL1", "MOTION_DATA_TABLE_COL2",
                              "MOTION_DATA_TABLE_COL3", "MOTION_DATA_TABLE_COL4"};
     for (int c = 0; c < 4; ++c) {
-        if (const char* text = langGetTextFromID(kMainPanel, columns[c]))
+        if (const char* text = hmiLibrary().texts.textFromID(kMainPanel, columns[c]))
             uiSetTableColumnLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, c + 1, text);
         uiSetTableColumnWidth(session().panelMain, PANEL_MAIN_MOTION_TABLE, c + 1,
                               kMotionColumnWidth);
@@ -186,8 +186,8 @@ int funcGetLanguageMainPanelMessage(const char* messageId, char* headline, int h
     if (messageId == nullptr || headline == nullptr || text == nullptr || headlineSize < 0 ||
         textSize < 0)
         return -3;
-    const char* body = langGetTextFromID("MESSAGE_MAINPANEL", messageId);
-    const char* description = langGetDescriptionFromID("MESSAGE_MAINPANEL", messageId);
+    const char* body = hmiLibrary().texts.textFromID("MESSAGE_MAINPANEL", messageId);
+    const char* description = hmiLibrary().texts.descriptionFromID("MESSAGE_MAINPANEL", messageId);
     if (body == nullptr || description == nullptr) return -3;
     int result = 0;
     if (!copyText(description, headline, headlineSize)) result = -1;
@@ -213,7 +213,7 @@ int funcGetLanguageFilesWildcard(char* buffer, int size) {
 
 void funcInitLanguageEchoPanel(int panel) {
     int missing = 0;
-    if (const char* headline = langGetHeadlineFromName("ECHO_PANEL"))
+    if (const char* headline = hmiLibrary().texts.headlineFromName("ECHO_PANEL"))
         uiSetPanelAttribute(panel, UI_ATTR_TITLE, headline);
     else
         ++missing;
@@ -235,7 +235,7 @@ void funcInitLanguageEchoPanel(int panel) {
     label("ECHOPA_TEXTBOX_DATE", ECHOPA_DATE);
     label("ECHOPA_TEXTBOX_SWITCH", ECHOPA_SWITCH);
     value("ECHOPA_TEXTBOX_WARNING", ECHOPA_WARNING);
-    if (const char* warning = mscGetEchoTZWarning())
+    if (const char* warning = hmiLibrary().texts.echoToleranceZoneWarning())
         uiSetCtrlVal(panel, ECHOPA_TZ_WARNING, warning);
     else
         ++missing;
@@ -250,7 +250,7 @@ void funcInitLanguageEchoPanel(int panel) {
 
 void funcInitLanguageSelectPaPanel() {
     int missing = 0;
-    if (const char* headline = langGetHeadlineFromName("SELECT_PA_PANEL"))
+    if (const char* headline = hmiLibrary().texts.headlineFromName("SELECT_PA_PANEL"))
         uiSetPanelAttribute(session().panelPaSelect, UI_ATTR_TITLE, headline);
     else
         ++missing;
@@ -280,7 +280,7 @@ void funcInitLanguageHintText(const char* textId) {
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 0);
         return;
     }
-    if (const char* text = langGetTextFromID(kMainPanel, textId)) {
+    if (const char* text = hmiLibrary().texts.textFromID(kMainPanel, textId)) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_HINT, text);
         hmiFitCaption(session().panelMain, PANEL_MAIN_HINT);
     }

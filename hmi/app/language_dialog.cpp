@@ -7,13 +7,14 @@
 #include "ui/ui.h"
 
 void funcCallLanguageDialog() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     uiSuspendTimerCallbacks();
-    if (lib.initLanguageDialog(0) < 0) {
+    if (lib.dialogs.initLanguageDialog(0) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_LANGUAGE_DIALOG");
     } else {
-        if (lib.callLanguageDialog() < 0) funcCallMessagePopup("MSG_ERROR_OPEN_LANGUAGE_DIALOG");
-        lib.doneLanguageDialog();
+        if (lib.dialogs.callLanguageDialog() < 0)
+            funcCallMessagePopup("MSG_ERROR_OPEN_LANGUAGE_DIALOG");
+        lib.dialogs.doneLanguageDialog();
     }
     uiResumeTimerCallbacks();
 }

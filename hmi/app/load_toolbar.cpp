@@ -13,13 +13,13 @@
 #include "app/language.h"
 #include "app/program_session.h"
 #include "app/reading.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
 
 std::string hintOf(const char* menuId) {
-    const char* description = langGetDescriptionFromID("MENU_MAIN", menuId);
+    const char* description = hmiLibrary().texts.descriptionFromID("MENU_MAIN", menuId);
     return description != nullptr ? description : menuId;
 }
 
@@ -55,7 +55,7 @@ void fillAreaRing(int tb) {
     }
     if (ring < 0) return;
     const int sheet = uiToolbarGetPanel(tb);
-    const int areas = std::clamp(hmiLibrary().nrOfProtectedAreas(), 0, kProtectedAreaCount);
+    const int areas = std::clamp(hmiLibrary().link.nrOfProtectedAreas(), 0, kProtectedAreaCount);
     for (int i = 0; i < areas; ++i)
         uiInsertListItem(sheet, ring, UI_LIST_END, session().ProtectedAreaStruct[i].name, i);
     if (session().index_actual_protected_area < areas)

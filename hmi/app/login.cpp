@@ -20,7 +20,7 @@ LoginState& st() {
 
 // Takes the current level as followed; true when it is below the one followed before.
 bool levelFell() {
-    const int level = hmiLibrary().currentLevel();
+    const int level = hmiLibrary().authority.currentLevel();
     if (level < 0) return false;
     const int before = st().seen_level;
     st().seen_level = level;
@@ -34,8 +34,8 @@ void hmiResetLoginState() {
 }
 
 void funcChangeAuthority(int tabPanel) {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initAuthorityDialog() >= 0) lib.doneAuthorityDialog();
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.dialogs.initAuthorityDialog() >= 0) lib.dialogs.doneAuthorityDialog();
     // A lower level (a log-out): changes in no file are offered for saving first.
     if (levelFell()) session().pages.configuration->offerSaveAfterLevelDrop();
     funcSetMenu(tabPanel);
@@ -56,7 +56,7 @@ void funcNoteAuthorityLevel() {
 }
 
 void funcChangePassword() {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initPasswordDialog() < 0) funcCallMessagePopup("MSG_ERROR_WHILE_SETTING_PW");
-    lib.donePasswordDialog();
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.dialogs.initPasswordDialog() < 0) funcCallMessagePopup("MSG_ERROR_WHILE_SETTING_PW");
+    lib.dialogs.donePasswordDialog();
 }

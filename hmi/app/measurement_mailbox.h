@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "vq4/coninterface.h"
+#include "library/types.h"
 
 namespace vq4hmi {
 

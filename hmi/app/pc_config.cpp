@@ -8,7 +8,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ PcConfigState& st() {
 
 int readInt(const char* name, int fallback, int low, int high, bool checkRange) {
     int value = 0;
-    if (pcCfgReadIntParameter(name, &value) != 0) return fallback;
+    if (hmiLibrary().settings.readInt(name, &value) != 0) return fallback;
     if (checkRange && (value < low || value > high)) return fallback;
     return value;
 }
@@ -43,31 +43,31 @@ int funcGetComtype() {
 }
 
 int funcCallPcConfigDialog(int atStart) {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     int port = funcGetCom();
     int baudRate = funcGetBaudrate();
     int lineType = funcGetComtype();
-    if (lib.initPcConfigDialog(port, baudRate, lineType) < 0) {
+    if (lib.dialogs.initPcConfigDialog(port, baudRate, lineType) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
         return 0;
     }
     int result = 0;
-    const int answer = lib.callPcConfigDialog(&port, &baudRate, &lineType);
+    const int answer = lib.dialogs.callPcConfigDialog(&port, &baudRate, &lineType);
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
     } else if (answer == 1) {
         const int applied =
-            lib.setCommParameter(static_cast<unsigned char>(port & 0xFF), baudRate, lineType);
+            lib.link.setCommParameter(static_cast<unsigned char>(port & 0xFF), baudRate, lineType);
         if (atStart == 0 && applied < 0) {
             funcCallMessagePopup("MSG_ERROR_INIT_SERIAL_ITF");
         } else {
-            pcCfgWriteIntParameter("COM", port);
-            pcCfgWriteIntParameter("BAUDRATE", baudRate);
-            pcCfgWriteIntParameter("COMTYPE", lineType);
+            hmiLibrary().settings.writeInt("COM", port);
+            hmiLibrary().settings.writeInt("BAUDRATE", baudRate);
+            hmiLibrary().settings.writeInt("COMTYPE", lineType);
         }
         result = 1;
     }
-    lib.donePcConfigDialog();
+    lib.dialogs.donePcConfigDialog();
     return result;
 }
 
@@ -78,7 +78,7 @@ void funcSetComFailurePort(int port) {
 void funcShowComFailure() {
     const int port = st().com_failure_port;
     st().com_failure_port = 0;
-    const std::string detail = port != 0 ? hmiLibrary().portFailureText(port) : std::string();
+    const std::string detail = port != 0 ? hmiLibrary().link.portFailureText(port) : std::string();
     char headline[100];
     char text[500];
     if (detail.empty() || funcGetLanguageMainPanelMessage("MSG_ERROR_INIT_COM", headline,
@@ -90,10 +90,10 @@ void funcShowComFailure() {
 }
 
 int funcPreselectOfflineDeviceType() {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.isConnect() == 1) return 0;
-    if (lib.initPreselectOfflineDialog() < 0) return 0;
-    lib.callPreselectOfflineDialog();
-    lib.donePreselectOfflineDialog();
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.link.isConnect() == 1) return 0;
+    if (lib.dialogs.initPreselectOfflineDialog() < 0) return 0;
+    lib.dialogs.callPreselectOfflineDialog();
+    lib.dialogs.donePreselectOfflineDialog();
     return 1;
 }

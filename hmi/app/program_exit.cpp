@@ -31,9 +31,9 @@ void funcExitProgram() {
     char text[500] = "MSG_QUESTION_END_PROGRAMM";
     funcGetLanguageMainPanelMessage("MSG_QUESTION_END_PROGRAMM", headline, sizeof headline, text,
                                     sizeof text);
-    if (hmiLibrary().confirmDialog(headline, text) == 1) {
+    if (hmiLibrary().dialogs.confirmDialog(headline, text) == 1) {
         // Ends the measurement output the protected-area page asked the scanner for.
-        if (hmiLibrary().isConnect() == 1 && page != 0 && page == session().handleProtect)
+        if (hmiLibrary().link.isConnect() == 1 && page != 0 && page == session().handleProtect)
             hmiEndMeasurementOutput();
         st().exit_suspended_timers = true;
         uiQuitUserInterface(0);

@@ -15,7 +15,7 @@
 
 #include "app/measurement_mailbox.h"
 #include "app/page_controllers.h"
-#include "vq4/coninterface.h"
+#include "library/types.h"
 
 // Display record of one protective field. Index 2k is the PSF, 2k+1 the OSF of couple k.
 struct ProtectedAreaRecord {

@@ -23,7 +23,7 @@ int startReading() {
     session().measurement.discard();
     session().measure = 0;
     session().measure_frame.measure_number = 0;
-    if (hmiLibrary().startMeasurement() < 0) return -1;
+    if (hmiLibrary().link.startMeasurement() < 0) return -1;
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     st().start_cmd_proc = 1;
     return 0;
@@ -33,7 +33,7 @@ int stopReading() {
     if (st().start_cmd_proc == 0) return 0;
     // Stop the delivery first: a frame that arrives before the stop would otherwise stay in
     // the mailbox and be drawn on whichever sheet comes next.
-    if (hmiLibrary().stopMeasurement() < 0) return -1;
+    if (hmiLibrary().link.stopMeasurement() < 0) return -1;
     session().measurement.discard();
     session().measure = 0;
     session().measure_frame.measure_number = 0;

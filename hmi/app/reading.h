@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "library/dll_exports.h"
+#include "library/library.h"
 
 // The scanner's measurement output for the live display on and off; 0 or -1.
 int startReading();

@@ -15,6 +15,7 @@
 #include "vq4/stsinterface.h"
 #include "vq4/vclauthority_itf.h"
 #include "vq4/vclconfig_itf.h"
+#include "vq4/vclcontour_itf.h"
 #include "vq4/vcldiagnosis_itf.h"
 #include "vq4/vclerrorlist_itf.h"
 #include "vq4/vcllanguage_itf.h"

@@ -73,12 +73,12 @@ class AreaFileTest : public hmitest::MainPanelTest {
         fs::create_directories(dir_ / "stored");
         grantAll();
         // The configuration of the test: one area file per field.
-        HmiLibrary& lib = hmiLibrary();
-        lib.setContour = [this](const char*, int field, std::uint32_t area) {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.configuration.setContour = [this](const char*, int field, std::uint32_t area) {
             if (refuseStore) return -1;
             return conSaveArea(area, ConfigFile(field).c_str()) < 0 ? -1 : 1;
         };
-        lib.getContour = [this](int field, std::uint32_t area) {
+        lib.configuration.getContour = [this](int field, std::uint32_t area) {
             return conLoadArea(area, ConfigFile(field).c_str()) < 0 ? -2 : 1;
         };
         ASSERT_EQ(conSaveArea(Handle(), ConfigFile(kField).c_str()), 0);
@@ -370,9 +370,9 @@ TEST_P(FallenLevelFileTest, TheStoreAsksTheRightAgain) {
     session().diag_max_osf_distance = 4000;
 
     int writes = 0;
-    HmiLibrary& lib = hmiLibrary();
-    auto store = lib.setContour;
-    lib.setContour = [&](const char* id, int field, std::uint32_t area) {
+    ProgramLibrary& lib = hmiLibrary();
+    auto store = lib.configuration.setContour;
+    lib.configuration.setContour = [&](const char* id, int field, std::uint32_t area) {
         ++writes;
         return store(id, field, area);
     };
@@ -390,7 +390,7 @@ TEST_P(FallenLevelFileTest, TheStoreAsksTheRightAgain) {
         static_cast<QDialog*>(dialog)->accept();
         return true;
     };
-    lib.confirmDialog = [this](const char*, const char*) {
+    lib.dialogs.confirmDialog = [this](const char*, const char*) {
         rights = hmitest::Rights{};
         return 1;
     };

@@ -32,7 +32,7 @@ class CyclicTest : public MainPanelTest {
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         hmiResetCyclicState();
         fake.install();
-        hmiLibrary().initAuthorityDialog = [this] {
+        hmiLibrary().dialogs.initAuthorityDialog = [this] {
             ++logins;
             return -1;
         };
@@ -405,7 +405,7 @@ TEST_F(CyclicTest, APassStartedInsideAPassDoesNothing) {
     startUp(false);
     int depth = 0;
     int deepest = 0;
-    hmiLibrary().operationMode = [&](char*, unsigned short) {
+    hmiLibrary().link.operationMode = [&](char*, unsigned short) {
         ++depth;
         deepest = std::max(deepest, depth);
         // A window opened inside the pass could run the status processing again.

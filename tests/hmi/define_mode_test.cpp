@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/authority.h"
+#include "library/dll_exports.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
@@ -62,11 +63,11 @@ class DefineModeTest : public MainPanelTest {
         MainPanelTest::SetUp();
         if (HasFatalFailure()) return;
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
-        HmiLibrary& lib = hmiLibrary();
-        lib.cfgDataValid = [] { return 1; };
-        lib.cfgValid = [] { return 1; };
-        lib.sfName = [](int field) { return "SF#" + std::to_string(field); };
-        lib.setContour = [this](const char*, int field, std::uint32_t area) {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.configuration.cfgDataValid = [] { return 1; };
+        lib.configuration.cfgValid = [] { return 1; };
+        lib.configuration.sfName = [](int field) { return "SF#" + std::to_string(field); };
+        lib.configuration.setContour = [this](const char*, int field, std::uint32_t area) {
             if (refuseStore) return -11;  // as the configuration refuses a level too low
             Records r{};
             conReadAreaValues(area, r.data(), kFieldRecords);
@@ -74,7 +75,7 @@ class DefineModeTest : public MainPanelTest {
             writes.push_back(field);
             return 1;
         };
-        lib.getContour = [this](int field, std::uint32_t area) { return loadField(field, area); };
+        lib.configuration.getContour = [this](int field, std::uint32_t area) { return loadField(field, area); };
         grantAll();
         refcont = 1;
         endStartPhase();
@@ -684,7 +685,7 @@ TEST_F(DefineModeTest, AValueThatIsNoModeEndsEveryDefinitionAndTheLimitsStayOrde
         EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode()) << value;
     }
     // Without a scanner the PSF limit is the default; an info file's smaller OSF limit is raised.
-    hmiLibrary().maxOsfFromInfoFile = [] { return 3000; };
+    hmiLibrary().diagnosis.maxOsfFromInfoFile = [] { return 3000; };
     funcSetToDefineMode(DEFINE_MODE_NONE);
     EXPECT_EQ(4000, session().diag_max_psf_distance);
     EXPECT_EQ(4000, session().diag_max_osf_distance);

@@ -27,36 +27,37 @@ class DiagnosisCommandsTest : public MainPanelTest {
   protected:
     void SetUp() override {
         MainPanelTest::SetUp();
-        HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
+        ProgramLibrary& lib = hmiLibrary();
         const auto record = [this](const char* name, int result) {
             return [this, name, result] {
                 calls.push_back(name);
                 return result;
             };
         };
-        lib.initDiagnosisDialog = record("init values", 0);
-        lib.callDiagnosisDialog = record("call values", 0);
-        lib.doneDiagnosisDialog = record("done values", 0);
-        lib.initErrorListDialog = record("init errors", 0);
-        lib.callErrorListDialog = record("call errors", 0);
-        lib.doneErrorListDialog = record("done errors", 0);
-        lib.cfgDataValid = [] { return 1; };
-        lib.saveFileDialog = [this](const char* title, const char* extension, const char* dir) {
+        lib.dialogs.initDiagnosisDialog = record("init values", 0);
+        lib.dialogs.callDiagnosisDialog = record("call values", 0);
+        lib.dialogs.doneDiagnosisDialog = record("done values", 0);
+        lib.dialogs.initErrorListDialog = record("init errors", 0);
+        lib.dialogs.callErrorListDialog = record("call errors", 0);
+        lib.dialogs.doneErrorListDialog = record("done errors", 0);
+        hmiLibrary().configuration.cfgValid = [] { return 1; };
+        lib.dialogs.saveFileDialog = [this](const char* title, const char* extension,
+                                            const char* dir) {
             asked.push_back({title, extension, dir});
             return chosen;
         };
-        lib.openFileDialog = lib.saveFileDialog;
-        lib.storeServiceFile = [this](const char* name) {
+        lib.dialogs.openFileDialog = lib.dialogs.saveFileDialog;
+        lib.diagnosis.storeServiceFile = [this](const char* name) {
             calls.push_back(std::string("store ") + name);
             return serviceResult;
         };
-        lib.divideServiceFile = [this](const char* name) {
+        lib.diagnosis.divideServiceFile = [this](const char* name) {
             calls.push_back(std::string("divide ") + name);
             return serviceResult;
         };
     }
     void TearDown() override {
-        hmiRestoreDiagnosisLibrary();
+        hmiRestoreLibrary();
         MainPanelTest::TearDown();
     }
 
@@ -101,11 +102,11 @@ TEST_F(DiagnosisCommandsTest, TheScannerDialogsOpenAndADialogThatCannotBeCreated
         std::function<int()>* init;
         const char* message;
     };
-    HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
-    for (const Case& c :
-         {Case{funcShowDiagnosisValues, &lib.initDiagnosisDialog,
-               "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG"},
-          Case{funcShowErrorList, &lib.initErrorListDialog, "MSG_ERROR_OPEN_ERRORLIST_DIALOG"}}) {
+    ProgramLibrary& lib = hmiLibrary();
+    for (const Case& c : {Case{funcShowDiagnosisValues, &lib.dialogs.initDiagnosisDialog,
+                               "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG"},
+                          Case{funcShowErrorList, &lib.dialogs.initErrorListDialog,
+                               "MSG_ERROR_OPEN_ERRORLIST_DIALOG"}}) {
         SCOPED_TRACE(c.message);
         calls.clear();
         shown.clear();
@@ -168,7 +169,7 @@ TEST_F(DiagnosisCommandsTest, TheServiceFileFolderIsRememberedAndACancelChangesN
     }
     // A configuration that may not be written asks for no file.
     asked.clear();
-    hmiDiagnosisLibrary().cfgDataValid = [] { return 0; };
+    hmiLibrary().configuration.cfgValid = [] { return 0; };
     funcStoreCoDiCollectionToFile();
     EXPECT_TRUE(asked.empty());
 }

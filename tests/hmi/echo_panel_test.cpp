@@ -14,12 +14,12 @@
 #include <map>
 #include <string>
 
+#include "app/hmi_echo_uir.h"
 #include "app/hmi_main.h"
 #include "app/language.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/hmi_echo.h"
-#include "app/hmi_echo_uir.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 #include "ui/ui_long_call.h"
@@ -52,32 +52,35 @@ class EchoPanelTest : public MainPanelTest {
     void SetUp() override {
         MainPanelTest::SetUp();
         uiSuspendTimerCallbacks();
-        HmiLibrary& lib = hmiLibrary();
-        lib.sfName = [](int field) { return "SK-DATA.SF[" + std::to_string(field) + "]"; };
-        lib.echoParameter = [this](const char* name, char* buffer, int length) {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.configuration.sfName = [](int field) {
+            return "SK-DATA.SF[" + std::to_string(field) + "]";
+        };
+        lib.configuration.echoParameter = [this](const char* name, char* buffer, int length) {
             const auto it = parameters.find(name);
             if (it == parameters.end()) return 0;
             std::snprintf(buffer, length, "%s", it->second.c_str());
             return 1;
         };
-        lib.echoToleranceZone = [](int, char* buffer, int length) {
+        lib.configuration.echoToleranceZone = [](int, char* buffer, int length) {
             std::snprintf(buffer, length, "120 mm");
             return 1;
         };
-        lib.dateText = [](const char* date, const char* time, char* buffer, int length) {
+        lib.configuration.dateText = [](const char* date, const char* time, char* buffer,
+                                        int length) {
             std::snprintf(buffer, length, "%s %s", time, date);
             return 0;
         };
-        lib.switchStartText = [this](const char*, int, char* buffer, int length) {
+        lib.configuration.switchStartText = [this](const char*, int, char* buffer, int length) {
             std::snprintf(buffer, length, "%s", switchStart.c_str());
             return 0;
         };
-        lib.switchToText = [](const char*, int, char* buffer, int length) {
+        lib.configuration.switchToText = [](const char*, int, char* buffer, int length) {
             std::snprintf(buffer, length, "to couple 2");
             return 0;
         };
-        lib.maxPSFDistance = [this] { return maxPsf; };
-        lib.echoContour = [this](int, std::uint32_t area) {
+        lib.link.maxPSFDistance = [this] { return maxPsf; };
+        lib.configuration.echoContour = [this](int, std::uint32_t area) {
             lastArea = area;
             if (contourResult != 1) return contourResult;
             conMakeCircleContour(area, 3.0, 3.0);
@@ -297,7 +300,7 @@ TEST_F(EchoPanelTest, TheTextsFollowTheOperatorsLanguage) {
 // The echo of a 2 m x 1.8 m rectangle keeps its proportions on the panel, in either language.
 // With VQ4_SCREENSHOT_DIR set, the panels are saved there as echo_rectangle_<language>.png.
 TEST_F(EchoPanelTest, AnEchoedRectangleKeepsItsProportions) {
-    hmiLibrary().echoContour = [this](int, std::uint32_t area) {
+    hmiLibrary().configuration.echoContour = [this](int, std::uint32_t area) {
         lastArea = area;
         return conMakeRectangleContour(area, 1.8, 1.0) == 0 ? 1 : -1;
     };

@@ -72,9 +72,9 @@ class EmulatorProgramTest : public HmiTest {
         // its window.
         // This process's instance name stays free for the test of a second instance.
         hmiHooks().duplicateInstance = [](const char*) { return 0; };
-        HmiLibrary& lib = hmiLibrary();
-        lib.isConnect = [] { return stsIsConnect(); };
-        lib.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.link.isConnect = [] { return stsIsConnect(); };
+        lib.dialogs.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
             vqDgnStoreVQID();
             return vqReadSFDistanceValues(minSF, maxPSF);
         };
@@ -253,7 +253,7 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
 
 TEST_F(EmulatorProgramTest, TheStatusInformationListsTheScannerAtTheConnectionAndFromTheMenu) {
     // The library's own window, on the program's worker thread, as the program runs it.
-    hmiLibrary().showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int buttons) {
+    hmiLibrary().dialogs.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int buttons) {
         return stsShowStatusInfoDialog(minSF, maxPSF, buttons);
     };
     grantAll();

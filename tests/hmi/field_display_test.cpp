@@ -3,18 +3,19 @@
 // configuration, the redraw after a new configuration, the couple texts and selections, the
 // scanner's selected fields and the minimum-distance sector.
 
+#include "app/field_display.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/cyclic.h"
-#include "app/field_display.h"
 #include "app/graph_view.h"
-#include "app/hmi_panel_util.h"
+#include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
-#include "app/hmi_main_uir.h"
+#include "app/hmi_panel_util.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
@@ -247,10 +248,12 @@ TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour)
 
     // Refused (0) counts as not written, as a negative code does; so does a refused read-back.
     for (int refused : {-1, 0}) {
-        hmiLibrary().setContour = [refused](const char*, int, std::uint32_t) { return refused; };
+        hmiLibrary().configuration.setContour = [refused](const char*, int, std::uint32_t) {
+            return refused;
+        };
         EXPECT_EQ(-1, funcStoreDefinedProtectedArea(8)) << refused;
     }
-    hmiLibrary().setContour = [](const char*, int, std::uint32_t) { return 1; };
+    hmiLibrary().configuration.setContour = [](const char*, int, std::uint32_t) { return 1; };
     for (int refused : {-3, 0}) {
         fake.contour = [refused](int, std::uint32_t) { return refused; };
         EXPECT_EQ(-2, funcStoreDefinedProtectedArea(8)) << refused;

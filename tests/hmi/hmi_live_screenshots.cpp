@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     initPcCfgManagerDLL("VQ4-configprogram", layout.c_str());
     pcCfgWriteIntParameter("COM", 9);
     donePcCfgManagerDLL();
-    hmiLibrary().showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
+    hmiLibrary().dialogs.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
         vqDgnStoreVQID();
         return vqReadSFDistanceValues(minSF, maxPSF);
     };

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/authority.h"
 #include "app/hmi_main.h"
 #include "app/hmi_seams.h"
-#include "app/authority.h"
 #include "app/load_toolbar.h"
 #include "ui/ui.h"
 
@@ -56,7 +56,7 @@ void run() {
         showPage(p.page);
         save(p.name);
     }
-    hmiLibrary().checkAction = [](const char*) { return 1; };
+    hmiLibrary().authority.checkAction = [](const char*) { return 1; };
     showPage(session().handleMeasure);
     showPage(session().handleProtect);
     save("main_protect_all_rights");

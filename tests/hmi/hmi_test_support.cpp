@@ -119,23 +119,23 @@ void HmiTest::SetUp() {
     // Every test process holds a name of its own, so that tests may run side by side.
     hmiHooks().instanceName = "vq4_hmi_test_" + std::to_string(QCoreApplication::applicationPid());
 
-    HmiLibrary& lib = hmiLibrary();
-    lib.checkAction = [this](const char* action) {
+    ProgramLibrary& lib = hmiLibrary();
+    lib.authority.checkAction = [this](const char* action) {
         return rights.all || rights.allowed.count(action) != 0 ? 1 : 0;
     };
-    lib.isConnect = [this] { return connected; };
-    lib.vqType = [this] { return vqType; };
-    lib.refcontAvailable = [this] { return refcont; };
-    lib.nrOfProtectedAreas = [this] { return areas; };
-    lib.confirmDialog = [this](const char* headline, const char* text) {
+    lib.link.isConnect = [this] { return connected; };
+    lib.link.vqType = [this] { return vqType; };
+    lib.link.refcontAvailable = [this] { return refcont; };
+    lib.link.nrOfProtectedAreas = [this] { return areas; };
+    lib.dialogs.confirmDialog = [this](const char* headline, const char* text) {
         asked.push_back(headline != nullptr ? headline : "");
         askedTexts.push_back(text != nullptr ? text : "");
         return confirmAnswer;
     };
-    lib.initPcConfigDialog = [](int, int, int) { return -1; };
-    lib.initLanguageDialog = [](int) { return -1; };
-    lib.initAuthorityDialog = [] { return -1; };
-    lib.initPasswordDialog = [] { return -1; };
+    lib.dialogs.initPcConfigDialog = [](int, int, int) { return -1; };
+    lib.dialogs.initLanguageDialog = [](int) { return -1; };
+    lib.dialogs.initAuthorityDialog = [] { return -1; };
+    lib.dialogs.initPasswordDialog = [] { return -1; };
 
     // Message panels are read and closed as soon as they are shown; plain boxes answered.
     hmiHooks().messagePanelShown = [this](int panel) {

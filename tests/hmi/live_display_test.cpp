@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/graph_view.h"
+#include "library/dll_exports.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
 #include "hmi_test_support.h"

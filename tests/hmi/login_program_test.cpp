@@ -23,6 +23,7 @@
 #include "app/authority.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 
@@ -117,18 +118,18 @@ class LoginProgramTest : public HmiTest {
 
         hmiHooks().duplicateInstance = [](const char*) { return 0; };
         // The real library behind rights, level, login and language choice.
-        HmiLibrary& lib = hmiLibrary();
-        lib.isConnect = [] { return stsIsConnect(); };
-        lib.checkAction = [](const char* action) { return athCheckAction(action); };
-        lib.currentLevel = [] { return athGetCurrentLevel(); };
-        lib.initAuthorityDialog = [] { return initAuthorityDialogDLL(); };
-        lib.doneAuthorityDialog = [] { return doneAuthorityDialogDLL(); };
-        lib.initLanguageDialog = [](int reload) {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.link.isConnect = [] { return stsIsConnect(); };
+        lib.authority.checkAction = [](const char* action) { return athCheckAction(action); };
+        lib.authority.currentLevel = [] { return athGetCurrentLevel(); };
+        lib.dialogs.initAuthorityDialog = [] { return initAuthorityDialogDLL(); };
+        lib.dialogs.doneAuthorityDialog = [] { return doneAuthorityDialogDLL(); };
+        lib.dialogs.initLanguageDialog = [](int reload) {
             return initLanguageDialogDLL(static_cast<short>(reload));
         };
-        lib.callLanguageDialog = [] { return callLanguageDialog(); };
-        lib.doneLanguageDialog = [] { return doneLanguageDialogDLL(); };
-        lib.showStatusInfo = [](unsigned short*, unsigned short*, int) { return 0; };
+        lib.dialogs.callLanguageDialog = [] { return callLanguageDialog(); };
+        lib.dialogs.doneLanguageDialog = [] { return doneLanguageDialogDLL(); };
+        lib.dialogs.showStatusInfo = [](unsigned short*, unsigned short*, int) { return 0; };
     }
     void TearDown() override {
         if (emulator_.state() != QProcess::NotRunning) {

@@ -259,7 +259,7 @@ TEST_F(MainPanelTest, ACommandWhoseRightIsGoneIsRefusedAlthoughItsItemWasEnabled
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
     int logins = 0;
-    hmiLibrary().initAuthorityDialog = [&] { return ++logins, 0; };
+    hmiLibrary().dialogs.initAuthorityDialog = [&] { return ++logins, 0; };
     ChangeAuthorityCallback(session().panelMain, MENU_MAIN_SECURITY_CHANGE_AUTHOR, UI_EVENT_COMMIT,
                             nullptr, 0, 0);
     EXPECT_EQ(0, logins);
@@ -272,25 +272,25 @@ TEST_F(MainPanelTest, LoginRenewsMenusAndToolbarForTheNewLevel) {
     EXPECT_TRUE(dimmed(MENU_MAIN_FILE_EXIT));
     EXPECT_TRUE(toolDimmed("MENU_MAIN_FILE_EXIT"));
     int closed = 0;
-    hmiLibrary().initAuthorityDialog = [&] {
+    hmiLibrary().dialogs.initAuthorityDialog = [&] {
         grant({"EXIT_PROGRAM"});
         return 0;
     };
-    hmiLibrary().doneAuthorityDialog = [&] { return ++closed, 0; };
+    hmiLibrary().dialogs.doneAuthorityDialog = [&] { return ++closed, 0; };
     funcChangeAuthority(-1);
     EXPECT_EQ(1, closed);
     EXPECT_FALSE(dimmed(MENU_MAIN_FILE_EXIT));
     EXPECT_FALSE(toolDimmed("MENU_MAIN_FILE_EXIT"));
     // A login dialog that could not be opened is not closed; the menus are renewed anyway.
-    hmiLibrary().initAuthorityDialog = [] { return -3; };
+    hmiLibrary().dialogs.initAuthorityDialog = [] { return -3; };
     funcChangeAuthority(-1);
     EXPECT_EQ(1, closed);
 }
 
 TEST_F(MainPanelTest, AFailedPasswordChangeIsReported) {
     int closed = 0;
-    hmiLibrary().initPasswordDialog = [] { return -7; };
-    hmiLibrary().donePasswordDialog = [&] { return ++closed, 0; };
+    hmiLibrary().dialogs.initPasswordDialog = [] { return -7; };
+    hmiLibrary().dialogs.donePasswordDialog = [&] { return ++closed, 0; };
     funcChangePassword();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ("The password cannot be set.", shown[0].text);

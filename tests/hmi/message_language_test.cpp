@@ -257,12 +257,12 @@ TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
 TEST_F(MainPanelTest, TheLanguageDialogRunsWithTimersHeldAndTellsWhenItCannotOpen) {
     int suspendedDuringCall = -1;
     int closed = 0;
-    hmiLibrary().initLanguageDialog = [](int reload) { return reload == 0 ? 0 : -1; };
-    hmiLibrary().callLanguageDialog = [&] {
+    hmiLibrary().dialogs.initLanguageDialog = [](int reload) { return reload == 0 ? 0 : -1; };
+    hmiLibrary().dialogs.callLanguageDialog = [&] {
         suspendedDuringCall = uiGetTimerSuspendCount();
         return 1;
     };
-    hmiLibrary().doneLanguageDialog = [&] { return ++closed, 0; };
+    hmiLibrary().dialogs.doneLanguageDialog = [&] { return ++closed, 0; };
     const int before = uiGetTimerSuspendCount();
     funcCallLanguageDialog();
     EXPECT_EQ(before + 1, suspendedDuringCall);
@@ -270,7 +270,7 @@ TEST_F(MainPanelTest, TheLanguageDialogRunsWithTimersHeldAndTellsWhenItCannotOpe
     EXPECT_EQ(1, closed);
     EXPECT_TRUE(shown.empty());
 
-    hmiLibrary().initLanguageDialog = [](int) { return -2; };
+    hmiLibrary().dialogs.initLanguageDialog = [](int) { return -2; };
     funcCallLanguageDialog();
     EXPECT_EQ(before, uiGetTimerSuspendCount());
     EXPECT_EQ(1, closed);

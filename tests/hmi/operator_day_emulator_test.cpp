@@ -18,21 +18,21 @@ namespace {
 // Every command that replaces the program's configuration asks before unsent changes go, in
 // words that say so; No keeps them, Yes lets them go.
 TEST_F(TransferEmulatorTest, ReplacingUnsentChangesAsksInWordsThatSayTheyGo) {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     Strings asked;
     int answer = 0;
-    lib.confirmDialog = [&](const char*, const char* text) {
+    lib.dialogs.confirmDialog = [&](const char*, const char* text) {
         asked.push_back(text);
         return answer;
     };
     int filesOffered = 0;
-    lib.openFileDialog = [&](const char*, const char*, const char*) {
+    lib.dialogs.openFileDialog = [&](const char*, const char*, const char*) {
         ++filesOffered;
         return std::string();
     };
-    lib.initOkCancelDialog = [] { return 0; };
-    lib.doneOkCancelDialog = [] { return 0; };
-    lib.callOkCancelDialog = [](const char*, const char*) { return 1; };
+    lib.dialogs.initOkCancelDialog = [] { return 0; };
+    lib.dialogs.doneOkCancelDialog = [] { return 0; };
+    lib.dialogs.callOkCancelDialog = [](const char*, const char*) { return 1; };
     const int rc = runOnScanner([&] {
         login();
         const std::vector<uint16_t> edited = changeField(0, 1.2);
@@ -79,7 +79,7 @@ TEST_F(TransferEmulatorTest, ReplacingUnsentChangesAsksInWordsThatSayTheyGo) {
 // that they are replaced and lost unless saved.
 TEST_F(TransferEmulatorTest, AnotherScannersDataOfferSavingWithTheReplacingMessage) {
     Strings ids;
-    hmiLibrary().callNotSavedDialog = [&ids](const char* id, int, int, int) {
+    hmiLibrary().dialogs.callNotSavedDialog = [&ids](const char* id, int, int, int) {
         ids.push_back(id);
         return 1;  // OK without a choice: let them go
     };

@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <cstdio>
 
-#include "app/hmi_main.h"
-#include "app/hmi_seams.h"
 #include "app/authority.h"
+#include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "ui/ui.h"
 
@@ -36,7 +36,7 @@ void save(const QString& name) {
 void run() {
     // The status processing would ask its own questions meanwhile.
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
-    hmiLibrary().checkAction = [](const char*) { return 1; };
+    hmiLibrary().authority.checkAction = [](const char*) { return 1; };
     funcResetStartFlag();
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     funcSetMenu(-1);

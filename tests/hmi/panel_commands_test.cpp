@@ -67,17 +67,17 @@ class PanelCommandsTest : public MainPanelTest {
         c.fetchConfig = recorder("fetch");
         c.transferConfig = [this](int check) { record("transfer" + std::to_string(check)); };
         c.transferPA = recorder("transferPA");
-        c.setStandardConfig = answering("standardConfig");
+        hmiLibrary().configuration.setStandardConfig = answering("standardConfig");
         c.loadAreaFromFile = answering("loadArea");
         c.storeAreaToFile = answering("storeArea");
         c.defineContourDialog = answering("defineContour");
         c.cutContourDialog = answering("cutContour");
         c.deleteContour = answering("deleteContour");
         c.printAreaDialog = answering("printArea");
-        c.initChangedSfDialog = answering("changedSfInit");
-        c.callChangedSfDialog = answering("changedSfCall");
-        c.doneChangedSfDialog = answering("changedSfDone");
-        c.teachInDialog = [this](double startAngle, double stopAngle, std::uint16_t* scans,
+        hmiLibrary().dialogs.initChangedSfDialog = answering("changedSfInit");
+        hmiLibrary().dialogs.callChangedSfDialog = answering("changedSfCall");
+        hmiLibrary().dialogs.doneChangedSfDialog = answering("changedSfDone");
+        hmiLibrary().dialogs.teachInDialog = [this](double startAngle, double stopAngle, std::uint16_t* scans,
                                  std::uint16_t* offset, double* start, double* stop) {
             record("teachInDialog");
             dialogAngles = {startAngle, stopAngle};
@@ -87,23 +87,23 @@ class PanelCommandsTest : public MainPanelTest {
             *stop = 150.0;
             return teachInAccepted;
         };
-        c.doneTeachInDialog = answering("teachInDone");
-        c.teachInStart = [this](std::uint32_t area, std::uint16_t scans, std::uint16_t offset,
+        hmiLibrary().dialogs.doneTeachInDialog = answering("teachInDone");
+        hmiLibrary().link.teachInStart = [this](std::uint32_t area, std::uint16_t scans, std::uint16_t offset,
                                 double start, double stop) {
             record("teachInStart");
             teachIn = {static_cast<double>(area), static_cast<double>(scans),
                        static_cast<double>(offset), start, stop};
             return result;
         };
-        c.teachInStop = answering("teachInStop");
+        hmiLibrary().link.teachInStop = answering("teachInStop");
         c.showDiagnosisValues = recorder("diagnosisValues");
         c.showErrorList = recorder("errorList");
         c.storeServiceFile = recorder("serviceFile");
         c.divideServiceFile = recorder("divideServiceFile");
-        c.windowCheckAdjustment = answering("windowCheck");
-        c.resetScanner = answering("reset");
-        c.setPasswordWithSuperPassword = answering("superPassword");
-        c.saveFileName = [this](const char* title, const char* extension) {
+        hmiLibrary().diagnosis.windowCheckAdjustment = answering("windowCheck");
+        hmiLibrary().diagnosis.resetScanner = answering("reset");
+        hmiLibrary().dialogs.setPasswordWithSuperPassword = answering("superPassword");
+        hmiLibrary().dialogs.saveFileName = [this](const char* title, const char* extension) {
             record(std::string("saveFile ") + title + " " + extension);
             return savePath;
         };
@@ -111,26 +111,26 @@ class PanelCommandsTest : public MainPanelTest {
             record(std::string("background ") + path);
             return 0;
         };
-        HmiLibrary& lib = hmiLibrary();
-        lib.compareVQID = [this] { return sameScanner; };
-        lib.showStatusInfo = [this](unsigned short*, unsigned short*, int withButtons) {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.diagnosis.compareVQID = [this] { return sameScanner; };
+        lib.dialogs.showStatusInfo = [this](unsigned short*, unsigned short*, int withButtons) {
             record("statusInfo" + std::to_string(withButtons));
             return 0;
         };
-        lib.sfSelectDialog = [this](unsigned char*, int) { return record("sfSelect"), 0; };
-        lib.initPasswordDialog = [this] { return record("password"), 0; };
-        lib.initAuthorityDialog = [this] { return record("login"), 0; };
+        lib.dialogs.sfSelectDialog = [this](unsigned char*, int) { return record("sfSelect"), 0; };
+        lib.dialogs.initPasswordDialog = [this] { return record("password"), 0; };
+        lib.dialogs.initAuthorityDialog = [this] { return record("login"), 0; };
         // The language and interface dialogs are cancelled.
-        lib.initLanguageDialog = [this](int) { return record("language"), 0; };
-        lib.callLanguageDialog = [] { return 0; };
-        lib.doneLanguageDialog = [] { return 0; };
-        lib.initPcConfigDialog = [this](int, int, int) { return record("pcConfig"), 0; };
-        lib.callPcConfigDialog = [](int*, int*, int*) { return 0; };
-        lib.donePcConfigDialog = [] { return 0; };
-        lib.confirmDialog = [this](const char*, const char*) {
+        lib.dialogs.initLanguageDialog = [this](int) { return record("language"), 0; };
+        lib.dialogs.callLanguageDialog = [] { return 0; };
+        lib.dialogs.doneLanguageDialog = [] { return 0; };
+        lib.dialogs.initPcConfigDialog = [this](int, int, int) { return record("pcConfig"), 0; };
+        lib.dialogs.callPcConfigDialog = [](int*, int*, int*) { return 0; };
+        lib.dialogs.donePcConfigDialog = [] { return 0; };
+        lib.dialogs.confirmDialog = [this](const char*, const char*) {
             return record("question"), confirmAnswer;
         };
-        lib.currentLevel = [this] { return level; };
+        lib.authority.currentLevel = [this] { return level; };
         connected = 1;
         vqType = 4;  // the long-range scanner, which offers teach-in
     }
@@ -641,11 +641,11 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     endStartPhase();
     funcSetAndShowActualAreaCouple(2);
     std::vector<int> stored;
-    hmiLibrary().setContour = [&](const char*, int field, std::uint32_t) {
+    hmiLibrary().configuration.setContour = [&](const char*, int field, std::uint32_t) {
         stored.push_back(field);
         return 1;
     };
-    hmiLibrary().getContour = [](int, std::uint32_t) { return 1; };
+    hmiLibrary().configuration.getContour = [](int, std::uint32_t) { return 1; };
 
     result = -4;
     funcStopTeachIn();
@@ -663,7 +663,7 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     // read back from the configuration, and the refusal is heard.
     stored.clear();
     std::vector<int> readBack;
-    hmiLibrary().getContour = [&](int field, std::uint32_t) {
+    hmiLibrary().configuration.getContour = [&](int field, std::uint32_t) {
         readBack.push_back(field);
         return 1;
     };

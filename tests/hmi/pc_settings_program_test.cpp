@@ -46,17 +46,17 @@ class PcSettingsProgramTest : public HmiTest {
         pty_ = startEmulator(emulator_, kEmulatorPort);
         ASSERT_FALSE(pty_.empty());
         hmiHooks().duplicateInstance = [](const char*) { return 0; };
-        HmiLibrary& lib = hmiLibrary();
-        lib.isConnect = [] { return stsIsConnect(); };
-        lib.initPcConfigDialog = [](int port, int baud, int type) {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.link.isConnect = [] { return stsIsConnect(); };
+        lib.dialogs.initPcConfigDialog = [](int port, int baud, int type) {
             return initPcConfigDialogDLL(port, baud, type);
         };
-        lib.callPcConfigDialog = [](int* port, int* baud, int* type) {
+        lib.dialogs.callPcConfigDialog = [](int* port, int* baud, int* type) {
             return callPcConfigDialog(port, baud, type);
         };
-        lib.donePcConfigDialog = [] { return donePcConfigDialogDLL(); };
+        lib.dialogs.donePcConfigDialog = [] { return donePcConfigDialogDLL(); };
         // The status information of each connection is read without its window.
-        lib.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
+        lib.dialogs.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
             vqDgnStoreVQID();
             return vqReadSFDistanceValues(minSF, maxPSF);
         };
@@ -260,13 +260,13 @@ TEST_F(HmiTest, TheOfflineDeviceTypeChoiceIsOfferedOnlyWithoutAScanner) {
     for (const Case& c : cases) {
         std::vector<std::string> calls;
         connected = c.connected;
-        HmiLibrary& lib = hmiLibrary();
-        lib.initPreselectOfflineDialog = [&] {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.dialogs.initPreselectOfflineDialog = [&] {
             calls.push_back("init");
             return c.initResult;
         };
-        lib.callPreselectOfflineDialog = [&] { return calls.push_back("call"), 0; };
-        lib.donePreselectOfflineDialog = [&] { return calls.push_back("done"), 0; };
+        lib.dialogs.callPreselectOfflineDialog = [&] { return calls.push_back("call"), 0; };
+        lib.dialogs.donePreselectOfflineDialog = [&] { return calls.push_back("done"), 0; };
         EXPECT_EQ(c.result, funcPreselectOfflineDeviceType());
         EXPECT_EQ(c.calls, calls);
     }

@@ -11,9 +11,9 @@ using namespace hmitest;
 TEST_F(HmiTest, AFrameDeliveredWhileTheReadingStopsIsNotLeftInTheMailbox) {
     int starts = 0;
     int stops = 0;
-    hmiLibrary().startMeasurement = [&] { return ++starts, 0; };
+    hmiLibrary().link.startMeasurement = [&] { return ++starts, 0; };
     // The library's receiving thread hands over one more frame before the stop takes hold.
-    hmiLibrary().stopMeasurement = [&] {
+    hmiLibrary().link.stopMeasurement = [&] {
         ++stops;
         std::vector<ConPointRecord> points(529, ConPointRecord{2000.0, 0.0, 0});
         const std::uint32_t motion[15] = {};

@@ -12,6 +12,7 @@
 
 #include "app/cyclic.h"
 #include "emulator/diag_handler.h"
+#include "library/dll_exports.h"
 #include "transfer_emulator_fixture.h"
 
 using namespace hmitest;
@@ -50,16 +51,17 @@ TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsT
         {"the scanner stored the image, the operator lets the changes go", true, 1},
         {"the scanner threw the image away, the operator saves the changes", false, 2},
     };
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     Strings asked;
     int answer = 0;
-    lib.callNotSavedDialog = [&asked, &answer](const char*, int transfer, int save, int online) {
+    lib.dialogs.callNotSavedDialog = [&asked, &answer](const char*, int transfer, int save,
+                                                       int online) {
         asked.push_back(std::to_string(transfer) + std::to_string(save) + std::to_string(online));
         return answer;
     };
     bool scannerStores = false;
     std::atomic<bool> cutAtAcceptance{false};
-    lib.echoDialog = [this, &scannerStores, &cutAtAcceptance](int, const char*) {
+    lib.dialogs.echoDialog = [this, &scannerStores, &cutAtAcceptance](int, const char*) {
         if (!scannerStores) scanner_->Config().FailNextStore();
         cutAtAcceptance = true;
         return 1;
@@ -128,11 +130,11 @@ TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsT
 }
 
 TEST_F(ReconnectEmulatorTest, AnotherScannerReplacesTheChangesOnlyAfterTheOperatorSavedThem) {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     Strings asked;
     std::vector<int> levelWhenAsked;
     Strings startingTypeWhenAsked;
-    lib.callNotSavedDialog = [&](const char*, int transfer, int save, int online) {
+    lib.dialogs.callNotSavedDialog = [&](const char*, int transfer, int save, int online) {
         asked.push_back(std::to_string(transfer) + std::to_string(save) + std::to_string(online));
         levelWhenAsked.push_back(athGetCurrentLevel());
         startingTypeWhenAsked.push_back(parameter("SK-DATA.STARTING_TYPE"));

@@ -38,20 +38,20 @@ class ReconnectTest : public VqConfigTest {
         hmiResetAuthorityState();
         hmiResetLoginState();
         hmiHooks().messageWindowDelay = 0.0;
-        HmiLibrary& lib = hmiLibrary();
+        ProgramLibrary& lib = hmiLibrary();
         // A read of the scanner is the scripted configuration's fetch and the status's load.
-        const auto fetch = lib.loadConfig;
+        const auto fetch = lib.configuration.loadConfig;
         status.install();
-        const auto load = lib.loadConfig;
-        lib.loadConfig = [fetch, load] {
+        const auto load = lib.configuration.loadConfig;
+        lib.configuration.loadConfig = [fetch, load] {
             const int r = fetch();
             load();
             return r;
         };
         // The not-saved question answers in turn; cancelled when the answers run out. Its place
         // among the scanner's calls is recorded too.
-        const auto ask = lib.callNotSavedDialog;
-        lib.callNotSavedDialog = [this, ask](const char* id, int transfer, int save, int online) {
+        const auto ask = lib.dialogs.callNotSavedDialog;
+        lib.dialogs.callNotSavedDialog = [this, ask](const char* id, int transfer, int save, int online) {
             status.calls.push_back("notSaved");
             questionArgs.push_back(std::to_string(transfer) + std::to_string(save) +
                                    std::to_string(online));
@@ -61,7 +61,7 @@ class ReconnectTest : public VqConfigTest {
             if (!notSavedAnswers.empty()) notSavedAnswers.pop_front();
             return ask(id, transfer, save, online);
         };
-        lib.initAuthorityDialog = [this] {
+        lib.dialogs.initAuthorityDialog = [this] {
             ++logins;
             if (onLogin) onLogin();
             return -1;
@@ -162,7 +162,7 @@ TEST_F(ReconnectTest, AStoreThatFailedIsReadAgainAtTheReconnectionOnceUnsavedCha
         fake.savePaths = c.savePaths;
         fake.echoDialog = c.refuseEcho ? 0 : 1;
         const int storeResult = c.store;
-        hmiLibrary().cfgStore = [this, storeResult] {
+        hmiLibrary().configuration.cfgStore = [this, storeResult] {
             short flags[14] = {99};
             confirmFunction(flags);
             if (storeResult >= 0) fake.changedDevice = 0;

@@ -23,22 +23,22 @@ class ScannerThreadTest : public HmiTest {
     // Every library entry that exchanges frames with the scanner notes its calling thread.
     void SetUp() override {
         HmiTest::SetUp();
-        HmiLibrary& lib = hmiLibrary();
-        lib.applicationTitle = [this](char* buffer, unsigned int length) {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.diagnosis.applicationTitle = [this](char* buffer, unsigned int length) {
             note("applicationTitle");
             std::snprintf(buffer, length, "%s", kTitle);
             return 0;
         };
-        lib.setOutputParameter = [this](int, int, int) { return note("setOutputParameter"), 0; };
-        lib.loadConfig = [this] { return note("loadConfig"), 0; };
-        lib.showStatusInfo = [this](unsigned short*, unsigned short*, int) {
+        lib.diagnosis.setOutputParameter = [this](int, int, int) { return note("setOutputParameter"), 0; };
+        lib.configuration.loadConfig = [this] { return note("loadConfig"), 0; };
+        lib.dialogs.showStatusInfo = [this](unsigned short*, unsigned short*, int) {
             return note("showStatusInfo"), 0;
         };
-        lib.compareVQID = [this] { return note("compareVQID"), 1; };
-        lib.readSFDistances = [this](unsigned short*, unsigned short*) {
+        lib.diagnosis.compareVQID = [this] { return note("compareVQID"), 1; };
+        lib.diagnosis.readSFDistances = [this](unsigned short*, unsigned short*) {
             return note("readSFDistances"), 0;
         };
-        lib.refreshAdditionalFeature = [this] { return note("refreshAdditionalFeature"), 0; };
+        lib.diagnosis.refreshAdditionalFeature = [this] { return note("refreshAdditionalFeature"), 0; };
     }
 
     void note(const char* call) {

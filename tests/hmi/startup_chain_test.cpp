@@ -45,11 +45,11 @@ TEST_P(ChainFailureTest, StopsAtTheFailingStepTellsTheOperatorAndUndoesInReverse
     ChainRecorder chain;
     chain.answer(kInitOrder[static_cast<size_t>(c.step)], -1);
     bool dialogAsked = false;
-    hmiLibrary().initPcConfigDialog = [&](int, int, int) {
+    hmiLibrary().dialogs.initPcConfigDialog = [&](int, int, int) {
         dialogAsked = true;
         return 0;
     };
-    hmiLibrary().callPcConfigDialog = [](int*, int*, int*) { return 0; };  // cancelled
+    hmiLibrary().dialogs.callPcConfigDialog = [](int*, int*, int*) { return 0; };  // cancelled
 
     EXPECT_EQ(0, runProgram());
 
@@ -156,15 +156,15 @@ TEST_F(HmiTest, ConfirmedPortSettingsRunTheWholeStartUpAgainWithTheNewPort) {
         chain.answer("serial link", passes == 1 ? -1 : 0);
         return 0;
     };
-    hmiLibrary().initPcConfigDialog = [](int, int, int) { return 0; };
-    hmiLibrary().callPcConfigDialog = [](int* port, int* baud, int* type) {
+    hmiLibrary().dialogs.initPcConfigDialog = [](int, int, int) { return 0; };
+    hmiLibrary().dialogs.callPcConfigDialog = [](int* port, int* baud, int* type) {
         *port = 3;
         *baud = 115200;
         *type = 422;
         return 1;
     };
     bool applied = false;
-    hmiLibrary().setCommParameter = [&](unsigned char, int, int) {
+    hmiLibrary().link.setCommParameter = [&](unsigned char, int, int) {
         applied = true;
         return -1;  // no link at start-up: ignored
     };
@@ -213,14 +213,14 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
         chain.answer("serial link", passes == 1 ? -1 : 0);
         return 0;
     };
-    hmiLibrary().initPcConfigDialog = [](int, int, int) { return 0; };
-    hmiLibrary().callPcConfigDialog = [](int* port, int* baud, int* type) {
+    hmiLibrary().dialogs.initPcConfigDialog = [](int, int, int) { return 0; };
+    hmiLibrary().dialogs.callPcConfigDialog = [](int* port, int* baud, int* type) {
         *port = 2;
         *baud = 57600;
         *type = 232;
         return 1;
     };
-    hmiLibrary().setCommParameter = [](unsigned char, int, int) { return -1; };
+    hmiLibrary().link.setCommParameter = [](unsigned char, int, int) { return -1; };
 
     EXPECT_EQ(0, runProgram());
 
@@ -239,8 +239,8 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
 TEST_F(HmiTest, CancelledPortSettingsEndTheProgram) {
     ChainRecorder chain;
     chain.answer("serial link", -1);
-    hmiLibrary().initPcConfigDialog = [](int, int, int) { return 0; };
-    hmiLibrary().callPcConfigDialog = [](int*, int*, int*) { return 0; };
+    hmiLibrary().dialogs.initPcConfigDialog = [](int, int, int) { return 0; };
+    hmiLibrary().dialogs.callPcConfigDialog = [](int*, int*, int*) { return 0; };
     EXPECT_EQ(0, runProgram());
     EXPECT_EQ(1, std::count(chain.inits.begin(), chain.inits.end(), "library basics"));
 }
@@ -294,8 +294,8 @@ TEST_F(HmiTest, PortSettingsHaveTheirDefaultsWithoutPcSettings) {
 
 TEST_F(HmiTest, PortSettingsDialogThatCannotOpenIsReportedAndNotClosed) {
     int closed = 0;
-    hmiLibrary().initPcConfigDialog = [](int, int, int) { return -2; };
-    hmiLibrary().donePcConfigDialog = [&] { return ++closed, 0; };
+    hmiLibrary().dialogs.initPcConfigDialog = [](int, int, int) { return -2; };
+    hmiLibrary().dialogs.donePcConfigDialog = [&] { return ++closed, 0; };
     EXPECT_EQ(0, funcCallPcConfigDialog(0));
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG", shown[0].text);
@@ -308,20 +308,20 @@ TEST_F(HmiTest, PortSettingsThatTheLinkRefusesAreNotStored) {
                                (programDirectory() + "/config_files/vq4_pccfglayout.cfg").c_str()));
     pcCfgWriteIntParameter("COM", 2);
     int closed = 0;
-    hmiLibrary().initPcConfigDialog = [](int port, int, int) { return port == 2 ? 0 : -1; };
-    hmiLibrary().callPcConfigDialog = [](int* port, int*, int*) {
+    hmiLibrary().dialogs.initPcConfigDialog = [](int port, int, int) { return port == 2 ? 0 : -1; };
+    hmiLibrary().dialogs.callPcConfigDialog = [](int* port, int*, int*) {
         *port = 5;
         return 1;
     };
-    hmiLibrary().donePcConfigDialog = [&] { return ++closed, 0; };
-    hmiLibrary().setCommParameter = [](unsigned char, int, int) { return -1; };
+    hmiLibrary().dialogs.donePcConfigDialog = [&] { return ++closed, 0; };
+    hmiLibrary().link.setCommParameter = [](unsigned char, int, int) { return -1; };
     EXPECT_EQ(1, funcCallPcConfigDialog(0));
     EXPECT_EQ(2, funcGetCom());
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ("MSG_ERROR_INIT_SERIAL_ITF", shown[0].text);
     EXPECT_EQ(1, closed);
 
-    hmiLibrary().setCommParameter = [](unsigned char port, int, int) { return port == 5 ? 0 : -1; };
+    hmiLibrary().link.setCommParameter = [](unsigned char port, int, int) { return port == 5 ? 0 : -1; };
     EXPECT_EQ(1, funcCallPcConfigDialog(0));
     EXPECT_EQ(5, funcGetCom());
     donePcCfgManagerDLL();

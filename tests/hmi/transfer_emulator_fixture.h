@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "app/hmi_echo_uir.h"
 #include "app/hmi_main.h"
+#include "app/hmi_main_uir.h"
 #include "emulator/config_handler.h"
 #include "emulator/scanner_emulator.h"
-#include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "app/hmi_echo_uir.h"
 #include "pages/configuration/vq_config.h"
 #include "transfer_messages.h"
 #include "ui/ui.h"
@@ -98,41 +98,41 @@ class TransferEmulatorTest : public HmiTest {
         donePcCfgManagerDLL();
 
         hmiHooks().duplicateInstance = [](const char*) { return 0; };
-        HmiLibrary& lib = hmiLibrary();
-        lib.isConnect = [] { return stsIsConnect(); };
+        ProgramLibrary& lib = hmiLibrary();
+        lib.link.isConnect = [] { return stsIsConnect(); };
         // The status information is read without its window.
-        lib.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
+        lib.dialogs.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int) {
             vqDgnStoreVQID();
             int features = 0;
             vqDgnGetAdditionalFeatureAndSetStsInfo(&features);
             return vqReadSFDistanceValues(minSF, maxPSF);
         };
         // The operator's side of the library's windows.
-        lib.echoDialog = [this](int kind, const char* section) {
+        lib.dialogs.echoDialog = [this](int kind, const char* section) {
             echoDialogs.push_back(std::to_string(kind) + " " + section);
             return 1;
         };
-        lib.doneEchoDialog = [] { return 0; };
-        lib.openFileDialog = [this](const char*, const char*, const char*) { return file; };
-        lib.saveFileDialog = [this](const char*, const char*, const char*) { return file; };
-        lib.initChangedSfDialog = [] { return 0; };
-        lib.callCheckedChangedSfDialog = [this](unsigned char* fields, int count) {
+        lib.dialogs.doneEchoDialog = [] { return 0; };
+        lib.dialogs.openFileDialog = [this](const char*, const char*, const char*) { return file; };
+        lib.dialogs.saveFileDialog = [this](const char*, const char*, const char*) { return file; };
+        lib.dialogs.initChangedSfDialog = [] { return 0; };
+        lib.dialogs.callCheckedChangedSfDialog = [this](unsigned char* fields, int count) {
             std::copy_n(ticks.begin(), count, fields);
             return 1;
         };
-        lib.doneChangedSfDialog = [] { return 0; };
-        lib.initNotSavedDialog = [] { return 0; };
-        lib.callNotSavedDialog = [this](const char*, int, int, int) {
+        lib.dialogs.doneChangedSfDialog = [] { return 0; };
+        lib.dialogs.initNotSavedDialog = [] { return 0; };
+        lib.dialogs.callNotSavedDialog = [this](const char*, int, int, int) {
             questions.push_back("not saved");
             return 0;
         };
-        lib.doneNotSavedDialog = [] { return 0; };
-        lib.initNotIdenticDialog = [] { return 0; };
-        lib.callNotIdenticDialog = [this] {
+        lib.dialogs.doneNotSavedDialog = [] { return 0; };
+        lib.dialogs.initNotIdenticDialog = [] { return 0; };
+        lib.dialogs.callNotIdenticDialog = [this] {
             questions.push_back("not identical");
             return 0;
         };
-        lib.doneNotIdenticDialog = [] { return 0; };
+        lib.dialogs.doneNotIdenticDialog = [] { return 0; };
         file = settingsHome() + "/configs/site.vq4";
         std::filesystem::create_directories(settingsHome() + "/configs");
     }

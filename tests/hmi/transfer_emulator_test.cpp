@@ -114,32 +114,32 @@ TEST_F(TransferEmulatorTest, OnlyTheTickedFieldsOfTheChangedOnesAreTransferred) 
 }
 
 TEST_F(TransferEmulatorTest, TheDownloadAssistantWaitsForTheScannerAndPutsTheFileOnIt) {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     Strings asked;
-    lib.initOkCancelDialog = [] { return 0; };
-    lib.doneOkCancelDialog = [] { return 0; };
-    lib.callOkCancelDialog = [&asked](const char* message, const char*) {
+    lib.dialogs.initOkCancelDialog = [] { return 0; };
+    lib.dialogs.doneOkCancelDialog = [] { return 0; };
+    lib.dialogs.callOkCancelDialog = [&asked](const char* message, const char*) {
         asked.push_back(message);
         return asked.size() < 6 ? 1 : 0;  // ok, as long as it does not ask on and on
     };
     int storeResult = 99;
-    lib.cfgStore = [&storeResult] { return storeResult = vqCfgStore(); };
+    lib.configuration.cfgStore = [&storeResult] { return storeResult = vqCfgStore(); };
     std::vector<int> offered;
-    lib.initPcConfigDialog = [&offered](int port, int baud, int type) {
+    lib.dialogs.initPcConfigDialog = [&offered](int port, int baud, int type) {
         offered = {port, baud, type};
         return 0;
     };
     // The operator confirms the settings; meanwhile the scanner is back on the line.
-    lib.callPcConfigDialog = [&offered, this](int* port, int* baud, int* type) {
+    lib.dialogs.callPcConfigDialog = [&offered, this](int* port, int* baud, int* type) {
         *port = offered[0];
         *baud = offered[1];
         *type = offered[2];
         emu_->SetSilent(false);
         return 1;
     };
-    lib.donePcConfigDialog = [] { return 0; };
+    lib.dialogs.donePcConfigDialog = [] { return 0; };
     Strings progress;
-    lib.initProgress = [&progress](const char* action) {
+    lib.dialogs.initProgress = [&progress](const char* action) {
         progress.push_back(action);
         return initProgressDialogDLL(action);
     };

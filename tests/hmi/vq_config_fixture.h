@@ -66,59 +66,60 @@ class VqConfigTest : public MainPanelTest {
         uiSuspendTimerCallbacks();
         connected = 1;
         grantAll();
-        HmiLibrary& lib = hmiLibrary();
+        ProgramLibrary& lib = hmiLibrary();
         FakeConfig& f = fake;
         auto call = [&f](std::string name) { f.calls.push_back(std::move(name)); };
-        lib.compareVQID = [&f, call] {
+        lib.diagnosis.compareVQID = [&f, call] {
             call("compare");
             return f.compare;
         };
-        lib.cfgStore = [&f, call] {
+        lib.configuration.cfgStore = [&f, call] {
             call("store");
             if (f.store >= 0) f.changedDevice = f.fromFile = 0;
             return f.store;
         };
-        lib.cfgStoreCheckedSF = [&f, call](const unsigned char* fields, unsigned short count) {
+        lib.configuration.cfgStoreCheckedSF = [&f, call](const unsigned char* fields,
+                                                         unsigned short count) {
             call("storeChecked");
             f.storedTicks.assign(fields, fields + count);
             if (f.storeChecked >= 0) f.changedDevice = 0;
             return f.storeChecked;
         };
-        lib.cfgSetConfirmation = [&f](int answer) {
+        lib.configuration.cfgSetConfirmation = [&f](int answer) {
             f.answers.push_back(answer);
             return 0;
         };
-        lib.cfgLoadFromFile = [&f, call](const char* path) {
+        lib.configuration.cfgLoadFromFile = [&f, call](const char* path) {
             call(std::string("loadFile ") + path);
             if (f.loadFile >= 0) f.fromFile = 1;
             return f.loadFile;
         };
-        lib.cfgStoreToFile = [&f, call](const char* path) {
+        lib.configuration.cfgStoreToFile = [&f, call](const char* path) {
             call(std::string("storeFile ") + path);
             if (f.storeFile >= 0) f.changedFile = 0;
             return f.storeFile;
         };
-        lib.cfgLoadOld = [&f, call] {
+        lib.configuration.cfgLoadOld = [&f, call] {
             call("loadOld");
             if (f.loadOld >= 0) f.changedDevice = f.changedFile = 0;
             return f.loadOld;
         };
-        lib.loadConfig = [&f, call] {
+        lib.configuration.loadConfig = [&f, call] {
             call("fetch");
             if (f.fetch >= 0) f.changedDevice = f.changedFile = f.fromFile = 0;
             return f.fetch;
         };
-        lib.cfgChangedVsDevice = [&f] { return f.changedDevice; };
-        lib.cfgChangedVsFile = [&f] { return f.changedFile; };
-        lib.cfgDataFromFile = [&f] { return f.fromFile; };
-        lib.cfgSkDataNotStored = [&f] { return f.skNotStored; };
-        lib.cfgNskDataNotStored = [&f] { return f.nskNotStored; };
-        lib.cfgVoteOut = [&f] { return f.voteOut; };
-        lib.cfgSetVoteOut = [&f, call] {
+        lib.configuration.cfgChangedVsDevice = [&f] { return f.changedDevice; };
+        lib.configuration.cfgChangedVsFile = [&f] { return f.changedFile; };
+        lib.configuration.cfgDataFromFile = [&f] { return f.fromFile; };
+        lib.configuration.cfgSkDataNotStored = [&f] { return f.skNotStored; };
+        lib.configuration.cfgNskDataNotStored = [&f] { return f.nskNotStored; };
+        lib.configuration.cfgVoteOut = [&f] { return f.voteOut; };
+        lib.configuration.cfgSetVoteOut = [&f, call] {
             call("voteOut");
             f.voteOut = 1;
         };
-        lib.cfgValid = [&f, call] {
+        lib.configuration.cfgValid = [&f, call] {
             call("valid");
             if (f.valid.empty()) return 0;
             const int v = f.valid.front();
@@ -131,69 +132,70 @@ class VqConfigTest : public MainPanelTest {
             paths.pop_front();
             return p;
         };
-        lib.openFileDialog = [&f, call, pick](const char*, const char*, const char* dir) {
+        lib.dialogs.openFileDialog = [&f, call, pick](const char*, const char*, const char* dir) {
             call("open");
             f.directories.push_back(dir);
             return pick(f.openPaths);
         };
-        lib.saveFileDialog = [&f, call, pick](const char*, const char*, const char* dir) {
+        lib.dialogs.saveFileDialog = [&f, call, pick](const char*, const char*, const char* dir) {
             call("save");
             f.directories.push_back(dir);
             return pick(f.savePaths);
         };
-        lib.initNotSavedDialog = [&f] { return f.notSavedInit; };
-        lib.callNotSavedDialog = [&f, call](const char* id, int transfer, int save, int online) {
+        lib.dialogs.initNotSavedDialog = [&f] { return f.notSavedInit; };
+        lib.dialogs.callNotSavedDialog = [&f, call](const char* id, int transfer, int save,
+                                                    int online) {
             call("notSaved");
             f.notSavedArgs = std::string(id) + " " + std::to_string(transfer) +
                              std::to_string(save) + std::to_string(online);
             return f.notSaved;
         };
-        lib.doneNotSavedDialog = [call] {
+        lib.dialogs.doneNotSavedDialog = [call] {
             call("doneNotSaved");
             return 0;
         };
-        lib.initNotIdenticDialog = [&f] { return f.notIdenticInit; };
-        lib.callNotIdenticDialog = [&f, call] {
+        lib.dialogs.initNotIdenticDialog = [&f] { return f.notIdenticInit; };
+        lib.dialogs.callNotIdenticDialog = [&f, call] {
             call("notIdentic");
             return f.notIdentic;
         };
-        lib.doneNotIdenticDialog = [call] {
+        lib.dialogs.doneNotIdenticDialog = [call] {
             call("doneNotIdentic");
             return 0;
         };
-        lib.initChangedSfDialog = [&f] { return f.changedSfInit; };
-        lib.callCheckedChangedSfDialog = [&f, call](unsigned char* fields, int count) {
+        lib.dialogs.initChangedSfDialog = [&f] { return f.changedSfInit; };
+        lib.dialogs.callCheckedChangedSfDialog = [&f, call](unsigned char* fields, int count) {
             call("checkList");
             std::copy_n(f.ticks.begin(), count, fields);
             return f.changedSf;
         };
-        lib.doneChangedSfDialog = [] { return 0; };
-        lib.applicationTitle = [call](char* buffer, unsigned int length) {
+        lib.dialogs.doneChangedSfDialog = [] { return 0; };
+        lib.diagnosis.applicationTitle = [call](char* buffer, unsigned int length) {
             call("title");
             std::snprintf(buffer, length, "VQ4 renewed");
             return 0;
         };
-        lib.initPreselectOfflineDialog = [call] {
+        lib.dialogs.initPreselectOfflineDialog = [call] {
             call("deviceType");
             return 0;
         };
-        lib.callPreselectOfflineDialog = [] { return 0; };
-        lib.donePreselectOfflineDialog = [] { return 0; };
-        lib.initOkCancelDialog = [] { return 0; };
-        lib.callOkCancelDialog = [&f, call](const char* message, const char*) {
+        lib.dialogs.callPreselectOfflineDialog = [] { return 0; };
+        lib.dialogs.donePreselectOfflineDialog = [] { return 0; };
+        lib.dialogs.initOkCancelDialog = [] { return 0; };
+        lib.dialogs.callOkCancelDialog = [&f, call](const char* message, const char*) {
             call(std::string("ask ") + message);
             if (f.okCancel.empty()) return 0;
             const int a = f.okCancel.front();
             f.okCancel.pop_front();
             return a;
         };
-        lib.doneOkCancelDialog = [] { return 0; };
-        lib.initPcConfigDialog = [call](int port, int baud, int type) {
+        lib.dialogs.doneOkCancelDialog = [] { return 0; };
+        lib.dialogs.initPcConfigDialog = [call](int port, int baud, int type) {
             call("settings " + std::to_string(port) + " " + std::to_string(baud) + " " +
                  std::to_string(type));
             return 0;
         };
-        lib.callPcConfigDialog = [&f](int* port, int* baud, int* type) {
+        lib.dialogs.callPcConfigDialog = [&f](int* port, int* baud, int* type) {
             *port = 3;
             *baud = 115200;
             *type = 422;
@@ -202,39 +204,50 @@ class VqConfigTest : public MainPanelTest {
             f.pcDialog.pop_front();
             return a;
         };
-        lib.donePcConfigDialog = [] { return 0; };
-        lib.setCommParameter = [&f, call](unsigned char, int, int) {
+        lib.dialogs.donePcConfigDialog = [] { return 0; };
+        lib.link.setCommParameter = [&f, call](unsigned char, int, int) {
             call("apply");
             return f.setComm;
         };
-        lib.initProgress = [call](const char* action) {
+        // The progress window of the scanner identity check stays the library's own: the cases
+        // script only the transfer's window.
+        lib.dialogs.initProgress = [this, call](const char* action) {
+            if (std::string(action) == "CHECK_IF_VQ_CHANGED") {
+                identityCheckWindow = true;
+                return library::defaultDialogs().initProgress(action);
+            }
             call(std::string("progress ") + action);
             return 0;
         };
-        lib.setProgress = [&f](int percent) {
+        lib.dialogs.setProgress = [this, &f](int percent) {
+            if (identityCheckWindow) return library::defaultDialogs().setProgress(percent);
             f.progress.push_back(percent);
             return 0;
         };
-        lib.doneProgress = [] { return 0; };
-        lib.showProgress = [call](bool visible) {
+        lib.dialogs.doneProgress = [this] {
+            if (!identityCheckWindow) return 0;
+            identityCheckWindow = false;
+            return library::defaultDialogs().doneProgress();
+        };
+        lib.dialogs.showProgress = [call](bool visible) {
             call(visible ? "progressShown" : "progressHidden");
             return 0;
         };
-        lib.sleep = [this](unsigned int) {
+        lib.system.sleep = [this](unsigned int) {
             // Runs on the long-call worker: the link state the GUI thread reads is atomic.
             if (++fake.sleeps == fake.connectAfterSleeps) linkUp = 1;
             return 0;
         };
-        lib.isConnect = [this] { return connected != 0 || linkUp.load() != 0 ? 1 : 0; };
-        lib.echoDialog = [&f, call](int kind, const char* section) {
+        lib.link.isConnect = [this] { return connected != 0 || linkUp.load() != 0 ? 1 : 0; };
+        lib.dialogs.echoDialog = [&f, call](int kind, const char* section) {
             call("echoDialog " + std::to_string(kind) + " " + section);
             return f.echoDialog;
         };
-        lib.doneEchoDialog = [call] {
+        lib.dialogs.doneEchoDialog = [call] {
             call("doneEchoDialog");
             return 0;
         };
-        lib.echoPanel = [&f, call](int field) {
+        hmiHooks().echoPanel = [&f, call](int field) {
             call("echo " + std::to_string(field));
             const auto it = f.panelAnswers.find(field);
             return it != f.panelAnswers.end() ? it->second : 1;
@@ -247,6 +260,7 @@ class VqConfigTest : public MainPanelTest {
     }
 
     FakeConfig fake;
+    bool identityCheckWindow = false;  // the identity check's progress window is open
     std::atomic<int> linkUp{0};
 };
 

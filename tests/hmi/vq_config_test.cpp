@@ -322,7 +322,7 @@ TEST_F(VqConfigTest, TheConfirmationInsideAStoreRunsItsWindowsOnTheUserInterface
     // store returns, and its messages are shown on the user-interface thread.
     fake.echoDialog = 0;
     fake.changedDevice = 1;
-    hmiLibrary().cfgStore = [this] {
+    hmiLibrary().configuration.cfgStore = [this] {
         if (hmiStoreRunning() != 1) return -99;
         std::vector<short> flags(14, 0);
         flags[0] = 99;

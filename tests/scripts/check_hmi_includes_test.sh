@@ -82,6 +82,24 @@ put ui_outside ui/ui_panel.cpp ../callback.h
 put ui_outside callback.h
 expect ui_outside 1 "layer violation: ui/ui_panel.cpp includes callback.h"
 
+# With the library facade, the export headers stay inside it; a tree without library/ (the clean
+# one above) is not held to this.
+put facade library/library.h link_status.h
+put facade library/link_status.h types.h
+put facade library/types.h vq4/coninterface.h
+put facade library/link_status.cpp link_status.h dll_exports.h
+put facade library/dll_exports.h vq4/stsinterface.h
+put facade app/main.cpp ../library/library.h vq4/vq4_api.h
+put facade pages/measure/display.cpp library/types.h
+expect facade 0 "check-hmi-includes: 6 modules, 5 arrows, no cycle, no layer violation"
+
+put bypass library/dll_exports.h vq4/stsinterface.h
+put bypass app/cyclic.cpp ../library/dll_exports.h
+put bypass pages/measure/display.h vq4/coninterface.h
+expect bypass 1 "layer violation: app/cyclic.cpp includes ../library/dll_exports.h: an export header outside the library facade"
+expect bypass 1 "layer violation: pages/measure/display.h includes vq4/coninterface.h: an export header outside the library facade"
+expect bypass 1 "0 include cycles, 2 layer violations: FAILED"
+
 expect missing_root 2 "no folder"
 
 if ((failures > 0)); then

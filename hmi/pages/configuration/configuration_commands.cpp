@@ -7,7 +7,7 @@
 #include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "pages/configuration/vq_config.h"
 #include "ui/ui.h"
 
@@ -103,7 +103,7 @@ int AssistConfigCallback(int, int, int event, void*, int, int) {
     if (!hmiStartValidCommand(MENU_MAIN_CONFIG_ASSIST, event)) return 0;
     hmiCommands().showConfigDialog(1);
     // Whoever opened the assistant himself needs no reminder at the next start.
-    pcCfgWriteIntParameter("NoConfAssist_atStart_count", 0);
+    hmiLibrary().settings.writeInt("NoConfAssist_atStart_count", 0);
     return 0;
 }
 
@@ -128,7 +128,7 @@ int LoadStdConfigCallback(int, int, int event, void*, int, int) {
     // The scanner's standard configuration is read back into the program afterwards.
     if (funcMayReplaceConfiguration() != 1) return 0;
     // The library asks the operator first and answers 1 when he declines.
-    const int r = uiRunLongCall([] { return hmiCommands().setStandardConfig(); });
+    const int r = uiRunLongCall([] { return hmiLibrary().configuration.setStandardConfig(); });
     if (r < 0)
         funcCallMessagePopup("MSG_ERROR_SET_STANDARD_CONFIG");
     else if (r != 1)

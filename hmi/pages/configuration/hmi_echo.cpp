@@ -23,7 +23,7 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -58,10 +58,10 @@ struct EchoPoints {
 };
 
 int readEchoPoints(std::uint32_t area, double startAngle, double stopAngle, EchoPoints& p) {
-    int r = conReadAreaValues(area, p.records.data(), kRecords);
+    int r = hmiLibrary().contour.readAreaValues(area, p.records.data(), kRecords);
     if (r < 0) return r;
-    r = conConvertArrayToXY(p.records.data(), p.x.data(), p.y.data(), p.flags.data(), kRecords,
-                            startAngle, stopAngle);
+    r = hmiLibrary().contour.convertArrayToXY(p.records.data(), p.x.data(), p.y.data(),
+                                              p.flags.data(), kRecords, startAngle, stopAngle);
     return r < 0 ? r : 0;
 }
 
@@ -90,7 +90,7 @@ void showDistances(int panel, std::uint32_t area) {
     double front = 0;
     double left = 0;
     double right = 0;
-    if (conGetMaxDistances(area, &front, &left, &right) < 0) return;
+    if (hmiLibrary().contour.getMaxDistances(area, &front, &left, &right) < 0) return;
     const auto put = [panel](int ctrl, double metres) {
         char text[32];
         std::snprintf(text, sizeof text, "%6.0f", metres * 1000.0);
@@ -105,13 +105,13 @@ void setGraphLook(int panel) {
     vq4::plot::PlotWidget* graph = echoGraph(panel);
     if (graph == nullptr) return;
     int inverted = 0;
-    if (pcCfgReadIntParameter("graphcolor", &inverted) < 0) inverted = 0;
+    if (hmiLibrary().settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
     graph->setPlotAreaColor(
         static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_backround_color_inv
                                                   : session().echo_graph_backround_color));
     graph->setGridColor(static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_grid_color_inv
                                                                   : session().graph_grid_color));
-    int distance = hmiLibrary().maxPSFDistance();
+    int distance = hmiLibrary().link.maxPSFDistance();
     if (distance <= 0) distance = 4000;
     const double r = distance / 1000.0;
     graph->setAxisRanges(-r, r, -r * std::sin(5.04 * std::numbers::pi / 180.0), r);
@@ -169,12 +169,12 @@ int runEchoPanel(std::uint32_t area, unsigned short index) {
 
 int funcShowVQ4EchoPanel(unsigned short areaIndex) {
     std::uint32_t area = 0;
-    if (createConConfigArea(&area, 1) < 0) return -1;
+    if (hmiLibrary().contour.createConfigArea(&area, 1) < 0) return -1;
     int result = -2;
-    if (hmiLibrary().echoContour(areaIndex, area) == 1) {
+    if (hmiLibrary().configuration.echoContour(areaIndex, area) == 1) {
         if (uiCallOnGui([&] { result = runEchoPanel(area, areaIndex); }) < 0) result = -3;
     }
-    deleteConArea(&area);
+    hmiLibrary().contour.deleteArea(&area);
     return result;
 }
 
@@ -213,16 +213,18 @@ int funcDrawRefcontContourToEcho(int panel, std::uint32_t area, double startAngl
 
 int funcGetVQ4CfgSfParameter(int panel, unsigned short areaIndex) {
     if (areaIndex % 2 != 0) return -1;
-    HmiLibrary& lib = hmiLibrary();
-    const std::string base = lib.sfName(areaIndex);
+    ProgramLibrary& lib = hmiLibrary();
+    const std::string base = lib.configuration.sfName(areaIndex);
     const auto parameter = [&](const char* suffix, bool* ok) {
         const std::string name = base + suffix;
-        return readText([&](char* b, int n) { return lib.echoParameter(name.c_str(), b, n); }, ok);
+        return readText(
+            [&](char* b, int n) { return lib.configuration.echoParameter(name.c_str(), b, n); },
+            ok);
     };
     bool ok = !base.empty();
     const std::string name = parameter(".NAME", &ok);
-    const std::string zone =
-        readText([&](char* b, int n) { return lib.echoToleranceZone(areaIndex, b, n); }, &ok);
+    const std::string zone = readText(
+        [&](char* b, int n) { return lib.configuration.echoToleranceZone(areaIndex, b, n); }, &ok);
     const std::string date = parameter(".DATE", &ok);
     const std::string time = parameter(".TIME", &ok);
     const std::string switching = parameter(".SWITCH_DEFINITION", &ok);
@@ -231,13 +233,13 @@ int funcGetVQ4CfgSfParameter(int panel, unsigned short areaIndex) {
     setText(panel, ECHOPA_T_ZONE, zone.c_str());
 
     char text[kTextSize] = "";
-    if (lib.dateText(date.c_str(), time.c_str(), text, sizeof text) < 0) return -3;
+    if (lib.configuration.dateText(date.c_str(), time.c_str(), text, sizeof text) < 0) return -3;
     setText(panel, ECHOPA_DATE, text);
 
     char start[kTextSize] = "";
     char to[kTextSize] = "";
-    if (lib.switchStartText(switching.c_str(), areaIndex, start, sizeof start) < 0 ||
-        lib.switchToText(switching.c_str(), areaIndex, to, sizeof to) < 0)
+    if (lib.configuration.switchStartText(switching.c_str(), areaIndex, start, sizeof start) < 0 ||
+        lib.configuration.switchToText(switching.c_str(), areaIndex, to, sizeof to) < 0)
         return -4;
     const std::string shown = start[0] != 0 ? std::string(start) + "\n" + to : std::string(to);
     setText(panel, ECHOPA_SWITCH, shown.c_str());

@@ -20,7 +20,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/pc_config.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
@@ -86,15 +86,15 @@ void tellRefusal() {
 }
 
 bool connected() {
-    return hmiLibrary().isConnect() == 1;
+    return hmiLibrary().link.isConnect() == 1;
 }
 
 // The echo of the safety data as a whole; the dialog module is closed on every path, so a
 // failed confirmation never leaves the next one refused unseen.
 int confirmSafetyData() {
-    HmiLibrary& lib = hmiLibrary();
-    const int shown = lib.echoDialog(4, "sk-data");
-    lib.doneEchoDialog();
+    ProgramLibrary& lib = hmiLibrary();
+    const int shown = lib.dialogs.echoDialog(4, "sk-data");
+    lib.dialogs.doneEchoDialog();
     if (shown > 0) return 1;
     if (shown == 0) tellRefusal();
     return 0;
@@ -108,7 +108,7 @@ int confirmFields(const std::array<short, kConfirmEntries>& request) {
     for (int i = 0; i < kConfirmEntries; i += 2) {
         if (request[i] != 1) continue;
         ++requested;
-        const int r = hmiLibrary().echoPanel(i);
+        const int r = hmiHooks().echoPanel(i);
         if (r < 0) {
             message("MSG_ERROR_CALL_ECHO_PA");
         } else if (r == 1) {
@@ -150,7 +150,7 @@ void renewTitle() {
 // Start directory of the file dialogs; empty when it cannot be read.
 std::string lastConfigPath() {
     char directory[kPathSize] = "";
-    if (pcCfgReadStrParameter("LAST_CONFIG_PATH", directory, sizeof directory) < 0)
+    if (hmiLibrary().settings.readString("LAST_CONFIG_PATH", directory, sizeof directory) < 0)
         directory[0] = 0;
     return directory;
 }
@@ -159,14 +159,14 @@ void rememberConfigPath(const std::string& file) {
     char directory[kPathSize] = "";
     std::snprintf(directory, sizeof directory, "%s", file.c_str());
     funcFormatFilePath(directory);
-    pcCfgWriteStrParameter("LAST_CONFIG_PATH", directory);
+    hmiLibrary().settings.writeString("LAST_CONFIG_PATH", directory);
 }
 
 // The configuration file the operator chooses (its directory remembered); empty: cancelled.
 std::string chooseConfigFile() {
     const std::string start = lastConfigPath();
     const std::string path =
-        hmiLibrary().openFileDialog("file_open_title", "configfiles", start.c_str());
+        hmiLibrary().dialogs.openFileDialog("file_open_title", "configfiles", start.c_str());
     if (!path.empty()) rememberConfigPath(path);
     return path;
 }
@@ -174,9 +174,9 @@ std::string chooseConfigFile() {
 // Before the configuration is replaced: true when nothing would be lost or the operator
 // agrees to lose it. The question says that the changes not yet transferred or saved go.
 bool mayReplaceConfiguration() {
-    HmiLibrary& lib = hmiLibrary();
-    const bool device = connected() && lib.cfgChangedVsDevice() == 1;
-    const bool file = lib.cfgChangedVsFile() == 1;
+    ProgramLibrary& lib = hmiLibrary();
+    const bool device = connected() && lib.configuration.cfgChangedVsDevice() == 1;
+    const bool file = lib.configuration.cfgChangedVsFile() == 1;
     if (!device && !file) return true;
     static const char kId[] = "MSG_QUESTION_LOAD_CFG";
     char headline[100] = "";
@@ -187,12 +187,12 @@ bool mayReplaceConfiguration() {
             (std::string("Error while loading language-text for the message: ") + kId).c_str());
         return false;
     }
-    return lib.confirmDialog(headline, text) == 1;
+    return lib.dialogs.confirmDialog(headline, text) == 1;
 }
 
 // The transfer of the whole configuration and its messages; the store's result.
 int storeConfiguration() {
-    const int r = runStore([] { return hmiLibrary().cfgStore(); });
+    const int r = runStore([] { return hmiLibrary().configuration.cfgStore(); });
     if (r < 0) {
         // A refused echo is the operator's choice, told already: no fault to report.
         if (!st().refusal_told) funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
@@ -205,24 +205,24 @@ int storeConfiguration() {
 }
 
 bool differsFromScanner() {
-    return connected() && hmiLibrary().cfgChangedVsDevice() == 1;
+    return connected() && hmiLibrary().configuration.cfgChangedVsDevice() == 1;
 }
 
 // The not-saved question and the operator's choice; 1 when the change may go on. *shown, when
 // given, tells whether the question could be shown at all.
 unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = nullptr,
                           const char* messageId = "message_config") {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     if (shown != nullptr) *shown = false;
-    if (lib.initNotSavedDialog() < 0) {
+    if (lib.dialogs.initNotSavedDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
         return 0;
     }
     const int answer =
-        lib.callNotSavedDialog(messageId, transfer ? 1 : 0, save ? 1 : 0, online ? 1 : 0);
+        lib.dialogs.callNotSavedDialog(messageId, transfer ? 1 : 0, save ? 1 : 0, online ? 1 : 0);
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
-        lib.doneNotSavedDialog();
+        lib.dialogs.doneNotSavedDialog();
         return 0;
     }
     if (shown != nullptr) *shown = true;
@@ -233,7 +233,7 @@ unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = n
             break;
         case 2:
             funcStoreConfigToFile();
-            result = lib.cfgChangedVsFile() == 0;
+            result = lib.configuration.cfgChangedVsFile() == 0;
             break;
         case 3:
             funcTransferPA();
@@ -242,10 +242,10 @@ unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = n
         case 4:
             funcTransferPA();
             funcStoreConfigToFile();
-            result = !differsFromScanner() && lib.cfgChangedVsFile() == 0;
+            result = !differsFromScanner() && lib.configuration.cfgChangedVsFile() == 0;
             break;
         case 5:
-            if (uiRunLongCall([&lib] { return lib.cfgLoadOld(); }) >= 0) {
+            if (uiRunLongCall([&lib] { return lib.configuration.cfgLoadOld(); }) >= 0) {
                 funcLoadAndDisplaySFArea();
                 result = 1;
             } else {
@@ -255,19 +255,19 @@ unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = n
         default:
             break;
     }
-    if ((answer & 0x80) != 0) lib.cfgSetVoteOut();
-    lib.doneNotSavedDialog();
+    if ((answer & 0x80) != 0) lib.configuration.cfgSetVoteOut();
+    lib.dialogs.doneNotSavedDialog();
     return result;
 }
 
 // The not-identical question and the operator's choice; 1 when the change may go on.
 unsigned char askNotIdentical() {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initNotIdenticDialog() < 0) {
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.dialogs.initNotIdenticDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
         return 0;
     }
-    const int answer = lib.callNotIdenticDialog();
+    const int answer = lib.dialogs.callNotIdenticDialog();
     unsigned char result = 0;
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
@@ -278,7 +278,7 @@ unsigned char askNotIdentical() {
             funcTransferConfig(1);
         result = !differsFromScanner();
     }
-    lib.doneNotIdenticDialog();
+    lib.dialogs.doneNotIdenticDialog();
     return result;
 }
 
@@ -295,19 +295,19 @@ int offerSaving(const char* messageId = "message_config") {
 }
 
 bool unsavedChanges() {
-    return hmiLibrary().cfgChangedVsFile() == 1;
+    return hmiLibrary().configuration.cfgChangedVsFile() == 1;
 }
 
 // An ok/cancel question of the library: 1 ok; 0 cancelled or failed (after the message).
 int askOkCancel(const char* messageId, const char* questionId) {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initOkCancelDialog() < 0) {
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.dialogs.initOkCancelDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
         return 0;
     }
     if (session().panelMain != 0) uiSetActivePanel(session().panelMain);
-    const int answer = lib.callOkCancelDialog(messageId, questionId);
-    lib.doneOkCancelDialog();
+    const int answer = lib.dialogs.callOkCancelDialog(messageId, questionId);
+    lib.dialogs.doneOkCancelDialog();
     if (answer < 0) funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
     return answer == 1 ? 1 : 0;
 }
@@ -315,45 +315,45 @@ int askOkCancel(const char* messageId, const char* questionId) {
 // The serial settings dialog of the assistant: true when the operator confirmed (the settings
 // are applied, and stored when they could be applied); false ends the assistant.
 bool assistSerialSettings() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     int port = funcGetCom();
     int baud = funcGetBaudrate();
     int type = funcGetComtype();
-    if (lib.initPcConfigDialog(port, baud, type) < 0) {
+    if (lib.dialogs.initPcConfigDialog(port, baud, type) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
         return false;
     }
-    const int chosen = lib.callPcConfigDialog(&port, &baud, &type);
+    const int chosen = lib.dialogs.callPcConfigDialog(&port, &baud, &type);
     bool confirmed = false;
     if (chosen < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
     } else if (chosen == 1) {
         confirmed = true;
-        if (lib.setCommParameter(static_cast<unsigned char>(port), baud, type) < 0) {
+        if (lib.link.setCommParameter(static_cast<unsigned char>(port), baud, type) < 0) {
             funcCallMessagePopup("MSG_ERROR_INIT_SERIAL_ITF");
         } else {
-            pcCfgWriteIntParameter("COM", port);
-            pcCfgWriteIntParameter("BAUDRATE", baud);
-            pcCfgWriteIntParameter("COMTYPE", type);
+            hmiLibrary().settings.writeInt("COM", port);
+            hmiLibrary().settings.writeInt("BAUDRATE", baud);
+            hmiLibrary().settings.writeInt("COMTYPE", type);
         }
     }
-    lib.donePcConfigDialog();
+    lib.dialogs.donePcConfigDialog();
     return confirmed;
 }
 
 // The wait for the link: 11 steps of 400 ms under a progress window, off the user-interface
 // thread so the windows keep painting.
 void waitForConnection() {
-    HmiLibrary& lib = hmiLibrary();
-    lib.initProgress("WAIT_FOR_CONNECTION");
+    ProgramLibrary& lib = hmiLibrary();
+    lib.dialogs.initProgress("WAIT_FOR_CONNECTION");
     uiRunLongCall([&lib] {
         for (int step = 0; step <= 10; ++step) {
-            lib.sleep(400);
-            lib.setProgress(step * 10);
+            lib.system.sleep(400);
+            lib.dialogs.setProgress(step * 10);
         }
         return 0;
     });
-    lib.doneProgress();
+    lib.dialogs.doneProgress();
 }
 
 // Until a scanner is connected or the operator gives up; true when connected.
@@ -455,7 +455,7 @@ void changeParamFunction(CfgParameter* parameter) {
 }
 
 void funcChangeParam() {
-    hmiLibrary().changeParamReturn(0);
+    hmiLibrary().dialogs.changeParamReturn(0);
     funcDeleteCfgParameter(&st().cfg_change_param_ptr);
     st().cfg_change_param = 0;
 }
@@ -466,7 +466,7 @@ void formatParamFunction(CfgParameter* parameter) {
 }
 
 void funcFormatParam() {
-    hmiLibrary().formatParamReturn(0, "");
+    hmiLibrary().dialogs.formatParamReturn(0, "");
     funcDeleteCfgParameter(&st().cfg_format_param_ptr);
     st().cfg_format_param = 0;
 }
@@ -477,17 +477,17 @@ int initVqConfigDll() {
     static const char kLayout[] = "/vq4cfglayout.cfg";
     if (std::strlen(path) + std::strlen(kLayout) >= sizeof path) return -2;
     std::strcat(path, kLayout);
-    return initVqCfgManagerDLL(path, confirmFunction, 3);
+    return hmiLibrary().configuration.initManager(path, confirmFunction, 3);
 }
 
 int doneVqConfigDll() {
-    return doneVqCfgManagerDLL();
+    return hmiLibrary().configuration.doneManager();
 }
 
 void confirmFunction(short* flags) {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     if (flags == nullptr) {
-        lib.cfgSetConfirmation(0);
+        lib.configuration.cfgSetConfirmation(0);
         return;
     }
     std::array<short, kConfirmEntries> request{};
@@ -498,23 +498,23 @@ void confirmFunction(short* flags) {
         cursor = uiGetMouseCursor();
         uiSetMouseCursor(UI_CURSOR_DEFAULT);
     });
-    lib.showProgress(false);
+    lib.dialogs.showProgress(false);
 
     const int answer =
         request[0] == kSafetyDataRequest ? confirmSafetyData() : confirmFields(request);
     if (answer != 1) st().echo_refused = true;
-    lib.cfgSetConfirmation(answer);
+    lib.configuration.cfgSetConfirmation(answer);
 
     st().wait_for_confirmation = 0;
     onGui([cursor] { uiSetMouseCursor(cursor); });
-    lib.showProgress(true);
+    lib.dialogs.showProgress(true);
 }
 
 int funcShowProtectedArea(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return 0;
     ProtectedAreaRecord& r = session().ProtectedAreaStruct[index];
     const auto area = static_cast<std::uint32_t>(r.area);
-    const int read = hmiLibrary().getContour(index, area);
+    const int read = hmiLibrary().configuration.getContour(index, area);
     if (read != 1) return read;
     const int colour = activeCouple(index) ? r.color : r.inactiveColor;
     int result = session().pages.protect->drawGivenContour(r.area, &r.plot, colour, r.startAngle,
@@ -527,14 +527,14 @@ int funcShowProtectedArea(int index) {
 
 int funcStoreDefinedProtectedArea(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return -1;
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     ProtectedAreaRecord& r = session().ProtectedAreaStruct[index];
     const auto area = static_cast<std::uint32_t>(r.area);
-    const std::string name = lib.sfName(index);
+    const std::string name = lib.configuration.sfName(index);
     // The library answers 1 for written and read; 0 means refused, as the negative codes do.
-    if (lib.setContour(name.c_str(), index, area) <= 0) return -1;
+    if (lib.configuration.setContour(name.c_str(), index, area) <= 0) return -1;
     // What is drawn is what the configuration now holds.
-    if (lib.getContour(index, area) <= 0) return -2;
+    if (lib.configuration.getContour(index, area) <= 0) return -2;
     const int result = session().pages.protect->drawGivenContour(r.area, &r.plot, r.color,
                                                                  r.startAngle, r.stopAngle, 0);
     if (result < 0) return -3;
@@ -544,9 +544,9 @@ int funcStoreDefinedProtectedArea(int index) {
 }
 
 void funcLoadAndDisplaySFArea() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     // The library's request stays raised until valid data have been drawn.
-    if (lib.cfgDataValid() == 0) return;
+    if (lib.configuration.cfgDataValid() == 0) return;
     funcDrawMiniumSFArea();
     funcDrawAllProtectedAreas();
     const int active = session().index_actual_protected_area;
@@ -554,7 +554,7 @@ void funcLoadAndDisplaySFArea() {
         funcShowProtectedArea(active ^ 1);
         funcShowProtectedArea(active);
     }
-    lib.resetDisplaySFArea();
+    lib.link.resetDisplaySFArea();
 }
 
 void funcCreateDateString(const char* timeWord, const char* dateWord, const char* year, char* out) {
@@ -569,14 +569,14 @@ void funcCreateDateString(const char* timeWord, const char* dateWord, const char
 }
 
 unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     const bool online = connected();
-    const bool mayTransfer = lib.checkAction("STORE_CONFIG_TO_VQ") == 1;
-    const bool maySave = lib.checkAction("STORE_CONFIG_TO_FILE") == 1;
-    const bool votedOut = lib.cfgVoteOut() == 1;
+    const bool mayTransfer = lib.authority.checkAction("STORE_CONFIG_TO_VQ") == 1;
+    const bool maySave = lib.authority.checkAction("STORE_CONFIG_TO_FILE") == 1;
+    const bool votedOut = lib.configuration.cfgVoteOut() == 1;
     // A change the operator may not act on is not reported.
-    const bool transfer = online && mayTransfer && lib.cfgChangedVsDevice() == 1;
-    const bool unsaved = lib.cfgChangedVsFile() == 1;
+    const bool transfer = online && mayTransfer && lib.configuration.cfgChangedVsDevice() == 1;
+    const bool unsaved = lib.configuration.cfgChangedVsFile() == 1;
     if (!unsaved) st().offer_save_without_right = false;
     const bool save = (maySave || st().offer_save_without_right) && unsaved;
 
@@ -590,7 +590,7 @@ unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
         result = askNotSaved(transfer, save, online);
     if (result == 1) st().offer_save_without_right = false;
 
-    if (!differsFromScanner() && lib.cfgDataFromFile() == 0) return result;
+    if (!differsFromScanner() && lib.configuration.cfgDataFromFile() == 0) return result;
     if (result == 1 && connected() && newPanel == session().handleMeasure &&
         oldPanel != session().handleMeasure)
         result = askNotIdentical();
@@ -599,7 +599,7 @@ unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
 
 int funcCheckIfCfgDataValid() {
     for (;;) {
-        const int valid = hmiLibrary().cfgValid();
+        const int valid = hmiLibrary().configuration.cfgValid();
         if (valid == 1) return 1;
         if (valid != 2) return 0;
         funcLoadConfigFromFile();
@@ -607,23 +607,23 @@ int funcCheckIfCfgDataValid() {
 }
 
 void funcShowConfigDialog(int mode) {
-    HmiLibrary& lib = hmiLibrary();
-    if (lib.initConfigDialog(mode) < 0) {
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.dialogs.initConfigDialog(funcChangeParam, funcFormatParam, mode) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
         return;
     }
-    if (lib.callConfigDialog(mode) < 0) {
+    if (lib.dialogs.callConfigDialog(mode) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
     } else {
         int result = 0;
-        lib.configDialogReturn(&result, mode);
+        lib.dialogs.configDialogReturn(&result, mode);
         funcDrawAllProtectedAreas();
     }
-    lib.doneConfigDialog();
+    lib.dialogs.doneConfigDialog();
 }
 
 void funcAssistDownload(int ask) {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     if (ask == 1 &&
         askOkCancel("message_request_downloadassist", "question_request_downloadassist") != 1)
         return;
@@ -637,8 +637,8 @@ void funcAssistDownload(int ask) {
     if (session().panelMain != 0) uiSetActivePanel(session().panelMain);
     const std::string path = chooseConfigFile();
     if (path.empty()) return;
-    mscTakeLastErrorReason();
-    if (uiRunLongCall([&] { return lib.cfgLoadFromFile(path.c_str()); }) < 0) {
+    hmiLibrary().system.takeLastErrorReason();
+    if (uiRunLongCall([&] { return lib.configuration.cfgLoadFromFile(path.c_str()); }) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
@@ -665,7 +665,7 @@ void funcTransferConfig(int checkScanner) {
 }
 
 void funcTransferPA() {
-    HmiLibrary& lib = hmiLibrary();
+    ProgramLibrary& lib = hmiLibrary();
     if (!connected()) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
@@ -674,19 +674,20 @@ void funcTransferPA() {
         funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
         return;
     }
-    if (lib.cfgDataFromFile() == 1 || lib.cfgSkDataNotStored() == 1 ||
-        lib.cfgNskDataNotStored() == 1) {
+    if (lib.configuration.cfgDataFromFile() == 1 || lib.configuration.cfgSkDataNotStored() == 1 ||
+        lib.configuration.cfgNskDataNotStored() == 1) {
         // More than the fields changed: the whole configuration goes.
         funcTransferConfig(0);
-    } else if (lib.initChangedSfDialog() < 0) {
+    } else if (lib.dialogs.initChangedSfDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
     } else {
         std::array<unsigned char, kConfirmEntries> fields{};
-        const int chosen = lib.callCheckedChangedSfDialog(fields.data(), kConfirmEntries);
-        lib.doneChangedSfDialog();
+        const int chosen = lib.dialogs.callCheckedChangedSfDialog(fields.data(), kConfirmEntries);
+        lib.dialogs.doneChangedSfDialog();
         if (chosen == 1) {
-            const int r =
-                runStore([&] { return lib.cfgStoreCheckedSF(fields.data(), kConfirmEntries); });
+            const int r = runStore([&] {
+                return lib.configuration.cfgStoreCheckedSF(fields.data(), kConfirmEntries);
+            });
             if (r < 0 && !st().refusal_told)
                 funcCallMessagePopup("MSG_ERROR_TRANSFER_SF_DATA");
             else if (r != 1)
@@ -702,7 +703,7 @@ void funcFetchConfig() {
         return;
     }
     if (!mayReplaceConfiguration()) return;
-    const int r = uiRunLongCall([] { return hmiLibrary().loadConfig(); });
+    const int r = uiRunLongCall([] { return hmiLibrary().configuration.loadConfig(); });
     if (r >= 0) st().scanner_config_unknown = false;
     funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");
 }
@@ -713,8 +714,9 @@ void funcLoadConfigFromFile() {
     if (!connected()) funcPreselectOfflineDeviceType();
     const std::string path = chooseConfigFile();
     if (path.empty()) return;
-    mscTakeLastErrorReason();
-    const int r = uiRunLongCall([&] { return hmiLibrary().cfgLoadFromFile(path.c_str()); });
+    hmiLibrary().system.takeLastErrorReason();
+    const int r =
+        uiRunLongCall([&] { return hmiLibrary().configuration.cfgLoadFromFile(path.c_str()); });
     if (r < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
@@ -726,10 +728,11 @@ void funcLoadConfigFromFile() {
 void funcStoreConfigToFile() {
     const std::string start = lastConfigPath();
     const std::string path =
-        hmiLibrary().saveFileDialog("file_save_title", "configfiles", start.c_str());
+        hmiLibrary().dialogs.saveFileDialog("file_save_title", "configfiles", start.c_str());
     if (path.empty()) return;
     rememberConfigPath(path);
-    const int r = uiRunLongCall([&] { return hmiLibrary().cfgStoreToFile(path.c_str()); });
+    const int r =
+        uiRunLongCall([&] { return hmiLibrary().configuration.cfgStoreToFile(path.c_str()); });
     if (r < 0)
         funcCallMessagePopup("MSG_ERROR_SAVE_CONFIG_DATA");
     else if (r != 1)
@@ -764,7 +767,7 @@ void funcOfferSaveAfterLevelDrop() {
 void funcRereadAfterFailedStore() {
     if (!st().scanner_config_unknown) return;
     funcOfferSaveBeforeReplace();
-    const int r = uiRunLongCall([] { return hmiLibrary().loadConfig(); });
+    const int r = uiRunLongCall([] { return hmiLibrary().configuration.loadConfig(); });
     // A failed read leaves the mark: the next reconnection tries again.
     if (r >= 0) st().scanner_config_unknown = false;
     funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");

@@ -11,7 +11,7 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui_long_call.h"
 
 namespace {
@@ -19,34 +19,10 @@ namespace {
 constexpr const char* kServicePath = "LAST_SERVICE_PATH";
 constexpr int kPathLength = 260;
 
-std::string ChosenFile(const char* chosen) {
-    return chosen ? std::string(chosen) : std::string();
-}
-
-HmiDiagnosisLibrary DefaultLibrary() {
-    HmiDiagnosisLibrary lib;
-    lib.initDiagnosisDialog = [] { return initDiagnosisDialogDLL(); };
-    lib.callDiagnosisDialog = [] { return callDiagnosisDialog(); };
-    lib.doneDiagnosisDialog = [] { return doneDiagnosisDialogDLL(); };
-    lib.initErrorListDialog = [] { return initErrorListDialogDLL(); };
-    lib.callErrorListDialog = [] { return callErrorListDialog(); };
-    lib.doneErrorListDialog = [] { return doneErrorListDialogDLL(); };
-    lib.saveFileDialog = [](const char* title, const char* extension, const char* directory) {
-        return ChosenFile(mscSaveFileDialog(title, extension, directory));
-    };
-    lib.openFileDialog = [](const char* title, const char* extension, const char* directory) {
-        return ChosenFile(mscOpenFileDialog(title, extension, directory));
-    };
-    lib.storeServiceFile = [](const char* name) { return serviceStoreCoDiCollectionToFile(name); };
-    lib.divideServiceFile = [](const char* name) { return serviceDivideCoDiCollectionFile(name); };
-    lib.cfgDataValid = [] { return session().pages.configuration->cfgDataValid(); };
-    return lib;
-}
-
 // The folder of the last service file; empty when the setting cannot be read.
 std::string LastServicePath() {
     char buffer[kPathLength] = "";
-    if (pcCfgReadStrParameter(kServicePath, buffer, kPathLength) < 0) return {};
+    if (hmiLibrary().settings.readString(kServicePath, buffer, kPathLength) < 0) return {};
     buffer[kPathLength - 1] = 0;
     return buffer;
 }
@@ -55,13 +31,13 @@ void RememberServicePath(const std::string& file) {
     char buffer[kPathLength] = "";
     std::strncpy(buffer, file.c_str(), kPathLength - 1);
     funcFormatFilePath(buffer);
-    pcCfgWriteStrParameter(kServicePath, buffer);
+    hmiLibrary().settings.writeString(kServicePath, buffer);
 }
 
 // init, call and done of a dialog module that reads from the scanner while it is created.
 void ShowScannerDialog(const std::function<int()>& init, const std::function<int()>& call,
                        const std::function<int()>& done, const char* failureMessage) {
-    if (hmiLibrary().isConnect() == 0) {
+    if (hmiLibrary().link.isConnect() == 0) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
@@ -76,57 +52,48 @@ void ShowScannerDialog(const std::function<int()>& init, const std::function<int
 
 }  // namespace
 
-HmiDiagnosisLibrary& hmiDiagnosisLibrary() {
-    static HmiDiagnosisLibrary lib = DefaultLibrary();
-    return lib;
-}
-
-void hmiRestoreDiagnosisLibrary() {
-    hmiDiagnosisLibrary() = DefaultLibrary();
-}
-
 int initDiagnosisDll() {
-    return initVqDiagnosisDLL();
+    return hmiLibrary().diagnosis.init();
 }
 
 int doneDiagnosisDll() {
-    return doneVqDiagnosisDLL();
+    return hmiLibrary().diagnosis.done();
 }
 
 void funcShowDiagnosisValues() {
-    const HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
-    ShowScannerDialog(lib.initDiagnosisDialog, lib.callDiagnosisDialog, lib.doneDiagnosisDialog,
-                      "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG");
+    const ProgramLibrary& lib = hmiLibrary();
+    ShowScannerDialog(lib.dialogs.initDiagnosisDialog, lib.dialogs.callDiagnosisDialog,
+                      lib.dialogs.doneDiagnosisDialog, "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG");
 }
 
 void funcShowErrorList() {
-    const HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
-    ShowScannerDialog(lib.initErrorListDialog, lib.callErrorListDialog, lib.doneErrorListDialog,
-                      "MSG_ERROR_OPEN_ERRORLIST_DIALOG");
+    const ProgramLibrary& lib = hmiLibrary();
+    ShowScannerDialog(lib.dialogs.initErrorListDialog, lib.dialogs.callErrorListDialog,
+                      lib.dialogs.doneErrorListDialog, "MSG_ERROR_OPEN_ERRORLIST_DIALOG");
 }
 
 void funcStoreCoDiCollectionToFile() {
-    const HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
-    if (hmiLibrary().isConnect() == 0) {
+    const ProgramLibrary& lib = hmiLibrary();
+    if (hmiLibrary().link.isConnect() == 0) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
-    if (!lib.cfgDataValid()) return;
+    if (!session().pages.configuration->cfgDataValid()) return;
     const std::string file =
-        lib.saveFileDialog("file_save_title", "servicefiles", LastServicePath().c_str());
+        lib.dialogs.saveFileDialog("file_save_title", "servicefiles", LastServicePath().c_str());
     if (file.empty()) return;
     RememberServicePath(file);
-    const int result = uiRunLongCall([&] { return lib.storeServiceFile(file.c_str()); });
+    const int result = uiRunLongCall([&] { return lib.diagnosis.storeServiceFile(file.c_str()); });
     funcCallMessagePopup(result >= 0 ? "MSG_OK_SAVE_SERVICE_DATA" : "MSG_ERROR_SAVE_SERVICE_DATA");
 }
 
 void funcDivideCoDiCollectionFile() {
-    const HmiDiagnosisLibrary& lib = hmiDiagnosisLibrary();
+    const ProgramLibrary& lib = hmiLibrary();
     const std::string file =
-        lib.openFileDialog("file_open_title", "servicefiles", LastServicePath().c_str());
+        lib.dialogs.openFileDialog("file_open_title", "servicefiles", LastServicePath().c_str());
     if (file.empty()) return;
     RememberServicePath(file);
-    const int result = uiRunLongCall([&] { return lib.divideServiceFile(file.c_str()); });
+    const int result = uiRunLongCall([&] { return lib.diagnosis.divideServiceFile(file.c_str()); });
     funcCallMessagePopup(result >= 0 ? "MSG_OK_DIVIDE_SERVICE_DATA"
                                      : "MSG_ERROR_DIVIDE_SERVICE_DATA");
 }

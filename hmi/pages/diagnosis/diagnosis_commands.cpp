@@ -7,7 +7,7 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_seams.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
@@ -95,7 +95,7 @@ int StatusInfoLoadCallback(int, int, int event, void*, int, int) {
     // The distances it reads are the cyclic processing's business, not this window's.
     unsigned short minSF = 0;
     unsigned short maxPSF = 0;
-    uiRunLongCall([&] { return hmiLibrary().showStatusInfo(&minSF, &maxPSF, 1); });
+    uiRunLongCall([&] { return hmiLibrary().dialogs.showStatusInfo(&minSF, &maxPSF, 1); });
     return 0;
 }
 
@@ -106,14 +106,14 @@ int ServiceFileCreateCallback(int, int, int event, void*, int, int) {
 
 int WindowEqualizeCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, event) || !hmiConnectedOrWarn()) return 0;
-    if (hmiCommands().windowCheckAdjustment() < 0)
+    if (hmiLibrary().diagnosis.windowCheckAdjustment() < 0)
         funcCallMessagePopup("MSG_ERROR_WHILE_WINCHECK_ADJUSTMENT");
     return 0;
 }
 
 int ResetVQ(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_DIAGNOSIS_RESET_VQ, event) || !hmiConnectedOrWarn()) return 0;
-    if (uiRunLongCall([] { return hmiCommands().resetScanner(); }) < 0)
+    if (uiRunLongCall([] { return hmiLibrary().diagnosis.resetScanner(); }) < 0)
         funcCallMessagePopup("MSG_ERROR_WHILE_RESET_VQ");
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "app/authority.h"
 #include "app/field_display.h"
 #include "app/hmi_main_uir.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "pages/measure/measure_display.h"
 
 namespace {

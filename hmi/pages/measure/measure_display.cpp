@@ -15,7 +15,7 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -33,7 +33,7 @@ bool menuChecked(int item) {
 }
 
 std::string description(const char* id) {
-    const char* text = langGetDescriptionFromID("MAIN_PANEL", id);
+    const char* text = hmiLibrary().texts.descriptionFromID("MAIN_PANEL", id);
     return text != nullptr ? text : "";
 }
 
@@ -49,7 +49,7 @@ void setPointValues(const ReadOut (&fields)[4], double x, double y, int blankPol
     double radius = 0.0;
     if (x != 0.0 || y != 0.0) {
         ConPointRecord record{};
-        if (conConvertToAngleRadius(x, y, &record) == 0) {
+        if (hmiLibrary().contour.convertToAngleRadius(x, y, &record) == 0) {
             angle = record.angle;
             radius = record.radius;
         }
@@ -93,10 +93,10 @@ void updateMeasureDisplay() {
     std::array<double, kMeasureSlots> y{};
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
-    conConvertArrayToXY(session().measure_frame.measure_area_array, x.data(), y.data(),
-                        flags.data(), kMeasureSlots,
-                        session().ActualProtectedAreaStruct->startAngle,
-                        session().ActualProtectedAreaStruct->stopAngle);
+    hmiLibrary().contour.convertArrayToXY(session().measure_frame.measure_area_array, x.data(),
+                                          y.data(), flags.data(), kMeasureSlots,
+                                          session().ActualProtectedAreaStruct->startAngle,
+                                          session().ActualProtectedAreaStruct->stopAngle);
     deleteMeasureDisplay();
 
     const int start = std::clamp(session().measure_frame.measure_start_index, 0, kMeasureSlots - 1);
@@ -149,12 +149,13 @@ void updateMotionData() {
         hide();
         return;
     }
-    const std::string unit = langGetTextFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
+    const std::string unit =
+        hmiLibrary().texts.textFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
     for (int row = 0; row < 3; ++row) {
         std::uint32_t index = session().measure_frame.motion_value_array[5 * row];
         if (index >= 1) --index;
         const int k = static_cast<int>(index);
-        const double angle = conGetAngleFromIndexForDisplay(k);
+        const double angle = hmiLibrary().contour.angleFromIndexForDisplay(k);
         // The blanks keep the bracketed index in one column.
         const char* format = k >= 100  ? "%.2f%s  [%d] "
                              : k >= 10 ? "%.2f%s    [%d] "
@@ -173,7 +174,7 @@ void updateMotionData() {
     std::snprintf(id, sizeof id, "%02X",
                   static_cast<unsigned int>(session().measure_frame.motion_value_array[4]));
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE,
-                 langGetTextFromID("MOTION_STATE", id));
+                 hmiLibrary().texts.textFromID("MOTION_STATE", id));
     setVisible(PANEL_MAIN_MOTION_STATE, 1);
 }
 
@@ -242,11 +243,11 @@ int SF190Callback(int, int, int event, void*, int, int) {
     const int bar = uiGetPanelMenuBar(session().panelMain);
     int checked = 0;
     uiGetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, &checked);
-    stsSet190SF(checked != 0 ? 0 : 1);
+    hmiLibrary().link.setUse190SF(checked != 0 ? 0 : 1);
     // A failed read-back is no state of the option: the mark and the setting stay.
-    const int option = stsGet190SF();
+    const int option = hmiLibrary().link.use190SF();
     if (option != 0 && option != 1) return 0;
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, option);
-    pcCfgWriteIntParameter("use-190-sf", option);
+    hmiLibrary().settings.writeInt("use-190-sf", option);
     return 0;
 }

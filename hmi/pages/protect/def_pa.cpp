@@ -36,10 +36,11 @@ struct FieldPoints {
 
 int readField(int contourHandle, double startAngle, double stopAngle, FieldPoints& field) {
     const auto handle = static_cast<std::uint32_t>(contourHandle);
-    int r = conReadAreaValues(handle, field.records.data(), kFieldRecords);
+    int r = hmiLibrary().contour.readAreaValues(handle, field.records.data(), kFieldRecords);
     if (r < 0) return r;
-    r = conConvertArrayToXY(field.records.data(), field.x.data(), field.y.data(),
-                            field.flags.data(), kFieldRecords, startAngle, stopAngle);
+    r = hmiLibrary().contour.convertArrayToXY(field.records.data(), field.x.data(), field.y.data(),
+                                              field.flags.data(), kFieldRecords, startAngle,
+                                              stopAngle);
     return r < 0 ? r : 0;
 }
 
@@ -153,8 +154,8 @@ int funcSupplyRefcontFlags(int contourHandle, int areaIndex) {
     // By angle, not by index: the rebuilt contour is marked over the same angular ranges.
     for (const RefcontRun& run : session().refcont_memory[areaIndex])
         if (run.flag == kReferenceFlag)
-            conRefcontSegment(static_cast<std::uint32_t>(contourHandle), run.first.angle,
-                              run.last.angle);
+            hmiLibrary().contour.refcontSegment(static_cast<std::uint32_t>(contourHandle),
+                                                run.first.angle, run.last.angle);
     return 0;
 }
 
@@ -224,7 +225,7 @@ QPointF readCursor(bool snap) {
     if (snap) {
         double x = p.x();
         double y = p.y();
-        conNextMatchingPoint(&x, &y, snapLimit());
+        hmiLibrary().contour.nextMatchingPoint(&x, &y, snapLimit());
         p = QPointF(x, y);
     }
     graph->setCursorPosition(1, p);
@@ -236,14 +237,14 @@ void moveCursor(QPointF p) {
 }
 
 int toRecord(QPointF p, ConPointRecord& record) {
-    return conConvertToAngleRadius(p.x(), p.y(), &record);
+    return hmiLibrary().contour.convertToAngleRadius(p.x(), p.y(), &record);
 }
 
 int toPoint(const ConPointRecord& record, QPointF& p) {
     double x = 0.0;
     double y = 0.0;
     std::uint8_t flags = 0;
-    const int r = conConvertToXY(record, &x, &y, &flags);
+    const int r = hmiLibrary().contour.convertToXY(record, &x, &y, &flags);
     if (r >= 0) p = QPointF(x, y);
     return r;
 }
@@ -260,7 +261,7 @@ int limitToMaximum(QPointF& p) {
 int segmentSize(double& size) {
     const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (a == nullptr) return -1;
-    return conGetSegmentSize(static_cast<std::uint32_t>(a->area), &size);
+    return hmiLibrary().contour.getSegmentSize(static_cast<std::uint32_t>(a->area), &size);
 }
 
 void showStart(QPointF p) {
@@ -312,20 +313,20 @@ void refreshLimits() {
     session().diag_max_psf_distance = kDefaultMaxPsf;
     session().diag_max_osf_distance = kDefaultMaxOsf;
     // A failed call answers a negative code, which is no distance.
-    if (const int psf = stsGetMaxPSFDistance(); psf > 0)
+    if (const int psf = hmiLibrary().link.maxPSFDistance(); psf > 0)
         session().diag_max_psf_distance = static_cast<std::uint16_t>(std::min(psf, 0xFFFF));
-    if (const int osf = hmiLibrary().maxOsfFromInfoFile(); osf > 0)
+    if (const int osf = hmiLibrary().diagnosis.maxOsfFromInfoFile(); osf > 0)
         session().diag_max_osf_distance = static_cast<std::uint16_t>(std::min(osf, 0xFFFF));
     if (session().diag_max_osf_distance < session().diag_max_psf_distance)
         session().diag_max_osf_distance = session().diag_max_psf_distance;
 }
 
 void beginAction(const char* key) {
-    statusViewerBeginAction(key);
+    hmiLibrary().dialogs.beginStatusAction(key);
 }
 
 void endAction() {
-    statusViewerEndAction();
+    hmiLibrary().dialogs.endStatusAction();
 }
 
 void memorise(int index) {
@@ -376,7 +377,7 @@ void enterNone() {
 // The hint line of the polygon definition without a moved corner.
 const char* polygonHint() {
     int rotated = 0;
-    const bool read = pcCfgReadIntParameter("graphrotate", &rotated) >= 0;
+    const bool read = hmiLibrary().settings.readInt("graphrotate", &rotated) >= 0;
     return read && rotated != 0 ? "PANEL_MAIN_HINT_POLY_ROTA" : "PANEL_MAIN_HINT_POLY_NORM";
 }
 
@@ -415,7 +416,8 @@ void enterDefinition(int mode) {
                 if (mode == DEFINE_MODE_CHANGE_POLYGON) {
                     memorise(session().index_actual_protected_area);
                 } else {
-                    const int n = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
+                    const int n =
+                        std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
                     for (int i = 0; i < n; i += 2) memorise(i);
                 }
                 funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
@@ -631,9 +633,9 @@ void showCornerRule(CornerRule rule, QPointF corner) {
             break;
     }
     // Each look-up's text is taken before the next one reuses the library's buffer.
-    const char* moved = langGetTextFromID("MAIN_PANEL", "PANEL_MAIN_HINT_CORNER_MOVED");
+    const char* moved = hmiLibrary().texts.textFromID("MAIN_PANEL", "PANEL_MAIN_HINT_CORNER_MOVED");
     std::string text = moved != nullptr ? moved : "PANEL_MAIN_HINT_CORNER_MOVED";
-    const char* why = langGetTextFromID("MAIN_PANEL", reason);
+    const char* why = hmiLibrary().texts.textFromID("MAIN_PANEL", reason);
     char where[64];
     std::snprintf(where, sizeof where, "(%.3f, %.3f) m", corner.x(), corner.y());
     if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, where);
@@ -795,8 +797,9 @@ int polygonRecords(const ProtectedAreaRecord& a, std::array<ConPointRecord, kFie
                    std::uint32_t& count) {
     if (session().pa_counter < 3 || session().pa_counter > kPolygonEntries) return -3;
     count = static_cast<std::uint32_t>(session().pa_counter - 1);
-    if (conConvertArrayToAngleRadius(session().pa_x_array + 1, session().pa_y_array + 1,
-                                     records.data(), count, a.startAngle, a.stopAngle) < 0)
+    if (hmiLibrary().contour.convertArrayToAngleRadius(session().pa_x_array + 1,
+                                                       session().pa_y_array + 1, records.data(),
+                                                       count, a.startAngle, a.stopAngle) < 0)
         return -3;
     return 0;
 }
@@ -823,16 +826,16 @@ int funcCalculatePa(int mode) {
     std::vector<int> changed;
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
-            if (conResetConArea(handle) < 0) return -1;
-            if (conMakeCircleContour(
+            if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
+            if (hmiLibrary().contour.makeCircle(
                     handle, positive(session().define_start_x, session().define_stop_x),
                     positive(session().define_start_y, session().define_stop_y)) < 0)
                 return -2;
             supply(index);
             break;
         case DEFINE_MODE_RECTANGLE:
-            if (conResetConArea(handle) < 0) return -1;
-            if (conMakeRectangleContour(
+            if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
+            if (hmiLibrary().contour.makeRectangle(
                     handle, positive(session().define_start_y, session().define_stop_y),
                     positive(session().define_start_x, session().define_stop_x)) < 0)
                 return -2;
@@ -840,22 +843,23 @@ int funcCalculatePa(int mode) {
             break;
         case DEFINE_MODE_POLYGON:
             if (polygonRecords(*a, records, count) < 0) return -3;
-            if (conResetConArea(handle) < 0) return -1;
-            if (conMakePolygonContour(handle, records.data(), count) < 0) return -2;
+            if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
+            if (hmiLibrary().contour.makePolygon(handle, records.data(), count) < 0) return -2;
             supply(index);
             break;
         case DEFINE_MODE_CHANGE_POLYGON:
             if (polygonRecords(*a, records, count) < 0) return -3;
-            if (conEditAreaChangedPolygon(handle, records.data(), count) < 0) return -2;
+            if (hmiLibrary().contour.editChangedPolygon(handle, records.data(), count) < 0)
+                return -2;
             supply(index);
             break;
         case DEFINE_MODE_CHANGE_POLYGON_MULTI: {
             if (polygonRecords(*a, records, count) < 0) return -3;
-            const int n = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
+            const int n = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
             for (int i = index % 2; i < n; i += 2) {
                 // The polygon changes what the configuration holds, not what was drawn.
                 session().pages.configuration->showProtectedArea(i);
-                if (conEditAreaChangedPolygon(
+                if (hmiLibrary().contour.editChangedPolygon(
                         static_cast<std::uint32_t>(session().ProtectedAreaStruct[i].area),
                         records.data(), count) < 0)
                     return -2;
@@ -900,7 +904,7 @@ int funcDeleteProtectedArea() {
     const int index = session().index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     if (index % 2 == 0) memorise(index);
-    if (conMakeDefaultConArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
+    if (hmiLibrary().contour.makeDefaultArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
     supply(index);
     const int r = session().pages.configuration->storeDefinedProtectedArea(index);
     return r < 0 ? -2 : r;
@@ -918,11 +922,14 @@ struct SegmentKind {
 };
 
 const SegmentKind kFadeOut{&ProgramSession::fade_out_guide_handle, 0xC0C0C0,
-                           "MSG_ERROR_FADE_OUT_SEGMENT", conFadeOutSegment};
+                           "MSG_ERROR_FADE_OUT_SEGMENT",
+                           [](auto... a) { return hmiLibrary().contour.fadeOutSegment(a...); }};
 const SegmentKind kRefcont{&ProgramSession::refcont_guide_handle, 0x0000FF,
-                           "MSG_ERROR_REFCONT_SEGMENT", conRefcontSegment};
+                           "MSG_ERROR_REFCONT_SEGMENT",
+                           [](auto... a) { return hmiLibrary().contour.refcontSegment(a...); }};
 const SegmentKind kNoRefcont{&ProgramSession::norefcont_guide_handle, 0xBBBBFF,
-                             "MSG_ERROR_NOREFCONT_SEGMENT", conNoRefcontSegment};
+                             "MSG_ERROR_NOREFCONT_SEGMENT",
+                             [](auto... a) { return hmiLibrary().contour.noRefcontSegment(a...); }};
 
 void segmentStart(const SegmentKind& kind) {
     const QPointF p = readCursor(true);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 
 // ---- define modes ---------------------------------------------------------------------------
 

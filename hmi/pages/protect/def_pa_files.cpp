@@ -11,17 +11,16 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "pages/protect/def_pa.h"
 #include "ui/ui.h"
-#include "vq4/vclcontour_itf.h"
 
 namespace {
 
 // The right every command that changes a field asks for when it runs; the dimmed menu items
 // are not the only guard.
 bool mayChangeField() {
-    if (hmiLibrary().checkAction("CHANGE_PSF") == 1) return true;
+    if (hmiLibrary().authority.checkAction("CHANGE_PSF") == 1) return true;
     uiBeep();
     return false;
 }
@@ -29,8 +28,8 @@ bool mayChangeField() {
 // The status viewer shows the command for as long as it runs, on every path.
 class StatusAction {
   public:
-    explicit StatusAction(const char* action) { statusViewerBeginAction(action); }
-    ~StatusAction() { hmiLibrary().endStatusAction(); }
+    explicit StatusAction(const char* action) { hmiLibrary().dialogs.beginStatusAction(action); }
+    ~StatusAction() { hmiLibrary().dialogs.endStatusAction(); }
     StatusAction(const StatusAction&) = delete;
     StatusAction& operator=(const StatusAction&) = delete;
 };
@@ -62,7 +61,8 @@ int storeActiveField(const char* messageId) {
 
 std::string lastAreaDirectory() {
     std::vector<char> buffer(4096, 0);
-    if (pcCfgReadStrParameter("LAST_AREA_PATH", buffer.data(), static_cast<int>(buffer.size())) < 0)
+    if (hmiLibrary().settings.readString("LAST_AREA_PATH", buffer.data(),
+                                         static_cast<int>(buffer.size())) < 0)
         return std::string();
     return std::string(buffer.data());
 }
@@ -72,15 +72,15 @@ void rememberAreaDirectory(const std::string& file) {
     const std::string::size_type slash = file.rfind('/');
     const std::string directory =
         slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-    pcCfgWriteStrParameter("LAST_AREA_PATH", directory.c_str());
+    hmiLibrary().settings.writeString("LAST_AREA_PATH", directory.c_str());
 }
 
 // The library's file dialog; empty when the operator chose nothing.
 std::string chooseAreaFile(bool save) {
     const std::string start = lastAreaDirectory();
-    const char* chosen = save ? mscSaveFileDialog("file_save_title", "areafiles", start.c_str())
-                              : mscOpenFileDialog("file_open_title", "areafiles", start.c_str());
-    return chosen != nullptr ? std::string(chosen) : std::string();
+    return save
+               ? hmiLibrary().dialogs.saveFileDialog("file_save_title", "areafiles", start.c_str())
+               : hmiLibrary().dialogs.openFileDialog("file_open_title", "areafiles", start.c_str());
 }
 
 // Busy cursor while the choice is remembered.
@@ -100,8 +100,8 @@ int funcLoadProtectedAreaFromFile() {
     StatusAction status("LOAD_SF_FROM_FILE");
     rememberChoice(file);
     const auto handle = static_cast<std::uint32_t>(field->area);
-    mscTakeLastErrorReason();
-    if (conLoadArea(handle, file.c_str()) < 0) {
+    hmiLibrary().system.takeLastErrorReason();
+    if (hmiLibrary().contour.loadArea(handle, file.c_str()) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
         // The library's area may hold part of the file: take the configuration's again.
         session().pages.configuration->showProtectedArea(session().index_actual_protected_area);
@@ -117,7 +117,7 @@ int funcStoreProtectedAreaToFile() {
     if (file.empty()) return 0;
     StatusAction status("STORE_SF_TO_FILE");
     rememberChoice(file);
-    if (conSaveArea(static_cast<std::uint32_t>(field->area), file.c_str()) < 0) {
+    if (hmiLibrary().contour.saveArea(static_cast<std::uint32_t>(field->area), file.c_str()) < 0) {
         funcCallMessagePopup("MSG_ERROR_SAVE_CONTOUR_TO_FILE");
         return -1;
     }
@@ -129,7 +129,7 @@ int funcCallDefineContourDialog() {
     ProtectedAreaRecord* field = activeField();
     if (field == nullptr || !mayChangeField()) return 0;
     StatusAction status("DEFINE_AREA");
-    if (initContourDialogDLL() < 0) {
+    if (hmiLibrary().dialogs.initContourDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
         return -1;
     }
@@ -138,7 +138,8 @@ int funcCallDefineContourDialog() {
     const double maximum = psf ? session().diag_max_psf_distance : session().diag_max_osf_distance;
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
-    const int r = callDefContourDialog(static_cast<std::uint32_t>(field->area), maximum / 1000.0);
+    const int r = hmiLibrary().dialogs.callDefineContourDialog(
+        static_cast<std::uint32_t>(field->area), maximum / 1000.0);
     int result = 0;
     if (r < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
@@ -147,7 +148,7 @@ int funcCallDefineContourDialog() {
         if (index % 2 == 0) funcSupplyRefcontFlags(field->area, index);
         result = storeActiveField("MSG_ERROR_SAVE_CONTOUR");
     }
-    doneContourDialogDLL();
+    hmiLibrary().dialogs.doneContourDialog();
     return result;
 }
 
@@ -155,11 +156,12 @@ int funcCallCutContourDialog() {
     ProtectedAreaRecord* field = activeField();
     if (field == nullptr || !mayChangeField()) return 0;
     StatusAction status("CUT_CONTOUR");
-    if (initContourDialogDLL() < 0) {
+    if (hmiLibrary().dialogs.initContourDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
         return -1;
     }
-    const int r = callCutContourDialog(static_cast<std::uint32_t>(field->area));
+    const int r =
+        hmiLibrary().dialogs.callCutContourDialog(static_cast<std::uint32_t>(field->area));
     int result = 0;
     if (r < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
@@ -167,7 +169,7 @@ int funcCallCutContourDialog() {
     } else if (r == 1) {
         result = storeActiveField("MSG_ERROR_SAVE_CONTOUR");
     }
-    doneContourDialogDLL();
+    hmiLibrary().dialogs.doneContourDialog();
     return result;
 }
 
@@ -188,13 +190,13 @@ int funcDeleteContour() {
     std::string question = text;
     if (const size_t at = question.find("%s"); at != std::string::npos)
         question.replace(at, 2, field->name);
-    if (hmiLibrary().confirmDialog(headline, question.c_str()) != 1) return 0;
+    if (hmiLibrary().dialogs.confirmDialog(headline, question.c_str()) != 1) return 0;
     // The default contour; a PSF keeps its reference-contour stretches.
     const int index = session().index_actual_protected_area;
     const auto handle = static_cast<std::uint32_t>(field->area);
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
-    if (conMakeDefaultConArea(handle) < 0) {
+    if (hmiLibrary().contour.makeDefaultArea(handle) < 0) {
         funcCallMessagePopup("MSG_ERROR_DELETE_CONTOUR");
         session().pages.configuration->showProtectedArea(index);
         return -1;
@@ -205,7 +207,7 @@ int funcDeleteContour() {
 
 int funcShowPrintPADialog() {
     StatusAction status("PRINTPA_CONTOUR");
-    if (showPrintPADialog(session().index_actual_protected_area) < 0) {
+    if (hmiLibrary().dialogs.printAreaDialog(session().index_actual_protected_area) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
         return -1;
     }

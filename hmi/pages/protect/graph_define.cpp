@@ -92,7 +92,7 @@ void failSegment(const SegmentSteps& steps) {
 // level may have fallen since the definition started. Without it the definition ends as
 // escape ends it, nothing is stored, and the operator hears the refusal.
 bool mayStoreDefinition() {
-    if (hmiLibrary().checkAction("CHANGE_PSF") == 1) return true;
+    if (hmiLibrary().authority.checkAction("CHANGE_PSF") == 1) return true;
     funcEscapeDefineMode();
     uiBeep();
     return false;
@@ -227,13 +227,13 @@ int GraphCallback(int, int, int event, void*, int, int) {
 void funcStopTeachIn() {
     funcSetMenu(-1);
     enableTabPanel(-1);
-    if (hmiCommands().teachInStop() < 0) {
+    if (hmiLibrary().link.teachInStop() < 0) {
         funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
         return;
     }
     // The level may have fallen while the scanner taught: the right of the command is asked
     // again, and without it the field is taken from the configuration again.
-    if (hmiLibrary().checkAction("TEACH-IN") != 1) {
+    if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
         session().pages.configuration->showProtectedArea(session().index_actual_protected_area);
         return;

@@ -16,7 +16,7 @@
 #include "app/language.h"
 #include "app/load_toolbar.h"
 #include "app/program_session.h"
-#include "library/dll_exports.h"
+#include "library/library.h"
 #include "pages/protect/def_pa.h"
 #include "ui/ui.h"
 
@@ -37,7 +37,7 @@ constexpr CmdDefining kOpen = CmdDefining::Open;
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
 
 bool teachInScanner() {
-    return hmiLibrary().vqType() == 4;
+    return hmiLibrary().link.vqType() == 4;
 }
 
 // The rows keep one command to a few lines.
@@ -234,7 +234,7 @@ int SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
         return 0;
     }
     funcInitLanguageSelectPaPanel();
-    const int count = std::min(hmiLibrary().nrOfProtectedAreas(), kProtectedAreaCount);
+    const int count = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
     for (int i = 0; i < count; ++i)
         uiInsertListItem(session().panelPaSelect, PANEL_PA_RING, -1,
                          session().ProtectedAreaStruct[i].name, i);
@@ -264,10 +264,9 @@ int RingCallback(int panel, int control, int event, void*, int, int) {
 int ChangedAreaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_CHANGED_AREA, event)) return 0;
     // Information only: a failure says nothing.
-    HmiCommands& cmd = hmiCommands();
-    if (cmd.initChangedSfDialog() < 0) return 0;
-    cmd.callChangedSfDialog();
-    cmd.doneChangedSfDialog();
+    if (hmiLibrary().dialogs.initChangedSfDialog() < 0) return 0;
+    hmiLibrary().dialogs.callChangedSfDialog();
+    hmiLibrary().dialogs.doneChangedSfDialog();
     return 0;
 }
 
@@ -281,19 +280,19 @@ int TeachDefPaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_DEFINE_TEACHIN, event) || !hmiConnectedOrWarn() ||
         session().ActualProtectedAreaStruct == nullptr)
         return 0;
-    HmiCommands& cmd = hmiCommands();
     ProtectedAreaRecord& field = *session().ActualProtectedAreaStruct;
     std::uint16_t scans = 0;
     std::uint16_t offset = 0;
     double start = field.startAngle;
     double stop = field.stopAngle;
-    const int accepted =
-        cmd.teachInDialog(field.startAngle, field.stopAngle, &scans, &offset, &start, &stop);
+    const int accepted = hmiLibrary().dialogs.teachInDialog(field.startAngle, field.stopAngle,
+                                                            &scans, &offset, &start, &stop);
     if (accepted < 0) return 0;
-    cmd.doneTeachInDialog();
+    hmiLibrary().dialogs.doneTeachInDialog();
     if (accepted != 1) return 0;
     funcDisableWhileDefine();
-    if (cmd.teachInStart(static_cast<std::uint32_t>(field.area), scans, offset, start, stop) < 0) {
+    if (hmiLibrary().link.teachInStart(static_cast<std::uint32_t>(field.area), scans, offset, start,
+                                       stop) < 0) {
         funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
         funcSetMenu(-1);
         enableTabPanel(-1);
@@ -365,7 +364,7 @@ int ChangeMultiPaCallback(int, int, int event, void*, int, int) {
     char headline[100] = "";
     char text[500] = "";
     funcGetLanguageMainPanelMessage(id, headline, sizeof headline, text, sizeof text);
-    if (hmiLibrary().confirmDialog(headline, text) == 1)
+    if (hmiLibrary().dialogs.confirmDialog(headline, text) == 1)
         funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON_MULTI);
     return 0;
 }

@@ -1,0 +1,24 @@
+// Default entries of the authority area: the exported functions.
+
+#include "library/authority_lib.h"
+
+#include "library/dll_exports.h"
+
+namespace library {
+
+Authority defaultAuthority() {
+    Authority a;
+    a.init = initAuthorityDLL;
+    a.done = doneAuthorityDLL;
+    a.checkAction = athCheckAction;
+    a.currentLevel = athGetCurrentLevel;
+    a.currentLevelName = [] {
+        const char* text = nullptr;
+        return athGetCurrentLevelDesc(&text) == 0 && text != nullptr ? std::string(text)
+                                                                     : std::string();
+    };
+    a.setAuthorityLevel = athSetNewAuthorityLevel;
+    return a;
+}
+
+}  // namespace library
