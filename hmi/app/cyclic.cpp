@@ -87,7 +87,7 @@ void offlineLimits() {
 void showStatusInformation() {
     longCall([] {
         return hmiLibrary().dialogs.showStatusInfo(&session().diag_min_sf_distance,
-                                           &session().diag_max_psf_distance, 0);
+                                                   &session().diag_max_psf_distance, 0);
     });
 }
 
@@ -119,8 +119,8 @@ void assistantPrompt() {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
         return;
     }
-    const int answer =
-        lib.dialogs.callOkCancelDialog("message_request_configassist", "question_request_configassist");
+    const int answer = lib.dialogs.callOkCancelDialog("message_request_configassist",
+                                                      "question_request_configassist");
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
     } else if (answer == 1) {
@@ -189,7 +189,7 @@ void connectionGained() {
         session().diag_max_osf_distance = kDefaultMaxOsf;
         longCall([] {
             return hmiLibrary().diagnosis.readSFDistances(&session().diag_min_sf_distance,
-                                                &session().diag_max_psf_distance);
+                                                          &session().diag_max_psf_distance);
         });
         osfStep();
         lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);

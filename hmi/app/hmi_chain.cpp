@@ -61,7 +61,8 @@ int initStatusModule(int, char**) {
     const int r = hmiLibrary().link.initStatusModule(nullptr);
     if (r < 0) return r;
     int use190 = 0;
-    if (hmiLibrary().settings.readInt("use-190-sf", &use190) == 0) hmiLibrary().link.setUse190SF(use190 != 0 ? 1 : 0);
+    if (hmiLibrary().settings.readInt("use-190-sf", &use190) == 0)
+        hmiLibrary().link.setUse190SF(use190 != 0 ? 1 : 0);
     const int bar = uiGetPanelMenuBar(session().panelMain);
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED,
                           hmiLibrary().link.use190SF() == 1 ? 1 : 0);
@@ -78,8 +79,8 @@ int initSerialLink(int, char**) {
     const int lineType = funcGetComtype();
     // Opening the link waits for the line to settle: the splash keeps painting meanwhile.
     const int r = uiRunLongCall([=] {
-        return hmiLibrary().link.initSerialLink(static_cast<unsigned char>(port & 0xFF), baudRate, lineType,
-                                     100);
+        return hmiLibrary().link.initSerialLink(static_cast<unsigned char>(port & 0xFF), baudRate,
+                                                lineType, 100);
     });
     // The failure message names the port and why it cannot be opened.
     funcSetComFailurePort(r < 0 ? port : 0);

@@ -199,7 +199,8 @@ int hmiMain(int argc, char** argv) {
             ownRunTime = true;
         }
         const std::string startDir = startupDirectory();
-        hmiLibrary().system.initStartup("VQ4-configprogram", "vq4_pccfglayout.cfg", startDir.c_str(), "LANGUAGE");
+        hmiLibrary().system.initStartup("VQ4-configprogram", "vq4_pccfglayout.cfg",
+                                        startDir.c_str(), "LANGUAGE");
         // Shows the splash before the long initialisation begins.
         uiProcessDrawEvents();
         ensureRegistered();

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/authority.h"
-#include "library/dll_exports.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
 #include "pages/protect/def_pa.h"
 #include "pages/protect/protect_commands.h"
@@ -75,7 +75,9 @@ class DefineModeTest : public MainPanelTest {
             writes.push_back(field);
             return 1;
         };
-        lib.configuration.getContour = [this](int field, std::uint32_t area) { return loadField(field, area); };
+        lib.configuration.getContour = [this](int field, std::uint32_t area) {
+            return loadField(field, area);
+        };
         grantAll();
         refcont = 1;
         endStartPhase();

@@ -253,7 +253,8 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
 
 TEST_F(EmulatorProgramTest, TheStatusInformationListsTheScannerAtTheConnectionAndFromTheMenu) {
     // The library's own window, on the program's worker thread, as the program runs it.
-    hmiLibrary().dialogs.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF, int buttons) {
+    hmiLibrary().dialogs.showStatusInfo = [](unsigned short* minSF, unsigned short* maxPSF,
+                                             int buttons) {
         return stsShowStatusInfoDialog(minSF, maxPSF, buttons);
     };
     grantAll();

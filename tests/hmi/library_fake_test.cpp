@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/authority.h"
-#include "pages/diagnosis/diagnosis_commands.h"
 #include "hmi_test_support.h"
 #include "library/library.h"
+#include "pages/diagnosis/diagnosis_commands.h"
 
 using namespace hmitest;
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/graph_view.h"
-#include "library/dll_exports.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
 #include "hmi_test_support.h"
+#include "library/dll_exports.h"
 #include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
 #include "support/wait.h"

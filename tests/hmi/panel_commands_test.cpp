@@ -77,8 +77,9 @@ class PanelCommandsTest : public MainPanelTest {
         hmiLibrary().dialogs.initChangedSfDialog = answering("changedSfInit");
         hmiLibrary().dialogs.callChangedSfDialog = answering("changedSfCall");
         hmiLibrary().dialogs.doneChangedSfDialog = answering("changedSfDone");
-        hmiLibrary().dialogs.teachInDialog = [this](double startAngle, double stopAngle, std::uint16_t* scans,
-                                 std::uint16_t* offset, double* start, double* stop) {
+        hmiLibrary().dialogs.teachInDialog = [this](double startAngle, double stopAngle,
+                                                    std::uint16_t* scans, std::uint16_t* offset,
+                                                    double* start, double* stop) {
             record("teachInDialog");
             dialogAngles = {startAngle, stopAngle};
             *scans = 7;
@@ -88,8 +89,8 @@ class PanelCommandsTest : public MainPanelTest {
             return teachInAccepted;
         };
         hmiLibrary().dialogs.doneTeachInDialog = answering("teachInDone");
-        hmiLibrary().link.teachInStart = [this](std::uint32_t area, std::uint16_t scans, std::uint16_t offset,
-                                double start, double stop) {
+        hmiLibrary().link.teachInStart = [this](std::uint32_t area, std::uint16_t scans,
+                                                std::uint16_t offset, double start, double stop) {
             record("teachInStart");
             teachIn = {static_cast<double>(area), static_cast<double>(scans),
                        static_cast<double>(offset), start, stop};

@@ -51,7 +51,8 @@ class ReconnectTest : public VqConfigTest {
         // The not-saved question answers in turn; cancelled when the answers run out. Its place
         // among the scanner's calls is recorded too.
         const auto ask = lib.dialogs.callNotSavedDialog;
-        lib.dialogs.callNotSavedDialog = [this, ask](const char* id, int transfer, int save, int online) {
+        lib.dialogs.callNotSavedDialog = [this, ask](const char* id, int transfer, int save,
+                                                     int online) {
             status.calls.push_back("notSaved");
             questionArgs.push_back(std::to_string(transfer) + std::to_string(save) +
                                    std::to_string(online));

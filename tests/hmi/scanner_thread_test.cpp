@@ -29,7 +29,9 @@ class ScannerThreadTest : public HmiTest {
             std::snprintf(buffer, length, "%s", kTitle);
             return 0;
         };
-        lib.diagnosis.setOutputParameter = [this](int, int, int) { return note("setOutputParameter"), 0; };
+        lib.diagnosis.setOutputParameter = [this](int, int, int) {
+            return note("setOutputParameter"), 0;
+        };
         lib.configuration.loadConfig = [this] { return note("loadConfig"), 0; };
         lib.dialogs.showStatusInfo = [this](unsigned short*, unsigned short*, int) {
             return note("showStatusInfo"), 0;
@@ -38,7 +40,9 @@ class ScannerThreadTest : public HmiTest {
         lib.diagnosis.readSFDistances = [this](unsigned short*, unsigned short*) {
             return note("readSFDistances"), 0;
         };
-        lib.diagnosis.refreshAdditionalFeature = [this] { return note("refreshAdditionalFeature"), 0; };
+        lib.diagnosis.refreshAdditionalFeature = [this] {
+            return note("refreshAdditionalFeature"), 0;
+        };
     }
 
     void note(const char* call) {

@@ -321,7 +321,9 @@ TEST_F(HmiTest, PortSettingsThatTheLinkRefusesAreNotStored) {
     EXPECT_EQ("MSG_ERROR_INIT_SERIAL_ITF", shown[0].text);
     EXPECT_EQ(1, closed);
 
-    hmiLibrary().link.setCommParameter = [](unsigned char port, int, int) { return port == 5 ? 0 : -1; };
+    hmiLibrary().link.setCommParameter = [](unsigned char port, int, int) {
+        return port == 5 ? 0 : -1;
+    };
     EXPECT_EQ(1, funcCallPcConfigDialog(0));
     EXPECT_EQ(5, funcGetCom());
     donePcCfgManagerDLL();
