@@ -119,6 +119,7 @@ void simulated() {
 }
 
 void emulated() {
+    closeStartupWindows();
     const bool ready = runUntil(
         [] {
             return stsConfigSource() == 1 &&
@@ -127,6 +128,7 @@ void emulated() {
         },
         120);
     std::printf("configuration %s\n", ready ? "loaded" : "NOT loaded");
+    std::fflush(stdout);
     runUntil([] { return false; }, 2.0);
     save("emu_measure");
     // The scanner switches its couple: the display follows.
