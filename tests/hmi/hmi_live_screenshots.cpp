@@ -78,18 +78,18 @@ void logIn() {
 // The windows the program opens at the connection wait for the operator: the login (the run
 // enters its level directly), the status information and the messages it gives on the simulated
 // scanner, which answers no request. The run keeps a picture of each and closes it.
-void closeStartupWindows() {
+void closeStartupWindows(const QString& prefix) {
     auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, [] {
+    QObject::connect(timer, &QTimer::timeout, [prefix] {
         static const std::pair<const char*, const char*> windows[] = {
-            {"TAuthorityDialog", "sim_login"},
-            {"QMessageBox", "sim_status_info_message"},
-            {"TVQ4StatusInfoDialog", "sim_status_info"}};
+            {"TAuthorityDialog", "login"},
+            {"QMessageBox", "status_info_message"},
+            {"TVQ4StatusInfoDialog", "status_info"}};
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
             for (const auto& [type, picture] : windows) {
                 if (std::strcmp(w->metaObject()->className(), type) != 0) continue;
-                save(picture);
+                save((prefix + picture).toLocal8Bit().constData());
                 w->close();
                 return;
             }
@@ -99,7 +99,7 @@ void closeStartupWindows() {
 }
 
 void simulated() {
-    closeStartupWindows();
+    closeStartupWindows("sim_");
     const bool ready = runUntil(
         [] { return funcGetStartFlag() == 0 && session().measure_plot_handles[0] != 0; }, 120);
     std::printf("start-up %s\n", ready ? "done" : "NOT done");
@@ -119,7 +119,7 @@ void simulated() {
 }
 
 void emulated() {
-    closeStartupWindows();
+    closeStartupWindows("emu_");
     const bool ready = runUntil(
         [] {
             return stsConfigSource() == 1 &&
