@@ -9,7 +9,6 @@
 #include "app/hmi_commands.h"
 #include "app/hmi_main.h"
 #include "app/page_controllers.h"
-#include "library/library.h"
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
 #include "pages/configuration/vq_config.h"

@@ -9,7 +9,6 @@
 #include "app/command_table.h"
 #include "app/hmi_panel_util.h"
 #include "app/program_session.h"
-#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {

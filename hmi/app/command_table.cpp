@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/hmi_panel_util.h"
-#include "app/hmi_seams.h"
 #include "app/program_session.h"
 #include "library/library.h"
 #include "ui/ui.h"

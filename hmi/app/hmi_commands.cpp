@@ -3,7 +3,6 @@
 #include "app/authority.h"
 #include "app/cyclic.h"
 #include "app/hmi_message.h"
-#include "app/hmi_seams.h"
 #include "library/library.h"
 
 HmiCommands& hmiCommands() {

@@ -9,7 +9,6 @@
 #include "app/command_table.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
-#include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/program_session.h"
 #include "app/reading.h"

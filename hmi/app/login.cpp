@@ -2,9 +2,9 @@
 
 #include "app/authority.h"
 #include "app/hmi_message.h"
-#include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "app/program_session.h"
+#include "library/library.h"
 
 namespace {
 

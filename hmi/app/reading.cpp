@@ -1,8 +1,8 @@
 #include "app/reading.h"
 
 #include "app/hmi_main_uir.h"
-#include "app/hmi_seams.h"
 #include "app/program_session.h"
+#include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
@@ -16,13 +16,18 @@ ReadingState& st() {
     return session().state<ReadingState>();
 }
 
+// No frame of the stream that starts or ended may be drawn.
+void forgetFrames() {
+    session().measurement.discard();
+    session().measure = 0;
+    session().measure_frame.measure_number = 0;
+}
+
 }  // namespace
 
 int startReading() {
     if (st().start_cmd_proc != 0) return 0;
-    session().measurement.discard();
-    session().measure = 0;
-    session().measure_frame.measure_number = 0;
+    forgetFrames();
     if (hmiLibrary().link.startMeasurement() < 0) return -1;
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     st().start_cmd_proc = 1;
@@ -34,9 +39,7 @@ int stopReading() {
     // Stop the delivery first: a frame that arrives before the stop would otherwise stay in
     // the mailbox and be drawn on whichever sheet comes next.
     if (hmiLibrary().link.stopMeasurement() < 0) return -1;
-    session().measurement.discard();
-    session().measure = 0;
-    session().measure_frame.measure_number = 0;
+    forgetFrames();
     session().pages.measure->deleteMeasureDisplay();
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
     st().start_cmd_proc = 0;

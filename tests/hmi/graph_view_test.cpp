@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/graph_view.h"
 #include "app/hmi_echo_uir.h"
 #include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"

@@ -4,11 +4,10 @@
 
 #include "app/authority.h"
 #include "app/graph_view.h"
-#include "app/hmi_commands.h"
 #include "app/hmi_message.h"
-#include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "app/program_session.h"
+#include "library/library.h"
 #include "pages/protect/def_pa.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
