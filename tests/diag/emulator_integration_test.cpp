@@ -334,7 +334,7 @@ TEST_F(EmulatorTest, NakSilenceAndForeignMessages) {
     scanner_->SetNoAnswer(0x40, true);
     const auto start = Clock::now();
     EXPECT_EQ(vqDgnGetDiagnosisValue("systemName", 0, value, sizeof value), -1);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, vq4test::kWaitDeadline);  // ended, not hung on the line
     EXPECT_EQ(vqDgnCompareVQID(), -1);
     scanner_->SetNoAnswer(0x40, false);
     EXPECT_EQ(vqDgnGetDiagnosisValue("systemName", 0, value, sizeof value), 0);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <atomic>
 #include <filesystem>
@@ -123,24 +122,21 @@ TEST_F(ProgressTest, PercentagesOutsideTheRange) {
     }
 }
 
-// The operator program runs long calls on a worker while its GUI thread stays free.
+// The operator program runs long calls on a worker while its GUI thread stays free. Counted in
+// the window's own timer ticks, not in milliseconds, so a loaded machine cannot fail it.
 TEST_F(ProgressTest, UpdatesFromAWorkerReachTheWindowWithinATick) {
     TProgressDialog* w = Open();
     ASSERT_NE(w, nullptr);
-    qint64 slowest = 0;
+    int ticks = 0;
+    QObject::connect(w->close_timer_, &QTimer::timeout, w, [&ticks] { ++ticks; });
     for (int round = 1; round <= 4; ++round) {
-        QElapsedTimer clock;
-        std::thread worker([&] {
-            clock.start();
-            EXPECT_EQ(setProgressStatus(round * 20), 0);
-        });
+        std::thread worker([&] { EXPECT_EQ(setProgressStatus(round * 20), 0); });
         worker.join();
+        // No tick ran on this thread since the value was set; the first one must show it.
+        const int before = ticks;
         ASSERT_TRUE(Shows(w, round * 20));
-        slowest = std::max(slowest, clock.elapsed());
+        EXPECT_LE(ticks - before, 1) << "shown only after " << ticks - before << " ticks";
     }
-    // One timer period; the margin covers scheduling on a loaded machine (sanitizers, all
-    // tests in parallel), far below the two periods a missed tick would cost.
-    EXPECT_LE(slowest, 250 + 200);
 
     std::thread worker([] { EXPECT_EQ(setProgressAction("LOAD_CONFIG_FROM_VQ"), 0); });
     worker.join();

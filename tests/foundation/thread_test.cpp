@@ -133,8 +133,8 @@ TEST(MscThreadTest, TwoConcurrentStopsEndWithoutHang) {
     th.Start();
     auto a = std::async(std::launch::async, [&] { th.Stop(); });
     auto b = std::async(std::launch::async, [&] { th.Stop(); });
-    EXPECT_EQ(a.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_EQ(b.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(a.wait_for(vq4test::kWaitDeadline), std::future_status::ready);
+    EXPECT_EQ(b.wait_for(vq4test::kWaitDeadline), std::future_status::ready);
     th.Stop();  // idempotent
     EXPECT_FALSE(th.IsRunning());
 }

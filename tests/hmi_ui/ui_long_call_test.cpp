@@ -113,7 +113,7 @@ TEST_F(LongCallTest, TheWindowKeepsPaintingWhileTheCallRuns) {
     const int before = counter->paints.load();
     // The worker returns only once it has seen the window paint several times.
     const bool painted = uiRunLongCall([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + vq4test::kWaitDeadline;
         while (counter->paints.load() < before + 3) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(1ms);

@@ -326,12 +326,15 @@ TEST_F(EngineTest, LinkIsLostOnceAfterARoundWithoutValidFramesAndUpAtTheNext) {
     // A keep-alive brings it up.
     serial_.Feed(kKeepAlive);
     ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }));
-    // Keep feeding for two rounds: it stays up and is reported up once.
+    // Keep feeding for two rounds: it stays up and is reported up once. The loss is timed from
+    // the moment the last frame went in, not from the end of the sleep after it: a loaded
+    // machine can stretch that sleep by more than the margin of the bound below.
+    auto lastFrame = linktest::Clock::now();
     for (int i = 0; i < 20; ++i) {
         serial_.Feed(kKeepAlive);
+        lastFrame = linktest::Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(round / 10));
     }
-    auto lastFrame = linktest::Clock::now();
     ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkLost; }));
     long lostAfter = linktest::ElapsedMs(lastFrame);
     EXPECT_GE(lostAfter, round - 2 * static_cast<int>(ptkTiming().checkIntervalMs));

@@ -407,7 +407,7 @@ TEST_F(RequestTest, WithoutMeasurementTheTargetStaysAsItWas) {
     auto result = Request(target);
     ASSERT_TRUE(measuretest::WaitUntil([&] { return !link_.IsDirectDelivery(); }));
     for (int i = 0; i < 100; ++i) Deliver(0x41, {static_cast<uint8_t>(i)});
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(vq4test::kWaitDeadline), std::future_status::ready);
     EXPECT_EQ(result.get(), 1);
     EXPECT_EQ(ForwardedIds().size(), 100u);
     EXPECT_NEAR(target.GetDistance(300).GetPoint().radius, 1500.0, 1e-6);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/wait.h"
 #include "vq4/mscinterface.h"
 #include "vq4/vclprogress_itf.h"
 
@@ -34,7 +35,7 @@ TEST(DllWindowsTest, ProgressWindowOpensAndCloses) {
     ASSERT_EQ(initProgressDialogDLL("STORE_CONFIG_TO_VQ"), 0);
     QWidget* w = topLevelOfClass("TProgressDialog");
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->isVisible(); }, vq4test::kWaitMs));
     EXPECT_EQ(setProgressStatus(50), 0);
     EXPECT_EQ(doneProgressDialogDLL(), 0);
     EXPECT_EQ(topLevelOfClass("TProgressDialog"), nullptr);
