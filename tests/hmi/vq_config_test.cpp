@@ -337,6 +337,56 @@ TEST_F(VqConfigTest, TheConfirmationInsideAStoreRunsItsWindowsOnTheUserInterface
     EXPECT_EQ(0, hmiStoreRunning());
 }
 
+// Whichever command stored, an echo the operator refused ends with the refusal alone: the store
+// reports its failure, which is neither an error to tell again nor ever a success.
+TEST_F(VqConfigTest, ARefusedEchoEndsEveryTransferWithTheRefusalAlone) {
+    struct Case {
+        const char* name;
+        int fromFile;  // the field command then transfers the whole configuration
+        void (*command)();
+        std::vector<short> request;  // the echo the store asks for
+        Strings messages;
+    } cases[] = {
+        {"whole configuration, safety data refused",
+         0,
+         [] { funcTransferConfig(1); },
+         {99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
+        {"field command on a file's configuration, safety data refused",
+         1,
+         funcTransferPA,
+         {99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
+        {"ticked fields, a field's echo refused",
+         0,
+         funcTransferPA,
+         {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        fake.fromFile = c.fromFile;
+        fake.echoDialog = 0;
+        fake.panelAnswers = {{2, 0}};
+        fake.ticks = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        // The store asks for the echo and fails when it was refused, as the library does.
+        auto refusedStore = [this, &c] {
+            std::vector<short> flags = c.request;
+            confirmFunction(flags.data());
+            return fake.answers == std::vector<int>{1} ? 0 : -3;
+        };
+        hmiLibrary().configuration.cfgStore = refusedStore;
+        hmiLibrary().configuration.cfgStoreCheckedSF =
+            [refusedStore](const unsigned char*, unsigned short) { return refusedStore(); };
+        c.command();
+        EXPECT_EQ(std::vector<int>{0}, fake.answers);
+        EXPECT_EQ(c.messages, messages());
+        EXPECT_EQ(0, hmiStoreRunning());
+    }
+}
+
 // ---- transfer, fetch, load and save ---------------------------------------------------------
 
 TEST_F(VqConfigTest, TheTransferWritesOnlyToTheConfigurationsOwnConnectedScanner) {
