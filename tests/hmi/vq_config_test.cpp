@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -19,6 +23,7 @@
 
 #include "app/hmi_main.h"
 #include "app/language.h"
+#include "app/program_exit.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "transfer_messages.h"
@@ -544,6 +549,52 @@ TEST_F(VqConfigTest, FetchAndLoadAskBeforeChangesAreLostAndLoadOfflineChoosesThe
               messages());
     ASSERT_EQ(2u, fake.directories.size());
     EXPECT_EQ(dir, fake.directories[1]);
+}
+
+// The library's own question box, as the operator meets it: Return takes No on every question
+// whose Yes gives up changes, so a habitual Return keeps the work.
+TEST_F(VqConfigTest, ReturnOnAQuestionThatWouldLoseTheChangesKeepsThem) {
+    hmiLibrary().dialogs.confirmDialog = library::defaultDialogs().confirmDialog;
+    struct Case {
+        const char* name;
+        void (*command)();
+        const char* question;
+        int voteOut;  // the not-saved question switched off: the end asks only this one
+    } cases[] = {
+        {"fetch", funcFetchConfig, "MSG_QUESTION_LOAD_CFG", 0},
+        {"load from a file", funcLoadConfigFromFile, "MSG_QUESTION_LOAD_CFG", 0},
+        {"end of the program", funcExitProgram, "MSG_QUESTION_END_PROGRAMM", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        fake.changedFile = 1;
+        fake.voteOut = c.voteOut;
+        fake.openPaths = {settingsHome() + "/configs/other.vq4"};
+        std::vector<std::string> questions;
+        QTimer operatorKeys;
+        QObject::connect(&operatorKeys, &QTimer::timeout, [&questions] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            questions.push_back(box->text().toStdString());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        operatorKeys.start(5);
+        c.command();
+        operatorKeys.stop();
+        char headline[100];
+        char text[500];
+        ASSERT_GE(funcGetLanguageMainPanelMessage(c.question, headline, sizeof headline, text,
+                                                  sizeof text),
+                  0);
+        EXPECT_EQ(std::vector<std::string>{text}, questions);
+        // Nothing was loaded, the changes are still there, and the program runs on.
+        EXPECT_TRUE(fake.calls.empty());
+        EXPECT_EQ(1, fake.changedFile);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_FALSE(hmiTakeExitSuspendedTimers());
+    }
 }
 
 TEST_F(VqConfigTest, SavingWorksOfflineAndReportsItsOutcome) {
