@@ -342,6 +342,15 @@ TEST_F(ExportsTest, FieldNamesAndCouples) {
     EXPECT_EQ(vqCalcSFNumber(14), 0);
 }
 
+// Return on the question before the standard configuration takes No: the scanner keeps its
+// configuration and nothing is sent.
+TEST_F(ExportsTest, ReturnOnTheStandardConfigurationQuestionKeepsTheScannersConfiguration) {
+    EXPECT_EQ(vqCfgSetVQ4StandardConfig(), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "ask-set-standard-config");
+    EXPECT_EQ(SystemDialogs::DefaultAnswer(Boxes()[0]), SystemDialogs::Answer::No);
+}
+
 TEST_F(ExportsTest, StatesAndTheNotSavedQuestion) {
     EXPECT_EQ(vqCfgIsDataValid(), 0);
     dialogs->QueueAnswer(SystemDialogs::Answer::Yes);

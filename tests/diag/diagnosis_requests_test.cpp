@@ -318,6 +318,18 @@ TEST_F(RequestTest, FailedWriteStillEndsConfigurationMode) {
     });
     EXPECT_EQ(ReceivingFailure([&] { w_.diagnosis.SetSerialNumber("X"); }),
               Diagnosis::kInvalidData);
+
+    // An echo that names no write is the scanner's refusal: told apart from a broken answer,
+    // and configuration mode is still ended.
+    w_.scanner.ClearSent();
+    w_.scanner.React([](const Sent& s, FakeScanner& f) {
+        if (s.id == 0x11) f.Push(0x11, {});
+        if (s.id == 0x42) f.Push('A', {0, 0, 0, 0});
+    });
+    EXPECT_THROW(w_.diagnosis.SetPWWithSPW("SPW12345", "NEW123"), Diagnosis::EX_WriteRefused);
+    EXPECT_EQ(ReceivingFailure([&] { w_.diagnosis.SetSerialNumber("X"); }), Diagnosis::kRefused);
+    EXPECT_EQ(w_.scanner.SentIds().back(), 0x12);
+    EXPECT_TRUE(w_.scanner.Balanced());
 }
 
 TEST_F(RequestTest, WriteWithoutConfigurationModeSendsNothing) {

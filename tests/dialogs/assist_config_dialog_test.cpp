@@ -860,6 +860,22 @@ TEST_F(AssistCouplesTest, StoringAVehicleBuildsTheCouplesOfTheUsedSpeedSets) {
     EXPECT_EQ(Get("sk-data.m.brakedist_sf2"), "151");
 }
 
+// Return on the question takes No: the fields the operator has stay.
+TEST_F(AssistCouplesTest, ReturnOnTheBuildQuestionKeepsTheFields) {
+    world_.authority.RegisterAction("CHANGE_PSF", 3);
+    std::vector<double> fronts;
+    for (uint16_t field = 0; field < 14; ++field) fronts.push_back(Front(field));
+    auto dialog = Open(false);
+    Choose(dialog->sk_sf7_stop_monitoring_, "SK-DATA.M.SF7_STOP_MONITORING.ON");
+    dialog->ok_button_Click();  // the question answered with its preselected button
+    const auto messages = boxes_->Messages();
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, Text("CONFIGURATIONS_DIALOG", "msg_question_create_fp"));
+    EXPECT_EQ(SystemDialogs::DefaultAnswer(messages[0]), SystemDialogs::Answer::No);
+    for (uint16_t field = 0; field < 14; ++field)
+        EXPECT_NEAR(Front(field), fronts[field], 0.5) << field;
+}
+
 TEST_F(AssistCouplesTest, DeclinedOrFailedBuildsKeepTheFields) {
     world_.authority.RegisterAction("CHANGE_PSF", 3);
     {

@@ -249,6 +249,8 @@ TEST_F(ContourViewerTest, DefineChecksTheMaximumAndAsksBeforeChanging) {
         EXPECT_EQ(messages[0].text, kTooFar);
         EXPECT_EQ(messages[0].icon, SystemDialogs::Icon::Warning);
         EXPECT_EQ(messages[1].buttons, SystemDialogs::Buttons::YesNo);
+        // Return does not take a field other than the one typed: it goes back to the values.
+        EXPECT_EQ(SystemDialogs::DefaultAnswer(messages[1]), Answer::No);
         EXPECT_EQ(messages[1].text, messages[2].text);
         // The question shows the sizes the contour then has, the left one as a distance.
         const ::Extent e = MaxExtent();

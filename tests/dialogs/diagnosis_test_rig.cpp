@@ -161,6 +161,7 @@ DgnManager::Bytes FakeDgnManager::ReadValue(uint16_t id, uint16_t) {
 }
 
 DgnManager::Bytes FakeDgnManager::WriteValue(uint16_t id, const std::string&, uint16_t) {
+    if (whileWriting) whileWriting();
     const Answer& a = writes.at(id);
     if (a.fails) throw std::runtime_error("the scanner did not answer");
     return a.bytes;

@@ -97,6 +97,8 @@ class FakeDgnManager : public DgnManager {
     std::map<uint16_t, Answer> reads;
     std::map<uint16_t, Answer> writes;
     int readCount = 0;
+    // Runs inside each write, while the caller waits for the scanner.
+    std::function<void()> whileWriting;
 };
 
 }  // namespace diagtest

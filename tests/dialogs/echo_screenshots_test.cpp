@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 
 #include "cfgmanager/cfg_test_util.h"
@@ -13,8 +15,12 @@
 #include "dialogs/configuration/vclvq4sfselectdialog.h"
 #include "dialogs/system/vclnotidenticdialog.h"
 #include "dialogs/system/vclnotsaveddialog.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
+#include "foundation/lang_reader.h"
+#include "platform/system_dialogs.h"
 #include "support/wait.h"
+#include "vq4/mscinterface.h"
 
 namespace {
 
@@ -27,10 +33,24 @@ void Picture(QWidget& window, const std::string& name) {
     window.hide();
 }
 
+// The library's yes/no question as the program asks it, grabbed while it waits for its answer.
+void QuestionPicture(const char* id, const std::string& name) {
+    QTimer::singleShot(0, [name] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->grab().save(QString::fromLocal8Bit(std::getenv("VQ4_SCREENSHOT_DIR")) + "/" +
+                         QString::fromStdString(name) + ".png");
+        box->escapeButton()->click();
+    });
+    mscConfirmDialog(LangReader::GetDescription("MESSAGE_MAINPANEL", id).c_str(),
+                     LangReader::GetText("MESSAGE_MAINPANEL", id).c_str());
+}
+
 }  // namespace
 
 TEST(EchoScreenshotTest, QuestionsEchoAndFieldDialogs) {
     if (!std::getenv("VQ4_SCREENSHOT_DIR")) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    SystemDialogs::ScopedProvider boxes{std::make_shared<VclSystemDialogs>()};
     cfgtest::World world;
     cfgtest::TestManager manager(cfgtest::ShippedLayout(), nullptr, 3);
     cfgtest::Bytes image = cfgtest::PlausibleImage();
@@ -59,6 +79,8 @@ TEST(EchoScreenshotTest, QuestionsEchoAndFieldDialogs) {
 
         TNotIdenticDialog notIdentic(nullptr);
         Picture(notIdentic, "not_identic" + suffix);
+
+        QuestionPicture("MSG_QUESTION_LOAD_CFG", "question_load_cfg" + suffix);
 
         TVQ4EchoDialog echo(nullptr, &manager, 4, "sk-data");
         Picture(echo, "echo" + suffix);

@@ -3,8 +3,12 @@
 // password is checked by logging in with it, which the scanner decides.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -13,10 +17,12 @@
 #include "diagnosis/dgn_timing.h"
 #include "dialogs/authority/vclpassworddialog.h"
 #include "dialogs/authority/vclvq4setpwwithspw.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "emulator/config_handler.h"
 #include "emulator/diag_handler.h"
 #include "emulator/scanner_emulator.h"
 #include "foundation/log_directory.h"
+#include "foundation/misc_info_file.h"
 #include "foundation/startup.h"
 #include "link/ptk_timing.h"
 #include "link/ptk_vq4.h"
@@ -46,6 +52,20 @@ std::string ReadAll(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A picture of the box a request shows, drawn by the library's own message box, when
+// LOGIN_SCREENSHOTS names a folder.
+void BoxPicture(const SystemDialogs::MessageRequest& request, const std::string& name) {
+    const char* dir = std::getenv("LOGIN_SCREENSHOTS");
+    if (dir == nullptr || *dir == '\0') return;
+    QTimer::singleShot(0, [name] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        Screenshot(*box, name);
+        box->escapeButton()->click();
+    });
+    VclSystemDialogs().ShowMessage(request);
 }
 
 class PasswordEmulatorTest : public testing::Test {
@@ -278,7 +298,11 @@ TEST_F(PasswordEmulatorTest, SuperPasswordProcedureFromTheCodeToTheNewPassword) 
         QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Escape);
     });
     EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
-    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    // After the mismatch box, the box that says the password is set.
+    ASSERT_EQ(dialogs_->Messages().size(), 2u);
+    EXPECT_EQ(dialogs_->Messages()[1].icon, SystemDialogs::Icon::Information);
+    EXPECT_NE(dialogs_->Messages()[1].text.find(LangReader::GetText("AUTHORITY", "customer")),
+              std::string::npos);
     std::vector<vq4emu::DiagScanner::Write> sets;
     for (const auto& w : scanner_->Writes())
         if (w.code == 106) sets.push_back(w);
@@ -352,42 +376,77 @@ TEST_F(PasswordEmulatorTest, SuperPasswordProcedureEndsWithALoginWithTheNewPassw
     EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
     ASSERT_EQ(spw.size(), 8u);
 
-    // The operator sets a new password with a super password: the scanner decides.
+    // The operator reads the code and sets a new password with a super password in one window,
+    // as he would: the scanner decides. What the boxes said and what the code tab shows after.
+    struct Outcome {
+        std::vector<std::string> texts;
+        std::string codeShown;
+    };
     const auto setPassword = [this](const std::string& super, const std::string& fresh) {
         dialogs_->Clear();
+        Outcome outcome;
         WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+            QTest::mouseClick(f.generate_spw_button_, Qt::LeftButton);
+            EXPECT_EQ(f.get_spw_label_->text().size(), 8);
             f.page_control_->setCurrentWidget(f.set_new_pw_tab_);
             QTest::keyClicks(f.pspw_edit_, QString::fromStdString(super));
             QTest::keyClicks(f.new_pw_edit_, QString::fromStdString(fresh));
             QTest::keyClicks(f.confirm_pw_edit_, QString::fromStdString(fresh));
             QTest::mouseClick(f.set_pw_button_, Qt::LeftButton);
+            outcome.codeShown = f.get_spw_label_->text().toStdString();
             QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Escape);
         });
         EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
-        std::vector<std::string> texts;
-        for (const auto& m : dialogs_->Messages()) texts.push_back(m.text);
-        return texts;
+        for (const auto& m : dialogs_->Messages()) outcome.texts.push_back(m.text);
+        return outcome;
     };
-    const std::vector<std::string> refused = {
-        LangReader::GetText("VQ4_SET_PW_WITH_SPW_DIALOG", "message_set_new_pw")};
+    const auto text = [](const char* id) {
+        return LangReader::GetText("VQ4_SET_PW_WITH_SPW_DIALOG", id);
+    };
+    // The text of a failed set stays; the reason stands beside it.
+    const std::vector<std::string> refused = {text("message_set_new_pw") + "\n" +
+                                              text("message_spw_refused")};
+    const auto internalErrors = [] {
+        ErrArrayRecord* array = nullptr;
+        unsigned short count = 0;
+        EXPECT_EQ(errReadErrorArray(&array, &count), 0);
+        errDeleteErrorArray(&array, &count);
+        return count;
+    };
     ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
     std::string wrong = spw;
     wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
     const fs::path log = MscLogDirectory::Path() / "exception.log";
     fs::remove(log);
-    EXPECT_EQ(setPassword(wrong, "wrong1"), refused);
+    const unsigned short errorsBefore = internalErrors();
+    const Outcome wrongOne = setPassword(wrong, "wrong1");
+    EXPECT_EQ(wrongOne.texts, refused);
+    if (!dialogs_->Messages().empty()) BoxPicture(dialogs_->Messages()[0], "spw_refused_en.png");
+    EXPECT_EQ(wrongOne.codeShown, code) << "a refusal keeps the code";
     EXPECT_EQ(scanner_->SuperPasswordsRefused(), 1);
-    // The refusal is logged with its reason, and without a password.
+    // The refusal is logged as the scanner's refusal, not as a fault of the library, and
+    // without a password.
     const std::string logged = ReadAll(log);
-    const size_t reason = logged.find("invalid diagnosis data received");
+    const size_t reason = logged.find("the scanner refused the super password");
     ASSERT_NE(reason, std::string::npos) << logged;
     EXPECT_NE(logged.find("vclvq4setpwwithspw", reason), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("EX_"), std::string::npos) << logged;
+    EXPECT_EQ(internalErrors(), errorsBefore);
     for (const std::string& secret : {spw, wrong, std::string("WRONG1")})
         EXPECT_EQ(logged.find(secret), std::string::npos);
     EXPECT_EQ(scanner_->SuperPasswordCode(), code) << "a refusal keeps the code";
     EXPECT_NE(athSetNewAuthorityLevel(3, "WRONG1"), 1);
 
-    EXPECT_TRUE(setPassword(spw, "fresh1").empty());
+    // Set: the box says so and for which level, and that the code is spent; the code tab no
+    // longer shows it.
+    const Outcome set = setPassword(spw, "fresh1");
+    const std::string level = LangReader::GetText("AUTHORITY", "customer") + " (3)";
+    EXPECT_EQ(set.texts,
+              (std::vector<std::string>{mscSubstituteFirst(text("message_new_pw_set"), level) +
+                                        "\n" + text("message_spw_code_spent")}));
+    EXPECT_NE(set.texts.at(0).find(level), std::string::npos);
+    if (!dialogs_->Messages().empty()) BoxPicture(dialogs_->Messages()[0], "spw_set_en.png");
+    EXPECT_EQ(set.codeShown, "");
     EXPECT_EQ(scanner_->SuperPasswordsTaken(), 1);
     ASSERT_TRUE(line_.Emulator().WaitIdle());
     const std::string next = readCode("spw_next_code_en.png");
@@ -402,11 +461,23 @@ TEST_F(PasswordEmulatorTest, SuperPasswordProcedureEndsWithALoginWithTheNewPassw
     EXPECT_NE(athSetNewAuthorityLevel(3, "CUST03"), 1);
 
     // The super password of the old code is spent.
-    EXPECT_EQ(setPassword(spw, "again1"), refused);
+    EXPECT_EQ(setPassword(spw, "again1").texts, refused);
     ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
     EXPECT_EQ(athSetNewAuthorityLevel(3, "FRESH1"), 1);
+    EXPECT_EQ(internalErrors(), errorsBefore);
 
     language_.reset();
     language_ = ScopedLanguage::Shipped("vq4language_german.cfg");
     EXPECT_EQ(readCode("spw_code_de.png"), scanner_->SuperPasswordCode());
+    // In German: the refusal, and a password set with the super password of the new code.
+    EXPECT_EQ(
+        setPassword(spw, "again2").texts,
+        std::vector<std::string>{text("message_set_new_pw") + "\n" + text("message_spw_refused")});
+    if (!dialogs_->Messages().empty()) BoxPicture(dialogs_->Messages()[0], "spw_refused_de.png");
+    std::string current = scanner_->SuperPasswordCode();
+    ASSERT_TRUE(TVQ4SetPWWithSPW::DeriveProvedCode(current, *TVQ4SetPWWithSPW::ReadMakerKey()));
+    EXPECT_EQ(setPassword(current, "fresh3").texts,
+              std::vector<std::string>{mscSubstituteFirst(text("message_new_pw_set"), "Kunde (3)") +
+                                       "\n" + text("message_spw_code_spent")});
+    if (!dialogs_->Messages().empty()) BoxPicture(dialogs_->Messages()[0], "spw_set_de.png");
 }

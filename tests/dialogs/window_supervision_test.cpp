@@ -1,5 +1,6 @@
 // The front-window supervision calibration: the scanner's answer in the two grids, the
 // calibration password below the maker's levels, and the refusals.
+#include <QMouseEvent>
 #include <QTest>
 
 #include "authority/ath_interface.h"
@@ -92,14 +93,22 @@ TEST_F(WindowSupervisionTest, BelowTheMakerLevelsOnlyTheConfiguredPasswordStarts
         dialogs_->Clear();
         TVQ4WindowSupervisionDialog d(nullptr);
         d.show();
-        ASSERT_TRUE(d.adjust_button_->isEnabled());
+        // Without a calibration password on this PC nothing can be typed or started.
+        ASSERT_EQ(d.adjust_button_->isEnabled(), c.configured);
+        EXPECT_EQ(d.password_edit_->isEnabled(), c.configured);
         EXPECT_EQ(Calibrate(d, c.typed), c.calibrates ? 1u : 0u);
         const auto messages = dialogs_->Messages();
-        if (c.calibrates) {
+        if (!c.configured) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(d.message_label_->text(), Lang("message_no_password"));
+            EXPECT_TRUE(d.password_edit_->text().isEmpty());
+            EXPECT_TRUE(Cell(d.value_grid_, 1, 1).isEmpty());
+        } else if (c.calibrates) {
             EXPECT_TRUE(messages.empty());
             EXPECT_EQ(d.message_label_->text(), Lang("message_adjust_end"));
-            // A password that passed stays in the edit.
-            EXPECT_EQ(d.password_edit_->text(), c.typed);
+            // Used once: the password does not wait in the window for the next click.
+            EXPECT_TRUE(d.password_edit_->text().isEmpty());
+            EXPECT_TRUE(d.adjust_button_->isEnabled());
         } else {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].text, Lang("msg_invalid_password").toStdString());
@@ -107,8 +116,7 @@ TEST_F(WindowSupervisionTest, BelowTheMakerLevelsOnlyTheConfiguredPasswordStarts
             EXPECT_EQ(messages[0].icon, SystemDialogs::Icon::Error);
             EXPECT_TRUE(d.password_edit_->text().isEmpty());
             // The message stays as the window opened.
-            EXPECT_EQ(d.message_label_->text(),
-                      Lang(c.configured ? "message_adjust_hint" : "message_no_password"));
+            EXPECT_EQ(d.message_label_->text(), Lang("message_adjust_hint"));
             EXPECT_TRUE(Cell(d.value_grid_, 1, 1).isEmpty());
         }
     }
@@ -121,10 +129,14 @@ TEST_F(WindowSupervisionTest, EmptyGridsSayWhyBeforeACalibration) {
         bool configured;  // a calibration password is set up
         const char* message;
         bool enabled;
+        bool password;  // the password field takes input
     } cases[] = {
-        {1, true, "message_no_right", false},    {2, true, "message_no_right", false},
-        {3, false, "message_no_password", true}, {3, true, "message_adjust_hint", true},
-        {5, false, "message_adjust_hint", true},
+        {1, true, "message_no_right", false, false},
+        {2, true, "message_no_right", false, false},
+        {3, false, "message_no_password", false, false},
+        {3, true, "message_adjust_hint", true, true},
+        {5, false, "message_adjust_hint", true, false},
+        {5, true, "message_adjust_hint", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << ", password " << c.configured);
@@ -135,6 +147,7 @@ TEST_F(WindowSupervisionTest, EmptyGridsSayWhyBeforeACalibration) {
             EnterLevel(c.level);
         TVQ4WindowSupervisionDialog d(nullptr);
         EXPECT_EQ(d.adjust_button_->isEnabled(), c.enabled);
+        EXPECT_EQ(d.password_edit_->isEnabled(), c.password);
         EXPECT_EQ(d.message_label_->text().toStdString(), Lang(c.message).toStdString());
         EXPECT_NE(Lang(c.message).toStdString(), c.message) << "the text is in the language file";
         EXPECT_TRUE(Cell(d.value_grid_, 1, 1).isEmpty());
@@ -218,27 +231,43 @@ TEST_F(WindowSupervisionTest, WithoutTheRightTheCalibrationCannotBeStarted) {
     EXPECT_EQ(d.password_edit_->maxLength(), 25);
 }
 
-// The answer's layout, and answers of a wrong size, on a manager of the test's own.
-TEST(WindowSupervisionAnswerTest, TheNinetyEightBytesFillTheGridsAndOtherSizesFail) {
-    auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
-    static const std::filesystem::path secrets =
-        dialogs_test::FreshDir("secrets") / "vq4authority.cfg";
-    WriteContainer(secrets, "window-calibration-password \"" + TestHash(kCalibration) + "\"\n");
-    const auto previous = TVQ4WindowSupervisionDialog::secretsPath;
-    TVQ4WindowSupervisionDialog::secretsPath = [] { return secrets.string(); };
-    FakeDgnManager manager({});
-    // The right to calibrate at the level the authority starts with.
-    AthVQ4Control control(nullptr, "", false);
-    AthVQ4Interface rights;
-    rights.RegisterAction("INIT_WINDOW_MONITORING", 0);
+// The window on a diagnosis manager of the test's own, with a calibration password set up and
+// the right to calibrate at the level the authority starts with.
+class WindowSupervisionAnswerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        WriteContainer(Secrets(),
+                       "window-calibration-password \"" + TestHash(kCalibration) + "\"\n");
+        previous_ = TVQ4WindowSupervisionDialog::secretsPath;
+        TVQ4WindowSupervisionDialog::secretsPath = [] { return Secrets().string(); };
+        rights_.RegisterAction("INIT_WINDOW_MONITORING", 0);
+    }
+    void TearDown() override { TVQ4WindowSupervisionDialog::secretsPath = previous_; }
+    static const std::filesystem::path& Secrets() {
+        static const std::filesystem::path path =
+            dialogs_test::FreshDir("secrets") / "vq4authority.cfg";
+        return path;
+    }
     // Byte k holds k, except the first value 0x1234.
-    const auto answer = [](size_t size) {
+    static DgnManager::Bytes Answer(size_t size) {
         DgnManager::Bytes bytes(size);
         for (size_t k = 0; k < size; ++k) bytes[k] = uint8_t(k);
         bytes[0] = 0x34;
         bytes[1] = 0x12;
         return bytes;
-    };
+    }
+
+    std::unique_ptr<dialogs_test::ScopedLanguage> language_ =
+        dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
+    FakeDgnManager manager{std::vector<std::pair<std::string, uint16_t>>{}};
+    AthVQ4Control control_{nullptr, "", false};
+    AthVQ4Interface rights_;
+    std::string (*previous_)() = nullptr;
+};
+
+// The answer's layout, and answers of a wrong size.
+TEST_F(WindowSupervisionAnswerTest, TheNinetyEightBytesFillTheGridsAndOtherSizesFail) {
+    const auto answer = [](size_t size) { return Answer(size); };
     for (size_t size : {size_t(98), size_t(97), size_t(99)}) {
         SCOPED_TRACE(size);
         manager.writes[5] = {answer(size), false};
@@ -264,10 +293,45 @@ TEST(WindowSupervisionAnswerTest, TheNinetyEightBytesFillTheGridsAndOtherSizesFa
     d.password_edit_->setText(QString::fromStdString(kCalibration));
     d.adjust_button_Click();
     manager.writes[5] = {{}, true};
+    d.password_edit_->setText(QString::fromStdString(kCalibration));
     d.adjust_button_Click();
     EXPECT_EQ(Cell(d.ref_grid_, 1, 1), "4660");
     EXPECT_EQ(d.message_label_->text(), Lang("message_error"));
-    TVQ4WindowSupervisionDialog::secretsPath = previous;
+}
+
+// While a calibration runs its button is off: a click that comes meanwhile, directly or waiting
+// in the queue until the calibration ends, starts no second one. After it, failed or not, the
+// password is gone and the button is on again.
+TEST_F(WindowSupervisionAnswerTest, TheButtonIsOffWhileACalibrationRunsAndThePasswordGoesAfterUse) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "calibrated");
+        manager.writes[5] = {Answer(98), fails};
+        TVQ4WindowSupervisionDialog d(nullptr);
+        d.show();
+        d.password_edit_->setText(QString::fromStdString(kCalibration));
+        int writes = 0;
+        bool offWhileRunning = false;
+        manager.whileWriting = [&] {
+            if (++writes > 1) return;
+            offWhileRunning = !d.adjust_button_->isEnabled();
+            QTest::mouseClick(d.adjust_button_, Qt::LeftButton);
+            const QPointF at(5, 5);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    d.adjust_button_,
+                    new QMouseEvent(type, at, d.adjust_button_->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::LeftButton, Qt::NoModifier));
+        };
+        QTest::mouseClick(d.adjust_button_, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(writes, 1);
+        EXPECT_TRUE(offWhileRunning);
+        EXPECT_EQ(d.message_label_->text(), Lang(fails ? "message_error" : "message_adjust_end"));
+        EXPECT_TRUE(d.adjust_button_->isEnabled());
+        EXPECT_TRUE(d.password_edit_->isEnabled());
+        EXPECT_TRUE(d.password_edit_->text().isEmpty());
+        manager.whileWriting = nullptr;
+    }
 }
 
 }  // namespace

@@ -319,7 +319,8 @@ TEST_F(EmulatorProgramTest, TheSuperPasswordCodeAndTheCalibrationWindowAnswerOnT
         SCOPED_TRACE(i == 0 ? "level 2" : "level 3");
         EXPECT_EQ(windows->calibration[i].message, reasons[i]);
         EXPECT_EQ(windows->calibration[i].firstCell, "");
-        EXPECT_EQ(windows->calibration[i].mayCalibrate, i == 1);
+        // No right at level 2, no calibration password on this PC at level 3: nothing to start.
+        EXPECT_FALSE(windows->calibration[i].mayCalibrate);
     }
 }
 

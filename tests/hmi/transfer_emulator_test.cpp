@@ -1,7 +1,8 @@
 // The configuration transfer of the whole operator program against the emulated scanner on a
 // pseudo terminal: save, load from the file, change, transfer with the echo refused (the
 // scanner keeps its image to the byte) and accepted (the scanner holds exactly the change, byte for
-// byte), the transfer of the ticked fields only, and the questions on entering the measure page.
+// byte), the transfer of the ticked fields only (accepted, and refused at a field's echo), and the
+// questions on entering the measure page.
 // The echo panels are real and answered by mouse; the library's own echo dialog and check list are
 // answered through the seams as the operator would.
 
@@ -108,6 +109,28 @@ TEST_F(TransferEmulatorTest, OnlyTheTickedFieldsOfTheChangedOnesAreTransferred) 
         const Bytes fields = scannerImage();
         EXPECT_EQ(wide, fieldDistances(fields, 4));
         EXPECT_EQ(expectedImage(original, fields, {{4, wide}}, false), fields);
+    });
+    EXPECT_EQ(0, rc);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The ticked field's echo refused: the operator is told the refusal and nothing else, and the
+// scanner keeps its field.
+TEST_F(TransferEmulatorTest, ARefusedFieldEchoEndsWithTheRefusalAndTheScannerKeepsItsField) {
+    const int rc = runOnScanner([&] {
+        const Bytes original = scannerImage();
+        login();
+        changeField(4, 2.5);
+        ticks.assign(14, 0);
+        ticks[4] = 1;
+        answerEchoPanels({0});
+        funcTransferPA();
+        EXPECT_TRUE(echoDialogs.empty());
+        EXPECT_EQ((Strings{"PSF 3"}), panelsShown);
+        EXPECT_EQ(Strings{"MSG_CANCEL_ECHO_CONFIG_DATA"}, messages());
+        EXPECT_EQ(original, scannerImage());
+        EXPECT_TRUE(changedVsDevice());
+        EXPECT_EQ(0, hmiStoreRunning());
     });
     EXPECT_EQ(0, rc);
     EXPECT_TRUE(boxes.empty()) << boxes.front();

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -19,6 +23,7 @@
 
 #include "app/hmi_main.h"
 #include "app/language.h"
+#include "app/program_exit.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "transfer_messages.h"
@@ -337,6 +342,56 @@ TEST_F(VqConfigTest, TheConfirmationInsideAStoreRunsItsWindowsOnTheUserInterface
     EXPECT_EQ(0, hmiStoreRunning());
 }
 
+// Whichever command stored, an echo the operator refused ends with the refusal alone: the store
+// reports its failure, which is neither an error to tell again nor ever a success.
+TEST_F(VqConfigTest, ARefusedEchoEndsEveryTransferWithTheRefusalAlone) {
+    struct Case {
+        const char* name;
+        int fromFile;  // the field command then transfers the whole configuration
+        void (*command)();
+        std::vector<short> request;  // the echo the store asks for
+        Strings messages;
+    } cases[] = {
+        {"whole configuration, safety data refused",
+         0,
+         [] { funcTransferConfig(1); },
+         {99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
+        {"field command on a file's configuration, safety data refused",
+         1,
+         funcTransferPA,
+         {99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
+        {"ticked fields, a field's echo refused",
+         0,
+         funcTransferPA,
+         {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        fake.fromFile = c.fromFile;
+        fake.echoDialog = 0;
+        fake.panelAnswers = {{2, 0}};
+        fake.ticks = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        // The store asks for the echo and fails when it was refused, as the library does.
+        auto refusedStore = [this, &c] {
+            std::vector<short> flags = c.request;
+            confirmFunction(flags.data());
+            return fake.answers == std::vector<int>{1} ? 0 : -3;
+        };
+        hmiLibrary().configuration.cfgStore = refusedStore;
+        hmiLibrary().configuration.cfgStoreCheckedSF =
+            [refusedStore](const unsigned char*, unsigned short) { return refusedStore(); };
+        c.command();
+        EXPECT_EQ(std::vector<int>{0}, fake.answers);
+        EXPECT_EQ(c.messages, messages());
+        EXPECT_EQ(0, hmiStoreRunning());
+    }
+}
+
 // ---- transfer, fetch, load and save ---------------------------------------------------------
 
 TEST_F(VqConfigTest, TheTransferWritesOnlyToTheConfigurationsOwnConnectedScanner) {
@@ -494,6 +549,52 @@ TEST_F(VqConfigTest, FetchAndLoadAskBeforeChangesAreLostAndLoadOfflineChoosesThe
               messages());
     ASSERT_EQ(2u, fake.directories.size());
     EXPECT_EQ(dir, fake.directories[1]);
+}
+
+// The library's own question box, as the operator meets it: Return takes No on every question
+// whose Yes gives up changes, so a habitual Return keeps the work.
+TEST_F(VqConfigTest, ReturnOnAQuestionThatWouldLoseTheChangesKeepsThem) {
+    hmiLibrary().dialogs.confirmDialog = library::defaultDialogs().confirmDialog;
+    struct Case {
+        const char* name;
+        void (*command)();
+        const char* question;
+        int voteOut;  // the not-saved question switched off: the end asks only this one
+    } cases[] = {
+        {"fetch", funcFetchConfig, "MSG_QUESTION_LOAD_CFG", 0},
+        {"load from a file", funcLoadConfigFromFile, "MSG_QUESTION_LOAD_CFG", 0},
+        {"end of the program", funcExitProgram, "MSG_QUESTION_END_PROGRAMM", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeConfig{};
+        shown.clear();
+        fake.changedFile = 1;
+        fake.voteOut = c.voteOut;
+        fake.openPaths = {settingsHome() + "/configs/other.vq4"};
+        std::vector<std::string> questions;
+        QTimer operatorKeys;
+        QObject::connect(&operatorKeys, &QTimer::timeout, [&questions] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            questions.push_back(box->text().toStdString());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        operatorKeys.start(5);
+        c.command();
+        operatorKeys.stop();
+        char headline[100];
+        char text[500];
+        ASSERT_GE(funcGetLanguageMainPanelMessage(c.question, headline, sizeof headline, text,
+                                                  sizeof text),
+                  0);
+        EXPECT_EQ(std::vector<std::string>{text}, questions);
+        // Nothing was loaded, the changes are still there, and the program runs on.
+        EXPECT_TRUE(fake.calls.empty());
+        EXPECT_EQ(1, fake.changedFile);
+        EXPECT_TRUE(messages().empty());
+        EXPECT_FALSE(hmiTakeExitSuspendedTimers());
+    }
 }
 
 TEST_F(VqConfigTest, SavingWorksOfflineAndReportsItsOutcome) {

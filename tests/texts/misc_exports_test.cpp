@@ -116,6 +116,9 @@ TEST_F(MiscExportsTest, ConfirmDialogAsksYesOrNo) {
     EXPECT_EQ(asked[0].text, "Really?");
     EXPECT_EQ(asked[0].buttons, SystemDialogs::Buttons::YesNo);
     EXPECT_EQ(asked[0].icon, SystemDialogs::Icon::Question);
+    // Return takes No: every question asked this way gives up work on Yes.
+    EXPECT_EQ(SystemDialogs::DefaultAnswer(asked[0]), Answer::No);
+    EXPECT_EQ(mscConfirmDialog("Caption", "Really?"), 0);
 }
 
 class MiscWithLanguageTest : public MiscExportsTest {

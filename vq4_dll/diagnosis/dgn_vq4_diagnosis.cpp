@@ -63,6 +63,12 @@ bool EchoMatches(const DgnVQ4Diagnosis::Bytes& data, const DgnVQ4Diagnosis::Byte
     return data.size() >= 4 && std::equal(request.begin(), request.begin() + 4, data.begin());
 }
 
+// An answer whose echo is code 0, element 0: the scanner did not take the write.
+bool NamesNoWrite(const DgnVQ4Diagnosis::Bytes& data) {
+    return data.size() >= 4 &&
+           std::all_of(data.begin(), data.begin() + 4, [](uint8_t b) { return b == 0; });
+}
+
 // Restores the protocol's default write delay when the exchange had set it to 0.
 class WriteDelayRestore {
   public:
@@ -98,6 +104,11 @@ DgnVQ4Diagnosis::EX_CannotSendCommand::EX_CannotSendCommand(uint8_t command)
 DgnVQ4Diagnosis::EX_ErrorWhileReceiving::EX_ErrorWhileReceiving(const std::string& reason)
     : EX_Base("DgnVQ4Diagnosis::EX_ErrorWhileReceiving"), reason_(reason) {
     GetStream() << "error while receiving the diagnosis data: " << reason;
+}
+
+DgnVQ4Diagnosis::EX_WriteRefused::EX_WriteRefused(uint16_t code)
+    : EX_ErrorWhileReceiving(kRefused), code_(code) {
+    GetStream() << " " << code;
 }
 
 DgnVQ4Diagnosis::EX_CannotSwitchVQ4ToConfigMode::EX_CannotSwitchVQ4ToConfigMode()
@@ -316,6 +327,7 @@ DgnVQ4Diagnosis::Bytes DgnVQ4Diagnosis::WriteDiagnosisData(uint16_t code, uint16
             if (vq4 && vq4->GetId() == kAnswer) {
                 MscProgress::SetPosition(3);
                 const Bytes& data = vq4->GetData();
+                if (NamesNoWrite(data)) throw EX_WriteRefused(code);
                 if (!EchoMatches(data, echo)) throw EX_ErrorWhileReceiving(kInvalidData);
                 result.assign(data.begin() + 4, data.end());
                 return;

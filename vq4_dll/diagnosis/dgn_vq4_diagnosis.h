@@ -157,6 +157,17 @@ class DgnVQ4Diagnosis : public MscBase {
       private:
         std::string reason_;
     };
+    // The scanner answered a write with an echo that names no write (code and element 0): it
+    // refused what it was asked, a wrong or spent super password for one. Callers that do not
+    // tell the two apart take it as the receiving failure it also is.
+    class EX_WriteRefused : public EX_ErrorWhileReceiving {
+      public:
+        explicit EX_WriteRefused(uint16_t code);
+        uint16_t GetCode() const { return code_; }
+
+      private:
+        uint16_t code_;
+    };
     class EX_CannotSwitchVQ4ToConfigMode : public EX_Base {
       public:
         EX_CannotSwitchVQ4ToConfigMode();
@@ -168,6 +179,7 @@ class DgnVQ4Diagnosis : public MscBase {
 
     static constexpr const char* kTimeout = "timeout while receiving diagnosis data";
     static constexpr const char* kInvalidData = "invalid diagnosis data received";
+    static constexpr const char* kRefused = "the scanner refused the write";
     static constexpr const char* kNoData = "didn't received any diagnosis data";
 
   private:

@@ -166,6 +166,9 @@ int mscConfirmDialog(const char* caption, const char* text) {
         request.caption = caption;
         request.text = text;
         request.buttons = SystemDialogs::Buttons::YesNo;
+        // No is preselected: Yes to these questions gives up work (changes about to be
+        // replaced, a field deleted, the program ended), so a habitual Return keeps it.
+        request.defaultButton = 1;
         request.icon = SystemDialogs::Icon::Question;
         request.modality = SystemDialogs::Modality::Task;
         return SystemDialogs::ShowMessage(request) == SystemDialogs::Answer::Yes ? 1 : 0;

@@ -646,6 +646,7 @@ int vqCfgSetVQ4StandardConfig() {
             LangReader::GetDescription("MESSAGE_MAINPANEL", "ask-set-standard-config");
         request.text = LangReader::GetText("MESSAGE_MAINPANEL", "ask-set-standard-config");
         request.buttons = SystemDialogs::Buttons::YesNo;
+        request.defaultButton = 1;  // No: Yes replaces everything the scanner holds
         request.icon = SystemDialogs::Icon::Question;
         request.modality = SystemDialogs::Modality::Task;
         if (SystemDialogs::ShowMessage(request) != SystemDialogs::Answer::Yes) return 1;

@@ -190,17 +190,22 @@ bool mayReplaceConfiguration() {
     return lib.dialogs.confirmDialog(headline, text) == 1;
 }
 
+// The message of a store's result. A negative result never ends in the success message: a
+// refused echo is the operator's choice, told already, and any other failure is told as one.
+// 1: the library has told the operator already that nothing changed.
+void tellStoreResult(int r, const char* failedId, const char* doneId) {
+    if (r < 0) {
+        if (!st().refusal_told) funcCallMessagePopup(failedId);
+    } else if (r != 1) {
+        funcCallMessagePopup(doneId);
+    }
+}
+
 // The transfer of the whole configuration and its messages; the store's result.
 int storeConfiguration() {
     const int r = runStore([] { return hmiLibrary().configuration.cfgStore(); });
-    if (r < 0) {
-        // A refused echo is the operator's choice, told already: no fault to report.
-        if (!st().refusal_told) funcCallMessagePopup("MSG_ERROR_TRANSFER_CONFIG_DATA");
-        return r;
-    }
-    // 1: the library has told the operator already that nothing changed.
-    if (r != 1) funcCallMessagePopup("MSG_OK_TRANSFER_CONFIG_DATA");
-    renewTitle();
+    tellStoreResult(r, "MSG_ERROR_TRANSFER_CONFIG_DATA", "MSG_OK_TRANSFER_CONFIG_DATA");
+    if (r >= 0) renewTitle();
     return r;
 }
 
@@ -688,10 +693,7 @@ void funcTransferPA() {
             const int r = runStore([&] {
                 return lib.configuration.cfgStoreCheckedSF(fields.data(), kConfirmEntries);
             });
-            if (r < 0 && !st().refusal_told)
-                funcCallMessagePopup("MSG_ERROR_TRANSFER_SF_DATA");
-            else if (r != 1)
-                funcCallMessagePopup("MSG_OK_TRANSFER_SF_DATA");
+            tellStoreResult(r, "MSG_ERROR_TRANSFER_SF_DATA", "MSG_OK_TRANSFER_SF_DATA");
         }
     }
     funcDrawAllProtectedAreas();

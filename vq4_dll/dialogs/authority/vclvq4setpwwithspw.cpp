@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "authority/ath_control.h"
 #include "authority/ath_interface.h"
 #include "authority/ath_key_media.h"
 #include "authority/ath_secret.h"
+#include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_vq4_manager.h"
 #include "dialogs/authority/vclpasswordkeys.h"
 #include "dialogs/system/vclcontrol.h"
@@ -16,6 +18,7 @@
 #include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
+#include "foundation/misc_info_file.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
 #include "platform/system_dialogs.h"
@@ -27,6 +30,9 @@ const char* const kSection = "VQ4_SET_PW_WITH_SPW_DIALOG";
 const char* const kSource = "src\\vclvq4setpwwithspw.cpp";
 constexpr int kCodeLength = 8;
 constexpr size_t kKeyBytes = 32;
+// The scanner puts a password set with its super password into the customer's slot: the
+// level whose password an operator can lose.
+constexpr uint16_t kSuperPasswordLevel = 3;
 // Domain of the derivation, so that the maker's key gives nothing reusable elsewhere.
 constexpr char kContext[] = "vq4-super-password-1";
 
@@ -41,6 +47,18 @@ DgnVQ4Manager& Manager(MscSingleInstance<DgnManager>::User& user) {
     auto* manager = dynamic_cast<DgnVQ4Manager*>(user.Get());
     if (!manager) throw MscSingleInstanceExceptions::EX_InstanceNotExists("DgnVQ4Manager");
     return *manager;
+}
+
+// The level's name as the authority dialog shows it, with its number.
+std::string LevelName(uint16_t level) {
+    std::string name;
+    try {
+        for (const AthControl::LevelItem& item : AthControl::GetLevelList())
+            if (item.GetLevel() == level) name = item.GetDisplayName();
+    } catch (...) {
+        // Without the authority's list the number alone names the level.
+    }
+    return name.empty() ? std::to_string(level) : name + " (" + std::to_string(level) + ")";
 }
 
 // Opens the progress window for the action and closes it again on every way out.
@@ -220,11 +238,23 @@ std::optional<std::vector<uint8_t>> TVQ4SetPWWithSPW::ReadMakerKey() {
     return std::nullopt;
 }
 
-void TVQ4SetPWWithSPW::ShowError(const char* messageId) {
+void TVQ4SetPWWithSPW::ShowError(const char* messageId, const char* reasonId) {
     SystemDialogs::MessageRequest request;
     request.caption = LangReader::GetText("MESSAGE_MAINPANEL", "ERROR-TITLE");
     request.text = LangReader::GetText(kSection, messageId);
+    if (reasonId != nullptr) request.text += "\n" + LangReader::GetText(kSection, reasonId);
     request.icon = SystemDialogs::Icon::Error;
+    request.modality = SystemDialogs::Modality::System;
+    SystemDialogs::ShowMessage(request);
+}
+
+void TVQ4SetPWWithSPW::ShowPasswordSet() {
+    SystemDialogs::MessageRequest request;
+    request.caption = LangReader::GetText(kSection, "title");
+    request.text = mscSubstituteFirst(LangReader::GetText(kSection, "message_new_pw_set"),
+                                      LevelName(kSuperPasswordLevel)) +
+                   "\n" + LangReader::GetText(kSection, "message_spw_code_spent");
+    request.icon = SystemDialogs::Icon::Information;
     request.modality = SystemDialogs::Modality::System;
     SystemDialogs::ShowMessage(request);
 }
@@ -307,6 +337,13 @@ void TVQ4SetPWWithSPW::set_pw_button_Click() {
         ProgressWindow progress("SET_PW_WITH_SPW");
         auto user = MscSingleInstance<DgnManager>::GetUser();
         Manager(user).SetPWWithSPW(spw, fresh);
+    } catch (const DgnVQ4Diagnosis::EX_WriteRefused&) {
+        // The scanner's answer, not a fault of the library: logged as what it is.
+        reportNote("the scanner refused the super password; no new password was set", kSource);
+        AthSecret::Wipe(spw);
+        AthSecret::Wipe(fresh);
+        ShowError("message_set_new_pw", "message_spw_refused");
+        return;
     } catch (...) {
         // The reason only: no exception of this exchange carries a password.
         reportCaughtException(kSource, __LINE__);
@@ -317,6 +354,9 @@ void TVQ4SetPWWithSPW::set_pw_button_Click() {
     }
     AthSecret::Wipe(spw);
     AthSecret::Wipe(fresh);
+    // The scanner took the code with the password: the one shown is spent.
+    get_spw_label_->clear();
+    ShowPasswordSet();
 }
 
 void TVQ4SetPWWithSPW::non_proved_edit_Change() {

@@ -68,7 +68,10 @@ class TVQ4SetPWWithSPW : public VclDialogBase {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void ShowError(const char* messageId);
+    // An error box with the text of messageId and, on a line of its own, the reason's.
+    void ShowError(const char* messageId, const char* reasonId = nullptr);
+    // Says that the new password is set, for which level, and that the code is spent.
+    void ShowPasswordSet();
 
     int32_t minLength_ = 6;
 };

@@ -21,6 +21,8 @@ SystemDialogs::Answer box(const std::string& caption, const std::string& text,
     request.text = text;
     request.icon = icon;
     request.buttons = buttons;
+    // The one question here replaces fields on Yes: No is preselected.
+    if (buttons == SystemDialogs::Buttons::YesNo) request.defaultButton = 1;
     request.modality = SystemDialogs::Modality::Task;
     return SystemDialogs::ShowMessage(request);
 }

@@ -44,6 +44,9 @@ bool ConfirmRectangle(const ConVQ4ConfigArea& area, double front, double left, d
                text("left") + ":\t " + Formatted(std::fabs(l)) + "\n" + text("right") + ":\t " +
                Formatted(r) + "\n\n" + text("msg_ask");
     box.buttons = SystemDialogs::Buttons::YesNo;
+    // No is preselected: Yes replaces the field by one other than typed; No goes back to the
+    // values.
+    box.defaultButton = 1;
     box.icon = SystemDialogs::Icon::Question;
     box.modality = SystemDialogs::Modality::System;
     return SystemDialogs::ShowMessage(box) == SystemDialogs::Answer::Yes;

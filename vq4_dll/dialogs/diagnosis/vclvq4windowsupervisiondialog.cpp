@@ -1,5 +1,6 @@
 #include "dialogs/diagnosis/vclvq4windowsupervisiondialog.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -9,10 +10,11 @@
 #include "authority/ath_maker_secrets.h"
 #include "authority/ath_secret.h"
 #include "diagnosis/dgn_manager.h"
+#include "diagnosis/dgn_window_hooks.h"
+#include "dialogs/authority/vclpasswordkeys.h"
 #include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltext.h"
-#include "diagnosis/dgn_window_hooks.h"
 #include "foundation/exception_report.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_string.h"
@@ -138,7 +140,7 @@ TVQ4WindowSupervisionDialog::TVQ4WindowSupervisionDialog(QWidget* owner)
     password_label_->setText(vclLangText(kSection, "password_label"));
 
     const bool mayAdjust = MayAdjust();
-    adjust_button_->setEnabled(mayAdjust);
+    EnableControls();
     // The grids stay empty until a calibration; where none can start, the message says why.
     if (!mayAdjust)
         ShowMessage("message_no_right", palette().color(QPalette::WindowText));
@@ -190,6 +192,17 @@ bool TVQ4WindowSupervisionDialog::CalibrationPasswordSetUp() {
     }
 }
 
+void TVQ4WindowSupervisionDialog::EnableControls() {
+    const bool mayAdjust = MayAdjust();
+    const bool maker = IsMaker();
+    // Below the maker's levels a calibration needs this PC's calibration password: without one
+    // there is nothing to type and nothing to start.
+    const bool passwordAsked = mayAdjust && !maker && CalibrationPasswordSetUp();
+    adjust_button_->setEnabled(mayAdjust && (maker || passwordAsked));
+    password_label_->setEnabled(passwordAsked);
+    password_edit_->setEnabled(passwordAsked);
+}
+
 bool TVQ4WindowSupervisionDialog::PasswordAccepted() {
     std::string typed = vclToCp1252(password_edit_->text());
     bool accepted = false;
@@ -207,12 +220,14 @@ bool TVQ4WindowSupervisionDialog::PasswordAccepted() {
 void TVQ4WindowSupervisionDialog::adjust_button_Click() {
     // The level may have fallen since the window opened.
     if (!MayAdjust()) {
-        adjust_button_->setEnabled(false);
+        EnableControls();
         ShowMessage("message_no_right", QColor(255, 0, 0));
         return;
     }
-    if (!IsMaker() && !PasswordAccepted()) {
-        password_edit_->clear();
+    const bool accepted = IsMaker() || PasswordAccepted();
+    // Used once, whether it passed or not.
+    vclWipePasswordEdit(password_edit_);
+    if (!accepted) {
         SystemDialogs::MessageRequest box;
         box.caption = vclToCp1252(vclLangText(kSection, "title"));
         box.text = vclToCp1252(vclLangText(kSection, "msg_invalid_password"));
@@ -221,6 +236,10 @@ void TVQ4WindowSupervisionDialog::adjust_button_Click() {
         SystemDialogs::ShowMessage(box);
         return;
     }
+    // Off while the calibration runs, so that a click meanwhile starts no second one.
+    adjust_button_->setEnabled(false);
+    password_label_->setEnabled(false);
+    password_edit_->setEnabled(false);
     ShowMessage("message_adjust_begin", QColor(255, 0, 0));
     // The calibration holds this thread until the scanner answers: show the hint first.
     message_label_->repaint();
@@ -234,6 +253,9 @@ void TVQ4WindowSupervisionDialog::adjust_button_Click() {
         reportCaughtException(kSource, __LINE__);
         ShowMessage("message_error", QColor(255, 0, 0));
     }
+    // Clicks that waited while the scanner worked reach the button while it is still off.
+    QCoreApplication::processEvents();
+    EnableControls();
 }
 
 void TVQ4WindowSupervisionDialog::ShowValues(const std::vector<uint8_t>& answer) {

@@ -13,8 +13,9 @@
 
 // Starts the calibration of the scanner's front-window supervision and shows what it returns:
 // six items of LED 1 to LED 6 in one grid, of the reference LEDs 0 and 7 in another. Below the
-// maker's levels the calibration asks for its password. Until a calibration the grids are empty;
-// when none can start (no right, no calibration password set up) the message says why.
+// maker's levels the calibration asks for its password, used once. Until a calibration the grids
+// are empty; when none can start (no right, no calibration password set up) the message says why
+// and the button is off, as it is while a calibration runs.
 class TVQ4WindowSupervisionDialog : public VclDialogBase {
     Q_OBJECT
   public:
@@ -52,6 +53,8 @@ class TVQ4WindowSupervisionDialog : public VclDialogBase {
     static bool IsMaker();
     // The secrets file holds a calibration password for the levels below the maker's.
     static bool CalibrationPasswordSetUp();
+    // The button on when a calibration can start, the password field on when one is asked.
+    void EnableControls();
     // True when the typed password matches the configured one (no password: nothing matches).
     bool PasswordAccepted();
     void ShowMessage(const char* id, const QColor& color);

@@ -28,7 +28,8 @@ VQ4_API int mscEnableLockLogging(void);
 /* "DLL: <build date> <build time>". */
 VQ4_API const char* mscGetDLLVersionNumber(void);
 
-/* Question box with Yes and No: 1 Yes, 0 No; -2 null caption, -3 null text. */
+/* Question box with Yes and No, No preselected (Return answers No): 1 Yes, 0 No; -2 null
+   caption, -3 null text. */
 VQ4_API int mscConfirmDialog(const char* caption, const char* text);
 /* File dialogs: title from language panel "MAIN_PANEL", filter from panel "file-extentions".
    The chosen path (library storage), or null when cancelled. */
