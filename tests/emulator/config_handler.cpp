@@ -139,6 +139,11 @@ void ConfigHandler::SetDataAcks(bool on) {
     dataAcks_ = on;
 }
 
+void ConfigHandler::SetRestartSilenceMs(int ms) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    restartMs_ = ms;
+}
+
 // --- faults ---
 
 void ConfigHandler::DropNextAnswer(uint8_t requestId) {
@@ -249,13 +254,18 @@ void ConfigHandler::OnEnter(Responder& out) {
 }
 
 void ConfigHandler::OnLeave() {
-    std::lock_guard<std::mutex> lk(mutex_);
-    configMode_ = false;
-    ++leaves_;
-    // Written data that was never stored is lost with the end of configuration mode.
-    if (writing_ || echoSent_) ++discards_;
-    writing_ = false;
-    echoSent_ = false;
+    int away;
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        configMode_ = false;
+        ++leaves_;
+        // Written data that was never stored is lost with the end of configuration mode.
+        if (writing_ || echoSent_) ++discards_;
+        writing_ = false;
+        echoSent_ = false;
+        away = restartMs_;
+    }
+    if (away > 0) emu_.Restart(away);
 }
 
 void ConfigHandler::SendData(Responder& out, uint8_t id, const Bytes& data) {
