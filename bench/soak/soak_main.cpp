@@ -519,18 +519,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<std::string> reference = ReadCheckedParameters();
-    // The diagnosis values this scanner gives: those of the report on the clean line.
+    // The diagnosis values of the report on the clean line: the demo scanner gives every one.
     int diagResult = 0;
     std::map<std::string, std::string> diagReference =
         ReadDiagnosisValues(work / "diagnosis.txt", diagResult);
-    for (auto it = diagReference.begin(); it != diagReference.end();)
-        it = it->second == kValueError ? diagReference.erase(it) : std::next(it);
     const size_t diagReferenceValues = diagReference.size();
     if (diagResult != 0 || diagReferenceValues == 0) {
         std::fprintf(stderr, "soak: the first diagnosis read on the clean line failed (%d)\n",
                      diagResult);
         return 1;
     }
+    int diagNotGiven = 0;
+    for (const auto& [name, value] : diagReference) {
+        if (value != kValueError) continue;
+        std::fprintf(stderr, "soak: the scanner does not give the diagnosis value \"%s\"\n",
+                     name.c_str());
+        ++diagNotGiven;
+    }
+    if (diagNotGiven > 0) return 1;
 
     Watchdog watchdog(300);
     ConnectionMonitor monitor;

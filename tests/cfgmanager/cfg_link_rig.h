@@ -118,7 +118,13 @@ class LinkRig {
   public:
     static constexpr uint32_t kPort = 23;
 
-    LinkRig() : emu_(Options()), diag_(emu_), config_(emu_) {}
+    LinkRig() : emu_(Options()), diag_(emu_), config_(emu_) {
+        // The waits of FastTiming do not look for the scanner's restart (and the link's
+        // supervision takes its full 4 s): a restart would only meet the next exchange with a
+        // scanner that is away. The restart itself is the demo scanner's tests' business.
+        diag_.SetRestartSilenceMs(0);
+        config_.SetRestartSilenceMs(0);
+    }
     ~LinkRig() { Stop(); }
     LinkRig(const LinkRig&) = delete;
     LinkRig& operator=(const LinkRig&) = delete;

@@ -86,18 +86,6 @@ class TransferTest : public ::testing::Test {
             .FindParameter(Manager().CalcSFName(n, true) + ".outline")
             ->IsChangedVsDevice();
     }
-    // The emulator renews its image CRC only for protected writes; a scanner keeps its image
-    // consistent after every write, which the reload after an unprotected store relies on.
-    void ScannerRenewsItsCrcWhenLeavingConfigMode() {
-        // The handler runs on the emulator's thread: it holds the rig itself, never reads the
-        // fixture's pointer that the tear-down resets.
-        LinkRig* r = rig.get();
-        r->Emulator().SetHandler(0x12, [r](const vq4emu::Request&, vq4emu::Responder&) {
-            Bytes image = r->Scanner().Image();
-            MakeConsistent(image);
-            r->Scanner().SetImage(image);
-        });
-    }
     std::vector<uint8_t> FieldsWritten() {
         std::vector<uint8_t> fields;
         EXPECT_TRUE(rig->Emulator().WaitIdle());
@@ -230,7 +218,6 @@ TEST_F(TransferTest, TheProgressSaysWhatTheStoreWaitsFor) {
 }
 
 TEST_F(TransferTest, NonSafetyChangeIsWrittenWithoutConfirmation) {
-    ScannerRenewsItsCrcWhenLeavingConfigMode();
     ASSERT_EQ(vqCfgSetParameter("NSK-DATA.OUTPUT_START", "12", 0), 1);
     EXPECT_EQ(vqCfgStore(), 0);
     EXPECT_TRUE(g_requests.empty());
@@ -240,6 +227,29 @@ TEST_F(TransferTest, NonSafetyChangeIsWrittenWithoutConfirmation) {
         EXPECT_EQ(b.id, kImageData);
         EXPECT_LT(b.address + b.data.size(), 513u);
     }
+}
+
+// The scanner keeps its image consistent after an unprotected write as after any other: the
+// store reloads it at once, and a later fetch brings the new text back.
+TEST_F(TransferTest, AStoredDescriptionIsFetchedBack) {
+    const std::string description = "hall 3, gate east";
+    ASSERT_EQ(vqCfgSetParameter("NSK-DATA.DESCRIPTION", description.c_str(), 0), 1);
+    EXPECT_EQ(vqCfgStore(), 0);
+    EXPECT_TRUE(g_requests.empty());
+    EXPECT_EQ(vqCfgIsDataValid(), 1);
+    EXPECT_EQ(vqCfgDataNotInDevice(), 0);
+
+    EXPECT_EQ(vqCfgLoad(), 0);
+    EXPECT_EQ(vqCfgIsDataValid(), 1);
+    EXPECT_EQ(Get("NSK-DATA.DESCRIPTION"), description);
+    unsigned char changed = 1;
+    vqCfgHasConfigChangedVsDevice(&changed);
+    EXPECT_EQ(changed, 0);
+    // What the scanner holds passes the image check: block numbers and its own CRC.
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
+    Bytes consistent = rig->Scanner().Image();
+    MakeConsistent(consistent);
+    EXPECT_EQ(rig->Scanner().Image(), consistent);
 }
 
 TEST_F(TransferTest, FileConfigurationIsWrittenWholeAndConfirmedFieldByField) {
@@ -348,7 +358,6 @@ TEST_F(TransferTest, StoreChecksTheConfigurationAgainstTheConnectedScanner) {
 }
 
 TEST_F(TransferTest, RightsOfTheTransfers) {
-    ScannerRenewsItsCrcWhenLeavingConfigMode();
     ASSERT_EQ(vqCfgSetParameter("NSK-DATA.OUTPUT_START", "12", 0), 1);
     world.control.SetCurrentLevel(1);
     EXPECT_EQ(vqCfgStore(), -11);

@@ -71,7 +71,11 @@ class TransferRig {
     // baud 0: no paced line, the PC talks to the emulator's terminal directly. The read
     // time-out is also the read thread's pause when the line is quiet (100 ms in the program).
     explicit TransferRig(uint32_t baud = 0, uint32_t readTimeoutMs = 5, int keepAliveMs = 200)
-        : emu_(Options(keepAliveMs)), config_(emu_), baud_(baud), readTimeoutMs_(readTimeoutMs) {}
+        : emu_(Options(keepAliveMs)), config_(emu_), baud_(baud), readTimeoutMs_(readTimeoutMs) {
+        // The image's own transfer does not wait for the scanner's restart (its manager does):
+        // a restart here would only meet the next exchange with a scanner that is away.
+        config_.SetRestartSilenceMs(0);
+    }
     ~TransferRig() { Stop(); }
     TransferRig(const TransferRig&) = delete;
     TransferRig& operator=(const TransferRig&) = delete;

@@ -40,6 +40,13 @@ uint8_t FieldOf(uint32_t address) {
                                 ConfigHandler::kFieldBlockSize);
 }
 
+// The scanner's own CRC over the image before it.
+void RenewCrc(Bytes& image) {
+    const uint16_t crc = ConfigHandler::Crc(image.data(), ConfigHandler::kCrcAddress);
+    image[ConfigHandler::kCrcAddress] = static_cast<uint8_t>(crc >> 8);
+    image[ConfigHandler::kCrcAddress + 1] = static_cast<uint8_t>(crc);
+}
+
 uint32_t RunEnd(uint32_t address) {
     if (address < ConfigHandler::kFieldAreaStart) return ConfigHandler::kFieldAreaStart;
     if (address >= ConfigHandler::kFieldAreaEnd) return ConfigHandler::kImageSize;
@@ -130,6 +137,11 @@ void ConfigHandler::SetBlockSize(size_t bytes) {
 void ConfigHandler::SetDataAcks(bool on) {
     std::lock_guard<std::mutex> lk(mutex_);
     dataAcks_ = on;
+}
+
+void ConfigHandler::SetRestartSilenceMs(int ms) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    restartMs_ = ms;
 }
 
 // --- faults ---
@@ -242,13 +254,18 @@ void ConfigHandler::OnEnter(Responder& out) {
 }
 
 void ConfigHandler::OnLeave() {
-    std::lock_guard<std::mutex> lk(mutex_);
-    configMode_ = false;
-    ++leaves_;
-    // Written data that was never stored is lost with the end of configuration mode.
-    if (writing_ || echoSent_) ++discards_;
-    writing_ = false;
-    echoSent_ = false;
+    int away;
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        configMode_ = false;
+        ++leaves_;
+        // Written data that was never stored is lost with the end of configuration mode.
+        if (writing_ || echoSent_) ++discards_;
+        writing_ = false;
+        echoSent_ = false;
+        away = restartMs_;
+    }
+    if (away > 0) emu_.Restart(away);
 }
 
 void ConfigHandler::SendData(Responder& out, uint8_t id, const Bytes& data) {
@@ -358,16 +375,17 @@ void ConfigHandler::OnEndOfWrite(const Frame& request, Responder& out) {
         writing_ = false;
         if (refuse) {
             ++discards_;
-        } else if (protectedWrite) {
-            // The scanner renews its own CRC before it reports the image back.
-            const uint16_t own = Crc(pending_.data(), kCrcAddress);
-            pending_[kCrcAddress] = static_cast<uint8_t>(own >> 8);
-            pending_[kCrcAddress + 1] = static_cast<uint8_t>(own);
-            echo = pending_;
-            echoSent_ = true;
         } else {
-            image_ = pending_;
-            ++stores_;
+            // The scanner renews its own CRC over what it takes, before it reports the image back
+            // or stores it.
+            RenewCrc(pending_);
+            if (protectedWrite) {
+                echo = pending_;
+                echoSent_ = true;
+            } else {
+                image_ = pending_;
+                ++stores_;
+            }
         }
     }
     if (TakeDrop(kEnd)) return;

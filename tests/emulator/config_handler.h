@@ -8,9 +8,10 @@
 #include "emulator/scanner_emulator.h"
 
 // The scanner's side of the configuration transfer, registered on a ScannerEmulator: entering
-// and leaving configuration mode, range reads, range writes with the end CRC, the echo of a
-// protected write, storing or discarding it, and the standard configuration. Faults can be
-// asked for one exchange at a time. Test equipment, never part of the product.
+// and leaving configuration mode (leaving restarts the scanner), range reads, range writes with
+// the end CRC, the echo of a protected write, storing or discarding it, and the standard
+// configuration. Every write it takes leaves its image consistent: it renews its own CRC. Faults
+// can be asked for one exchange at a time. Test equipment, never part of the product.
 namespace vq4emu {
 
 class ConfigHandler {
@@ -48,6 +49,9 @@ class ConfigHandler {
     void SetBlockSize(size_t bytes);
     // Whether the scanner asks the PC to acknowledge its data messages.
     void SetDataAcks(bool on);
+    // After 0x12 the scanner restarts and is away this long (kRestartMs unless set; 0: it does
+    // not restart).
+    void SetRestartSilenceMs(int ms);
 
     // --- faults, each for the next exchange that meets it ---
     void DropNextAnswer(uint8_t requestId);  // 0x11, 0x30, 0x33 or 0x34 stays unanswered
@@ -98,6 +102,7 @@ class ConfigHandler {
     bool configMode_ = false;
     size_t blockSize_ = 700;
     bool dataAcks_ = false;
+    int restartMs_ = kRestartMs;
     std::multiset<uint8_t> drops_;
     bool refuseWrite_ = false;
     bool corruptCrc_ = false;

@@ -2,9 +2,6 @@
 
 #include <sodium.h>
 
-#include <chrono>
-#include <thread>
-
 namespace vq4emu {
 namespace {
 
@@ -26,6 +23,7 @@ constexpr uint8_t kOutputParameter = 0x1A;
 constexpr uint8_t kBaudrate = 0x19;
 constexpr uint8_t kForeign = 0x5A;
 constexpr size_t kWindowCalibrationSize = 98;
+constexpr uint16_t kAccessLevelItem = 8;
 constexpr uint16_t kSuperPasswordItem = 11;
 constexpr uint16_t kSuperPasswordWrite = 106;
 constexpr size_t kCodeLength = 8;
@@ -256,9 +254,10 @@ void DiagScanner::OnRead(const Request& r, Responder& out) {
             }
         } else if (item == kSuperPasswordItem && !makerKey_.empty()) {
             datum.assign(superCode_.begin(), superCode_.end());
-        } else {
-            auto it = items_.find({item, element});
-            if (it != items_.end()) datum = it->second;
+        } else if (auto it = items_.find({item, element}); it != items_.end()) {
+            datum = it->second;
+        } else if (item == kAccessLevelItem) {
+            Put(datum, level_);  // the level of the last level message
         }
     }
     if (Silent(kRead)) return;
@@ -373,12 +372,8 @@ void DiagScanner::OnLeaveConfig(const Request& r, Responder& out) {
     NoteProtected(r);
     configMode_ = false;
     ++restarts_;
-    const int silence = restartSilenceMs_.load();
-    if (silence <= 0) return;
-    // The scanner restarts: nothing on the line for a while, then it is back.
-    out.Emulator().SetSilent(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(silence));
-    out.Emulator().SetSilent(false);
+    const int away = restartSilenceMs_.load();
+    if (away > 0) out.Emulator().Restart(away);
 }
 
 }  // namespace vq4emu

@@ -12,8 +12,8 @@
 // The scanner's diagnosis and authority side, taught to a ScannerEmulator: the level message
 // 0x15, diagnosis reads 0x40 (answered by 'A'), diagnosis writes 0x42 with the write codes
 // 101 to 110, the error list 0x50 / 0x55 (answered by 'Q' / 'V') and its clearing 0x52,
-// configuration mode 0x11 / 0x12 (leaving it restarts the scanner: the line goes silent for a
-// while), the standard configuration 0x38, the look-up table 0x65 / 0x66, the output parameter
+// configuration mode 0x11 / 0x12 (leaving it restarts the scanner: it is away for a while), the
+// standard configuration 0x38, the look-up table 0x65 / 0x66, the output parameter
 // 0x1A and the baud rate 0x19. With a maker key it also plays the lost-password procedure: it
 // shows a code (item 11) and takes a super password derived from that code with the key (write
 // 106), checked with its own derivation. Faults: no answer to an id, foreign messages before an
@@ -56,7 +56,8 @@ class DiagScanner {
     void SetLookUpTableResult(uint16_t result) { lookUpTableResult_ = result; }
     // 0x11 is confirmed (true) or not answered.
     void SetConfirmConfigMode(bool on) { confirmConfigMode_ = on; }
-    // After 0x12 the line is silent this long (0: the scanner does not restart).
+    // After 0x12 the scanner restarts and is away this long (kRestartMs unless set; 0: it does
+    // not restart).
     void SetRestartSilenceMs(int ms) { restartSilenceMs_ = ms; }
     // The answer of the window supervision calibration (write 101), 98 bytes: per item 0 to 5
     // the eight light paths LED 0 to LED 7, each 16-bit low byte first, then two bytes.
@@ -137,7 +138,7 @@ class DiagScanner {
     std::atomic<bool> swapErrorList_{false};
     std::atomic<uint16_t> lookUpTableResult_{1};
     std::atomic<bool> confirmConfigMode_{true};
-    std::atomic<int> restartSilenceMs_{0};
+    std::atomic<int> restartSilenceMs_{kRestartMs};
     std::atomic<int> foreign_{0};
     std::atomic<int> levelMessages_{0};
     std::atomic<bool> configMode_{false};

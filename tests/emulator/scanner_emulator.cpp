@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "emulator/config_handler.h"
 #include "emulator/diag_handler.h"
@@ -265,6 +266,11 @@ void ScannerEmulator::SetSilent(bool on) {
     silent_ = on;
 }
 
+void ScannerEmulator::Restart(int ms) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    backAt_ = std::max(backAt_, Clock::now() + std::chrono::milliseconds(std::max(ms, 0)));
+}
+
 void ScannerEmulator::Unplug() {
     unplugged_ = true;
     if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, "x", 1);
@@ -365,7 +371,7 @@ void ScannerEmulator::Send(const Frame& frame) {
     Bytes bytes;
     {
         std::lock_guard<std::mutex> lk(mutex_);
-        if (silent_ || unplugged_) return;
+        if (silent_ || unplugged_ || Clock::now() < backAt_) return;
         if (corruptChecksums_ != 0) {
             corrupt = true;
             if (corruptChecksums_ > 0) --corruptChecksums_;
@@ -429,6 +435,7 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
     const Frame& f = r.frame;
     if (f.id == kAck || f.id == kNak) {
         std::lock_guard<std::mutex> lk(mutex_);
+        if (Clock::now() < backAt_) return;  // restarting: nobody listens
         bool ack = r.checksumOk && f.id == kAck;
         (ack ? acksFromPc_ : naksFromPc_)++;
         pcAck_ = ack;
@@ -441,6 +448,11 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
         std::lock_guard<std::mutex> lk(mutex_);
         received_.push_back(Request{f, r.checksumOk, Clock::now()});
         ++requestsReceived_;
+        if (Clock::now() < backAt_) {
+            // Restarting: the request is lost, unacknowledged and unanswered.
+            cv_.notify_all();
+            return;
+        }
         if (f.ackRequested) {
             if (!r.checksumOk) {
                 reply = Reply::Nak;
@@ -650,6 +662,16 @@ void PutBigWord(Bytes& data, uint32_t value) {
     data.push_back(static_cast<uint8_t>(value));
 }
 
+Bytes BigWords(std::initializer_list<uint32_t> words) {
+    Bytes data;
+    for (uint32_t w : words) PutBigWord(data, w);
+    return data;
+}
+
+Bytes BigLong(uint32_t value) {
+    return BigWords({value >> 16, value & 0xFFFF});
+}
+
 Bytes HexBytes(const char* hex) {
     Bytes bytes;
     for (const char* p = hex; p[0] && p[1]; p += 2)
@@ -681,9 +703,13 @@ Bytes DemoScanner::Image() {
     Bytes image(ConfigHandler::kImageSize, 0);
     const std::string name = "VQ4 DEMO";
     std::copy(name.begin(), name.end(), image.begin());
+    PutLittleWord(image, 0x064, 4);  // output resolution: every fourth distance
     PutLittleWord(image, 0x066, 4);  // baud rate
-    PutLittleWord(image, 0x200, 1);  // application
+    PutLittleWord(image, 0x200, 1);  // application: hazard area, restarted by hand
     PutLittleWord(image, 0x204, 70);
+    PutLittleWord(image, 0x208, 255);  // restart: manual
+    PutLittleWord(image, 0x20A, 2);    // PSF and OSF violated in two scans in a row (80 ms)
+    PutLittleWord(image, 0x20C, 2);
     PutLittleWord(image, 0x21E, (104u << 9) | 59u);  // date
     PutLittleWord(image, 0x220, (10u << 8) | 5u);    // time
     for (int n = 0; n < 2 * kCouples; ++n) {
@@ -701,6 +727,7 @@ Bytes DemoScanner::Image() {
         if (c > 0) switching |= static_cast<uint16_t>(1u << (2 * (c - 1)));
         if (c + 1 < kCouples) switching |= static_cast<uint16_t>(1u << (2 * (c + 1)));
         PutLittleWord(image, block + 0x426, switching);
+        PutLittleWord(image, block + 0x428, 70);  // smallest object seen (mm)
         const std::string field = (n % 2 == 0 ? "PSF " : "OSF ") + std::to_string(c + 1);
         std::copy(field.begin(), field.end(), image.begin() + block + 0x438);
     }
@@ -748,6 +775,82 @@ std::vector<uint16_t> DemoScanner::SceneDistances(double seconds) {
     return d;
 }
 
+// Every diagnosis value the scanner gives, in the sizes their text forms need. Words and long
+// words are high byte first.
+void DemoScanner::SetDiagnosisValues(DiagScanner& diag) {
+    diag.SetItemText(1, "VQ4 demo");
+    diag.SetItemText(2, "emulated scanner");
+    diag.SetItemText(3, "DEMO-000042");
+    diag.SetItemText(4, "final test passed");
+    // Operating hours: 2 years, 17 days, 5 hours and 42 minutes, in minutes.
+    diag.SetItem(6, BigLong(2 * 525600 + 17 * 1440 + 5 * 60 + 42));
+    diag.SetItemText(7, "V7.2");
+    diag.SetItem(12, {0x12, 0x34, 'D', 'E', 'M', 'O'});
+    // Reference target at 500 mm: bright and dark distance (1/32 mm) and amplitude.
+    diag.SetItem(14, BigWords({500 * 32, 291, 500, 500 * 32 + 20, 16}));
+    diag.SetItem(15, BigWords({12840, 12840 / 32, 13105, 13105 / 32}));
+    // Calibration: minimum, maximum and measured value of each quantity.
+    diag.SetItem(16, BigWords({480, 520, 501, 470, 530, 499}));
+    diag.SetItem(17, BigWords({250, 330, 291, 8, 30, 16}));
+    diag.SetItem(18, BigWords({2400, 2600, 2498, 20, 80, 43, 900, 1100, 1012}));
+    diag.SetItem(19, BigWords({0, 30, 12, 0, 300, 275, 0xFFF2, 500}));  // offset -14 mm
+    // Front window: the bright reading of each light path now, and the limits it was
+    // calibrated to (upper, ratio, dirt, ratio, lower).
+    Bytes now;
+    Bytes upper;
+    Bytes dirt;
+    Bytes lower;
+    for (int led = 0; led < 8; ++led) {
+        const int bright = (led == 0 || led == 7 ? 3610 : 3420) - 23 * led;
+        const int dark = 118 + 7 * led;
+        PutBigWord(now, static_cast<uint32_t>(bright - 12));
+        PutBigWord(upper, static_cast<uint32_t>(bright + 380));
+        if (led >= 1 && led <= 6) PutBigWord(dirt, static_cast<uint32_t>(bright - 600));
+        PutBigWord(lower, static_cast<uint32_t>((bright + dark) / 2 - 450));
+    }
+    diag.SetItem(20, now);
+    diag.SetItem(21, BigWords({2501, 41, 1009}));
+    Bytes window = upper;
+    PutBigWord(window, 120);
+    window.insert(window.end(), dirt.begin(), dirt.end());
+    PutBigWord(window, 80);
+    window.insert(window.end(), lower.begin(), lower.end());
+    diag.SetItem(22, window);
+    diag.SetItem(23, BigWords({200}));   // minimum field distance (mm)
+    diag.SetItem(24, BigWords({3500}));  // maximum PSF distance (mm)
+    diag.SetItem(25, BigWords({1058}));  // measurement pulses a scan
+    diag.SetItem(26, BigWords({1000}));  // code wheel pulses a turn
+    diag.SetItem(27, BigWords({40}));    // scan time (ms)
+    diag.SetItem(28, BigWords({14}));    // first measurement pulse
+    // One dust zone up to 1000 mm: 100 mm with dust, 50 mm without.
+    diag.SetItem(29, BigWords({1, 1000, 50, 100}));
+    diag.SetItem(30, {0x00, 0xA3, 0x42, 0x05});  // type 00A3, version B05
+    diag.SetItem(31, BigWords({0x7878}));        // no automatic reboot
+    diag.SetItem(32, BigWords({4000, 3000, 3990, 2800, 2500, 120, 80}));
+    diag.SetItem(33, BigWords({14000, 11000}));
+    diag.SetItem(34, BigWords({31, 1843, 182}));  // high voltage: temperature, DAC, volts
+    diag.SetItem(35, BigWords({5, 25, 50}));
+    // Features (a cleared bit is offered): seven field couples, and the reference contour that
+    // its third couple's PSF holds; a scanner holds only what it offers.
+    diag.SetItem(36, {0xFF, 0xFF, 0xFF, 0xF6});
+    diag.SetItem(37, BigLong(0x00000013));
+    diag.SetItemText(38, "DZ4-104-00042");
+    diag.SetItem(39, BigWords({0x3A7C}));
+    diag.SetItem(40, BigLong(38 * 1440 + 4 * 60));   // last backup 38 days 4 hours ago
+    diag.SetItem(41, BigWords({3301, 1799, 1801}));  // TDC supplies (mV)
+    Bytes registers;
+    for (uint32_t r : {0x00242A11u, 0x01000000u, 0x02000F00u, 0x03000000u, 0x04200000u, 0x05000000u,
+                       0x06000000u, 0x07000203u, 0x0B000000u, 0x0C000000u, 0x0E000000u}) {
+        const Bytes l = BigLong(r);
+        registers.insert(registers.end(), l.begin(), l.end());
+    }
+    diag.SetItem(42, registers);
+    // Table index 3, register 7 with exponent 2 and factor 3 (51.4 ps), multiplier 0x0120.
+    diag.SetItem(43, BigWords({3, 0x0203, 0x0120}));
+    diag.SetItem(44, BigWords({3135, 3465, 3301, 1710, 1890, 1799, 1710, 1890, 1801}));
+    diag.SetItem(45, BigWords({0, 12, 3300, 47}));
+}
+
 DemoScanner::DemoScanner(ScannerEmulator& emu, const Options& options)
     : emu_(emu), options_(options) {
     diag_ = std::make_unique<DiagScanner>(emu_);
@@ -778,21 +881,13 @@ DemoScanner::DemoScanner(ScannerEmulator& emu, const Options& options)
     });
 
     config_->SetImage(Image());
-    diag_->SetRestartSilenceMs(options_.restartMs);
+    // The configuration side answers 0x12 and restarts the scanner; the diagnosis side only
+    // follows configuration mode.
+    config_->SetRestartSilenceMs(options_.restartMs);
+    diag_->SetRestartSilenceMs(0);
     diag_->SetLevelPassword(1, kLevel2Password);
     diag_->SetLevelPassword(2, kLevel3Password);
-    diag_->SetItemText(1, "VQ4 demo");
-    diag_->SetItemText(2, "emulated scanner");
-    diag_->SetItemText(3, "DEMO-000042");
-    diag_->SetItemText(7, "V7.2");
-    diag_->SetItem(12, {0x12, 0x34, 'D', 'E', 'M', 'O'});
-    diag_->SetItem(23, {0x00, 0xC8});  // minimum field distance 200 mm
-    diag_->SetItem(24, {0x0D, 0xAC});  // maximum PSF distance 3500 mm
-    diag_->SetItem(29, {0x00, 0x01, 0x03, 0xE8, 0x00, 0x32, 0x00, 0x64});
-    diag_->SetItem(30, {0x00, 0xA3, 0x42, 0x05});
-    // Features (a cleared bit is offered): seven field couples, and the reference contour that
-    // its third couple's PSF holds; a scanner holds only what it offers.
-    diag_->SetItem(36, {0xFF, 0xFF, 0xFF, 0xF6});
+    SetDiagnosisValues(*diag_);
     diag_->SetWindowCalibration(WindowCalibration());
     diag_->SetMakerKey(HexBytes(kMakerKey));
 

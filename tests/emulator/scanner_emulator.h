@@ -33,6 +33,11 @@
 //   });
 namespace vq4emu {
 
+// How long the scanner is away when it restarts after configuration mode: longer than the 4 s of
+// silence after which the PC's link supervision reports the line lost, so that the PC sees the
+// restart and its wait for it ends when the scanner is back.
+inline constexpr int kRestartMs = 5000;
+
 struct Request {
     Frame frame;
     bool checksumOk = true;
@@ -124,6 +129,10 @@ class ScannerEmulator {
     void WithholdAcks(int count);  // the next count acknowledgements are not sent
     void NakNext(int count);       // the next count requests get a NAK
     void SetSilent(bool on);       // nothing goes out, not even acknowledgements
+    // The scanner restarts: for ms it sends nothing (no keep-alives, no answers) and takes
+    // nothing (requests are recorded but neither acknowledged nor handled); then it is back
+    // with what it held. Returns at once.
+    void Restart(int ms);
     // Pulls the cable: closes the pseudo terminal, so that the PC's end hangs up.
     void Unplug();
     // Plugs the scanner in again on a new pseudo terminal (see SlavePath()); its state is kept.
@@ -202,6 +211,7 @@ class ScannerEmulator {
     int withholdAcks_ = 0;
     int nakNext_ = 0;
     bool silent_ = false;
+    std::chrono::steady_clock::time_point backAt_{};  // end of a restart
     uint32_t noise_ = 12345;
     std::optional<bool> pcAck_;
     std::function<void()> idleProbe_;
@@ -231,7 +241,7 @@ class DemoScanner {
         int measureIntervalMs = 200;  // 0: no measurement frames
         int switchSeconds = 8;        // 0: the selected couple stays
         bool motion = false;          // measurement frames with motion values (0x23)
-        int restartMs = 0;            // silence after leaving configuration mode
+        int restartMs = kRestartMs;   // away after configuration mode (0: no restart)
         uint8_t operationMode = 2;    // protective operation
         double timeScale = 1.0;       // scene time per wall-clock time
     };
@@ -268,6 +278,7 @@ class DemoScanner {
     DiagScanner& Diagnosis() { return *diag_; }
 
   private:
+    static void SetDiagnosisValues(DiagScanner& diag);
     void Run();
     void Measure(double seconds);
 

@@ -8,7 +8,8 @@
 //
 // --port N enters the pty as serial port N in the settings store's port map of the current user
 // (and removes the entry again at exit), so that the operator program's port N reaches the
-// emulator.
+// emulator. Leaving configuration mode restarts the scanner, as a real one does: it is away for
+// --restart MS (default 5000), long enough for the program to see the link drop and return.
 #include <signal.h>
 
 #include <cstdio>
@@ -33,12 +34,13 @@ void Usage() {
         "                 (default 8, 0 = never)\n"
         "  --couple N     field couple 1..7 selected for good\n"
         "  --motion       measurement frames with motion values\n"
-        "  --restart MS   the line stays silent this long after configuration mode ends\n"
-        "                 (default 0: no restart)\n"
+        "  --restart MS   leaving configuration mode restarts the scanner: it is away this\n"
+        "                 long (default %d; 0 = it never restarts, and the program waits\n"
+        "                 about 20 s for a restart that does not come)\n"
         "Passwords: level 2 %s, level 3 %s\n"
         "Maker key of the super password (vq4spw.key): %s\n",
-        vq4emu::DemoScanner::kLevel2Password, vq4emu::DemoScanner::kLevel3Password,
-        vq4emu::DemoScanner::kMakerKey);
+        vq4emu::kRestartMs, vq4emu::DemoScanner::kLevel2Password,
+        vq4emu::DemoScanner::kLevel3Password, vq4emu::DemoScanner::kMakerKey);
 }
 
 bool ParseInt(const char* text, int low, int high, int& out) {

@@ -66,6 +66,10 @@ testing::AssertionResult ScannerLine::Open(unsigned char port,
     if (!emu_->Start()) return testing::AssertionFailure() << emu_->Error();
     if (hooks.beforeDiagnosis) hooks.beforeDiagnosis(*emu_);
     scanner_ = std::make_unique<vq4emu::DiagScanner>(*emu_);
+    // The line's link supervision is long (5 s) so that a loaded machine never loses the link by
+    // chance; a restart would go unseen and only meet the next exchange with a scanner that is
+    // away. Tests of the restart set one together with a shorter supervision.
+    scanner_->SetRestartSilenceMs(0);
     scanner_->SetLevelPassword(1, kLevel2);
     scanner_->SetLevelPassword(2, kLevel3);
     if (hooks.scanner) hooks.scanner(*scanner_);
