@@ -58,7 +58,7 @@ TEST(DiagnosisWindowsLanguageTest, CaptionsButtonsAndHeadingsAreGerman) {
     {
         TVQ4WindowSupervisionDialog d(nullptr);
         d.show();
-        EXPECT_EQ(d.windowTitle(), "Kalibrierung der Frontscheibenüberwachung");
+        EXPECT_EQ(d.windowTitle(), "Frontscheibenüberwachung");
         EXPECT_EQ(d.adjust_button_->text(), "Kalibrieren");
         EXPECT_EQ(d.value_grid_->item(1, 0)->text(), "Dunkelwert");
         Screenshot(d, "window_supervision_de.png");

@@ -203,8 +203,8 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
         {"Size of the rod object", "30 mm"},
         {"Date of the configuration", "10:05 29.02.2004"},
         {"Speed of the rod object", "1600  mm/s"},
-        {"Switching field couple 1", "Start"},
-        {"Switching field couple 7", "Start"},
+        {"Switching field couple 1", "Start field"},
+        {"Switching field couple 7", "Start field"},
     };
     for (const auto& [label, value] : expected) {
         ASSERT_TRUE(rows.count(label)) << label;
@@ -228,13 +228,13 @@ TEST_F(EchoTest, SwitchingTextsByCouplesAndWord) {
         std::string text;
         size_t switchingRows;
     } cases[] = {
-        {0, 0x0005, "Start - Switch to field couple: 2", 7},
-        {0, 0x0004, "Switch to field couple: 2", 7},
+        {0, 0x0005, "Start field - Switches to field couple: 2", 7},
+        {0, 0x0004, "Switches to field couple: 2", 7},
         // A seven-couple scanner may name couple 8.
-        {0, 0x4001, "Start - Switch to field couple: 8", 7},
-        {0, 0x1555, "Start - Switch to field couple: 2, 3, 4, 5, 6, 7", 7},
-        {1u << 3, 0x4001, "Start", 4},
-        {1u << 3, 0x0050, "Switch to field couple: 3, 4", 4},
+        {0, 0x4001, "Start field - Switches to field couple: 8", 7},
+        {0, 0x1555, "Start field - Switches to field couple: 2, 3, 4, 5, 6, 7", 7},
+        {1u << 3, 0x4001, "Start field", 4},
+        {1u << 3, 0x0050, "Switches to field couple: 3, 4", 4},
         {1u << 3, 0x0000, "", 4},
     };
     for (const Case& c : cases) {
