@@ -381,6 +381,19 @@ TEST_F(AssistTest, ExitChecksClampRoundAndReportByTheLayoutBounds) {
     }
 }
 
+// A typed number may carry a decimal comma as well as a point, whatever the machine's locale.
+TEST_F(AssistTest, ATypedNumberMayCarryADecimalCommaOrPoint) {
+    auto dialog = Open();
+    Reopen(*dialog, 8);
+    for (const char* typed : {"12,9", "12.9"}) {
+        SCOPED_TRACE(typed);
+        boxes_->Clear();
+        TypeAndLeave(dialog->nsk_output_start_, typed);
+        EXPECT_EQ(dialog->nsk_output_start_->text(), "12");
+        EXPECT_TRUE(MessageTexts().empty());
+    }
+}
+
 TEST_F(AssistTest, LeavingAnEditThatWasNotTypedIntoChecksNothing) {
     Set("nsk-data.output_start", "600");  // out of bounds, as a file may hold it
     auto dialog = Open();

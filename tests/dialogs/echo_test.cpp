@@ -192,17 +192,17 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
     const Rows expected = {
         {"Application", "Hazardous area protection (manual restart)  / Resolution: 70 mm"},
         {"Configuration version", "0 "},
-        {"Resolution", "70  mm"},
+        {"Resolution", "70 mm"},
         {"Start-up", "Automatic start"},
         {"Restart delay", "manual restart"},
-        {"Response time of the protective field", "3  x 40 ms (120 ms)"},
-        {"Response time of the warning field", "0  x 40 ms (0 ms)"},
+        {"Response time of the protective field", "3 x 40 ms (120 ms)"},
+        {"Response time of the warning field", "0 x 40 ms (0 ms)"},
         {"Dust reduction", "Off"},
         {"Measuring range start angle", "14  (0 \xC2\xB0)"},
         {"Measuring range stop angle", "514  (180 \xC2\xB0)"},
         {"Size of the rod object", "30 mm"},
         {"Date of the configuration", "10:05 29.02.2004"},
-        {"Speed of the rod object", "1600  mm/s"},
+        {"Speed of the rod object", "1600 mm/s"},
         {"Switching field couple 1", "Start field"},
         {"Switching field couple 7", "Start field"},
     };
@@ -219,6 +219,31 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
     EXPECT_EQ(labels.front(), "Application");
     EXPECT_EQ(labels.back(), "Switching field couple 7");
     EXPECT_EQ(labels[labels.size() - 7], "Switching field couple 1");
+}
+
+// In German the numbers of the echo carry the decimal comma, the unit stands one blank after its
+// number, and the start switching reads as in the status information.
+TEST_F(EchoTest, GermanRowsWriteNumbersTheGermanWay) {
+    language_.reset();
+    language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    cfgtest::PutWord(echo_, 0x210, 0);  // the first step: -5.04 degrees
+    cfgtest::PutWord(echo_, kSwitch0, 0x0005);
+    SetEcho();
+    const Rows rows = RowsOf(*Build());
+    const Rows expected = {
+        {"Aufl\u00f6sung", "70 mm"},
+        {"Ansprechzeit des Schutzfelds", "3 x 40 ms (120 ms)"},
+        {"Startwinkel des Messbereichs", "0  (-5,04 \u00b0)"},
+        {"Geschwindigkeit des Stabobjekts", "1600 mm/s"},
+        {"Umschaltung Feldpaar 1", "Startfeld - Umschaltung auf Feldpaar: 2"},
+    };
+    for (const auto& [label, value] : expected) {
+        ASSERT_TRUE(rows.count(label)) << label;
+        EXPECT_EQ(rows.at(label), value) << label;
+    }
+    const Rows nsk = RowsOf(*Build("NSK-DATA"));
+    ASSERT_TRUE(nsk.count("Aufl\u00f6sung der Messwertausgabe"));
+    EXPECT_EQ(nsk.at("Aufl\u00f6sung der Messwertausgabe"), "0 x 0,36 \u00b0 (0 \u00b0)");
 }
 
 TEST_F(EchoTest, SwitchingTextsByCouplesAndWord) {
@@ -285,7 +310,7 @@ TEST_F(EchoTest, SectionKeyDecidesTheList) {
     EXPECT_EQ(nsk->parameter_label_->text(), "Non-safety configuration");
     const Rows rows = RowsOf(*nsk);
     EXPECT_EQ(rows.at("Configuration name"), "VQ4 TEST ");
-    EXPECT_EQ(rows.at("Measurement output resolution"), "0  x 0.36 \xC2\xB0 (0 \xC2\xB0)");
+    EXPECT_EQ(rows.at("Measurement output resolution"), "0 x 0.36 \xC2\xB0 (0 \xC2\xB0)");
     EXPECT_EQ(rows.at("Baud rate of the scanner"), "115200 Baud");
     EXPECT_TRUE(rows.count("Switching field couple 7"));
     EXPECT_FALSE(rows.count("Application"));
@@ -348,7 +373,7 @@ TEST(EchoLayoutTest, TypesWithoutIconsAndUnknownSelections) {
     manager.Set(0).SetupEcho(false, image.data(), true, true);
     TVQ4EchoDialog f(nullptr, &manager, 4, "sk-data");
     ASSERT_EQ(LabelsOf(f), (std::vector<std::string>{"Mode", "Letter", "Kind"}));
-    EXPECT_EQ(f.parameter_list_->topLevelItem(0)->text(1), "0  steps");
+    EXPECT_EQ(f.parameter_list_->topLevelItem(0)->text(1), "0 steps");
     EXPECT_TRUE(f.parameter_list_->topLevelItem(0)->icon(0).isNull());
     EXPECT_TRUE(f.parameter_list_->topLevelItem(1)->icon(0).isNull());
     EXPECT_FALSE(f.parameter_list_->topLevelItem(2)->icon(0).isNull());

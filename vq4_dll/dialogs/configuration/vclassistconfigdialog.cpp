@@ -779,7 +779,7 @@ QString TAssistConfigDialog::ZoneText() const {
     uint16_t lower = 0;
     for (const auto& zone : zones) {
         out += std::to_string(lower) + ".." + std::to_string(zone.GetRangeEnd()) +
-               "mm: " + std::to_string(zone.GetToleranceWithDust()) + "mm " + "     ";
+               " mm: " + std::to_string(zone.GetToleranceWithDust()) + " mm " + "     ";
         lower = static_cast<uint16_t>(lower + zone.GetRangeEnd() + 1);
     }
     return vclFromCp1252(out);
