@@ -13,7 +13,9 @@
 
 #include "cfgmanager/cfg_test_util.h"
 #include "dialogs/configuration/vclvq4echodialog.h"
+#include "dialogs/system/vcltext.h"
 #include "dialogs_test_util.h"
+#include "foundation/lang_reader.h"
 #include "vq4/vclvq4echo_itf.h"
 
 using dialogs_test::TopLevels;
@@ -244,6 +246,35 @@ TEST_F(EchoTest, GermanRowsWriteNumbersTheGermanWay) {
     const Rows nsk = RowsOf(*Build("NSK-DATA"));
     ASSERT_TRUE(nsk.count("Aufl\u00f6sung der Messwertausgabe"));
     EXPECT_EQ(nsk.at("Aufl\u00f6sung der Messwertausgabe"), "0 x 0,36 \u00b0 (0 \u00b0)");
+}
+
+// The picture before a value tells how the scanner stores it, in its tool tip and in the legend
+// under the list; the rows that the transfer changes stand out and say so.
+TEST_F(EchoTest, PicturesHaveTheirMeaningAndChangedRowsStandOut) {
+    ASSERT_TRUE(manager_->SetParameter("sk-data.psf_min_violations", "3",
+                                       VqCfgConfigManager::ActualDataId()));
+    auto f = Build();
+    const auto lang = [](const char* id) {
+        return vclFromCp1252(LangReader::GetText("VQ4_ECHO_DIALOG", id));
+    };
+    auto* legend = f->findChild<QLabel*>("legend_label_");
+    ASSERT_NE(legend, nullptr);
+    EXPECT_FALSE(legend->isHidden());
+    EXPECT_EQ(legend->text(), lang("legend"));
+    int changed = 0;
+    for (int i = 0; i < f->parameter_list_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = f->parameter_list_->topLevelItem(i);
+        SCOPED_TRACE(item->text(0).toStdString());
+        const int type = item->data(0, Qt::UserRole).toInt();
+        EXPECT_TRUE(item->toolTip(0).startsWith(lang(("type_" + std::to_string(type)).c_str())))
+            << item->toolTip(0).toStdString();
+        const bool isChanged = item->text(0) == "Response time of the protective field";
+        EXPECT_EQ(item->font(0).bold(), isChanged);
+        EXPECT_EQ(item->font(1).bold(), isChanged);
+        EXPECT_EQ(item->toolTip(1).contains(lang("changed_row")), isChanged);
+        changed += isChanged ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 1);
 }
 
 TEST_F(EchoTest, SwitchingTextsByCouplesAndWord) {
