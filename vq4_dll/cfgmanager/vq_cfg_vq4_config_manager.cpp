@@ -562,10 +562,7 @@ std::string VqCfgVq4ConfigManager::CreateDateString(const std::string& dateWord,
                                                     const std::string& timeWord) {
     static constexpr unsigned kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const uint16_t d = WordOf(dateWord);
-    const uint16_t t = WordOf(timeWord);
     const unsigned year = (d >> 9) + 1900u;
-    const unsigned hour = t >> 8;
-    const unsigned minute = t & 0xFFu;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     int remainder = d & 0x1FF;
     std::string dayAndMonth = "--.--";  // a day beyond the year's end has no date
@@ -577,8 +574,12 @@ std::string VqCfgVq4ConfigManager::CreateDateString(const std::string& dateWord,
         }
         remainder -= length;
     }
-    return TwoDigits(hour) + ":" + TwoDigits(minute) + " " + dayAndMonth + "." +
-           std::to_string(year);
+    return CreateTimeString(timeWord) + " " + dayAndMonth + "." + std::to_string(year);
+}
+
+std::string VqCfgVq4ConfigManager::CreateTimeString(const std::string& timeWord) {
+    const uint16_t t = WordOf(timeWord);
+    return TwoDigits(t >> 8u) + ":" + TwoDigits(t & 0xFFu);
 }
 
 std::string VqCfgVq4ConfigManager::CreateSwitchDefString(const std::string& switchWord) {
