@@ -63,6 +63,8 @@ const char* reasonId(CmdState why) {
             return "MENU_DIMMED_TEACHIN";
         case CmdState::NoRefcont:
             return "MENU_DIMMED_REFCONT";
+        case CmdState::NotOnPage:
+            return "MENU_DIMMED_PAGE";
         case CmdState::Offered:
         case CmdState::Plainly:
             break;
@@ -70,14 +72,48 @@ const char* reasonId(CmdState why) {
     return nullptr;
 }
 
+std::string menuText(const char* id, bool description = false) {
+    const char* text = description ? hmiLibrary().texts.descriptionFromID("MENU_MAIN", id)
+                                   : hmiLibrary().texts.textFromID("MENU_MAIN", id);
+    return text != nullptr ? text : "";
+}
+
+// The pages whose own right offers the row: the right is set there and does not dim it.
+std::vector<CmdPage> offeringPages(const CommandRow& row) {
+    const std::pair<CmdPage, const CmdRight*> own[] = {{CmdPage::Measure, &row.rights.measure},
+                                                       {CmdPage::Config, &row.rights.config},
+                                                       {CmdPage::Protect, &row.rights.protect},
+                                                       {CmdPage::Diagnosis, &row.rights.diagnosis}};
+    std::vector<CmdPage> pages;
+    for (const auto& [page, right] : own)
+        if (right->rule != CmdRule::Unset && right->rule != CmdRule::Dimmed) pages.push_back(page);
+    return pages;
+}
+
+// The pages that offer the row, by the names of the mode menu's items ("Diagnosis page").
+std::string pageNames(const CommandRow& row) {
+    std::string names;
+    for (CmdPage page : offeringPages(row)) {
+        const char* id = page == CmdPage::Measure   ? "MENU_MAIN_OPTIONS_MODE_MEASURE"
+                         : page == CmdPage::Config  ? "MENU_MAIN_OPTIONS_MODE_CONFIGURA"
+                         : page == CmdPage::Protect ? "MENU_MAIN_OPTIONS_MODE_PROTECTED"
+                                                    : "MENU_MAIN_OPTIONS_MODE_DIAGNOSIS";
+        if (!names.empty()) names += " " + menuText("MENU_DIMMED_PAGE_OR") + " ";
+        names += menuText(id, true);
+    }
+    return names;
+}
+
 // The item's description, and for a dimmed item the reason after it.
 std::string statusTip(const CommandRow& row, CmdState why) {
-    const char* description =
-        row.text != nullptr ? hmiLibrary().texts.descriptionFromID("MENU_MAIN", row.text) : nullptr;
-    std::string tip = description != nullptr ? description : "";
+    std::string tip = row.text != nullptr ? menuText(row.text, true) : "";
     const char* id = reasonId(why);
-    const char* reason = id != nullptr ? hmiLibrary().texts.textFromID("MENU_MAIN", id) : nullptr;
-    if (reason != nullptr && *reason != 0) tip += (tip.empty() ? "" : ": ") + std::string(reason);
+    std::string reason = id != nullptr ? menuText(id) : "";
+    if (why == CmdState::NotOnPage) {
+        const size_t at = reason.find("%1");
+        if (at != std::string::npos) reason.replace(at, 2, pageNames(row));
+    }
+    if (!reason.empty()) tip += (tip.empty() ? "" : ": ") + reason;
     return tip;
 }
 
@@ -102,7 +138,11 @@ std::map<int, CmdState> pageStates(CmdPage page) {
     for (const CommandRow* row : rows()) {
         if (!inMenu(*row)) continue;
         const CmdRight& right = cmdRightOn(*row, page);
-        if (right.rule != CmdRule::Unset) states[row->id] = cmdEvaluate(right);
+        if (right.rule == CmdRule::Unset) continue;
+        CmdState state = cmdEvaluate(right);
+        // Dimmed here but offered elsewhere: the page is the reason.
+        if (state == CmdState::Plainly && !offeringPages(*row).empty()) state = CmdState::NotOnPage;
+        states[row->id] = state;
     }
     return states;
 }

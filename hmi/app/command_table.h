@@ -127,8 +127,9 @@ CmdPage cmdPageOf(int tabPanel);
 // The right of the row on the page (the page's own, else the basic one).
 const CmdRight& cmdRightOn(const CommandRow& row, CmdPage page);
 
-// Why a command is not offered; Offered when it is.
-enum class CmdState { Offered, Plainly, NoRight, NoScanner, NoTeachIn, NoRefcont };
+// Why a command is not offered; Offered when it is. NotOnPage: dimmed here, offered on another
+// page.
+enum class CmdState { Offered, Plainly, NoRight, NoScanner, NoTeachIn, NoRefcont, NotOnPage };
 CmdState cmdEvaluate(const CmdRight& right);
 
 // ---- building ----------------------------------------------------------------------------------

@@ -35,7 +35,8 @@ constexpr int kTabTop = 25;
 constexpr int kTabLeft = 15;
 constexpr int kTabHeight = 70;
 constexpr int kMargin = 15;
-constexpr int kReadOutWidth = 50;
+// Room for "-12,345 m": the sign, five digits, the separator and the unit one blank apart.
+constexpr int kReadOutWidth = 68;
 constexpr int kReadOutLabelMax = 80;
 
 constexpr int kStatusFields[] = {PANEL_MAIN_STATUS_CONNECT, PANEL_MAIN_STATUS_OPMODE,

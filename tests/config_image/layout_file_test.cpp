@@ -17,6 +17,7 @@
 #include "config/vq_cfg_config_layout.h"
 #include "config/vq_cfg_vq4_config_data.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_number_text.h"
 #include "foundation/msc_save_stream.h"
 
 namespace {
@@ -284,6 +285,7 @@ TEST_P(ShippedLanguageTest, EveryParameterHasItsTexts) {
     EXPECT_TRUE(missing.empty()) << *missing.begin() << " and " << missing.size() - 1
                                  << " more have no text in " << GetParam();
 
+    // The factor is written as the language writes numbers: "0.36" or "0,36".
     for (const char* scaled :
          {"SK-DATA.PSF_WA_TIME", "SK-DATA.PSF_MIN_VIOLATIONS", "SK-DATA.OSF_MIN_VIOLATIONS",
           "NSK-DATA.OUTPUT_RESOLUTION", "SK-DATA.MEASURE_START", "SK-DATA.MEASURE_STOP",
@@ -291,9 +293,11 @@ TEST_P(ShippedLanguageTest, EveryParameterHasItsTexts) {
           "NSK-DATA.OUTPUT_MOTION_3"}) {
         std::istringstream d(LangReader::GetDescription("CONFIGURATION", scaled));
         char marker = 0;
+        std::string number;
         double factor = 0;
         std::string unit;
-        d >> marker >> factor >> unit;
+        d >> marker >> number >> unit;
+        EXPECT_TRUE(mscReadDecimal(number, factor)) << scaled << ": " << number;
         EXPECT_GT(factor, 0.0) << scaled;
         EXPECT_FALSE(unit.empty()) << scaled;
     }

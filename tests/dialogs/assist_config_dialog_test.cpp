@@ -316,6 +316,39 @@ TEST_F(AssistTest, ACorrectedStartUpNamesParameterOldAndNewValueAndIsStoredAsACh
     EXPECT_TRUE(ChangedInTemporary("sk-data.starting_type"));
 }
 
+// The box of a corrected start-up offers OK alone: where it speaks of Cancel, it says that the
+// assistant's Cancel keeps the old value, in both languages.
+TEST_F(AssistTest, TheCorrectedStartUpBoxSaysWhoseCancelKeepsTheOldValue) {
+    const struct {
+        const char* file;
+        const char* assistant;
+    } cases[] = {{"vq4language_english.cfg", "assistant"}, {"vq4language_german.cfg", "Assistent"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        language_.reset();
+        language_ = dialogs_test::ScopedLanguage::Shipped(c.file);
+        Set("sk-data.application", "10");
+        Set("sk-data.psf_wa_time", "255");
+        Set("sk-data.starting_type", "0");
+        boxes_->Clear();
+        auto dialog = Open(false);
+        const auto boxes = boxes_->Messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].buttons, SystemDialogs::Buttons::Ok);
+        const std::string& text = boxes[0].text;
+        const std::string cancel = Text("BUTTONS", "cancel");
+        const size_t at = text.find(cancel);
+        ASSERT_NE(at, std::string::npos) << text;
+        const size_t begin = text.find_last_of(".;", at);
+        const size_t end = text.find_first_of(".;", at);
+        const std::string sentence =
+            text.substr(begin == std::string::npos ? 0 : begin + 1,
+                        end == std::string::npos ? std::string::npos : end - begin - 1);
+        EXPECT_NE(sentence.find(c.assistant), std::string::npos) << sentence;
+        dialog->cancel_button_->click();
+    }
+}
+
 TEST_F(AssistTest, StoredApplicationThatTheScannerDoesNotOfferIsReportedAndShownAsNothing) {
     world_.status.SetAdditionalFeature(kNoApp13);
     Set("sk-data.application", "13");
@@ -378,6 +411,19 @@ TEST_F(AssistTest, ExitChecksClampRoundAndReportByTheLayoutBounds) {
                                       : "CONFIGURATIONS_DIALOG";
             EXPECT_EQ(messages, std::vector<std::string>{Text(section, c.message)});
         }
+    }
+}
+
+// A typed number may carry a decimal comma as well as a point, whatever the machine's locale.
+TEST_F(AssistTest, ATypedNumberMayCarryADecimalCommaOrPoint) {
+    auto dialog = Open();
+    Reopen(*dialog, 8);
+    for (const char* typed : {"12,9", "12.9"}) {
+        SCOPED_TRACE(typed);
+        boxes_->Clear();
+        TypeAndLeave(dialog->nsk_output_start_, typed);
+        EXPECT_EQ(dialog->nsk_output_start_->text(), "12");
+        EXPECT_TRUE(MessageTexts().empty());
     }
 }
 
@@ -674,6 +720,24 @@ TEST_F(AssistTest, TargetEightIsShownWithItsHintOnSevenCouplesAndIgnoredOnFour) 
         dialog->OpenOnPage(6);
         EXPECT_EQ(CountMessages(hint), 2u);
         EXPECT_EQ(dialog->GetSwitchWord(0), 0x4001);
+    }
+}
+
+// The switching page of a seven-couple scanner has a column more than couples: the eighth is
+// target 8, and the page says so in its hint and on the column's heading; four couples have no
+// such column and no such words.
+TEST_F(AssistTest, TheEighthSwitchColumnIsExplainedWhereItExists) {
+    const std::string target8 = Text("CONFIG_HINT", "sf.switch_def_target8");
+    for (const bool seven : {true, false}) {
+        SCOPED_TRACE(seven ? "seven couples" : "four couples");
+        world_.status.SetAdditionalFeature(seven ? 0 : kFourCouples);
+        auto dialog = Open(false);
+        dialog->OpenOnPage(6);
+        const std::string hint =
+            vclToCp1252(dialog->findChild<QLabel*>("switch_def_hint_")->text());
+        EXPECT_EQ(hint.find(target8) != std::string::npos, seven) << hint;
+        EXPECT_EQ(dialog->switch_def_grid_->columnCount(), seven ? 9 : 5);
+        if (seven) EXPECT_EQ(vclToCp1252(dialog->switch_def_grid_->item(0, 8)->toolTip()), target8);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "dialogs/configuration/vclconfigviewer.h"
 #include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
+#include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclconfig_itf.h"
@@ -199,6 +200,53 @@ TEST_F(ConfigDialogTest, ListShowsValuesDescriptionsAndTheFormattedRows) {
         ASSERT_NE(date, nullptr);
         // The field's switching word as the numbers of the couples it names.
         EXPECT_EQ(date->text(1), "1");
+    });
+}
+
+// A time word reads as a time, as the date beside it does; the status column explains its
+// marks: a tool tip on each mark, the legend of all three on the column's heading.
+TEST_F(ConfigDialogTest, TimesReadAsTimesAndTheStatusMarksSayWhatTheyMean) {
+    const auto lang = [](const char* id) {
+        return QString::fromStdString(LangReader::GetText("CONFIGURATIONS_DIALOG", id));
+    };
+    ASSERT_TRUE(
+        manager_->SetParameter("SK-DATA.PSF_WA_TIME", "5", VqCfgConfigManager::ActualDataId()));
+    Open([&](TConfigDialog& f) {
+        SelectGroup(f, "SK-DATA");
+        ASSERT_NE(Row(f, "SK-DATA.DATE"), nullptr);
+        ASSERT_NE(Row(f, "SK-DATA.TIME"), nullptr);
+        EXPECT_EQ(Row(f, "SK-DATA.DATE")->text(1), "10:05 29.02.2004");
+        EXPECT_EQ(Row(f, "SK-DATA.TIME")->text(1), "10:05");
+        SelectGroup(f, "SF.PSF");
+        ASSERT_NE(Row(f, "SF.PSF.TIME"), nullptr);
+        EXPECT_EQ(Row(f, "SF.PSF.TIME")->text(1).size(), 5);
+        EXPECT_EQ(Row(f, "SF.PSF.TIME")->text(1).at(2), ':');
+
+        const QString legend = f.list_view_->headerItem()->toolTip(2);
+        for (const char* id : {"status_read_only", "status_stored", "status_edited"})
+            EXPECT_TRUE(legend.contains(lang(id))) << id;
+        SelectGroup(f, "SK-DATA");
+        DoubleClickRow(f, "SK-DATA.PSF_MIN_VIOLATIONS");
+        TypeAndEnter(f, "2");
+        const struct {
+            const char* path;
+            const char* marks;
+            std::vector<const char*> meanings;
+        } cases[] = {
+            {"SK-DATA.PSF_WA_TIME", "   *   ", {"status_stored"}},
+            {"SK-DATA.PSF_MIN_VIOLATIONS", "      *", {"status_edited"}},
+            {"SK-DATA.DATE", "R", {"status_read_only"}},
+            {"SK-DATA.DUST_ENABLE", "", {}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            QTreeWidgetItem* row = Row(f, c.path);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->text(2).toStdString(), c.marks);
+            QStringList meanings;
+            for (const char* id : c.meanings) meanings << lang(id);
+            EXPECT_EQ(row->toolTip(2), meanings.join("\n"));
+        }
     });
 }
 
@@ -475,6 +523,9 @@ TEST_F(ConfigDialogTest, Screenshots) {
             SelectGroup(f, "SF.PSF");
             QApplication::processEvents();
             f.grab().save(out + "/config_dialog_field_" + lang + ".png");
+            SelectGroup(f, "SK-DATA");
+            QApplication::processEvents();
+            f.grab().save(out + "/config_dialog_safety_" + lang + ".png");
         });
     }
 }

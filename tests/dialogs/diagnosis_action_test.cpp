@@ -438,4 +438,46 @@ TEST_F(DiagnosisActionGermanTest, TheWindowSpeaksGerman) {
     EXPECT_FALSE(d.IsBusy());
 }
 
+// In German an unread action value says so in German and the device type carries German labels;
+// the shown device type, or one typed with the scanner's labels, goes back to the scanner.
+TEST_F(DiagnosisActionGermanTest, UnreadValuesAndTheDeviceTypeReadGermanAndAreWrittenBack) {
+    EnterLevel(5);
+    TVQ4DiagnosisActionDialog d(nullptr);
+    Show(d);
+    QTreeWidgetItem* offset = Row(d, vclFromCp1252(Lang("DIAGNOSIS", "setHvTableOffset")));
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(vclToCp1252(offset->text(1)), "-- Fehler --");
+    QTreeWidgetItem* type = Row(d, vclFromCp1252(Lang("DIAGNOSIS", "setDeviceType")));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(vclToCp1252(type->text(1)), "[Typ:0A1B] [Version:C03]");
+    Screenshot(d, "diagnosis_actions_unread_de.png");
+    struct Case {
+        const char* typed;
+        std::string payload;
+        const char* shown;
+    } cases[] = {
+        {"[Typ:0B2C] [Version:D04]", std::string("\x0b\x2c\x44\x04", 4),
+         "[Typ:0B2C] [Version:D04]"},
+        {"[Type:0C3D] [Version:E05]", std::string("\x0c\x3d\x45\x05", 4),
+         "[Typ:0C3D] [Version:E05]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t writes = scanner_->Writes().size();
+        DoubleClick(d, type);
+        ASSERT_TRUE(d.change_param_group_box_->isVisible());
+        EXPECT_EQ(d.change_edit_->text(), type->text(1));
+        d.change_edit_->selectAll();
+        QTest::keyClicks(d.change_edit_, c.typed);
+        QTest::mouseClick(d.accept_button_, Qt::LeftButton);
+        WaitIdle(d);
+        const auto all = scanner_->Writes();
+        ASSERT_EQ(all.size(), writes + 1);
+        EXPECT_EQ(all.back().code, 107);
+        EXPECT_EQ(std::string(all.back().payload.begin(), all.back().payload.end()), c.payload);
+        EXPECT_EQ(vclToCp1252(type->text(1)), c.shown);
+    }
+    EXPECT_TRUE(dialogs_->Messages().empty());
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // The three service windows take every text from the language file in use: German here.
+#include <QPrinter>
 #include <QTest>
 
 #include "diagnosis/dgn_vq4_error_list.h"
@@ -9,6 +10,7 @@
 #include "dialogs/diagnosis/vclerrorlistviewer.h"
 #include "dialogs/diagnosis/vclvq4windowsupervisiondialog.h"
 #include "dialogs/system/vcltext.h"
+#include "support/pdf_text.h"
 #include "vq4/errinterface.h"
 
 using namespace diagtest;
@@ -58,12 +60,75 @@ TEST(DiagnosisWindowsLanguageTest, CaptionsButtonsAndHeadingsAreGerman) {
     {
         TVQ4WindowSupervisionDialog d(nullptr);
         d.show();
-        EXPECT_EQ(d.windowTitle(), "Kalibrierung der Frontscheibenüberwachung");
+        EXPECT_EQ(d.windowTitle(), "Frontscheibenüberwachung");
         EXPECT_EQ(d.adjust_button_->text(), "Kalibrieren");
         EXPECT_EQ(d.value_grid_->item(1, 0)->text(), "Dunkelwert");
         Screenshot(d, "window_supervision_de.png");
     }
     EXPECT_EQ(doneErrHandlerDLL(), 0);
+}
+
+DgnManager::Bytes BytesOf(const std::string& text) {
+    return DgnManager::Bytes(text.begin(), text.end());
+}
+
+// In German the window says so where the scanner did not answer, names the labels inside the
+// device type in German and writes its numbers the German way (decimal comma, a blank before
+// the unit); the printout and the saved copy read as the window does.
+TEST(DiagnosisWindowsLanguageTest, UnreadValuesTheDeviceTypeAndNumbersReadGerman) {
+    auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    auto dialogs = std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider provider(dialogs);
+    FakeDgnManager manager({{"serialNumber", 3},
+                            {"deviceType", 33},
+                            {"scanDuration", 29},
+                            {"dustToleranceZone", 31},
+                            {"tdcSelectedResolution", 49},
+                            {"autoRebootType", 35},
+                            {"softwareVersion", 16}});
+    manager.reads[3] = {{}, true};
+    manager.reads[33] = {BytesOf("[Type:00A3] [Version:B05]"), false};
+    manager.reads[29] = {BytesOf("40ms"), false};
+    manager.reads[31] = {BytesOf("[ 0..2000mm: +100mm -50mm ] "), false};
+    manager.reads[49] = {BytesOf("[TDC resolution: 38.5802 ps] [table index: 2] "), false};
+    manager.reads[35] = {BytesOf("8787 (ENABLED)"), false};
+    manager.reads[16] = {BytesOf("V7.2"), false};
+    VqDgnDiagnosisViewer viewer(nullptr, nullptr);
+    TDiagnosisDialog& d = *viewer.GetWindow();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Seriennummer", "-- Fehler --"},
+        {"Ger\xE4tetyp", "[Typ:00A3] [Version:B05]"},
+        {"Scandauer", "40 ms"},
+        {"Staubtoleranzzonen", "[ 0..2000 mm: +100 mm -50 mm ] "},
+        {"TDC-Aufl\xF6sung", "[TDC resolution: 38,5802 ps] [table index: 2] "},
+        {"Automatischer Neustart", "8787 (eingeschaltet)"},
+        // A version is no number.
+        {"Softwareversion", "V7.2"},
+    };
+    ASSERT_EQ(d.list_view_->topLevelItemCount(), int(expected.size()));
+    for (int i = 0; i < int(expected.size()); ++i) {
+        SCOPED_TRACE(expected[size_t(i)].first);
+        EXPECT_EQ(vclToCp1252(d.list_view_->topLevelItem(i)->text(0)), expected[size_t(i)].first);
+        EXPECT_EQ(vclToCp1252(d.list_view_->topLevelItem(i)->text(1)), expected[size_t(i)].second);
+    }
+    d.show();
+    Screenshot(d, "diagnosis_values_numbers_de.png");
+
+    const auto folder = dialogs_test::FreshDir("german");
+    viewer.StoreToFile((folder / "values.txt").string());
+    const auto lines = ReadLines(folder / "values.txt");
+    ASSERT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 12), "-- Fehler --");
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((folder / "values.pdf").string()));
+    viewer.Print(printer);
+    const std::string printed = vq4test::WithoutBlanks(
+        vq4test::RunTool("pdftotext -layout '" + (folder / "values.pdf").string() + "' -"));
+    for (const char* shown : {"--Fehler--", "[Typ:00A3][Version:B05]", "40ms", "38,5802ps"})
+        EXPECT_NE(printed.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(printed.find("error"), std::string::npos);
 }
 
 }  // namespace

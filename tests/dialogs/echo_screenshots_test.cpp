@@ -63,6 +63,8 @@ TEST(EchoScreenshotTest, QuestionsEchoAndFieldDialogs) {
         manager.GetLayout()
             .FindParameter(manager.CalcSFName(field, true) + ".outline")
             ->SetChangedVsDeviceAndFile();
+    // A parameter this transfer changes: its row stands out in the echo.
+    manager.SetParameter("sk-data.psf_min_violations", "3", VqCfgConfigManager::ActualDataId());
 
     for (const char* lang : {"english", "german"}) {
         auto language =

@@ -104,7 +104,7 @@ TEST_F(EchoStoreTest, TheOperatorsAnswerToTheEchoDecidesWhatTheScannerKeeps) {
               }),
               0);
     EXPECT_EQ(g_echoResult, 0);
-    EXPECT_EQ(shown, "5  x 40 ms (200 ms)");
+    EXPECT_EQ(shown, "5 x 40 ms (200 ms)");
     EXPECT_EQ(ScannerWord(0x20A), 0);
     EXPECT_EQ(vqCfgDataNotInDevice(), 1);
 

@@ -13,7 +13,9 @@
 
 #include "cfgmanager/cfg_test_util.h"
 #include "dialogs/configuration/vclvq4echodialog.h"
+#include "dialogs/system/vcltext.h"
 #include "dialogs_test_util.h"
+#include "foundation/lang_reader.h"
 #include "vq4/vclvq4echo_itf.h"
 
 using dialogs_test::TopLevels;
@@ -192,19 +194,19 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
     const Rows expected = {
         {"Application", "Hazardous area protection (manual restart)  / Resolution: 70 mm"},
         {"Configuration version", "0 "},
-        {"Resolution", "70  mm"},
+        {"Resolution", "70 mm"},
         {"Start-up", "Automatic start"},
         {"Restart delay", "manual restart"},
-        {"Response time of the protective field", "3  x 40 ms (120 ms)"},
-        {"Response time of the warning field", "0  x 40 ms (0 ms)"},
+        {"Response time of the protective field", "3 x 40 ms (120 ms)"},
+        {"Response time of the warning field", "0 x 40 ms (0 ms)"},
         {"Dust reduction", "Off"},
         {"Measuring range start angle", "14  (0 \xC2\xB0)"},
         {"Measuring range stop angle", "514  (180 \xC2\xB0)"},
         {"Size of the rod object", "30 mm"},
         {"Date of the configuration", "10:05 29.02.2004"},
-        {"Speed of the rod object", "1600  mm/s"},
-        {"Switching field couple 1", "Start"},
-        {"Switching field couple 7", "Start"},
+        {"Speed of the rod object", "1600 mm/s"},
+        {"Switching field couple 1", "Start field"},
+        {"Switching field couple 7", "Start field"},
     };
     for (const auto& [label, value] : expected) {
         ASSERT_TRUE(rows.count(label)) << label;
@@ -221,6 +223,60 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
     EXPECT_EQ(labels[labels.size() - 7], "Switching field couple 1");
 }
 
+// In German the numbers of the echo carry the decimal comma, the unit stands one blank after its
+// number, and the start switching reads as in the status information.
+TEST_F(EchoTest, GermanRowsWriteNumbersTheGermanWay) {
+    language_.reset();
+    language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    cfgtest::PutWord(echo_, 0x210, 0);  // the first step: -5.04 degrees
+    cfgtest::PutWord(echo_, kSwitch0, 0x0005);
+    SetEcho();
+    const Rows rows = RowsOf(*Build());
+    const Rows expected = {
+        {"Aufl\u00f6sung", "70 mm"},
+        {"Ansprechzeit des Schutzfelds", "3 x 40 ms (120 ms)"},
+        {"Startwinkel des Messbereichs", "0  (-5,04 \u00b0)"},
+        {"Geschwindigkeit des Stabobjekts", "1600 mm/s"},
+        {"Umschaltung Feldpaar 1", "Startfeld - Umschaltung auf Feldpaar: 2"},
+    };
+    for (const auto& [label, value] : expected) {
+        ASSERT_TRUE(rows.count(label)) << label;
+        EXPECT_EQ(rows.at(label), value) << label;
+    }
+    const Rows nsk = RowsOf(*Build("NSK-DATA"));
+    ASSERT_TRUE(nsk.count("Aufl\u00f6sung der Messwertausgabe"));
+    EXPECT_EQ(nsk.at("Aufl\u00f6sung der Messwertausgabe"), "0 x 0,36 \u00b0 (0 \u00b0)");
+}
+
+// The picture before a value tells how the scanner stores it, in its tool tip and in the legend
+// under the list; the rows that the transfer changes stand out and say so.
+TEST_F(EchoTest, PicturesHaveTheirMeaningAndChangedRowsStandOut) {
+    ASSERT_TRUE(manager_->SetParameter("sk-data.psf_min_violations", "3",
+                                       VqCfgConfigManager::ActualDataId()));
+    auto f = Build();
+    const auto lang = [](const char* id) {
+        return vclFromCp1252(LangReader::GetText("VQ4_ECHO_DIALOG", id));
+    };
+    auto* legend = f->findChild<QLabel*>("legend_label_");
+    ASSERT_NE(legend, nullptr);
+    EXPECT_FALSE(legend->isHidden());
+    EXPECT_EQ(legend->text(), lang("legend"));
+    int changed = 0;
+    for (int i = 0; i < f->parameter_list_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = f->parameter_list_->topLevelItem(i);
+        SCOPED_TRACE(item->text(0).toStdString());
+        const int type = item->data(0, Qt::UserRole).toInt();
+        EXPECT_TRUE(item->toolTip(0).startsWith(lang(("type_" + std::to_string(type)).c_str())))
+            << item->toolTip(0).toStdString();
+        const bool isChanged = item->text(0) == "Response time of the protective field";
+        EXPECT_EQ(item->font(0).bold(), isChanged);
+        EXPECT_EQ(item->font(1).bold(), isChanged);
+        EXPECT_EQ(item->toolTip(1).contains(lang("changed_row")), isChanged);
+        changed += isChanged ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 1);
+}
+
 TEST_F(EchoTest, SwitchingTextsByCouplesAndWord) {
     struct Case {
         uint32_t feature;  // bit 3 set: four couples
@@ -228,13 +284,13 @@ TEST_F(EchoTest, SwitchingTextsByCouplesAndWord) {
         std::string text;
         size_t switchingRows;
     } cases[] = {
-        {0, 0x0005, "Start - Switch to field couple: 2", 7},
-        {0, 0x0004, "Switch to field couple: 2", 7},
+        {0, 0x0005, "Start field - Switches to field couple: 2", 7},
+        {0, 0x0004, "Switches to field couple: 2", 7},
         // A seven-couple scanner may name couple 8.
-        {0, 0x4001, "Start - Switch to field couple: 8", 7},
-        {0, 0x1555, "Start - Switch to field couple: 2, 3, 4, 5, 6, 7", 7},
-        {1u << 3, 0x4001, "Start", 4},
-        {1u << 3, 0x0050, "Switch to field couple: 3, 4", 4},
+        {0, 0x4001, "Start field - Switches to field couple: 8", 7},
+        {0, 0x1555, "Start field - Switches to field couple: 2, 3, 4, 5, 6, 7", 7},
+        {1u << 3, 0x4001, "Start field", 4},
+        {1u << 3, 0x0050, "Switches to field couple: 3, 4", 4},
         {1u << 3, 0x0000, "", 4},
     };
     for (const Case& c : cases) {
@@ -285,7 +341,7 @@ TEST_F(EchoTest, SectionKeyDecidesTheList) {
     EXPECT_EQ(nsk->parameter_label_->text(), "Non-safety configuration");
     const Rows rows = RowsOf(*nsk);
     EXPECT_EQ(rows.at("Configuration name"), "VQ4 TEST ");
-    EXPECT_EQ(rows.at("Measurement output resolution"), "0  x 0.36 \xC2\xB0 (0 \xC2\xB0)");
+    EXPECT_EQ(rows.at("Measurement output resolution"), "0 x 0.36 \xC2\xB0 (0 \xC2\xB0)");
     EXPECT_EQ(rows.at("Baud rate of the scanner"), "115200 Baud");
     EXPECT_TRUE(rows.count("Switching field couple 7"));
     EXPECT_FALSE(rows.count("Application"));
@@ -348,7 +404,7 @@ TEST(EchoLayoutTest, TypesWithoutIconsAndUnknownSelections) {
     manager.Set(0).SetupEcho(false, image.data(), true, true);
     TVQ4EchoDialog f(nullptr, &manager, 4, "sk-data");
     ASSERT_EQ(LabelsOf(f), (std::vector<std::string>{"Mode", "Letter", "Kind"}));
-    EXPECT_EQ(f.parameter_list_->topLevelItem(0)->text(1), "0  steps");
+    EXPECT_EQ(f.parameter_list_->topLevelItem(0)->text(1), "0 steps");
     EXPECT_TRUE(f.parameter_list_->topLevelItem(0)->icon(0).isNull());
     EXPECT_TRUE(f.parameter_list_->topLevelItem(1)->icon(0).isNull());
     EXPECT_FALSE(f.parameter_list_->topLevelItem(2)->icon(0).isNull());

@@ -206,7 +206,7 @@ TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfi
         {"System description", "long range"},
         {"Serial number", "SN-42"},
         {"Software version", "V7.2"},
-        {"Dust tolerance zones", "0..100mm: 20mm   101..300mm: 40mm   "},
+        {"Dust tolerance zones", "0..100 mm: 20 mm   101..300 mm: 40 mm   "},
         {"", ""},
     };
     EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + 7), scanner);
@@ -292,11 +292,11 @@ TEST_F(StatusInfoTest, TheScannerRowsFollowItsFirmwareFeatureWordAndDustZones) {
     } cases[] = {
         {"demonstration scanner, four couples", "V7.2", Word32(0x0000ABCD),
          Zones({{100, 10, 20}, {300, 30, 40}}), "'DEMO-Scanner' / Additional Feature:", 4,
-         "0..100mm: 20mm   101..300mm: 40mm   "},
+         "0..100 mm: 20 mm   101..300 mm: 40 mm   "},
         {"bit 30 set: no demonstration scanner", "V7.2", Word32(0x40000000), Zones({}),
          "System name", 7, ""},
         {"a firmware without the feature word", "V4.0", Word32(0x0000ABCD),
-         Zones({{1000, 50, 100}}), "System name", 4, "0..1000mm: 100mm   "},
+         Zones({{1000, 50, 100}}), "System name", 4, "0..1000 mm: 100 mm   "},
         {"an answer that is no feature word",
          "V7.2",
          {0x00, 0x01},

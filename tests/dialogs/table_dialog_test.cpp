@@ -190,6 +190,27 @@ TEST_F(TableDialogTest, AnglesSnapToTheRasterAndOutsideTheRangeAreRefused) {
     }
 }
 
+// The angles are written as the language in use writes numbers, in German with the decimal
+// comma, whatever the machine's own locale; a typed angle may carry a comma or a point.
+TEST_F(TableDialogTest, AnglesFollowTheLanguagesSeparatorAndATypedOneMayCarryEither) {
+    auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    Show({Row(45.5, 1200), Row(90, 800)});
+    EXPECT_EQ(Cell(0, 1), "45,50");
+    EXPECT_EQ(Cell(0, 2), "90,00");
+    EXPECT_EQ(closeTableDialog(), 0);
+    for (const char* typed : {"10,5", "10.5", " 10,5 "}) {
+        SCOPED_TRACE(typed);
+        g_deliveries.clear();
+        messages.shown.clear();
+        Show({Row(50, 1111), Row(100, 1000)});
+        Type(0, 1, typed);
+        Ok();
+        EXPECT_TRUE(messages.shown.empty());
+        ASSERT_EQ(g_deliveries.size(), 1u);
+        EXPECT_NEAR(double(g_deliveries[0].rows.at(0).angle), 10.5, 1e-9);
+    }
+}
+
 TEST_F(TableDialogTest, AnglesWithinOneStepAreRefusedAtTheLaterRowAndRowsAreSorted) {
     Show({Row(30, 500), Row(100, 600)});
     Type(0, 1, "10.4");

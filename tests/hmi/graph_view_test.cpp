@@ -170,11 +170,11 @@ TEST_F(GraphViewTest, ARubberBandZoomsToItsRectangleAndATooSmallOneOnlyDisappear
     set({-4, 4, -0.5, 4.5});
     cursorAt(2.5, 3.0);
     funcZoomDefine();
-    EXPECT_EQ("2.500m", text(PANEL_MAIN_X_START));
+    EXPECT_EQ("2.500 m", text(PANEL_MAIN_X_START));
     EXPECT_EQ("", text(PANEL_MAIN_X_END));
     cursorAt(-1.0, 0.5);
     funcZoomDefine();
-    EXPECT_EQ("-1.000m", text(PANEL_MAIN_X_END));
+    EXPECT_EQ("-1.000 m", text(PANEL_MAIN_X_END));
     auto bands = plots(vq4::plot::PlotKind::Rectangle, 0xFFFF00);
     ASSERT_EQ(1u, bands.size());
     EXPECT_EQ(vq4::plot::kTransparent, graph().plotStyle(bands[0])->fillColor);

@@ -5,9 +5,11 @@
 #include "pages/measure/measure_display.h"
 
 #include <QHeaderView>
+#include <QPixmap>
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -337,24 +339,56 @@ TEST_F(MeasureDisplayTest, TheMotionTableShowsTheRowAnglesAndTheMotionState) {
 
 TEST_F(MeasureDisplayTest, CursorReadOutsShowThePointWithTheirUnits) {
     setStartValues(0.0, 0.0, 0, 0);
-    EXPECT_EQ("0.000m", text(PANEL_MAIN_X_START));
-    EXPECT_EQ("0.000m", text(PANEL_MAIN_Y_START));
-    EXPECT_EQ("0.00\xb0", text(PANEL_MAIN_ANG_START));
-    EXPECT_EQ("0.000m", text(PANEL_MAIN_RAD_START));
+    EXPECT_EQ("0.000 m", text(PANEL_MAIN_X_START));
+    EXPECT_EQ("0.000 m", text(PANEL_MAIN_Y_START));
+    EXPECT_EQ("0.00 \xb0", text(PANEL_MAIN_ANG_START));
+    EXPECT_EQ("0.000 m", text(PANEL_MAIN_RAD_START));
 
     setStopValues(1.0, 2.0, 1, 0);
-    EXPECT_EQ("1.000m", text(PANEL_MAIN_X_END));
-    EXPECT_EQ("2.000m", text(PANEL_MAIN_Y_END));
+    EXPECT_EQ("1.000 m", text(PANEL_MAIN_X_END));
+    EXPECT_EQ("2.000 m", text(PANEL_MAIN_Y_END));
     EXPECT_EQ("", text(PANEL_MAIN_ANG_END));
     EXPECT_EQ("", text(PANEL_MAIN_RAD_END));
 
     // Straight ahead, 3 m: angle 90 degrees, radius 3 m.
     setStopValues(0.0, 3.0, 0, 0);
-    EXPECT_EQ("90.00\xb0", text(PANEL_MAIN_ANG_END));
-    EXPECT_EQ("3.000m", text(PANEL_MAIN_RAD_END));
+    EXPECT_EQ("90.00 \xb0", text(PANEL_MAIN_ANG_END));
+    EXPECT_EQ("3.000 m", text(PANEL_MAIN_RAD_END));
     setStopValues(0.0, 3.0, 0, 1);
     EXPECT_EQ("", text(PANEL_MAIN_X_END));
     EXPECT_EQ("", text(PANEL_MAIN_RAD_END));
+}
+
+// The read-outs write their numbers as the language in use does: in German with the decimal
+// comma; in either language the unit stands one blank after the number. With
+// VQ4_SCREENSHOT_DIR set, a picture of the window with long read-outs is saved there.
+TEST_F(MeasureDisplayTest, CursorReadOutsWriteNumbersAsTheLanguageDoes) {
+    const std::string config = programDirectory() + "/config_files";
+    const struct {
+        const char* file;
+        const char* x;
+        const char* radius;
+        const char* angle;
+    } cases[] = {
+        {"vq4language_english.cfg", "0.000 m", "4.176 m", "90.00 \xb0"},
+        {"vq4language_german.cfg", "0,000 m", "4,176 m", "90,00 \xb0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(0, langReadFromFile((config + "/" + c.file).c_str()));
+        setStopValues(0.0, 4.176, 0, 0);
+        EXPECT_EQ(c.x, text(PANEL_MAIN_X_END));
+        EXPECT_EQ(c.radius, text(PANEL_MAIN_Y_END));
+        EXPECT_EQ(c.radius, text(PANEL_MAIN_RAD_END));
+        EXPECT_EQ(c.angle, text(PANEL_MAIN_ANG_END));
+        if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR")) {
+            setStartValues(-12.345, 15.0, 0, 0);
+            uiProcessDrawEvents();
+            uiGetPanelWidget(session().panelMain)
+                ->grab()
+                .save(QString("%1/main_readouts_%2.png").arg(dir, c.file));
+        }
+    }
 }
 
 TEST_F(MeasureDisplayTest, TheDragPanRequestColoursTheGraphCursor) {

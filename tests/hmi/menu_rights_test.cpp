@@ -201,6 +201,52 @@ TEST_F(MainPanelTest, ADimmedItemSaysWhyInItsStatusTip) {
     }
 }
 
+// An item dimmed because of the page says in its status tip which page offers it, as the level
+// reasons are given; on that page, with the right, it shows its plain description.
+TEST_F(MainPanelTest, AnItemDimmedByThePageNamesThePageThatOffersIt) {
+    funcResetStartFlag();
+    grant({"LOAD_ERRORBUFFER_FROM_VQ", "RESET_VAQUOLEX", "LOAD_SF_FROM_FILE",
+           "LOAD_CONFIG_FROM_FILE", "LOAD_CONFIG_FROM_VQ"});
+    const auto tip = [](int item) {
+        std::string text;
+        uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), item, UI_ATTR_STATUS_TIP,
+                              &text);
+        return text;
+    };
+    const std::string errorList = "Load the error list from the scanner";
+    const std::string openField = "Open a protective field from a file";
+    const std::string openConfig = "Open a configuration file";
+    const struct {
+        const char* name;
+        Page page;
+        int item;
+        std::string expected;
+    } cases[] = {
+        {"diagnosis on the measure page", Measure, MENU_MAIN_DIAGNOSIS_ERROR_LIST,
+         errorList + ": only on the Diagnosis page"},
+        {"diagnosis on the configuration page", Config, MENU_MAIN_DIAGNOSIS_RESET_VQ,
+         "Restart the scanner: only on the Diagnosis page"},
+        {"diagnosis on its page", Diagnosis, MENU_MAIN_DIAGNOSIS_ERROR_LIST, errorList},
+        {"field file on the configuration page", Config, MENU_MAIN_FILE_OPEN_PA,
+         openField + ": only on the Protective fields page"},
+        {"field file on its page", Protect, MENU_MAIN_FILE_OPEN_PA, openField},
+        {"configuration file on the measure page", Measure, MENU_MAIN_FILE_LOAD_CONFIG,
+         openConfig + ": only on the Configuration page or the Protective fields page"},
+        {"configuration command on the diagnosis page", Diagnosis, MENU_MAIN_CONFIG_FETCH,
+         "Load the configuration from the scanner: only on the Configuration page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        funcSetMenu(handleOf(c.page));
+        EXPECT_EQ(c.expected, tip(c.item));
+    }
+    // The level still comes first on the page that offers the item.
+    rights.allowed.clear();
+    funcSetMenu(handleOf(Diagnosis));
+    EXPECT_EQ(errorList + ": not allowed at the authority level in force",
+              tip(MENU_MAIN_DIAGNOSIS_ERROR_LIST));
+}
+
 TEST_F(MainPanelTest, ReferenceContourItemsNeedAPsfAShortRangeAndTheScannersOffer) {
     funcResetStartFlag();
     grant({"CHANGE_PSF"});

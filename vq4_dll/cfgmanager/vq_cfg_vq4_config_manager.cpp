@@ -10,6 +10,7 @@
 #include "cfgmanager/vq_cfg_manager_services.h"
 #include "contour/con_vq4_areas.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_number_text.h"
 #include "foundation/msc_progress.h"
 
 using VqCfgManagerServices::TellStatus;
@@ -65,17 +66,15 @@ void ScaleOf(const std::string& pathName, double& factor, std::string& unit,
     factor = 0.0;
     unit.clear();
     if (!(in >> sign)) return;
-    if (!(in >> factor)) {
+    // The factor as the language writes it ("0.36", "0,36").
+    std::string number;
+    const std::streampos before = in.tellg();
+    if (!(in >> number) || !mscReadDecimal(number, factor)) {
         factor = 0.0;
         in.clear();
+        in.seekg(before);
     }
     in >> unit;
-}
-
-std::string NumberText(double value) {
-    std::ostringstream os;
-    os << value;
-    return os.str();
 }
 
 std::unique_ptr<VqCfgConfigData> NewImage() {
@@ -563,10 +562,7 @@ std::string VqCfgVq4ConfigManager::CreateDateString(const std::string& dateWord,
                                                     const std::string& timeWord) {
     static constexpr unsigned kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const uint16_t d = WordOf(dateWord);
-    const uint16_t t = WordOf(timeWord);
     const unsigned year = (d >> 9) + 1900u;
-    const unsigned hour = t >> 8;
-    const unsigned minute = t & 0xFFu;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     int remainder = d & 0x1FF;
     std::string dayAndMonth = "--.--";  // a day beyond the year's end has no date
@@ -578,8 +574,12 @@ std::string VqCfgVq4ConfigManager::CreateDateString(const std::string& dateWord,
         }
         remainder -= length;
     }
-    return TwoDigits(hour) + ":" + TwoDigits(minute) + " " + dayAndMonth + "." +
-           std::to_string(year);
+    return CreateTimeString(timeWord) + " " + dayAndMonth + "." + std::to_string(year);
+}
+
+std::string VqCfgVq4ConfigManager::CreateTimeString(const std::string& timeWord) {
+    const uint16_t t = WordOf(timeWord);
+    return TwoDigits(t >> 8u) + ":" + TwoDigits(t & 0xFFu);
 }
 
 std::string VqCfgVq4ConfigManager::CreateSwitchDefString(const std::string& switchWord) {
@@ -633,7 +633,7 @@ std::string VqCfgVq4ConfigManager::FormatScaledValue(const std::string& pathName
     std::string description;
     ScaleOf(pathName, factor, unit, description);
     const double scaled = NumberOf(value) * factor;
-    return value + description + "  (" + NumberText(scaled) + " " + unit + ")";
+    return value + description + "  (" + mscShownNumber(scaled) + " " + unit + ")";
 }
 
 std::string VqCfgVq4ConfigManager::FormatScaledOffsetValue(const std::string& pathName,
@@ -644,5 +644,5 @@ std::string VqCfgVq4ConfigManager::FormatScaledOffsetValue(const std::string& pa
     ScaleOf(pathName, factor, unit, description);
     double x = NumberOf(value) * factor - kScanStartOffset;
     if (std::fabs(x) < 0.00001) x = 0.0;
-    return value + "  (" + NumberText(x) + " " + unit + ")";
+    return value + "  (" + mscShownNumber(x) + " " + unit + ")";
 }

@@ -1,13 +1,69 @@
 #include "diagnosis/dgn_manager.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/lang_reader.h"
+#include "foundation/msc_number_text.h"
 #include "foundation/msc_progress.h"
 
 namespace {
 constexpr const char* kLocation = "src\\dgnmanager";
+constexpr const char* kShownSection = "DIAGNOSIS_DIALOG";
+
+// Ids whose text the windows show otherwise than the report writes it.
+constexpr uint16_t kScanDuration = 29;
+constexpr uint16_t kDustToleranceZones = 31;
+constexpr uint16_t kSetDeviceType = 32;
+constexpr uint16_t kDeviceType = 33;
+constexpr uint16_t kSetAutoRebootType = 34;
+constexpr uint16_t kAutoRebootType = 35;
+constexpr uint16_t kTdcResolution = 49;
+
+// The language's text, or the fallback when the language file has none (a look-up that misses
+// answers with the identifier).
+std::string TextOr(const char* id, const std::string& fallback) {
+    const std::string text = LangReader::GetText(kShownSection, id);
+    return text.empty() || text == id ? fallback : text;
 }
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty() || from == to) return;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+bool IsDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// A blank between a number and the unit written right after it ("40ms", "100mm").
+std::string UnitApart(const std::string& text, const std::string& unit) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && IsDigit(text[i - 1]) && text.compare(i, unit.size(), unit) == 0) shown += ' ';
+        shown += text[i];
+    }
+    return shown;
+}
+
+// The language's separator in every decimal number of the text.
+std::string SeparatorsOfNumbers(const std::string& text) {
+    const char separator = mscDecimalSeparator();
+    std::string shown = text;
+    for (size_t i = 1; i + 1 < shown.size(); ++i)
+        if (shown[i] == '.' && IsDigit(shown[i - 1]) && IsDigit(shown[i + 1])) shown[i] = separator;
+    return shown;
+}
+
+// The two labels inside a device type, as the scanner writes them and as the language names them.
+struct DeviceTypeLabels {
+    std::string scannerType = "Type:";
+    std::string scannerVersion = "Version:";
+    std::string type = TextOr("type_label", "Type") + ":";
+    std::string version = TextOr("version_label", "Version") + ":";
+};
+}  // namespace
 
 DgnManager::EX_InvalidDiagnosisID::EX_InvalidDiagnosisID(uint16_t id)
     : EX_Base("DgnManager::EX_InvalidDiagnosisID") {
@@ -96,7 +152,7 @@ void DgnManager::WriteReport(std::ostream& os) {
             const Bytes bytes = ReadValue(id, element);
             value.assign(bytes.begin(), bytes.end());
         } catch (...) {
-            value = "-- error --";
+            value = kReportReadError;
         }
         os << label << ": " << std::string(width - label.size(), ' ') << value << "\n";
     };
@@ -113,4 +169,50 @@ void DgnManager::WriteReport(std::ostream& os) {
         MscProgress::Advance(1);
     }
     MscProgress::Finish();
+}
+
+std::string DgnManager::ShownReadError(bool element) {
+    return element ? TextOr("element_error", "----- error -----")
+                   : TextOr("value_error", kReportReadError);
+}
+
+std::string DgnManager::ShownValue(uint16_t id, const std::string& text) {
+    switch (id) {
+        case kSetDeviceType:
+        case kDeviceType: {
+            const DeviceTypeLabels labels;
+            std::string shown = text;
+            ReplaceAll(shown, "[" + labels.scannerType, "[" + labels.type);
+            ReplaceAll(shown, "[" + labels.scannerVersion, "[" + labels.version);
+            return shown;
+        }
+        case kSetAutoRebootType:
+        case kAutoRebootType: {
+            std::string shown = text;
+            ReplaceAll(shown, "(ENABLED)", "(" + TextOr("reboot_enabled", "ENABLED") + ")");
+            ReplaceAll(shown, "(DISABLED)", "(" + TextOr("reboot_disabled", "DISABLED") + ")");
+            ReplaceAll(shown, "(UNDEF)", "(" + TextOr("reboot_undefined", "UNDEF") + ")");
+            return shown;
+        }
+        case kScanDuration:
+            return UnitApart(text, "ms");
+        case kDustToleranceZones:
+            return UnitApart(text, "mm");
+        case kTdcResolution:
+            return SeparatorsOfNumbers(text);
+        default:
+            return text;
+    }
+}
+
+std::string DgnManager::WrittenValue(uint16_t id, const std::string& typed) {
+    if (id != kSetDeviceType && id != kDeviceType) return typed;
+    const DeviceTypeLabels labels;
+    std::string written = typed;
+    // The language's labels become the scanner's; the scanner's stay as they are.
+    if (written.find(labels.scannerType) == std::string::npos)
+        ReplaceAll(written, labels.type, labels.scannerType);
+    if (written.find(labels.scannerVersion) == std::string::npos)
+        ReplaceAll(written, labels.version, labels.scannerVersion);
+    return written;
 }

@@ -67,8 +67,22 @@ class DgnManager : public MscBase {
     virtual Bytes ReadValue(uint16_t id, uint16_t element);
     virtual Bytes WriteValue(uint16_t id, const std::string& text, uint16_t element);
     // The text report of all values: "<name>: <blanks><value>" per line, the values in one
-    // column; a failed read shows "-- error --".
+    // column; a failed read shows kReportReadError.
     virtual void WriteReport(std::ostream& os);
+
+    // The report's mark of a value that could not be read. The report goes into the service
+    // file, which the maker's tools read in every language: it stays this text.
+    static constexpr const char* kReportReadError = "-- error --";
+    // What a window or printout shows for a value that could not be read, in the language in
+    // use; element rows carry the longer mark.
+    static std::string ShownReadError(bool element);
+    // A value as the windows and printouts show it: the language's labels inside the device
+    // type and the automatic restart, its decimal separator and a blank before a unit. The
+    // report keeps the scanner's text.
+    static std::string ShownValue(uint16_t id, const std::string& text);
+    // A value typed in a window, back in the form the write expects: the device type takes the
+    // language's labels and the scanner's.
+    static std::string WrittenValue(uint16_t id, const std::string& typed);
 
     class EX_InvalidDiagnosisID : public EX_Base {
       public:

@@ -39,6 +39,11 @@ bool IsDateGroup(const std::string& path, const std::string& field0, const std::
            (!field1.empty() && path == field1 + ".DATE");
 }
 
+bool IsTimeGroup(const std::string& path, const std::string& field0, const std::string& field1) {
+    return path == "SK-DATA.TIME" || (!field0.empty() && path == field0 + ".TIME") ||
+           (!field1.empty() && path == field1 + ".TIME");
+}
+
 bool IsSwitchGroup(const std::string& path, const std::string& field0, const std::string& field1) {
     return (!field0.empty() && path == field0 + ".SWITCH_DEFINITION") ||
            (!field1.empty() && path == field1 + ".SWITCH_DEFINITION");
@@ -78,6 +83,12 @@ bool FormatRow(VqCfgConfigManager& manager, const Parameter* parameter, std::str
             !manager.GetParameter(TimeNameOf(fullName), time, temporary))
             return false;
         text = Manager::CreateDateString(date, time);
+        return true;
+    }
+    if (IsTimeGroup(path, fields.field0, fields.field1)) {
+        std::string time;
+        if (!manager.GetParameter(fullName, time, temporary)) return false;
+        text = Manager::CreateTimeString(time);
         return true;
     }
     if (IsSwitchGroup(path, fields.field0, fields.field1)) {

@@ -37,6 +37,20 @@ std::string description(const char* id) {
     return text != nullptr ? text : "";
 }
 
+// A number as the language writes it, whatever locale the machine runs in.
+std::string shownNumber(double value, int decimals) {
+    std::string text = QString::number(value, 'f', decimals).toStdString();
+    const char* separator = hmiLibrary().texts.textFromID("LANGUAGE_DIALOG", "decimal_separator");
+    if (separator != nullptr && separator[0] != 0 && separator[1] == 0)
+        std::replace(text.begin(), text.end(), '.', separator[0]);
+    return text;
+}
+
+// The number and, one blank after it, its unit.
+std::string withUnit(double value, int decimals, const std::string& unit) {
+    return shownNumber(value, decimals) + (unit.empty() ? "" : " " + unit);
+}
+
 struct ReadOut {
     int ctrl;
     const char* id;
@@ -54,15 +68,12 @@ void setPointValues(const ReadOut (&fields)[4], double x, double y, int blankPol
             radius = record.radius;
         }
     }
-    char texts[4][64];
-    std::snprintf(texts[0], sizeof texts[0], "%.3f%s", x, units[0].c_str());
-    std::snprintf(texts[1], sizeof texts[1], "%.3f%s", y, units[1].c_str());
-    std::snprintf(texts[2], sizeof texts[2], "%.2f%s", angle, units[2].c_str());
-    std::snprintf(texts[3], sizeof texts[3], "%.3f%s", radius / 1000.0, units[3].c_str());
-    if (blankPolar != 0) texts[2][0] = texts[3][0] = 0;
+    std::string texts[4] = {withUnit(x, 3, units[0]), withUnit(y, 3, units[1]),
+                            withUnit(angle, 2, units[2]), withUnit(radius / 1000.0, 3, units[3])};
+    if (blankPolar != 0) texts[2].clear(), texts[3].clear();
     if (blankAll != 0)
-        for (char* t : texts) t[0] = 0;
-    for (int i = 0; i < 4; ++i) uiSetCtrlVal(session().panelMain, fields[i].ctrl, texts[i]);
+        for (std::string& t : texts) t.clear();
+    for (int i = 0; i < 4; ++i) uiSetCtrlVal(session().panelMain, fields[i].ctrl, texts[i].c_str());
 }
 
 void setVisible(int ctrl, int visible) {
@@ -157,12 +168,10 @@ void updateMotionData() {
         const int k = static_cast<int>(index);
         const double angle = hmiLibrary().contour.angleFromIndexForDisplay(k);
         // The blanks keep the bracketed index in one column.
-        const char* format = k >= 100  ? "%.2f%s  [%d] "
-                             : k >= 10 ? "%.2f%s    [%d] "
-                                       : "%.2f%s      [%d] ";
-        char label[64];
-        std::snprintf(label, sizeof label, format, angle, unit.c_str(), k);
-        uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label);
+        const char* gap = k >= 100 ? "  " : k >= 10 ? "    " : "      ";
+        const std::string label =
+            shownNumber(angle, 2) + unit + gap + "[" + std::to_string(k) + "] ";
+        uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label.c_str());
         for (int column = 1; column <= 4; ++column)
             uiSetTableCellVal(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
                               static_cast<unsigned int>(

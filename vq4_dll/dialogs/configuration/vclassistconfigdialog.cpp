@@ -779,7 +779,7 @@ QString TAssistConfigDialog::ZoneText() const {
     uint16_t lower = 0;
     for (const auto& zone : zones) {
         out += std::to_string(lower) + ".." + std::to_string(zone.GetRangeEnd()) +
-               "mm: " + std::to_string(zone.GetToleranceWithDust()) + "mm " + "     ";
+               " mm: " + std::to_string(zone.GetToleranceWithDust()) + " mm " + "     ";
         lower = static_cast<uint16_t>(lower + zone.GetRangeEnd() + 1);
     }
     return vclFromCp1252(out);
@@ -792,7 +792,11 @@ void TAssistConfigDialog::SetDefinitionTexts() {
     const std::string psf = manager_ ? manager_->FormatSFName(0, false) : std::string();
     switch_def_label_->setText(text("CONFIGURATION", psf + ".switch_definition"));
     findChild<QLabel*>("start_def_hint_")->setText(text("CONFIG_HINT", "sf.start_def"));
-    findChild<QLabel*>("switch_def_hint_")->setText(text("CONFIG_HINT", "sf.switch_def"));
+    // A seven-couple scanner's grid has a column more than couples: target 8, which is no couple.
+    const bool target8 = switch_columns_ > field_pairs_;
+    const QString target8Text = text("CONFIG_HINT", "sf.switch_def_target8");
+    findChild<QLabel*>("switch_def_hint_")
+        ->setText(text("CONFIG_HINT", "sf.switch_def") + (target8 ? " " + target8Text : ""));
     switch_allowed_to_fp8_label_->setText(text("CONFIG_HINT", "sf.switch_to_fp8"));
     x_label_->setText(text("VQ4_SWITCH_DEF_DIALOG", "x_label_"));
     y_label_->setText(text("VQ4_SWITCH_DEF_DIALOG", "y_label_"));
@@ -802,6 +806,7 @@ void TAssistConfigDialog::SetDefinitionTexts() {
         setCell(switch_def_grid_, r, 0, QString::number(r), true);
     for (int c = 1; c <= switch_columns_; ++c)
         setCell(switch_def_grid_, 0, c, QString::number(c), true);
+    if (target8) switch_def_grid_->item(0, switch_columns_)->setToolTip(target8Text);
     for (int c = 0; c < field_pairs_; ++c)
         setCell(start_def_grid_, 0, c, QString::number(c + 1), true);
     sizeGrid(switch_def_grid_, kCell, kCell);

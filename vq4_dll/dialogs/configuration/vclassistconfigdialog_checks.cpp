@@ -12,6 +12,7 @@
 #include "dialogs/configuration/vclassistconfigdialog.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_number_text.h"
 #include "platform/system_dialogs.h"
 #include "vclconfigviewer.h"
 
@@ -33,7 +34,9 @@ int viewerMode(VqCfgConfigViewer* viewer) {
     return 1;
 }
 
+// A decimal comma or point whatever the machine's locale; then the forms the locales read.
 bool toDouble(const QString& text, double& value) {
+    if (mscReadDecimal(vclToCp1252(text), value)) return true;
     bool ok = false;
     value = QLocale::system().toDouble(text, &ok);
     if (!ok) value = QLocale::c().toDouble(text, &ok);

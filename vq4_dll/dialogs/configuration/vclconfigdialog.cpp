@@ -468,6 +468,7 @@ void TConfigDialog::FormatParamReturn(int answer, const std::string& text) {
     }
     row->setText(1, Text(value));
     row->setText(2, Text(StatusMarks(parameter)));
+    row->setToolTip(2, StatusMeaning(parameter));
 }
 
 bool TConfigDialog::ReadValueText(const Parameter* parameter, std::string& text) {
@@ -495,6 +496,15 @@ std::string TConfigDialog::StatusMarks(const Parameter* parameter) const {
     if (stored) return "   *   ";
     if (edited) return "      *";
     return {};
+}
+
+QString TConfigDialog::StatusMeaning(const Parameter* parameter) const {
+    if (manager_->IsParameterReadOnly(parameter)) return DialogText("status_read_only");
+    QStringList meanings;
+    if (parameter->IsChangedVsDevice() || parameter->IsChangedVsFile())
+        meanings << DialogText("status_stored");
+    if (parameter->IsChangedInTemporary()) meanings << DialogText("status_edited");
+    return meanings.join("\n");
 }
 
 std::string TConfigDialog::WriteSelectionItemLabel(const Parameter* item) {
@@ -780,6 +790,11 @@ void TConfigDialog::SetTexts() {
     save_button_->setText(DialogText("print"));
     list_view_->setHeaderLabels({DialogText("list_headline_1"), DialogText("list_headline_2"),
                                  DialogText("list_headline_3")});
+    // The legend of the status marks.
+    list_view_->headerItem()->setToolTip(
+        2, QStringList{DialogText("status_read_only"), DialogText("status_stored"),
+                       DialogText("status_edited")}
+               .join("\n"));
     SizeColumns();
     label_edit_actual_->setText(DialogText("label_edit_actual_"));
     label_edit_change_->setText(DialogText("label_edit_change_"));

@@ -121,6 +121,8 @@ class TConfigDialog : public VclDialogBase {
     // label); false when it cannot be read.
     bool ReadValueText(const Parameter* parameter, std::string& text);
     std::string StatusMarks(const Parameter* parameter) const;
+    // What the marks of the status column say, one line per mark; empty without a mark.
+    QString StatusMeaning(const Parameter* parameter) const;
     std::string WriteSelectionLabel(const Parameter* parameter, const std::string& value) const;
     static std::string WriteSelectionItemLabel(const Parameter* item);
     std::string WriteSelectionValue(const Parameter* parameter, const std::string& label) const;

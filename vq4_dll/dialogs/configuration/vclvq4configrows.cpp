@@ -2,11 +2,11 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_number_text.h"
 #include "foundation/msc_single_instance.h"
 #include "status/sts_vq4_info.h"
 
@@ -29,14 +29,8 @@ uint32_t LeadingNumber(const std::string& text) {
     return static_cast<uint32_t>(value);
 }
 
-// Six significant digits, trailing zeros dropped, an exponent for very small or large values.
-std::string Number(double x) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", x);
-    return buffer;
-}
-
-// A unit text " x 40 ms": a marker character, the factor and the unit word.
+// A unit text " x 40 ms": a marker character, the factor and the unit word. The factor is
+// written as the language writes numbers ("0.36", "0,36").
 struct Scale {
     double factor = 0.0;
     std::string unit;
@@ -45,13 +39,19 @@ Scale ReadScale(const std::string& unitText) {
     Scale scale;
     std::istringstream in(unitText);
     char marker = 0;
-    if (!(in >> marker)) return scale;
-    if (!(in >> scale.factor)) {
+    std::string factor;
+    if (!(in >> marker) || !(in >> factor) || !mscReadDecimal(factor, scale.factor)) {
         scale.factor = 0.0;
         return scale;
     }
     in >> scale.unit;
     return scale;
+}
+
+// The unit of a value one blank after it, however many blanks its description starts with.
+std::string UnitText(const std::string& description) {
+    const size_t first = description.find_first_not_of(' ');
+    return " " + (first == std::string::npos ? std::string() : description.substr(first));
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ std::string VclVq4ConfigRows::ValueText(const Parameter& parameter, int couple) 
             }
         }
     } else {
-        unit = " " + LangReader::GetDescription("CONFIGURATION", path);
+        unit = UnitText(LangReader::GetDescription("CONFIGURATION", path));
     }
     return FormatValue(path, shown, couple, parameter, unit);
 }
@@ -165,7 +165,7 @@ std::string VclVq4ConfigRows::FormatValue(const std::string& pathName, const std
     if (path == "SK-DATA.PSF_WA_TIME" || path == "SK-DATA.PSF_MIN_VIOLATIONS" ||
         path == "SK-DATA.OSF_MIN_VIOLATIONS" || path == "NSK-DATA.OUTPUT_RESOLUTION") {
         const Scale scale = ReadScale(unit);
-        return value + unit + " (" + Number(LeadingNumber(value) * scale.factor) + " " +
+        return value + unit + " (" + mscShownNumber(LeadingNumber(value) * scale.factor) + " " +
                scale.unit + ")";
     }
     if (path == "SK-DATA.MEASURE_START" || path == "SK-DATA.MEASURE_STOP") {
@@ -173,7 +173,7 @@ std::string VclVq4ConfigRows::FormatValue(const std::string& pathName, const std
         double angle = LeadingNumber(value) * scale.factor - 5.04;
         // The first angle step sits at -5.04 degrees; floating noise must not show as 1e-15.
         if (std::fabs(angle) < 0.00001) angle = 0.0;
-        return value + "  (" + Number(angle) + " " + scale.unit + ")";
+        return value + "  (" + mscShownNumber(angle) + " " + scale.unit + ")";
     }
     if (path == "SK-DATA.DATE" || path == field0 + ".DATE" || path == field1 + ".DATE")
         return DateText(parameter, value);

@@ -8,6 +8,7 @@
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "dialogs/system/vcltext.h"
+#include "foundation/lang_reader.h"
 
 namespace {
 const char* const kSection = "VQ4_ECHO_DIALOG";
@@ -68,6 +69,10 @@ TVQ4EchoDialog::TVQ4EchoDialog(QWidget* owner, VqCfgVq4ConfigManager* manager, u
     parameter_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     parameter_list_->header()->setSectionResizeMode(QHeaderView::Stretch);
     parameter_list_->setIconSize(QSize(16, 16));
+    // What the pictures and the bold rows mean, under the list for every reader.
+    legend_label_ = new QLabel(this);
+    legend_label_->setObjectName("legend_label_");
+    legend_label_->setWordWrap(true);
 
     accept_button_ = new QPushButton(this);
     accept_button_->setObjectName("accept_button_");
@@ -102,6 +107,7 @@ TVQ4EchoDialog::TVQ4EchoDialog(QWidget* owner, VqCfgVq4ConfigManager* manager, u
     layout->setContentsMargins(6, 6, 6, 8);
     layout->addWidget(parameter_panel_);
     layout->addWidget(parameter_list_, 1);
+    layout->addWidget(legend_label_);
     layout->addLayout(buttons);
 
     VclVq4ConfigRows::AskStatusModel(couples_, dust_fts_available_, dust_rod_available_);
@@ -123,6 +129,7 @@ void TVQ4EchoDialog::SetTexts() {
         {vclLangText(kSection, "list_headline_1"), vclLangText(kSection, "list_headline_2")});
     accept_button_->setText(ButtonText("accept"));
     cancel_button_->setText(ButtonText("cancel"));
+    legend_label_->setText(vclLangText(kSection, "legend"));
 }
 
 void TVQ4EchoDialog::showEvent(QShowEvent* event) {
@@ -166,10 +173,22 @@ void TVQ4EchoDialog::AddParameterRow(const VclVq4ConfigRows& rows, const Paramet
         return;
     auto* item = new QTreeWidgetItem(parameter_list_);
     const uint32_t type = parameter.GetType();
-    if (type < kIconCount) item->setIcon(0, TypeIcon(static_cast<int>(type)));
+    if (type < kIconCount) {
+        item->setIcon(0, TypeIcon(static_cast<int>(type)));
+        item->setToolTip(0, vclLangText(kSection, "type_" + std::to_string(type)));
+    }
     item->setData(0, Qt::UserRole, static_cast<int>(type));
     item->setText(0, vclFromCp1252(parameter.GetLabel() + suffix));
     item->setText(1, vclFromCp1252(rows.ValueText(parameter, couple)));
+    // What this transfer changes in the scanner stands out from what it leaves as it was.
+    if (parameter.IsChangedVsDevice()) {
+        for (int column : {0, 1}) {
+            QFont font = item->font(column);
+            font.setBold(true);
+            item->setFont(column, font);
+        }
+        item->setToolTip(1, vclLangText(kSection, "changed_row"));
+    }
 }
 
 std::string TVQ4EchoDialog::FormatValue(const std::string& pathName, const std::string& value,

@@ -50,6 +50,8 @@ class TVQ4EchoDialog : public VclDialogBase {
     QPushButton* cancel_button_;
     QLabel* hint_text_;
     QTimer* hint_timer_;
+    // What the pictures before the values and the bold rows mean.
+    QLabel* legend_label_;
 
     void accept_button_Click();
     void cancel_button_Click();

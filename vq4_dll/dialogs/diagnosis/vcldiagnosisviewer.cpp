@@ -62,9 +62,12 @@ void VqDgnDiagnosisViewer::LoadDiagnosis() {
                     try {
                         const DgnManager::Bytes answer = manager.ReadValue(entry.GetID(), j);
                         if (!answer.empty())
-                            rows.emplace_back(rowName, VclDiagnosisReport::ScannerText(answer));
+                            rows.emplace_back(
+                                rowName,
+                                DgnManager::ShownValue(entry.GetID(),
+                                                       VclDiagnosisReport::ScannerText(answer)));
                     } catch (...) {
-                        rows.emplace_back(rowName, n == 0 ? "-- error --" : "----- error -----");
+                        rows.emplace_back(rowName, DgnManager::ShownReadError(n != 0));
                     }
                 }
             }

@@ -105,7 +105,7 @@ void DiagnosisActionThread::Run() {
         try {
             auto user = MscSingleInstance<DgnManager>::GetUser();
             DgnManager& manager = *user.Get();
-            manager.WriteValue(id_, value_, element_);
+            manager.WriteValue(id_, DgnManager::WrittenValue(id_, value_), element_);
             MscProgress::SetAction("LOAD_NEW_DIAGNOSIS");
             try {
                 value_ = AsText(manager.ReadValue(id_, element_));
@@ -284,15 +284,15 @@ std::pair<uint16_t, std::string> TVQ4DiagnosisActionDialog::GetProgress() const 
 }
 
 void TVQ4DiagnosisActionDialog::AddRow(const DgnManager::DiagEntry& entry, uint16_t element,
-                                       const std::string& name, DgnManager& manager,
-                                       const char* errorText) {
+                                       const std::string& name, DgnManager& manager) {
     DgnManager::DiagEntry copy = entry;
     copy.SetElement(element);
     std::string value;
     try {
-        value = AsText(manager.ReadValue(entry.GetID(), element));
+        value = DgnManager::ShownValue(entry.GetID(),
+                                       AsText(manager.ReadValue(entry.GetID(), element)));
     } catch (...) {
-        value = errorText;
+        value = DgnManager::ShownReadError(element != 0);
     }
     auto* item = new QTreeWidgetItem(QStringList{vclFromCp1252(name), vclFromCp1252(value)});
     item->setData(0, kEntryRole, QVariant::fromValue(static_cast<int>(entries_.size())));
@@ -310,10 +310,10 @@ void TVQ4DiagnosisActionDialog::ReadActionList() {
             const std::string name = DgnManager::GetDisplayName(entry);
             const uint16_t count = entry.GetNumberOfElements();
             if (count == 0) {
-                AddRow(entry, 0, name, manager, "-- error --");
+                AddRow(entry, 0, name, manager);
             } else {
                 for (uint16_t j = 1; j <= count; ++j)
-                    AddRow(entry, j, name + " " + std::to_string(j), manager, "----- error -----");
+                    AddRow(entry, j, name + " " + std::to_string(j), manager);
             }
             MscProgress::Advance(1);
         }
@@ -461,7 +461,8 @@ void TVQ4DiagnosisActionDialog::action_timer_Timer() {
     action_label_->setText(vclFromCp1252(text));
     if (actionThread_ && actionThread_->IsDone()) {
         if (actionThread_->HasNewValue() && writtenRow_)
-            writtenRow_->setText(1, vclFromCp1252(actionThread_->GetValue()));
+            writtenRow_->setText(1, vclFromCp1252(DgnManager::ShownValue(
+                                        actionThread_->GetId(), actionThread_->GetValue())));
         writtenRow_ = nullptr;
         StopAndFree(actionThread_);
         change_param_group_box_->setVisible(false);

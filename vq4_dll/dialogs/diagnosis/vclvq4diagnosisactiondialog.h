@@ -31,6 +31,7 @@ class DiagnosisActionThread : public MscThread {
     // write was refused or failed (the row then keeps what it showed).
     bool HasNewValue() const { return hasNewValue_; }
     const std::string& GetValue() const { return value_; }
+    uint16_t GetId() const { return id_; }
 
   protected:
     void Run() override;
@@ -113,7 +114,7 @@ class TVQ4DiagnosisActionDialog : public VclDialogBase {
 
     void ReadActionList();
     void AddRow(const DgnManager::DiagEntry& entry, uint16_t element, const std::string& name,
-                DgnManager& manager, const char* errorText);
+                DgnManager& manager);
     const DgnManager::DiagEntry* SelectedEntry() const;
     // Asks a question over this window; true for Yes.
     bool AskYes(const std::string& text);

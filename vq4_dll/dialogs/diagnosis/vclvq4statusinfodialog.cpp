@@ -13,11 +13,11 @@
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "diagnosis/dgn_manager.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
+#include "diagnosis/dgn_window_hooks.h"
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltext.h"
-#include "diagnosis/dgn_window_hooks.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
@@ -168,7 +168,7 @@ void VqStatusInfoList::FillStatusRows() {
     uint16_t start = 0;
     for (const auto& zone : zones) {
         dust += std::to_string(start) + ".." + std::to_string(zone.GetRangeEnd()) +
-                "mm: " + std::to_string(zone.GetToleranceWithDust()) + "mm " + "  ";
+                " mm: " + std::to_string(zone.GetToleranceWithDust()) + " mm " + "  ";
         start = static_cast<uint16_t>(start + zone.GetRangeEnd() + 1);
     }
     MscProgress::Advance(1);

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "dialogs/system/vcltext.h"
+#include "foundation/msc_number_text.h"
 #include "foundation/msc_thread.h"
 
 namespace {
@@ -29,13 +29,10 @@ bool toInteger(const QString& text, int32_t& value) {
     return ok;
 }
 
-// Decimal numbers with the platform's separator; a point is understood as well.
+// Decimal numbers with a comma or a point, whatever the language or the machine writes.
 bool toReal(const QString& text, double& value) {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok) v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v)) return false;
+    double v = 0.0;
+    if (!mscReadDecimal(vclToCp1252(text), v) || !std::isfinite(v)) return false;
     value = v;
     return true;
 }
@@ -249,7 +246,9 @@ void TTableDialog::FillGrid() {
         for (size_t i = 0; i < rows_.size(); ++i) {
             const int row = int(i) + 1;
             if (polar_) {
-                SetCellText(0, row, QLocale().toString(rows_[i].angle, 'f', 2));
+                SetCellText(0, row,
+                            QString::fromStdString(mscShownNumber(
+                                QString::number(rows_[i].angle, 'f', 2).toStdString())));
                 SetCellText(1, row, QString::number(rows_[i].radius));
             } else {
                 int32_t x = 0, y = 0;
