@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "authority/ath_key_media.h"
+#include "cfgmanager/cfg_test_util.h"
 #include "dialogs/authority/vclpassworddialog.h"
 #include "dialogs/authority/vclvq4setpwwithspw.h"
 #include "dialogs_test_util.h"
@@ -28,6 +29,7 @@ void Type(QWidget* edit, const QString& text) {
 class PasswordDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        world_.authority.RegisterAction("CHANGE_PASSWORD", 3);
         form_ = std::make_unique<TPasswordDialog>(nullptr, QStringList{"Maintenance", "Customer"},
                                                   6, 8);
         form_->show();
@@ -36,10 +38,12 @@ class PasswordDialogTest : public ::testing::Test {
 
     std::vector<SystemDialogs::MessageRequest> Boxes() const { return dialogs_->Messages(); }
 
+    cfgtest::World world_{3};
     dialogs_test::ScopedLanguage language_{
         "{ \"PASSWORD_DIALOG\" \"Change password\"\n"
         "  \"msg_password_to_small\" \"too short\" \"\" 0\n"
-        "  \"msg_not_same_password\" \"not the same\" \"\" 0\n}\n"};
+        "  \"msg_not_same_password\" \"not the same\" \"\" 0\n"
+        "  \"msg_no_right_password\" \"no longer allowed\" \"\" 0\n}\n"};
     std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
         std::make_shared<SystemDialogs::RecordingProvider>();
     SystemDialogs::ScopedProvider provider_{dialogs_};
@@ -76,6 +80,7 @@ TEST_F(PasswordDialogTest, KeyFilterTakesDigitsCapitalsAndBlanksUpToEightCharact
 }
 
 TEST_F(PasswordDialogTest, RepeatEditOpensOnlyWithTheMinimumLengthAndOkNeedsTheRight) {
+    world_.control.SetCurrentLevel(2);
     QLineEdit* edit = form_->new_password_edit_;
     EXPECT_FALSE(form_->repeat_password_edit_->isEnabled());
     EXPECT_FALSE(form_->ok_button_->isEnabled());
@@ -92,7 +97,7 @@ TEST_F(PasswordDialogTest, RepeatEditOpensOnlyWithTheMinimumLengthAndOkNeedsTheR
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(form_->focusWidget() == form_->repeat_password_edit_);
     QTest::keyClicks(form_->repeat_password_edit_, "ABCDEF");
-    // Nobody is logged in here: the right "CHANGE_PASSWORD" is refused.
+    // Below level 3 the right "CHANGE_PASSWORD" is refused.
     EXPECT_FALSE(form_->ok_button_->isEnabled());
     QTest::keyClick(form_->repeat_password_edit_, Qt::Key_Return);
     EXPECT_TRUE(form_->isVisible());
@@ -144,6 +149,25 @@ TEST_F(PasswordDialogTest, ConfirmationRefusesShortOrDifferentPasswordsAndEmptie
             EXPECT_TRUE(form_->focusWidget() == form_->new_password_edit_);
         }
     }
+}
+
+// The level falls while the window is open (another scanner on the line sets it back): OK keeps
+// no password, closes as cancelled and says why.
+TEST_F(PasswordDialogTest, OkAfterTheLevelFellKeepsNoPassword) {
+    form_->new_password_edit_->setText("AB CD 12");
+    form_->repeat_password_edit_->setText("AB CD 12");
+    ASSERT_TRUE(form_->ok_button_->isEnabled());
+    world_.control.SetCurrentLevel(2);
+    form_->ok_button_Click();
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->IsAccepted());
+    std::string first = "x", second = "x";
+    EXPECT_EQ(form_->GetPasswords(first, second), 0);
+    EXPECT_NE(first, "AB CD 12");
+    EXPECT_TRUE(form_->new_password_edit_->text().isEmpty());
+    EXPECT_TRUE(form_->repeat_password_edit_->text().isEmpty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "no longer allowed");
 }
 
 TEST_F(PasswordDialogTest, LevelChoiceEscapeAndRenewedShowing) {
