@@ -11,6 +11,7 @@
 #include "cfgmanager/cfg_test_util.h"
 #include "dialogs/authority/vclpassworddialog.h"
 #include "dialogs/authority/vclvq4setpwwithspw.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclpassword_itf.h"
@@ -342,5 +343,29 @@ TEST(PasswordChangeHintTest, TheWindowNamesTheRuleOfAPassword) {
             form.grab().save(QString("%1/password_change_%2.png")
                                  .arg(QString::fromLocal8Bit(dir), QString::fromUtf8(c.file)));
         form.close();
+    }
+}
+
+// Pictures of the refusal after the level fell, with the real message box, in both languages;
+// only when VQ4_SCREENSHOT_DIR names a folder.
+TEST(PasswordChangeHintTest, ScreenshotsOfTheRefusalAfterTheLevelFell) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    const QString out = QString::fromLocal8Bit(dir);
+    cfgtest::World world{3};
+    world.authority.RegisterAction("CHANGE_PASSWORD", 3);
+    SystemDialogs::ScopedProvider real{std::make_shared<VclSystemDialogs>()};
+    for (const char* lang : {"english", "german"}) {
+        auto language =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        const auto watch =
+            dialogs_test::GrabMessageBoxes(out + "/password_refused_box_" + lang + ".png");
+        world.control.SetCurrentLevel(3);
+        TPasswordDialog form(nullptr, QStringList{"Maintenance"}, 6, 8);
+        form.show();
+        form.new_password_edit_->setText("AB CD 12");
+        form.repeat_password_edit_->setText("AB CD 12");
+        world.control.SetCurrentLevel(2);
+        form.ok_button_Click();
     }
 }
