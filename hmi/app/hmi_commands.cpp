@@ -25,7 +25,9 @@ bool hmiConnectedOrWarn() {
 }
 
 bool hmiSameScannerOrWarn() {
-    // A failed comparison lets the command go on; only another scanner stops it.
+    // Only another scanner stops the command; a comparison that could not be made lets it go
+    // on. Its one user, the password change, puts no configuration meant for another machine
+    // onto the scanner, and the scanner checks the operator's password on the write itself.
     if (funcVqDgnCompareVQID() != 0) return true;
     funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
     return false;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cfg_test_util.h"
 #include "contour/con_vq4_areas.h"
 
@@ -116,6 +118,57 @@ TEST_F(ShippedLayoutTest, AContourWrittenIntoAFieldMarksItsOutline) {
         EXPECT_THAT(ex.GetMessage(), HasSubstr("Wrong config-data-id."));
     }
     EXPECT_THROW(manager->SetContour("sf#9.psf", 2, area, 0), VqCfgConfigData::EX_NoDataCreated);
+}
+
+// Ok of a dialog after the level fell: a value changed in the temporary set is taken only when
+// the level in force reaches its change level (a field's contour: its outline's); the others
+// keep their actual value and no mark of a change.
+TEST_F(ShippedLayoutTest, AcceptingTheTemporarySetTakesOnlyWhatTheLevelStillAllows) {
+    const std::string name = "NSK-DATA.NAME";         // change level 2
+    const std::string delay = "SK-DATA.PSF_WA_TIME";  // change level 3
+    const std::string outline = "SF#1.PSF.OUTLINE";   // change level 3
+    struct Case {
+        uint16_t level;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        {3, {}},
+        {2, {delay, outline}},
+        {0, {name, delay, outline}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        world.control.SetCurrentLevel(3);
+        manager->Fill(0, PlausibleImage());
+        manager->ResetChangedVsDevice();
+        manager->ResetChangedVsFile();
+        manager->PrepareTemporaryData();
+        ASSERT_TRUE(manager->SetParameter(name, "HALL 3", 1));
+        ASSERT_TRUE(manager->SetParameter(delay, "7", 1));
+        ConVQ4ConfigArea circle(1);
+        circle.MakeCircleContour(1000, 1000);
+        ASSERT_TRUE(manager->SetContour("sf#1.psf", 2, circle, 1));
+        world.control.SetCurrentLevel(c.level);
+
+        std::vector<std::string> refused;
+        for (const auto* p : manager->AcceptTemporaryData()) refused.push_back(p->GetFullName());
+        EXPECT_EQ(refused, c.refused);
+        auto taken = [&](const std::string& n) {
+            return std::find(c.refused.begin(), c.refused.end(), n) == c.refused.end();
+        };
+        std::string text;
+        manager->GetParameter(name, text, 0);
+        EXPECT_EQ(text.substr(0, 8), taken(name) ? std::string("HALL 3\0\0", 8) : "VQ4 TEST");
+        manager->GetParameter(delay, text, 0);
+        EXPECT_EQ(text, taken(delay) ? "7" : "0");
+        ConVQ4ConfigArea field(1);
+        ASSERT_TRUE(manager->GetContour(2, field, 0));
+        EXPECT_DOUBLE_EQ(field.GetMaxRadius(), taken(outline) ? 1000.0 : 2000.0);
+        for (const std::string& n : {name, delay, outline}) {
+            EXPECT_EQ(Find(n)->IsChangedVsDevice(), taken(n)) << n;
+            if (!taken(n)) EXPECT_FALSE(Find(n)->IsChangedInTemporary()) << n;
+        }
+    }
 }
 
 // The flags of the data-set operations, as the operator program reads them.

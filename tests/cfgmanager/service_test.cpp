@@ -104,7 +104,8 @@ TEST_F(ServiceTest, GoldenServiceFileAndItsDivision) {
     EXPECT_THAT(text, StartsWith("\n[ERRLIST_BEG]\n"));
     EXPECT_EQ(text, payload.substr(close + 1));
 
-    // The configuration file of the division loads as any configuration file.
+    // The configuration file of the division loads as any configuration file (from level 2).
+    world.control.SetCurrentLevel(2);
     EXPECT_EQ(vqCfgLoadConfigDataFromFile((dir / "service.vq4").string().c_str()), 0);
     EXPECT_TRUE(dialogs->Messages().empty());
 }

@@ -236,7 +236,9 @@ TEST_F(EmulatorTest, ErrorListReadStoredAndCleared) {
     EXPECT_EQ(vqDgnStoreErrorListToFile(file.c_str()), 0);
     EXPECT_EQ(ReadAll(file).rfind("total number: 2\n\n  0: ", 0), 0u);
 
-    // In operation mode 2 clearing goes through configuration mode: the scanner restarts.
+    // Clearing is the maker's. In operation mode 2 it goes through configuration mode: the
+    // scanner restarts.
+    EnterLevel5();
     emu_->SetStatus(2, 0, 0);
     char mode[64];
     ASSERT_TRUE(WaitUntil([&] {

@@ -510,6 +510,7 @@ TEST_F(ExportsTest, ErrorListExports) {
     std::getline(in, first);
     EXPECT_EQ(first, "total number: 2");
 
+    Control().SetCurrentLevel(5);  // clearing is the maker's
     EXPECT_EQ(vqDgnDeleteErrorList(), 0);
     EXPECT_EQ(vqDgnGetErrorList(&list, &count), 0);
     EXPECT_EQ(count, 0);
@@ -522,6 +523,7 @@ TEST_F(ExportsTest, ErrorListExports) {
 }
 
 TEST_F(ExportsTest, ResetReportsWhenTheScannerCannotBeAsked) {
+    Control().SetCurrentLevel(3);
     EXPECT_EQ(vqDgnResetVQ(), 0);
     EXPECT_EQ(vqDgnResetVQWithoutProgressDialog(), 0);
     scanner_.SetSendResult(0x11, 254);
@@ -539,6 +541,7 @@ TEST_F(ExportsTest, LookUpTableAndOtherCommands) {
     EXPECT_EQ(vqDgnCalActionLookUpTableStop(kAccessCode), -10);
     EXPECT_EQ(vqDgnSetOutputParameter(0xFFFF, 0xFFFF, 0xFFFF), 0);
     EXPECT_EQ(scanner_.SentMessages().back().data, Bytes(6, 0xFF));
+    Control().SetCurrentLevel(3);
     EXPECT_EQ(vqDgnSetBaudrate(0x10003), 0);
     EXPECT_EQ(scanner_.SentMessages().back().data, (Bytes{0x00, 0x03}));
     EXPECT_EQ(vqDgnWindowCheckAdjustment(), -4);  // no dialog layer

@@ -626,6 +626,35 @@ TEST_F(AssistTest, ReadOnlyParametersAreDisabledAndNeverStored) {
     EXPECT_EQ(Get("nsk-data.output_start"), "7");
 }
 
+TEST_F(AssistTest, OkAfterTheLevelFellStoresWhatItAllowsAndNamesTheRest) {
+    // Typed at level 3; the level falls to 2 before ok (another scanner on the line set it
+    // back): the name (level 2) is stored, the restart delay (level 3) is not, and the
+    // operator learns which value was not taken and why.
+    Set("sk-data.application", "10");
+    Set("sk-data.psf_wa_time", "50");
+    Set("sk-data.starting_type", "1");
+    manager_.AcceptTemporaryData();
+    manager_.PrepareTemporaryData();
+    world_.control.SetCurrentLevel(3);
+    auto dialog = Open();
+    ASSERT_EQ(dialog->CurrentTab(), 7);
+    TypeAndLeave(dialog->nsk_name_, "HALL 3");
+    dialog->forward_button_Click();
+    ASSERT_EQ(dialog->CurrentTab(), 1);
+    ASSERT_TRUE(dialog->sk_psf_wa_time_->isEnabled());
+    TypeAndLeave(dialog->sk_psf_wa_time_, "280");
+    boxes_->Clear();
+    world_.control.SetCurrentLevel(2);
+    dialog->ok_button_Click();
+    EXPECT_EQ(dialog->GetResult(), 1);
+    EXPECT_EQ(Get("nsk-data.name").substr(0, 6), "HALL 3");
+    EXPECT_EQ(Get("sk-data.psf_wa_time"), "50");
+    EXPECT_FALSE(ChangedInTemporary("sk-data.psf_wa_time"));
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{Text("CONFIGURATIONS_DIALOG", "msg_not_taken_level") +
+                                       "\n\nSafety configuration\\Restart delay"});
+}
+
 // --- start and switch definitions ----------------------------------------------------------
 
 TEST_F(AssistTest, DefinitionsAreDecodedShownAndStoredOnBothFieldsOfACouple) {

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -426,6 +425,60 @@ TEST_F(ConfigDialogTest, AValueIsRefusedWhenTheLevelFellWhileItsBoxWasOpen) {
     }
 }
 
+TEST_F(ConfigDialogTest, OkTakesOnlyTheValuesTheLevelInForceStillAllows) {
+    // Both values are typed at level 3; the level falls while the dialog is open (another
+    // scanner on the line sets it back). Ok takes what the level in force may still change,
+    // keeps the others as they were and names them.
+    const std::string safety = "SK-DATA.PSF_WA_TIME";  // change level 3
+    const std::string name = "NSK-DATA.NAME";          // change level 2
+    const std::string safetyBefore = Actual(safety);
+    const std::string nameBefore = Actual(name);
+    ASSERT_EQ(safetyBefore, "0");
+    const std::string notTaken =
+        LangReader::GetText("CONFIGURATIONS_DIALOG", "msg_not_taken_level");
+    const std::string safetyShown = "Safety configuration\\Restart delay";
+    const std::string nameShown = "Non-safety configuration\\Configuration name";
+    struct Case {
+        uint16_t fallTo;
+        bool safetyTaken;
+        bool nameTaken;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {3, true, true, {}},
+        {2, false, true, {notTaken + "\n\n" + safetyShown}},
+        {1, false, false, {notTaken + "\n\n" + nameShown + "\n" + safetyShown}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fallTo);
+        world_.control.SetCurrentLevel(3);
+        ASSERT_TRUE(
+            manager_->SetParameter(safety, safetyBefore, VqCfgConfigManager::ActualDataId()));
+        ASSERT_TRUE(manager_->SetParameter(name, nameBefore, VqCfgConfigManager::ActualDataId()));
+        dialogs_ = std::make_shared<SystemDialogs::RecordingProvider>();
+        SystemDialogs::Install(dialogs_);
+        const int result = Open([&](TConfigDialog& f) {
+            SelectGroup(f, "SK-DATA");
+            DoubleClickRow(f, safety);
+            TypeAndEnter(f, "7");
+            SelectGroup(f, "NSK-DATA");
+            DoubleClickRow(f, name);
+            TypeAndEnter(f, "HALL 3");
+            ASSERT_EQ(Temporary(safety), "7");
+            world_.control.SetCurrentLevel(c.fallTo);
+            f.ok_button_->click();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Actual(safety), c.safetyTaken ? "7" : safetyBefore);
+        EXPECT_EQ(Actual(name).substr(0, 6) == "HALL 3", c.nameTaken);
+        if (!c.nameTaken) EXPECT_EQ(Actual(name), nameBefore);
+        EXPECT_EQ(Messages(*dialogs_), c.messages);
+        for (const auto& m : dialogs_->Messages())
+            EXPECT_EQ(m.caption,
+                      LangReader::GetDescription("CONFIGURATIONS_DIALOG", "msg_not_taken_level"));
+    }
+}
+
 TEST_F(ConfigDialogTest, EscapeInTheChangeBoxCancelsTheWholeDialog) {
     const int result = Open([&](TConfigDialog& f) {
         SelectGroup(f, "NSK-DATA");
@@ -530,8 +583,8 @@ TEST_F(ConfigDialogTest, Screenshots) {
     }
 }
 
-// Pictures of a value refused after the level fell, with the real message box; only when
-// VQ4_SCREENSHOT_DIR names a folder.
+// Pictures of a value refused after the level fell and of the box that names the values ok did
+// not take, with the real message box; only when VQ4_SCREENSHOT_DIR names a folder.
 TEST_F(ConfigDialogTest, ScreenshotsOfARefusedValue) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
@@ -541,14 +594,8 @@ TEST_F(ConfigDialogTest, ScreenshotsOfARefusedValue) {
         language_.reset();
         language_ =
             dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                box->grab().save(out + "/config_dialog_refused_box_" + lang + ".png");
-                box->done(0);
-            }
-        });
-        watch.start(10);
+        auto watch =
+            dialogs_test::GrabMessageBoxes(out + "/config_dialog_refused_box_" + lang + ".png");
         world_.control.SetCurrentLevel(3);
         Open([&](TConfigDialog& f) {
             SelectGroup(f, "SK-DATA");
@@ -557,6 +604,19 @@ TEST_F(ConfigDialogTest, ScreenshotsOfARefusedValue) {
             TypeAndEnter(f, "5");
             QApplication::processEvents();
             f.grab().save(out + "/config_dialog_refused_" + lang + ".png");
+        });
+        watch =
+            dialogs_test::GrabMessageBoxes(out + "/config_dialog_not_taken_box_" + lang + ".png");
+        world_.control.SetCurrentLevel(3);
+        Open([&](TConfigDialog& f) {
+            SelectGroup(f, "SK-DATA");
+            DoubleClickRow(f, "SK-DATA.PSF_WA_TIME");
+            TypeAndEnter(f, "7");
+            SelectGroup(f, "NSK-DATA");
+            DoubleClickRow(f, "NSK-DATA.NAME");
+            TypeAndEnter(f, "HALL 3");
+            world_.control.SetCurrentLevel(1);
+            f.ok_button_->click();
         });
     }
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -74,6 +75,18 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 
 void WhenIdle(std::function<void()> action) {
     QTimer::singleShot(0, std::move(action));
+}
+
+std::unique_ptr<QTimer> GrabMessageBoxes(const QString& file) {
+    auto watch = std::make_unique<QTimer>();
+    QObject::connect(watch.get(), &QTimer::timeout, [file] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->grab().save(file);
+            box->done(0);
+        }
+    });
+    watch->start(10);
+    return watch;
 }
 
 }  // namespace dialogs_test

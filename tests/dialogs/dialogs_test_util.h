@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -48,5 +49,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = vq4test::kWaitMs
 
 // Runs action once the GUI thread's event loop turns (inside a modal loop, for example).
 void WhenIdle(std::function<void()> action);
+
+// While the returned timer lives, each message box that comes up is saved as a picture to
+// file and closed.
+std::unique_ptr<QTimer> GrabMessageBoxes(const QString& file);
 
 }  // namespace dialogs_test

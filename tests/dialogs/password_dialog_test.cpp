@@ -8,8 +8,10 @@
 #include <fstream>
 
 #include "authority/ath_key_media.h"
+#include "cfgmanager/cfg_test_util.h"
 #include "dialogs/authority/vclpassworddialog.h"
 #include "dialogs/authority/vclvq4setpwwithspw.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclpassword_itf.h"
@@ -28,6 +30,7 @@ void Type(QWidget* edit, const QString& text) {
 class PasswordDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        world_.authority.RegisterAction("CHANGE_PASSWORD", 3);
         form_ = std::make_unique<TPasswordDialog>(nullptr, QStringList{"Maintenance", "Customer"},
                                                   6, 8);
         form_->show();
@@ -36,10 +39,12 @@ class PasswordDialogTest : public ::testing::Test {
 
     std::vector<SystemDialogs::MessageRequest> Boxes() const { return dialogs_->Messages(); }
 
+    cfgtest::World world_{3};
     dialogs_test::ScopedLanguage language_{
         "{ \"PASSWORD_DIALOG\" \"Change password\"\n"
         "  \"msg_password_to_small\" \"too short\" \"\" 0\n"
-        "  \"msg_not_same_password\" \"not the same\" \"\" 0\n}\n"};
+        "  \"msg_not_same_password\" \"not the same\" \"\" 0\n"
+        "  \"msg_no_right_password\" \"no longer allowed\" \"\" 0\n}\n"};
     std::shared_ptr<SystemDialogs::RecordingProvider> dialogs_ =
         std::make_shared<SystemDialogs::RecordingProvider>();
     SystemDialogs::ScopedProvider provider_{dialogs_};
@@ -76,6 +81,7 @@ TEST_F(PasswordDialogTest, KeyFilterTakesDigitsCapitalsAndBlanksUpToEightCharact
 }
 
 TEST_F(PasswordDialogTest, RepeatEditOpensOnlyWithTheMinimumLengthAndOkNeedsTheRight) {
+    world_.control.SetCurrentLevel(2);
     QLineEdit* edit = form_->new_password_edit_;
     EXPECT_FALSE(form_->repeat_password_edit_->isEnabled());
     EXPECT_FALSE(form_->ok_button_->isEnabled());
@@ -92,7 +98,7 @@ TEST_F(PasswordDialogTest, RepeatEditOpensOnlyWithTheMinimumLengthAndOkNeedsTheR
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(form_->focusWidget() == form_->repeat_password_edit_);
     QTest::keyClicks(form_->repeat_password_edit_, "ABCDEF");
-    // Nobody is logged in here: the right "CHANGE_PASSWORD" is refused.
+    // Below level 3 the right "CHANGE_PASSWORD" is refused.
     EXPECT_FALSE(form_->ok_button_->isEnabled());
     QTest::keyClick(form_->repeat_password_edit_, Qt::Key_Return);
     EXPECT_TRUE(form_->isVisible());
@@ -144,6 +150,25 @@ TEST_F(PasswordDialogTest, ConfirmationRefusesShortOrDifferentPasswordsAndEmptie
             EXPECT_TRUE(form_->focusWidget() == form_->new_password_edit_);
         }
     }
+}
+
+// The level falls while the window is open (another scanner on the line sets it back): OK keeps
+// no password, closes as cancelled and says why.
+TEST_F(PasswordDialogTest, OkAfterTheLevelFellKeepsNoPassword) {
+    form_->new_password_edit_->setText("AB CD 12");
+    form_->repeat_password_edit_->setText("AB CD 12");
+    ASSERT_TRUE(form_->ok_button_->isEnabled());
+    world_.control.SetCurrentLevel(2);
+    form_->ok_button_Click();
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->IsAccepted());
+    std::string first = "x", second = "x";
+    EXPECT_EQ(form_->GetPasswords(first, second), 0);
+    EXPECT_NE(first, "AB CD 12");
+    EXPECT_TRUE(form_->new_password_edit_->text().isEmpty());
+    EXPECT_TRUE(form_->repeat_password_edit_->text().isEmpty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "no longer allowed");
 }
 
 TEST_F(PasswordDialogTest, LevelChoiceEscapeAndRenewedShowing) {
@@ -318,5 +343,29 @@ TEST(PasswordChangeHintTest, TheWindowNamesTheRuleOfAPassword) {
             form.grab().save(QString("%1/password_change_%2.png")
                                  .arg(QString::fromLocal8Bit(dir), QString::fromUtf8(c.file)));
         form.close();
+    }
+}
+
+// Pictures of the refusal after the level fell, with the real message box, in both languages;
+// only when VQ4_SCREENSHOT_DIR names a folder.
+TEST(PasswordChangeHintTest, ScreenshotsOfTheRefusalAfterTheLevelFell) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    const QString out = QString::fromLocal8Bit(dir);
+    cfgtest::World world{3};
+    world.authority.RegisterAction("CHANGE_PASSWORD", 3);
+    SystemDialogs::ScopedProvider real{std::make_shared<VclSystemDialogs>()};
+    for (const char* lang : {"english", "german"}) {
+        auto language =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        const auto watch =
+            dialogs_test::GrabMessageBoxes(out + "/password_refused_box_" + lang + ".png");
+        world.control.SetCurrentLevel(3);
+        TPasswordDialog form(nullptr, QStringList{"Maintenance"}, 6, 8);
+        form.show();
+        form.new_password_edit_->setText("AB CD 12");
+        form.repeat_password_edit_->setText("AB CD 12");
+        world.control.SetCurrentLevel(2);
+        form.ok_button_Click();
     }
 }

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cfgmanager/cfg_test_util.h"
 #include "contour_test_util.h"
 #include "dialogs/contour/vclvq4teachindialog.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
+#include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/registry.h"
@@ -63,6 +66,7 @@ class TeachInTest : public ::testing::Test, public contour_test::RecordedTexts {
         return form;
     }
 
+    cfgtest::World world_{3};
     std::unique_ptr<PcCfgManager> settings_;
 };
 
@@ -156,6 +160,7 @@ TEST_F(TeachInTest, EnterMovesOnAndEscapeCancels) {
 
 // Without the right to teach in, OK is dimmed; the outputs still carry the shown values.
 TEST_F(TeachInTest, ExportsWithoutTheRight) {
+    world_.control.SetCurrentLevel(2);
     bool okEnabled = true;
     QTimer::singleShot(0, [&] {
         auto forms = TopLevels<TVq4TeachInDialog>();
@@ -183,6 +188,25 @@ TEST_F(TeachInTest, ExportsWithoutTheRight) {
     EXPECT_EQ(doneVq4TeachInDialogDLL(), 0);
 }
 
+// The level falls while the window is open (another scanner on the line sets it back): OK takes
+// nothing, keeps the remembered values and says why.
+TEST_F(TeachInTest, OkAfterTheLevelFellTakesNothing) {
+    auto form = Open(0.0, 180.0);
+    ASSERT_TRUE(form->ok_button_->isEnabled());
+    Type(form->number_scans_edit_, "7");
+    Type(form->offset_edit_, "250");
+    world_.control.SetCurrentLevel(2);
+    QTest::mouseClick(form->ok_button_, Qt::LeftButton);
+    uint16_t scans = 0, offset = 0;
+    double start = 0, stop = 0;
+    EXPECT_EQ(form->GetResult(scans, offset, start, stop), 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Setting("TEACH_NUMBER_SCANS"), 1);
+    EXPECT_EQ(Setting("TEACH_OFFSET"), 10);
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           LangReader::GetText("VQ4_TEACH_IN_DIALOG", "msg_no_right_teach_in")});
+}
+
 // A picture for a look by eye; only when VQ4_SCREENSHOT_DIR names a folder.
 TEST_F(TeachInTest, Screenshot) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
@@ -190,4 +214,24 @@ TEST_F(TeachInTest, Screenshot) {
     auto form = Open(-5.04, 185.04);
     QApplication::processEvents();
     form->grab().save(QString::fromLocal8Bit(dir) + "/teach_in_dialog.png");
+}
+
+// Pictures of the refusal after the level fell, with the real message box, in both languages;
+// only when VQ4_SCREENSHOT_DIR names a folder.
+TEST_F(TeachInTest, ScreenshotsOfTheRefusalAfterTheLevelFell) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    const QString out = QString::fromLocal8Bit(dir);
+    SystemDialogs::ScopedProvider real{std::make_shared<VclSystemDialogs>()};
+    for (const char* lang : {"english", "german"}) {
+        language_.reset();
+        language_ =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        const auto watch =
+            dialogs_test::GrabMessageBoxes(out + "/teach_in_refused_box_" + lang + ".png");
+        world_.control.SetCurrentLevel(3);
+        auto form = Open(0.0, 180.0);
+        world_.control.SetCurrentLevel(2);
+        QTest::mouseClick(form->ok_button_, Qt::LeftButton);
+    }
 }

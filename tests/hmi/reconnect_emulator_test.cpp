@@ -170,8 +170,9 @@ TEST_F(ReconnectEmulatorTest, AnotherScannerReplacesTheChangesOnlyAfterTheOperat
         EXPECT_EQ(metre, programField(4));
         EXPECT_EQ(original, parameter("SK-DATA.STARTING_TYPE"));
         EXPECT_FALSE(changedVsDevice());
-        // The changes are in the file.
+        // The changes are in the file (opening one needs a level again).
         ASSERT_TRUE(std::filesystem::exists(file));
+        login();
         ASSERT_GE(uiRunLongCall([this] { return vqCfgLoadConfigDataFromFile(file.c_str()); }), 0);
         EXPECT_EQ(changed, parameter("SK-DATA.STARTING_TYPE"));
     });

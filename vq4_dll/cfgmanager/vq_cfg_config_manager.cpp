@@ -699,6 +699,32 @@ void VqCfgConfigManager::AcceptTemporary() {
     }
 }
 
+std::vector<const VqCfgConfigLayout::Parameter*> VqCfgConfigManager::AcceptTemporaryData() {
+    std::vector<const Parameter*> refused;
+    if (!actual_ || !temporary_) return refused;
+    uint16_t level = 0;
+    const bool known = VqCfgManagerServices::GetCurrentLevel(level);
+    // The change level alone decides: a field's outline is read-only as a value, yet its
+    // change level guards the contour.
+    ForEachParameter([&](const Parameter& p) {
+        if (p.IsChangedInTemporary() && (!known || p.GetChangeLevel() > level))
+            refused.push_back(&p);
+    });
+    for (const Parameter* p : refused) {
+        // Its actual value goes back into the temporary set, bits outside its mask untouched.
+        std::string value;
+        const VqCfgConfigData::Iterator reader(actual_.get());
+        if (!ValueToText(reader, p->GetType(), p->GetAddress(), p->GetCount(), value, p->GetMask(),
+                         p->IsSigned()) ||
+            !TextToValue(*temporary_, p->GetType(), p->GetAddress(), p->GetCount(), value,
+                         p->GetMask(), p->IsSigned()))
+            throw EX_InvalidParameterSetting("cannot keep " + p->GetFullName());
+        p->ClearChangedInTemporary();
+    }
+    AcceptTemporary();
+    return refused;
+}
+
 void VqCfgConfigManager::TemporaryFromOld() {
     if (!old_ || !temporary_) return;
     *temporary_ = *old_;

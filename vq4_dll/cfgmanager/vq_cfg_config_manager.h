@@ -194,7 +194,11 @@ class VqCfgConfigManager : public MscBase {
         return SetContour(fieldName, field, contour, dataId);
     }
     void PrepareTemporaryData() { BeginTemporary(); }
-    void AcceptTemporaryData() { AcceptTemporary(); }
+    // Takes the temporary data set into the actual one as far as the level in force still
+    // allows: a value changed there whose change level that level no longer reaches keeps its
+    // actual value (the level may fall while a dialog is open). Returns those parameters, in
+    // layout order.
+    std::vector<const Parameter*> AcceptTemporaryData();
     void ResetTemporaryToOld() { TemporaryFromOld(); }
     void AcceptStoredAsOld() { ActualToOld(); }
     void ClearChangedVsDevice() { ResetChangedVsDevice(); }

@@ -227,8 +227,10 @@ int vqDgnLoadErrorListWithTimestamp() {
 }
 
 int vqDgnDeleteErrorList() {
-    return vq4::Export(kModule, g_initialised,
-                       [] { return g_errorList->ClearOnDevice() < 0 ? kNotConnected : 0; });
+    return vq4::Export(kModule, g_initialised, [] {
+        if (!Allowed("CLEAR_ERRORBUFFER_AT_VQ")) return kRefused;
+        return g_errorList->ClearOnDevice() < 0 ? kNotConnected : 0;
+    });
 }
 
 int vqDgnGetErrorList(const char* const** list, unsigned short* count) {
@@ -275,6 +277,7 @@ int vqDgnWindowCheckAdjustment() {
 
 int vqDgnResetVQ() {
     return vq4::Export(kModule, g_initialised, [] {
+        if (!Allowed("RESET_VAQUOLEX")) return kRefused;
         VclWindows::InitProgressDialog("RESET_VAQUOLEX");
         try {
             g_manager->ResetScanner();
@@ -289,6 +292,7 @@ int vqDgnResetVQ() {
 
 int vqDgnResetVQWithoutProgressDialog() {
     return vq4::Export(kModule, g_initialised, [] {
+        if (!Allowed("RESET_VAQUOLEX")) return kRefused;
         g_manager->ResetScanner();
         return 0;
     });
@@ -385,8 +389,10 @@ int vqDgnSetOutputParameter(int start, int stop, int resolution) {
     });
 }
 
+// The scanner's line rate is part of its configuration; no action of its own guards it.
 int vqDgnSetBaudrate(int value) {
     return vq4::Export(kModule, g_initialised, [value] {
+        if (!Allowed("CHANGE_CONFIG")) return kRefused;
         g_manager->SetBaudrate(static_cast<uint16_t>(value));
         return 0;
     });

@@ -300,6 +300,7 @@ int vqCfgStoreConfigDataToFile(const char* path) {
 
 int vqCfgLoadConfigDataFromFile(const char* path) {
     return Run([path] {
+        if (!Allowed("LOAD_CONFIG_FROM_FILE")) return kRightRefused;
         ProgressWindow progress("LOAD_CONFIG_FROM_FILE");
         std::ifstream file;
         if (path) file.open(path, std::ios::in | std::ios::binary);
@@ -695,6 +696,7 @@ unsigned short vqCalcSFNumber(unsigned short field) {
 
 int vqCfgTeachInStart(unsigned short value) {
     return Run([value] {
+        if (!Allowed("TEACH-IN")) return kRightRefused;
         if (g_teachIn) return -3;
         return vq4::Guard<int>(
             kModule, vq4::kException,

@@ -15,6 +15,14 @@ namespace {
 
 const char* const kSection = "PASSWORD_DIALOG";
 
+bool changeAllowed() {
+    try {
+        return AthInterface::IsActionAllowed("CHANGE_PASSWORD");
+    } catch (...) {
+        return false;  // without an authority module nobody holds the right
+    }
+}
+
 }  // namespace
 
 TPasswordDialog::TPasswordDialog(QWidget* owner, const QStringList& levelNames, int32_t minLength,
@@ -149,6 +157,13 @@ void TPasswordDialog::ShowBox(const char* messageId, bool error) {
 }
 
 void TPasswordDialog::ok_button_Click() {
+    // The level may have fallen while the window was open (another scanner on the line sets it
+    // back): then no password is kept for the caller to write.
+    if (!changeAllowed()) {
+        ShowBox("msg_no_right_password", false);
+        cancel_button_Click();
+        return;
+    }
     result_ = 0;
     WipePasswords();
     QString typedNew = new_password_edit_->text();
@@ -194,13 +209,7 @@ void TPasswordDialog::new_password_edit_Change() {
 
 void TPasswordDialog::repeat_password_edit_Change() {
     if (repeat_password_edit_->text().size() >= minLength_) {
-        bool allowed = false;
-        try {
-            allowed = AthInterface::IsActionAllowed("CHANGE_PASSWORD");
-        } catch (...) {
-            // Without an authority module nobody holds the right.
-        }
-        ok_button_->setEnabled(allowed);
+        ok_button_->setEnabled(changeAllowed());
         return;
     }
     ok_button_->setEnabled(false);

@@ -13,6 +13,7 @@
 
 #include "cfgmanager/vq_cfg_config_manager.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
+#include "dialogs/configuration/vclconfigviewer.h"
 #include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
@@ -589,7 +590,9 @@ void TAssistConfigDialog::ok_button_Click() {
     const bool corrected = exit_reported_;
     exit_reported_ = false;
     if (corrected || !ValidateEdits()) return;
+    not_taken_.clear();
     StoreConfiguration();
+    tellValuesNotTaken(not_taken_);
     if (!closing_) {
         result_ = 1;
         closing_ = true;

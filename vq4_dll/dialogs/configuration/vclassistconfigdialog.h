@@ -238,6 +238,10 @@ class TAssistConfigDialog : public VclDialogBase {
     bool ReadParameter(const std::string& name, std::string& out) const;
     void WriteParameter(const std::string& name, const std::string& value);
     bool IsReadOnly(const std::string& name) const;
+    // Whether the level in force lets a changed value be stored; a value its control offered
+    // for editing but that level no longer allows is noted for the operator.
+    bool MayStore(const std::string& name, const QWidget* control);
+    bool IsLocked(const QWidget* control) const;
     void ApplyRights();
     void SetEnabled(QWidget* control, bool on);
     void SetEditText(QLineEdit* edit, const QString& text, bool modified);
@@ -308,7 +312,8 @@ class TAssistConfigDialog : public VclDialogBase {
 
     std::vector<EditBinding> edits_;
     std::vector<ComboBinding> combos_;
-    std::vector<QWidget*> read_only_;  // controls the current level may not change
+    std::vector<QWidget*> read_only_;     // controls the current level may not change
+    std::vector<std::string> not_taken_;  // changed values the last ok could not store
     bool in_exit_check_ = false;
     bool exit_reported_ = false;  // the last exit check showed a message
     int beeps_ = 0;

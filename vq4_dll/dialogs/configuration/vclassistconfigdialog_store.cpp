@@ -9,6 +9,7 @@
 #include "cfgmanager/vq_cfg_manager_services.h"
 #include "contour/con_vq4_areas.h"
 #include "dialogs/configuration/vclassistconfigdialog.h"
+#include "dialogs/configuration/vclconfigviewer.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
@@ -72,6 +73,23 @@ void TAssistConfigDialog::WriteParameter(const std::string& name, const std::str
 
 bool TAssistConfigDialog::IsReadOnly(const std::string& name) const {
     return !manager_ || manager_->IsParameterReadOnly(LayoutParameter(name));
+}
+
+bool TAssistConfigDialog::IsLocked(const QWidget* control) const {
+    return std::find(read_only_.begin(), read_only_.end(), control) != read_only_.end();
+}
+
+// The level may have fallen since the pages were loaded (another scanner on the line sets it
+// back); a control locked at loading was never the operator's to change.
+bool TAssistConfigDialog::MayStore(const std::string& name, const QWidget* control) {
+    if (!IsReadOnly(name)) return true;
+    const VqCfgConfigLayout::Parameter* p = LayoutParameter(name);
+    if (p && !IsLocked(control)) {
+        const std::string shown = parameterTreePath(*p);
+        if (std::find(not_taken_.begin(), not_taken_.end(), shown) == not_taken_.end())
+            not_taken_.push_back(shown);
+    }
+    return false;
 }
 
 std::string TAssistConfigDialog::SFName(int field) const {
@@ -378,13 +396,13 @@ void TAssistConfigDialog::UpdateOutputMotionControls(bool preset) {
 
 void TAssistConfigDialog::StoreEdit(QLineEdit* edit) {
     const EditBinding* b = FindEdit(edit);
-    if (!b || !edit->isModified() || IsReadOnly(b->parameter)) return;
+    if (!b || !edit->isModified() || !MayStore(b->parameter, edit)) return;
     WriteParameter(b->parameter, vclToCp1252(edit->text()));
 }
 
 void TAssistConfigDialog::StoreCombo(QComboBox* box) {
     const ComboBinding* b = FindCombo(box);
-    if (!b || !*b->changed || IsReadOnly(b->parameter)) return;
+    if (!b || !*b->changed || !MayStore(b->parameter, box)) return;
     const auto* parameter = LayoutParameter(b->parameter);
     if (!parameter) return;
     // A shown text that names no item changes nothing.
@@ -443,24 +461,25 @@ void TAssistConfigDialog::AdjustFields(uint16_t code, const std::string& value) 
 }
 
 void TAssistConfigDialog::StoreRestart() {
-    if (IsReadOnly("sk-data.psf_wa_time")) return;
+    const char* const name = "sk-data.psf_wa_time";
+    if (IsLocked(wa_manu_)) return;
     std::string current;
-    if (!ReadParameter("sk-data.psf_wa_time", current)) current.clear();
+    if (!ReadParameter(name, current)) current.clear();
     const std::string next =
         wa_manu_->isChecked() ? "255" : floatText(editNumber(sk_psf_wa_time_) * 0.025);
-    if (sk_psf_wa_time_->isModified() || next != current)
-        WriteParameter("sk-data.psf_wa_time", next);
+    if ((sk_psf_wa_time_->isModified() || next != current) && MayStore(name, wa_manu_))
+        WriteParameter(name, next);
 }
 
 void TAssistConfigDialog::StoreMinViolations(QLineEdit* edit, const char* parameter) {
-    if (!edit->isModified() || IsReadOnly(parameter)) return;
+    if (!edit->isModified() || !MayStore(parameter, edit)) return;
     WriteParameter(parameter, floatText(editNumber(edit) * 0.025));
     WriteParameter("SK-DATA.DUMMY_MIN_VIOLATIONS", "0");
 }
 
 void TAssistConfigDialog::StoreDefinitions() {
     if (!switch_def_changed_ && !start_def_changed_) return;
-    if (IsReadOnly(SFName(0) + ".switch_definition")) return;
+    if (!MayStore(SFName(0) + ".switch_definition", switch_def_grid_)) return;
     for (int j = 0; j < switch_rows_; ++j) {
         const std::string word = std::to_string(GetSwitchWord(j));
         WriteParameter(SFName(2 * j) + ".switch_definition", word);
@@ -471,7 +490,7 @@ void TAssistConfigDialog::StoreDefinitions() {
 }
 
 void TAssistConfigDialog::StoreSpeedGrid() {
-    if (!speed_grid_changed_ || IsReadOnly("sk-data.m.speed_sf1")) return;
+    if (!speed_grid_changed_ || !MayStore("sk-data.m.speed_sf1", speed_grid_)) return;
     for (int column = 1; column <= 2; ++column) {
         const std::string prefix = column == 1 ? "sk-data.m.speed_sf" : "sk-data.m.brakedist_sf";
         for (int r = 1; r < speed_grid_->rowCount(); ++r)

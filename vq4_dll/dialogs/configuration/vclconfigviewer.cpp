@@ -80,6 +80,23 @@ void writeLangDescription(const std::string& section, const std::string& id, std
     os << LangReader::GetDescription(section, id);
 }
 
+std::string parameterTreePath(const VqCfgConfigLayout::Parameter& parameter) {
+    std::string path = parameter.GetLabel();
+    for (const auto* p = parameter.GetParent(); p; p = p->GetParent())
+        path = p->GetLabel() + "\\" + path;
+    return path;
+}
+
+void tellValuesNotTaken(const std::vector<std::string>& shownNames) {
+    if (shownNames.empty()) return;
+    SystemDialogs::MessageRequest box;
+    box.text = LangReader::GetText(configurationsDialogSection(), "msg_not_taken_level") + "\n";
+    for (const std::string& name : shownNames) box.text += "\n" + name;
+    box.caption = LangReader::GetDescription(configurationsDialogSection(), "msg_not_taken_level");
+    box.icon = SystemDialogs::Icon::Warning;
+    SystemDialogs::ShowMessage(box);
+}
+
 // ---- viewer ----------------------------------------------------------------------------------
 
 std::function<std::filesystem::path()> VqCfgConfigViewer::logoFile = [] {
@@ -150,7 +167,7 @@ int VqCfgConfigViewer::GetAssistResult() const {
 void VqCfgConfigViewer::Show(int mode) {
     manager_->PrepareTemporaryData();
     if (mode == ConfigModeAssistant) {
-        if (RunAssistant(0)) manager_->AcceptTemporaryData();
+        if (RunAssistant(0)) Accept();
         return;
     }
     TConfigDialog* dialog = config_dialog_;
@@ -160,10 +177,17 @@ void VqCfgConfigViewer::Show(int mode) {
     }
     VclGuiThread::Invoke([dialog] { dialog->exec(); });
     if (dialog->GetResult() == 1) {
-        manager_->AcceptTemporaryData();
+        Accept();
         return;
     }
     RestoreApplication();
+}
+
+void VqCfgConfigViewer::Accept() {
+    std::vector<std::string> notTaken;
+    for (const Parameter* p : manager_->AcceptTemporaryData())
+        notTaken.push_back(parameterTreePath(*p));
+    tellValuesNotTaken(notTaken);
 }
 
 // After a cancel the status model follows the application of the actual data again.

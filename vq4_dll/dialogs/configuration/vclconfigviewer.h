@@ -10,6 +10,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "config/vq_cfg_config_layout.h"
 #include "foundation/ex_base.h"
@@ -78,6 +79,9 @@ class VqCfgConfigViewer : public MscBase {
     };
 
   private:
+    // Ok: the edited data go to the actual configuration as far as the level in force allows;
+    // the operator learns which were not taken.
+    void Accept();
     void RestoreApplication();
     // Shows the assistant on a page; true after ok.
     bool RunAssistant(int page);
@@ -96,3 +100,9 @@ const std::string& buttonsSection();
 void writeConfigurationsHeadline(std::ostream& os);
 void writeLangText(const std::string& section, const std::string& id, std::ostream& os);
 void writeLangDescription(const std::string& section, const std::string& id, std::ostream& os);
+// The parameter as the operator finds it in the parameter tree: the labels from the top,
+// separated by backslashes.
+std::string parameterTreePath(const VqCfgConfigLayout::Parameter& parameter);
+// Tells the operator which changed values ok did not take because the level in force no
+// longer allows them to be changed; nothing when there are none.
+void tellValuesNotTaken(const std::vector<std::string>& shownNames);

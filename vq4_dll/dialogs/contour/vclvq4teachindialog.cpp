@@ -25,6 +25,14 @@ bool readSetting(PcCfgManager& settings, const char* name, int32_t& value) {
     value = static_cast<PcCfgContainer::IntegerParameter*>(parameter)->GetValue();
     return true;
 }
+
+bool teachInAllowed() {
+    try {
+        return AthInterface::IsActionAllowed("TEACH-IN");
+    } catch (...) {
+        return false;  // without an authority module nobody holds the right
+    }
+}
 }  // namespace
 
 TVq4TeachInDialog::TVq4TeachInDialog(QWidget* owner, double minAngle, double maxAngle)
@@ -72,13 +80,7 @@ TVq4TeachInDialog::TVq4TeachInDialog(QWidget* owner, double minAngle, double max
     angle_segment_label_->setText(vclLangText(kSection, "angle_segment_label_"));
     ok_button_->setText(ButtonText("ok"));
     cancel_button_->setText(ButtonText("cancel"));
-    bool allowed = false;
-    try {
-        allowed = AthInterface::IsActionAllowed("TEACH-IN");
-    } catch (...) {
-        // Without an authority module nobody holds the right.
-    }
-    ok_button_->setEnabled(allowed);
+    ok_button_->setEnabled(teachInAllowed());
 
     LoadSettings();
     ShowValues();
@@ -203,6 +205,13 @@ void TVq4TeachInDialog::FormActivate() {
 }
 
 void TVq4TeachInDialog::ok_button_Click() {
+    // The level may have fallen while the window was open (another scanner on the line sets it
+    // back): then nothing is taken, not even the values offered next time.
+    if (!teachInAllowed()) {
+        ShowWarning("msg_no_right_teach_in");
+        cancel_button_Click();
+        return;
+    }
     if (!Validate()) return;
     StoreSettings();
     confirmed_ = 1;

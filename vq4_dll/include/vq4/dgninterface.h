@@ -41,8 +41,8 @@ VQ4_API int vqDgnStoreErrorListToFile(const char* fileName);
    came: the list stays as it was. */
 VQ4_API int vqDgnLoadErrorList(void);
 VQ4_API int vqDgnLoadErrorListWithTimestamp(void);
-/* Clears the error list on the scanner. -3 the scanner refused configuration mode: nothing was
-   cleared. */
+/* Clears the error list on the scanner (action "CLEAR_ERRORBUFFER_AT_VQ"). -3 the scanner
+   refused configuration mode: nothing was cleared; -6 the action is refused: nothing was sent. */
 VQ4_API int vqDgnDeleteErrorList(void);
 /* Points *list at an array of *count texts, one per entry of the list. The array and its
    texts belong to the library and stay valid until the next call or doneVqDiagnosisDLL; the
@@ -52,8 +52,8 @@ VQ4_API int vqDgnGetErrorList(const char* const** list, unsigned short* count);
 VQ4_API int vqDgnGetErrorListToStream(VqDgnOutputStream* stream);
 /* Shows the front-window supervision dialog. -4 the dialog cannot be created. */
 VQ4_API int vqDgnWindowCheckAdjustment(void);
-/* Restarts the scanner (with or without the progress window); -1 also when the scanner could
-   not be asked to restart. */
+/* Restarts the scanner (with or without the progress window; action "RESET_VAQUOLEX"); -1 also
+   when the scanner could not be asked to restart; -6 the action is refused: nothing was sent. */
 VQ4_API int vqDgnResetVQ(void);
 VQ4_API int vqDgnResetVQWithoutProgressDialog(void);
 /* The scanner's system name and description, and the title of the main window ("name -
@@ -73,8 +73,12 @@ VQ4_API int vqDgnCompareVQID(void);
 VQ4_API int vqReadSFDistanceValues(unsigned short* minSFDistance, unsigned short* maxPSFDistance);
 /* Start index, stop index and resolution of the measurement output (low 16 bits each). */
 VQ4_API int vqDgnSetOutputParameter(int start, int stop, int resolution);
+/* The scanner's baud rate (low 16 bits; action "CHANGE_CONFIG"); -6 the action is refused:
+   nothing was sent. */
 VQ4_API int vqDgnSetBaudrate(int value);
-/* Distances in millimetres (low 16 bits) into the status model. */
+/* Distances in millimetres (low 16 bits) into the status model. No right is asked: the
+   program sets the limits of the device info file before anybody logs in, and a connected
+   scanner's own distances replace them. */
 VQ4_API int vqDgnSetSFDistances(int minSFDistance, int maxPSFDistance);
 VQ4_API int vqDgnSetMaxPSFDistance(int maxPSFDistance);
 VQ4_API int vqDgnSetMaxOSFDistance(int maxOSFDistance);

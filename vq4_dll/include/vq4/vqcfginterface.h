@@ -7,7 +7,9 @@
    Common results: 0 success; -1 an exception was caught and reported; -2 the module is not
    started. -11: the authority level in force does not reach the right the function needs
    (the action of the function, or the change level of the parameter); nothing was changed.
-   Other codes are listed with each function.
+   Reading the scanner's configuration (vqCfgLoad), saving to a file and going back to the old
+   data ask no right: the program reads the scanner before anybody logs in, and offers saving
+   or discarding changes after the level fell. Other codes are listed with each function.
 
    Data-set ids: 0 actual, 1 temporary, 2 standard, 3 old, 4 the scanner's echo of the last
    written data (for reading only). Texts are single-byte strings; lengths are in bytes and

@@ -1,0 +1,210 @@
+// The library's exported functions that change the configuration, a protective field, a
+// password or the scanner, called by a program that has not logged in above level 1: each
+// refuses with its module's refusal code, leaves the configuration as it was and sends the
+// scanner nothing. Beside them, the exports that the program's own flows call below their
+// action's level (start-up, offline limits, saving or discarding after the level fell) go on
+// working at level 0.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cfgmanager/cfg_test_util.h"
+#include "emulator/config_handler.h"
+#include "foundation/msc_single_instance.h"
+#include "platform/system_dialogs.h"
+#include "status/sts_vq4_info.h"
+#include "support/scanner_line.h"
+#include "vq4/athdllinterface.h"
+#include "vq4/coninterface.h"
+#include "vq4/dgninterface.h"
+#include "vq4/stsinterface.h"
+#include "vq4/vqcfginterface.h"
+
+namespace {
+
+constexpr unsigned char kPort = 31;
+constexpr int kConfigRefused = -11;
+constexpr int kDiagnosisRefused = -6;
+
+void AcceptEveryEcho(short*) {
+    vqCfgSetConfirmation(1);
+}
+
+// What a refused call must leave as it was: the actual configuration, the values the rows
+// write into the temporary set, where the configuration stands, the field limits of the status
+// model and the teach-in.
+struct State {
+    std::string actual;
+    std::string temporary;
+    std::vector<int> marks;
+    std::vector<int> limits;
+    int teachIn = 0;
+    bool operator==(const State&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const State& s) {
+    os << "temporary " << s.temporary << ", marks";
+    for (int m : s.marks) os << " " << m;
+    os << ", limits";
+    for (int l : s.limits) os << " " << l;
+    return os << ", teach-in " << s.teachIn << ", actual of " << s.actual.size() << " bytes";
+}
+
+class LibraryRightsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = cfgtest::FreshDir("files");
+        vq4test::ScannerLine::Hooks hooks;
+        hooks.beforeDiagnosis = [this](vq4emu::ScannerEmulator& emu) {
+            config_ = std::make_unique<vq4emu::ConfigHandler>(emu);
+            config_->SetImage(cfgtest::PlausibleImage());
+        };
+        ASSERT_TRUE(line_.Open(kPort, dir_ / "error.log", hooks));
+        // A scanner with every feature, seven couples: the file below fits it.
+        auto status = MscSingleInstance<StsInfoBase>::GetUser();
+        dynamic_cast<StsVQ4Info&>(*status.Get()).SetAdditionalFeature(0);
+        ASSERT_EQ(initVqCfgManagerDLL(cfgtest::ShippedLayout().c_str(), &AcceptEveryEcho, 3), 0);
+        ASSERT_EQ(initContourDLL(4), 0);
+        ASSERT_EQ(createConConfigArea(&area_, 1), 0);
+        ASSERT_EQ(conMakeCircleContour(area_, 1.5, 1.5), 0);
+        // The start-up reads the scanner's configuration before anybody logs in.
+        ASSERT_EQ(vqCfgLoad(), 0);
+        file_ = dir_ / "plant.vq4";
+        cfgtest::WriteConfigFile(file_, cfgtest::PlausibleImage(1500));
+    }
+    void TearDown() override {
+        deleteConArea(&area_);
+        EXPECT_EQ(doneContourDLL(), 0);
+        EXPECT_EQ(doneVqCfgManagerDLL(), 0);
+        line_.Close();
+    }
+
+    State Now() {
+        State s;
+        {
+            auto manager = MscSingleInstance<VqCfgConfigManager>::GetUser();
+            std::ostringstream os;
+            manager->WriteToStream(os);
+            s.actual = os.str();
+        }
+        for (const char* name : {"NSK-DATA.NAME", "SK-DATA.PSF_WA_TIME"}) {
+            char value[64] = "";
+            vqCfgGetParameter(name, value, sizeof value, 1);
+            s.temporary += std::string(value) + "|";
+        }
+        unsigned char device = 0, file = 0;
+        vqCfgHasConfigChangedVsDevice(&device);
+        vqCfgHasConfigChangedVsFile(&file);
+        s.marks = {vqCfgDataFromFile(), vqCfgDataNotInDevice(), vqCfgDataNotInFile(), device, file};
+        unsigned short maxOsf = 0;
+        vqDgnGetMaxOSFDistance(&maxOsf);
+        s.limits = {stsGetMinSFDistance(), stsGetMaxPSFDistance(), maxOsf};
+        s.teachIn = vqCfgTeachInRunning();
+        return s;
+    }
+
+    // The barrier after which the emulator's record of what the library sent may be read.
+    std::vector<vq4emu::Request> Sent() {
+        EXPECT_TRUE(line_.Emulator().WaitIdle());
+        return line_.Emulator().Received();
+    }
+
+    std::shared_ptr<SystemDialogs::RecordingProvider> boxes_ =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider provider_{boxes_};
+    cfgtest::fs::path dir_;
+    cfgtest::fs::path file_;
+    uint32_t area_ = 0;
+    vq4test::ScannerLine line_;
+    std::unique_ptr<vq4emu::ConfigHandler> config_;
+};
+
+// Every export that writes, with its action (or the parameter's change level) above level 1.
+TEST_F(LibraryRightsTest, WritingExportsRefuseAtLevel1AndChangeAndSendNothing) {
+    const std::string fieldName = vqCalcSFName(0, 1, "");
+    const std::string path = file_.string();
+    const std::vector<unsigned char> allFields(14, 1);
+    struct Row {
+        const char* name;
+        std::function<int()> call;
+        int refused;
+    };
+    const Row rows[] = {
+        {"vqCfgStore", [] { return vqCfgStore(); }, kConfigRefused},
+        {"vqCfgLoadConfigDataFromFile", [&] { return vqCfgLoadConfigDataFromFile(path.c_str()); },
+         kConfigRefused},
+        {"vqCfgLoadConfigDataFromFileAndStoreWithoutDialog",
+         [&] { return vqCfgLoadConfigDataFromFileAndStoreWithoutDialog(path.c_str()); },
+         kConfigRefused},
+        {"vqCfgSetParameter non-safety",
+         [] { return vqCfgSetParameter("NSK-DATA.NAME", "HALL 3", 0); }, kConfigRefused},
+        {"vqCfgSetParameter safety",
+         [] { return vqCfgSetParameter("SK-DATA.PSF_WA_TIME", "7", 0); }, kConfigRefused},
+        {"vqCfgSetParameter temporary",
+         [] { return vqCfgSetParameter("SK-DATA.PSF_WA_TIME", "7", 1); }, kConfigRefused},
+        {"vqCfgSetContourParameter",
+         [&] { return vqCfgSetContourParameter(fieldName.c_str(), 0, area_, 0); }, kConfigRefused},
+        {"vqCfgSetStandardConfig", [] { return vqCfgSetStandardConfig(); }, kConfigRefused},
+        {"vqCfgStoreChangedSF", [] { return vqCfgStoreChangedSF(); }, kConfigRefused},
+        {"vqCfgStoreCheckedSF", [&] { return vqCfgStoreCheckedSF(allFields.data(), 14); },
+         kConfigRefused},
+        {"vqCfgSetVQ4StandardConfig", [] { return vqCfgSetVQ4StandardConfig(); }, kConfigRefused},
+        {"vqCfgSetVQ4StandardConfigWithoutDialog",
+         [] { return vqCfgSetVQ4StandardConfigWithoutDialog(); }, kConfigRefused},
+        {"vqCfgTeachInStart", [] { return vqCfgTeachInStart(5); }, kConfigRefused},
+        {"vqDgnDeleteErrorList", [] { return vqDgnDeleteErrorList(); }, kDiagnosisRefused},
+        {"vqDgnResetVQ", [] { return vqDgnResetVQ(); }, kDiagnosisRefused},
+        {"vqDgnResetVQWithoutProgressDialog", [] { return vqDgnResetVQWithoutProgressDialog(); },
+         kDiagnosisRefused},
+        {"vqDgnSetBaudrate", [] { return vqDgnSetBaudrate(3); }, kDiagnosisRefused},
+        {"vqDgnSetDeviceType", [] { return vqDgnSetDeviceType(0x00A4, 0x4306); },
+         kDiagnosisRefused},
+        {"vqDgnSetAutoRebootType", [] { return vqDgnSetAutoRebootType(1); }, kDiagnosisRefused},
+        {"vqDgnSetAdditionalFeature", [] { return vqDgnSetAdditionalFeature(0x7FFFFFF7); },
+         kDiagnosisRefused},
+        {"vqDgnSetPassword", [] { return vqDgnSetPassword(2, "NEW PW 3"); }, kDiagnosisRefused},
+    };
+    // Logged in without a password; the level message is the last thing sent.
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sent();
+        line_.Emulator().ClearReceived();
+        boxes_->Clear();
+        const State before = Now();
+        EXPECT_EQ(row.call(), row.refused);
+        EXPECT_EQ(Now(), before);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(boxes_->Messages().empty());
+    }
+}
+
+// The program calls these below their action's level on purpose; refusing them would break it.
+TEST_F(LibraryRightsTest, FlowsOfTheProgramBelowTheLevelKeepWorkingAtLevel0) {
+    const std::string saved = (dir_ / "saved.vq4").string();
+    struct Row {
+        const char* flow;
+        std::function<int()> call;
+    };
+    const Row rows[] = {
+        {"start-up and reconnection read the scanner's configuration", [] { return vqCfgLoad(); }},
+        {"offline limits from the device info file", [] { return vqDgnSetMaxPSFDistance(4000); }},
+        {"offline limits, OSF", [] { return vqDgnSetMaxOSFDistance(15000); }},
+        {"measurement of the whole scan on the protective-field page",
+         [] { return vqDgnSetOutputParameter(0, 528, 1); }},
+        {"changes kept through a fall of the level are saved to a file",
+         [&] { return vqCfgStoreConfigDataToFile(saved.c_str()); }},
+        {"the not-saved question discards the changes", [] { return vqCfgLoadOldConfigData(); }},
+    };
+    ASSERT_EQ(athGetCurrentLevel(), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flow);
+        EXPECT_EQ(row.call(), 0);
+    }
+}
+
+}  // namespace
