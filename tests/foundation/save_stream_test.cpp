@@ -190,7 +190,8 @@ TEST(SaveStreamTest, EveryChangedPayloadByteIsRefused) {
 
 TEST(SaveStreamTest, EveryTruncationIsRefused) {
     const std::string file = Pack("truncated.dat", Pattern(40));
-    for (size_t len = 0; len < file.size(); ++len)
+    // Nothing left at all is the empty file, refused as such (AnEmptyFileIsRefusedAsEmpty).
+    for (size_t len = 1; len < file.size(); ++len)
         ExpectRefused(file.substr(0, len), "first " + std::to_string(len) + " bytes");
 }
 
