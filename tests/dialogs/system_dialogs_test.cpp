@@ -211,17 +211,20 @@ TEST_F(SystemDialogsTest, TheDocumentsOpenerIsJudgedByItsExitStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeOpener opener(c.body);
-        int ticks = 0;
-        QTimer painter;
-        QObject::connect(&painter, &QTimer::timeout, [&] { ++ticks; });
-        painter.start(10);
+        // An opener that ends is waited for as long as any wait of the tests: a busy machine
+        // never makes it one that outlives the wait.
+        SetOpenerWaitMs(c.waits ? 2000 : vq4test::kWaitMs);
+        bool served = false;
+        QObject scope;  // the check goes with this case
+        QTimer::singleShot(0, &scope, [&] { served = true; });
         EXPECT_EQ(OpenDocument({pdf.string(), "", ""}), c.result);
-        painter.stop();
+        if (c.waits) EXPECT_TRUE(served) << "the GUI thread served its events while it waited";
         // The path reaches the opener as one argument, untouched by any shell.
+        EXPECT_TRUE(WaitFor([&] { return !opener.Arguments().empty(); }));
         EXPECT_EQ(opener.Arguments(), std::vector<std::string>{pdf.string()});
-        if (c.waits) EXPECT_GT(ticks, 0) << "the GUI thread served its events while it waited";
         std::ofstream(release) << "";
     }
+    SetOpenerWaitMs(0);
     // Without any opener on the path.
     const char* path = std::getenv("PATH");
     const std::string saved = path ? path : "";

@@ -1,5 +1,6 @@
-// The manuals of the help menu when no viewer shows them: the desktop's opener is judged by how
-// it ends, and the box names the manual's full path, so that the operator can open it by hand.
+// The manuals of the help menu when no viewer shows them: the box names the manual's full path,
+// so that the operator can open it by hand; a manual that is not shipped is named where it was
+// looked for.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -7,7 +8,6 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The opener of the desktop as it answers where no viewer is set up: "no method available".
+// A desktop where no opener can show a document: here none is found at all, which fails the
+// same way as an opener that ends with "no method available" (how the opener's end is judged is
+// tested with the system dialogs), and never depends on how busy the machine is.
 class NoViewer {
   public:
     NoViewer() {
         const fs::path dir = fs::current_path() / "no-viewer";
         fs::create_directories(dir);
-        std::ofstream(dir / "xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available for "
-                                           "opening '\"$1\" >&2\nexit 3\n";
-        fs::permissions(dir / "xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         saved_ = path != nullptr ? path : "";
-        setenv("PATH", (dir.string() + ":" + saved_).c_str(), 1);
+        setenv("PATH", dir.c_str(), 1);
     }
     ~NoViewer() { setenv("PATH", saved_.c_str(), 1); }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -220,6 +221,18 @@ std::optional<std::string> ConsoleProvider::AskFile(const FileRequest& request) 
     return std::nullopt;
 }
 
+namespace {
+std::atomic<int> g_openerWaitMs{kOpenerWaitMs};
+}  // namespace
+
+int OpenerWaitMs() {
+    return g_openerWaitMs.load();
+}
+
+void SetOpenerWaitMs(int milliseconds) {
+    g_openerWaitMs = milliseconds > 0 ? milliseconds : kOpenerWaitMs;
+}
+
 DocumentOpener::DocumentOpener(const std::string& path) {
     // The path goes to the handler as one argument; nothing of it is ever parsed by a shell.
     std::string program = "xdg-open";
@@ -264,7 +277,7 @@ int ConsoleProvider::OpenDocument(const DocumentRequest& request) {
     if (check != 0) return check;
     DocumentOpener opener(request.path);
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenerWaitMs);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(OpenerWaitMs());
     while (!opener.Ended() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return opener.Result();

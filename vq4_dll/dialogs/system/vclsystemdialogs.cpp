@@ -164,6 +164,6 @@ int VclSystemDialogs::OpenDocument(const DocumentRequest& request) {
     // The desktop's own opener, judged by how it ends: a started opener alone does not mean
     // that any viewer shows the document. The windows keep painting while it is waited for.
     DocumentOpener opener(request.path);
-    VclGuiThread::WaitUntil([&opener] { return opener.Ended(); }, kOpenerWaitMs);
+    VclGuiThread::WaitUntil([&opener] { return opener.Ended(); }, OpenerWaitMs());
     return opener.Result();
 }
