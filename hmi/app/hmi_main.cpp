@@ -2,7 +2,18 @@
 
 #include "app/hmi_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -115,6 +126,77 @@ int reportChainFailure(int code) {
     return 0;
 }
 
+// The system's requests to end the program (SIGTERM at a desktop logout, SIGINT from a
+// terminal) reach the event loop through a pipe: writing to it is all a handler may do. The
+// fd lives where the handler can read it without a lock.
+std::atomic<int>& endPipe() {
+    static std::atomic<int> fd{-1};
+    return fd;
+}
+
+void onEndSignal(int) {
+    const int saved = errno;
+    const int fd = endPipe().load();
+    if (fd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+}
+
+// Installed while the program runs; the handlers in force before come back at its end.
+class EndSignals {
+  public:
+    EndSignals() {
+        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            pipe_[0] = pipe_[1] = -1;
+            return;
+        }
+        endPipe().store(pipe_[1]);
+        struct sigaction action {};
+        action.sa_handler = onEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &action, &previous_[i]);
+        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { received(); });
+        // Every modal window closes as its close box would, also one opened after the request
+        // by what was running then: nothing waits for an answer while the program ends.
+        QObject::connect(&closer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+    }
+    ~EndSignals() {
+        if (pipe_[0] < 0) return;
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
+        endPipe().store(-1);
+        notifier_.reset();
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+  private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT};
+
+    void received() {
+        char bytes[16];
+        while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
+        }
+        funcEndProgramOnRequest();
+        closer_.start(100);
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    }
+
+    int pipe_[2] = {-1, -1};
+    struct sigaction previous_[std::size(kSignals)]{};
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer closer_;
+};
+
 void ensureRegistered() {
     static bool registered = false;
     if (registered) return;
@@ -185,6 +267,7 @@ int hmiMain(int argc, char** argv) {
     bool ownRunTime = false;
     int result = 0;
     int restart = 0;
+    std::unique_ptr<EndSignals> endSignals;
     do {
         restart = 1;
         // Everything this pass sets up lives here and goes with it: a start-up again after the
@@ -198,6 +281,7 @@ int hmiMain(int argc, char** argv) {
             }
             ownRunTime = true;
         }
+        if (!endSignals) endSignals = std::make_unique<EndSignals>();
         const std::string startDir = startupDirectory();
         hmiLibrary().system.initStartup("VQ4-configprogram", "vq4_pccfglayout.cfg",
                                         startDir.c_str(), "LANGUAGE");
@@ -225,7 +309,8 @@ int hmiMain(int argc, char** argv) {
         const int chain = initDllFunctions(argc, argv);
         if (chain != 0) {
             hmiLibrary().system.doneStartup();
-            if (reportChainFailure(chain) == 1) restart = 0;
+            // Asked to end meanwhile: nothing more to tell, no port to choose.
+            if (!hmiEndRequested() && reportChainFailure(chain) == 1) restart = 0;
             undoDllFunctions(chain);
         } else {
             if (initMainPanel() >= 0) {
@@ -242,7 +327,7 @@ int hmiMain(int argc, char** argv) {
                     });
                 }
                 uiDisplayPanel(session().panelMain);
-                uiRunUserInterface();
+                if (!hmiEndRequested()) uiRunUserInterface();
                 storeWindow();
                 uiInstallMainCallback(nullptr, nullptr);
             }
@@ -253,6 +338,7 @@ int hmiMain(int argc, char** argv) {
         uiDiscardPanel(session().panelMain);
         session().panelMain = 0;
     } while (restart == 0);
+    endSignals.reset();
     if (ownRunTime) uiCloseRunTime();
     return result;
 }

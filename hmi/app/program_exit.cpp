@@ -12,6 +12,8 @@ namespace {
 struct ExitState {
     // Set while funcExitProgram holds the timer callbacks for the shut-down.
     bool exit_suspended_timers = false;
+    // The system asked the program to end.
+    bool end_requested = false;
 };
 
 ExitState& st() {
@@ -46,4 +48,24 @@ bool hmiTakeExitSuspendedTimers() {
     const bool held = st().exit_suspended_timers;
     st().exit_suspended_timers = false;
     return held;
+}
+
+void funcEndProgramOnRequest() {
+    if (st().end_requested) return;
+    st().end_requested = true;
+    // The status processing starts nothing new while the program ends.
+    if (!st().exit_suspended_timers) {
+        uiSuspendTimerCallbacks();
+        st().exit_suspended_timers = true;
+    }
+    const int page = hmiActiveTabPage();
+    if (session().panelMain != 0 && hmiLibrary().link.isConnect() == 1 && page != 0 &&
+        page == session().handleProtect)
+        hmiEndMeasurementOutput();
+    // Before the loop has begun there is none to leave; the pass does not begin it then.
+    uiQuitUserInterface(0);
+}
+
+bool hmiEndRequested() {
+    return st().end_requested;
 }

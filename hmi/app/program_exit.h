@@ -6,3 +6,11 @@
 void funcExitProgram();
 // True once when funcExitProgram held the timer callbacks, which the pass then gives back.
 bool hmiTakeExitSuspendedTimers();
+
+// Ends the program as an exit does, without the unsaved-changes offer and the question: the
+// system asked for it (a logout's SIGTERM, a terminal's SIGINT). The settings are kept and the
+// port is released by the pass's usual end.
+void funcEndProgramOnRequest();
+// True once the end was asked for in this pass; the pass then skips a user-interface loop that
+// has not begun.
+bool hmiEndRequested();

@@ -3,12 +3,14 @@
 // caller's buffers, field names and the teach-in.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "cfg_link_rig.h"
 #include "cfg_test_util.h"
 #include "contour/con_handle_table.h"
+#include "foundation/exception_report.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vqcfginterface.h"
 
@@ -232,6 +234,36 @@ TEST_F(ExportsTest, FilesThatCannotBeReadGiveTheirResults) {
     EXPECT_EQ(vqCfgLoadConfigDataFromFile(other.string().c_str()), -1);
     EXPECT_EQ(vqCfgIsDataValid(), 0);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A configuration file that is refused says why in words the operator reads (the identifiers of
+// the reasons here, with no language file read): never the stream library's own text.
+TEST_F(ExportsTest, ARefusedConfigurationFileNamesItsReason) {
+    const fs::path dir = FreshDir("refused");
+    fs::create_directories(dir / "a-folder.vq4");
+    WriteFile(dir / "empty.vq4", "");
+    WriteFile(dir / "damaged.vq4", "no container");
+    WriteFile(dir / "locked.vq4", "x");
+    fs::permissions(dir / "locked.vq4", fs::perms::none);
+    struct Case {
+        const char* file;
+        int result;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"a-folder.vq4", -3, "msg-reason-not-a-file"},
+        {"empty.vq4", -1, "msg-reason-empty-file"},
+        {"damaged.vq4", -1, "msg-reason-damaged-file"},
+    };
+    // The owner's rights do not hold back the super user.
+    if (::geteuid() != 0) cases.push_back({"locked.vq4", -3, "msg-reason-unreadable-file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        mscTakeLastReason();
+        EXPECT_EQ(vqCfgLoadConfigDataFromFile((dir / c.file).string().c_str()), c.result);
+        EXPECT_EQ(mscTakeLastReason(), c.reason);
+    }
+    fs::permissions(dir / "locked.vq4", fs::perms::owner_all);
 }
 
 TEST_F(ExportsTest, ParametersThroughTheCallersBuffer) {

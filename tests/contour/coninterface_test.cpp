@@ -4,6 +4,7 @@
 #include "vq4/coninterface.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -380,6 +381,43 @@ TEST_F(ConInterface, LoadRefusesDamagedFilesWithoutTouchingTheArea) {
     ASSERT_EQ(conMakeCircleContour(h, 1, 1), 0);
     EXPECT_EQ(conLoadArea(h, "bad.area"), -1);  // invalid checksum
     EXPECT_NEAR(RadiusOf(ReadAll(h)[264]), 1000, 1e-6);
+}
+
+// A file that is refused says why in words the operator reads (the identifiers of the reasons
+// here, with no language file read): never the stream library's own text.
+TEST_F(ConInterface, ARefusedAreaFileNamesItsReason) {
+    const uint32_t h = NewArea(0);
+    ASSERT_EQ(conSaveArea(h, "good.area"), 0);
+    std::filesystem::create_directories("a-folder.area");
+    { std::ofstream("empty.area"); }
+    { std::ofstream("locked.area") << "x"; }
+    std::filesystem::permissions("locked.area", std::filesystem::perms::none);
+    std::string damaged;
+    {
+        std::ifstream in("good.area", std::ios::binary);
+        damaged.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    damaged[damaged.find("<data> ") + 20] ^= 0x01;
+    std::ofstream("damaged.area", std::ios::binary) << damaged;
+    struct Case {
+        const char* file;
+        int result;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"a-folder.area", -3, "msg-reason-not-a-file"},
+        {"empty.area", -1, "msg-reason-empty-file"},
+        {"damaged.area", -1, "msg-reason-damaged-file"},
+    };
+    // The owner's rights do not hold back the super user.
+    if (::geteuid() != 0) cases.push_back({"locked.area", -3, "msg-reason-unreadable-file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        mscTakeLastReason();
+        EXPECT_EQ(conLoadArea(h, c.file), c.result);
+        EXPECT_EQ(mscTakeLastReason(), c.reason);
+    }
+    std::filesystem::permissions("locked.area", std::filesystem::perms::owner_all);
 }
 
 TEST_F(ConInterface, ReferenceContourIsRefusedInAnObjectField) {

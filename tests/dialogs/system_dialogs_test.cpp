@@ -11,7 +11,12 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclsystemdialogs.h"
@@ -148,4 +153,82 @@ TEST_F(SystemDialogsTest, MissingDocumentIsReportedWithoutOpeningAnything) {
     EXPECT_EQ(OpenDocument(r), kDocFileNotFound);
     r.path = "/no/such/folder/manual.pdf";
     EXPECT_EQ(OpenDocument(r), kDocPathNotFound);
+}
+
+namespace {
+
+// A stand-in for the desktop's opener, first on the PATH of this test process: it notes its
+// arguments, one per line, then does what the case asks.
+class FakeOpener {
+  public:
+    explicit FakeOpener(const std::string& body) : dir_(dialogs_test::FreshDir("opener")) {
+        const std::filesystem::path script = dir_ / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                              << (dir_ / "arguments").string() << "'\n"
+                              << body << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        ::setenv("PATH", (dir_.string() + ":" + savedPath_).c_str(), 1);
+    }
+    ~FakeOpener() { ::setenv("PATH", savedPath_.c_str(), 1); }
+    const std::filesystem::path& Dir() const { return dir_; }
+    std::vector<std::string> Arguments() const {
+        std::vector<std::string> lines;
+        std::ifstream in(dir_ / "arguments");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+  private:
+    std::filesystem::path dir_;
+    std::string savedPath_;
+};
+
+}  // namespace
+
+// The desktop's opener is judged by how it ends: "no method available" (its status 3) and
+// every other failure mean that no viewer shows the document; an opener still running after a
+// short wait is a viewer it waits on. The GUI thread keeps painting meanwhile.
+TEST_F(SystemDialogsTest, TheDocumentsOpenerIsJudgedByItsExitStatus) {
+    const std::filesystem::path docs = dialogs_test::FreshDir("docs");
+    const std::filesystem::path pdf = docs / "a manual; $(x).pdf";
+    std::ofstream(pdf) << "%PDF-1.4";
+    struct Case {
+        const char* what;
+        std::string body;
+        int result;
+        bool waits;  // the opener outlives the wait
+    };
+    const std::string release = (docs / "release").string();
+    const Case cases[] = {
+        {"opened", "exit 0", 0, false},
+        {"no method available", "exit 3", kDocNoAssociation, false},
+        {"the opener failed", "exit 4", kDocNoAssociation, false},
+        {"killed", "kill -9 $$", kDocNoAssociation, false},
+        {"a viewer it waits on", "while [ ! -e '" + release + "' ]; do sleep 0.05; done", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeOpener opener(c.body);
+        // An opener that ends is waited for as long as any wait of the tests: a busy machine
+        // never makes it one that outlives the wait.
+        SetOpenerWaitMs(c.waits ? 2000 : vq4test::kWaitMs);
+        bool served = false;
+        QObject scope;  // the check goes with this case
+        QTimer::singleShot(0, &scope, [&] { served = true; });
+        EXPECT_EQ(OpenDocument({pdf.string(), "", ""}), c.result);
+        if (c.waits) EXPECT_TRUE(served) << "the GUI thread served its events while it waited";
+        // The path reaches the opener as one argument, untouched by any shell.
+        EXPECT_TRUE(WaitFor([&] { return !opener.Arguments().empty(); }));
+        EXPECT_EQ(opener.Arguments(), std::vector<std::string>{pdf.string()});
+        std::ofstream(release) << "";
+    }
+    SetOpenerWaitMs(0);
+    // Without any opener on the path.
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    ::setenv("PATH", dialogs_test::FreshDir("empty-path").c_str(), 1);
+    EXPECT_EQ(OpenDocument({pdf.string(), "", ""}), kDocNoAssociation);
+    ::setenv("PATH", saved.c_str(), 1);
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "foundation/exception_report.h"
 #include "foundation/msc_crc.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_system_info.h"
@@ -189,7 +190,8 @@ TEST(SaveStreamTest, EveryChangedPayloadByteIsRefused) {
 
 TEST(SaveStreamTest, EveryTruncationIsRefused) {
     const std::string file = Pack("truncated.dat", Pattern(40));
-    for (size_t len = 0; len < file.size(); ++len)
+    // Nothing left at all is the empty file, refused as such (AnEmptyFileIsRefusedAsEmpty).
+    for (size_t len = 1; len < file.size(); ++len)
         ExpectRefused(file.substr(0, len), "first " + std::to_string(len) + " bytes");
 }
 
@@ -233,13 +235,23 @@ TEST(SaveStreamTest, DamagedTrailerOrHeaderIsRefused) {
              s.replace(0, 6, "<nome>");
              return s;
          }()},
-        {"empty file", ""},
         {"plain text file", "hello world\n"},
     };
     // The undamaged form of the same container is accepted, so each case fails for its damage.
     EXPECT_EQ(Unpack(Container(stored, "6", sum)), "abcdef");
     EXPECT_EQ(Unpack(Container(stored, "6", sum) + "\n"), "abcdef");
     for (const auto& c : cases) ExpectRefused(c.bytes, c.what);
+}
+
+// An empty file is refused for what it is, not called damaged: nothing was ever written into it.
+TEST(SaveStreamTest, AnEmptyFileIsRefusedAsEmpty) {
+    std::istringstream file("");
+    try {
+        MscSaveIStream in(file, true);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), kMscReasonEmptyFile);
+    }
 }
 
 TEST(SaveStreamTest, MissingFileIsRefused) {

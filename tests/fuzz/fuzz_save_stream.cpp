@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes to the save-stream reader: it must either refuse them with its one
-// runtime error or deliver exactly the payload its trailer announces, and never read beyond it.
+// Feeds arbitrary bytes to the save-stream reader: it must either refuse them with its runtime
+// error (its own for no bytes at all) or deliver exactly the payload its trailer announces, and
+// never read beyond it.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "foundation/exception_report.h"
 #include "foundation/msc_save_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!payload.empty() && in.get() != static_cast<unsigned char>(payload[0]))
                 std::abort();
         } catch (const std::runtime_error& e) {
-            if (std::string(e.what()) != kMscSaveStreamInvalid) std::abort();
+            if (std::string(e.what()) != kMscSaveStreamInvalid &&
+                !(bytes.empty() && std::string(e.what()) == kMscReasonEmptyFile))
+                std::abort();
         }
     }
     return 0;

@@ -1,8 +1,11 @@
 // Pictures of the message a refused area file gives, with the library's reason on its second
 // line, in English and German (not a test). Runs the program on the simulated scanner with
-// settings of its own in the output directory:
+// settings of its own in the output directory; the file is a damaged one, an empty one or a
+// folder:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" load_failure_screenshots <output directory>
+//       [1|2] [damaged|empty|folder]
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -12,13 +15,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/hmi_main.h"
-#include "app/hmi_message.h"
-#include "app/hmi_seams.h"
 #include "app/cyclic.h"
 #include "app/field_display.h"
+#include "app/hmi_main.h"
+#include "app/hmi_message.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
+#include "app/hmi_seams.h"
 #include "library/dll_exports.h"
 #include "pages/protect/def_pa.h"
 #include "ui/ui.h"
@@ -27,11 +30,17 @@ namespace {
 
 QString g_dir;
 std::string g_name;
+std::string g_kind;
 
 void run() {
     // A file that is no area file: the library refuses it and logs why.
     const std::string junk = (QDir(g_dir).filePath("junk.are")).toStdString();
-    std::ofstream(junk) << "not an area\n";
+    QDir(g_dir).rmdir("junk.are");
+    QFile::remove(QString::fromStdString(junk));
+    if (g_kind == "folder")
+        QDir(g_dir).mkpath("junk.are");
+    else
+        std::ofstream(junk) << (g_kind == "empty" ? "" : "not an area\n");
     std::uint32_t area = 0;
     createConConfigArea(&area, 0);
     mscTakeLastErrorReason();
@@ -60,7 +69,9 @@ void grab(int panel) {
 int main(int argc, char** argv) {
     g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
     const int language = argc > 2 ? std::atoi(argv[2]) : 1;
-    g_name = language == 2 ? "load_failure_german" : "load_failure_english";
+    g_kind = argc > 3 ? argv[3] : "damaged";
+    g_name = std::string(language == 2 ? "load_failure_german" : "load_failure_english") +
+             (g_kind == "damaged" ? "" : "_" + g_kind);
     QDir().mkpath(g_dir);
     // Settings of this run only: the language chosen, nothing of the user's touched.
     const QString config = QDir(g_dir).filePath("config");

@@ -1,11 +1,18 @@
 // The language exports of the interface module.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
+#include "foundation/pccfg_manager.h"
+#include "platform/system_dialogs.h"
 #include "texts_test_util.h"
 #include "vq4/langinterface.h"
 
 using namespace texts_test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -52,8 +59,9 @@ TEST_F(LangExportsTest, InitReadsTheSmallestNumberWithoutSettings) {
 
     EXPECT_EQ(langReadFromFile((dir_ / "vq4language_two.cfg").c_str()), 0);
     EXPECT_STREQ(langGetTextFromID("main_panel", "ID"), "Text 2");
+    // A file that cannot be read leaves the texts read before.
     EXPECT_EQ(langReadFromFile((dir_ / "missing.cfg").c_str()), -1);
-    EXPECT_STREQ(langGetTextFromID("main_panel", "ID"), "ID");
+    EXPECT_STREQ(langGetTextFromID("main_panel", "ID"), "Text 2");
 
     EXPECT_EQ(doneLanguageDLL(), 0);
     EXPECT_FALSE(MscSingleInstance<LangReader>::Exists());
@@ -66,6 +74,84 @@ TEST_F(LangExportsTest, NoLanguageFileMeansNothingIsCreated) {
     EXPECT_FALSE(MscSingleInstance<LangReader>::Exists());
     EXPECT_FALSE(MscSingleInstance<LangFileCollector>::Exists());
     EXPECT_STREQ(langGetTextFromID("MAIN_PANEL", "id"), "id");
+}
+
+// A text of a shipped language file, read without registering a reader.
+std::string ShippedText(const std::string& file, const std::string& panel, const std::string& id) {
+    LangReader::PanelMap panels;
+    LangReader::Parse(LangReader::ReadContainer((fs::path(TEXTS_CONFIG_FILES) / file).string()),
+                      panels);
+    const auto* item = panels.at(panel)->GetItem(id);
+    return item ? item->GetText() : id;
+}
+
+std::string ShippedDescription(const std::string& file, const std::string& panel,
+                               const std::string& id) {
+    LangReader::PanelMap panels;
+    LangReader::Parse(LangReader::ReadContainer((fs::path(TEXTS_CONFIG_FILES) / file).string()),
+                      panels);
+    const auto* item = panels.at(panel)->GetItem(id);
+    return item ? item->GetDescription() : id;
+}
+
+// English chosen, and its file cannot be read: the program starts in German, says in German
+// which file it could not read and why, and logs it; the choice stays for the next start.
+TEST(LangFallbackTest, AChosenLanguageThatCannotBeReadFallsBackAndSaysWhichFileAndWhy) {
+    const std::string german = "vq4language_german.cfg";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        const char* reason;  // its identifier in MESSAGE_MAINPANEL
+    };
+    const Case cases[] = {
+        {"a damaged container",
+         [](const fs::path& f) {
+             std::string data = ReadFile(f);
+             data[data.find("<data> ") + 20] ^= 0x01;
+             WriteFile(f, data);
+         },
+         "msg-reason-damaged-file"},
+        {"an empty file", [](const fs::path& f) { WriteFile(f, ""); }, "msg-reason-empty-file"},
+        {"a text that breaks the format",
+         [](const fs::path& f) {
+             WriteContainer(f, "\"ENGLISH\" 1 { \"MAIN_PANEL\" \"\" \"a\" \"b}\" \"\" 0 }");
+         },
+         "msg-reason-bad-content"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = FreshDir(std::string("fallback-") + c.reason);
+        for (const char* name : {"vq4language_english.cfg", "vq4language_german.cfg"})
+            fs::copy_file(fs::path(TEXTS_CONFIG_FILES) / name, dir / name);
+        const fs::path english = dir / "vq4language_english.cfg";
+        c.damage(english);
+        WriteContainer(dir / "layout.cfg", "2 \"LANGUAGE\" 1\n");
+        const std::string app = TestKeyName(std::string("VQ4-fallback-") + c.reason);
+        auto settings = std::make_unique<PcCfgManager>(app, (dir / "layout.cfg").string());
+        settings->WriteRegistryInteger("Language", 1);
+        auto boxes = std::make_shared<SystemDialogs::RecordingProvider>();
+        SystemDialogs::ScopedProvider scoped(boxes);
+        mscSetExceptionLogPath((dir / "exception.log").string());
+
+        EXPECT_EQ(initLanguageDLL(dir.c_str(), "vq4language_*.cfg"), 0);
+        EXPECT_EQ(langGetTextFromID("MESSAGE_MAINPANEL", "msg-reason"),
+                  ShippedText(german, "MESSAGE_MAINPANEL", "msg-reason"));
+        const auto messages = boxes->Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption,
+                  ShippedDescription(german, "MESSAGE_MAINPANEL", "MSG_LANGUAGE_FILE_UNREADABLE"));
+        EXPECT_NE(messages[0].text.find(english.string()), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find(ShippedText(german, "MESSAGE_MAINPANEL", c.reason)),
+                  std::string::npos)
+            << messages[0].text;
+        EXPECT_EQ(doneLanguageDLL(), 0);
+        mscSetExceptionLogPath("");
+        int logged = 0;
+        for (const std::string& line : ReadLines(dir / "exception.log"))
+            logged += line.find(english.string()) != std::string::npos;
+        EXPECT_EQ(logged, 1);
+        EXPECT_EQ(settings->ReadRegistryInteger("Language", 0), 1);
+    }
 }
 
 }  // namespace

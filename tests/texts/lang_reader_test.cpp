@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/pccfg_manager.h"
 #include "platform/registry.h"
 #include "texts_test_util.h"
@@ -168,21 +170,42 @@ TEST_F(LangReaderTest, OnlyOneReaderAndAFailedOneLeavesNoneRegistered) {
     EXPECT_EQ(LangReader::GetText("main_panel", "hello"), "Hello");
 }
 
-TEST_F(LangReaderTest, AFailedReReadKeepsWhatWasReadBeforeTheFault) {
+// A re-read that fails anywhere leaves the texts read before whole: a half-read file never
+// turns the program's texts into their keys. A complete re-read replaces them all.
+TEST_F(LangReaderTest, AFailedReReadKeepsTheTextsReadBefore) {
     LangReader reader(file_);
-    EXPECT_THROW(reader.ReadFromData("\"X\" 1 { \"A\" \"\" \"a\" \"1\" \"\" 0 } { \"B\" \"\" \"b\" "
-                                     "\"2\" \"\" 0 \"c\" \"3}\" \"\" 0 }"),
-                 LangReader::EX_BadInputFormat);
-    EXPECT_EQ(reader.GetPanelNames(), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(LangReader::GetText("B", "b"), "2");
-    EXPECT_EQ(LangReader::GetText("MAIN_PANEL", "hello"), "hello");  // the old content is gone
-
-    // A damaged container: the container's own error, and nothing read.
     std::string damaged = ReadFile(file_);
     damaged[damaged.find("<data> ") + 9] ^= 0x01;
     WriteFile(dir_ / "damaged.cfg", damaged);
-    EXPECT_THROW(reader.ReadFromFile((dir_ / "damaged.cfg").string()), std::runtime_error);
-    EXPECT_TRUE(reader.GetPanelNames().empty());
+    WriteFile(dir_ / "empty.cfg", "");
+    WriteContainer(dir_ / "half.cfg",
+                   "\"X\" 1 { \"A\" \"\" \"a\" \"1\" \"\" 0 } { \"B\" \"\" \"b\" \"2\" \"\" 0 "
+                   "\"c\" \"3}\" \"\" 0 }");
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"a fault after two panels", [&] { reader.ReadFromFile((dir_ / "half.cfg").string()); }},
+        {"the same data given directly",
+         [&] { reader.ReadFromData(LangReader::ReadContainer((dir_ / "half.cfg").string())); }},
+        {"a damaged container", [&] { reader.ReadFromFile((dir_ / "damaged.cfg").string()); }},
+        {"an empty file", [&] { reader.ReadFromFile((dir_ / "empty.cfg").string()); }},
+        {"a missing file", [&] { reader.ReadFromFile((dir_ / "missing.cfg").string()); }},
+        {"a folder", [&] { reader.ReadFromFile(dir_.string()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_ANY_THROW(c.read());
+        EXPECT_EQ(reader.GetPanelNames(), std::vector<std::string>{"MAIN_PANEL"});
+        EXPECT_EQ(LangReader::GetText("MAIN_PANEL", "hello"), "Hello");
+        EXPECT_EQ(LangReader::GetText("A", "a"), "a");
+    }
+    WriteContainer(dir_ / "whole.cfg", "\"X\" 1 { \"A\" \"\" \"a\" \"1\" \"\" 0 }");
+    reader.ReadFromFile((dir_ / "whole.cfg").string());
+    EXPECT_EQ(reader.GetPanelNames(), std::vector<std::string>{"A"});
+    EXPECT_EQ(LangReader::GetText("A", "a"), "1");
+    EXPECT_EQ(LangReader::GetText("MAIN_PANEL", "hello"), "hello");
 }
 
 // --------------------------------------------------------------------------- collector

@@ -182,7 +182,7 @@ TEST_F(MiscWithLanguageTest, LaunchingAMissingFileShowsTheErrorLiterally) {
     auto box = dialogs_->Messages().at(0);
     EXPECT_EQ(box.caption, "Document");
     // Only the first %s is replaced, and nothing in the text acts as a format.
-    EXPECT_EQ(box.text, "Cannot open " + dir_.string() + " missing.pdf -p (100%d sure) %s");
+    EXPECT_EQ(box.text, "Cannot open " + (dir_ / "missing.pdf").string() + " -p (100%d sure) %s");
     EXPECT_EQ(box.icon, SystemDialogs::Icon::Error);
     EXPECT_EQ(box.modality, SystemDialogs::Modality::System);
 }
@@ -201,11 +201,35 @@ TEST_F(MiscWithLanguageTest, LaunchingAnExistingFileHandsItsPathToTheDesktop) {
     EXPECT_EQ(dialogs_->Documents().back().path, (dir_ / "a;b $(x).pdf").string());
 }
 
-// Without a folder or parameters the document is named alone, without blanks around it.
-TEST_F(MiscWithLanguageTest, AMissingDocumentIsNamedWithoutStrayBlanks) {
-    EXPECT_EQ(mscLaunchFile("missing.pdf", "", ""), 2);
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text, "Cannot open missing.pdf (100%d sure) %s");
+// A missing document is named by its full path, without blanks around it, so that the operator
+// can look for it: a name of the program's own (a manual) below the program's folder, one in a
+// given folder below that folder, whatever the current directory is.
+TEST_F(MiscWithLanguageTest, AMissingDocumentIsNamedByItsFullPath) {
+    const fs::path program = Startup::ProgramDirectory();
+    const std::string relativeDir = fs::relative(dir_).string();
+    ASSERT_TRUE(fs::path(relativeDir).is_relative());
+    struct Case {
+        const char* file;
+        std::string directory;
+        fs::path named;
+    };
+    const Case cases[] = {
+        {"missing.pdf", "", program / "missing.pdf"},
+        {"manuals/vq4_hardware_en.pdf", "", program / "manuals" / "vq4_hardware_en.pdf"},
+        {"manuals\\vq4_hardware_de.pdf", "", program / "manuals" / "vq4_hardware_de.pdf"},
+        {"missing.pdf", relativeDir, fs::absolute(dir_) / "missing.pdf"},
+        {"../gone/missing.pdf", dir_.string(), dir_.parent_path() / "gone" / "missing.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs_->Clear();
+        // A missing folder on the way is the other code of the same refusal.
+        const int code = fs::is_directory(c.named.parent_path()) ? 2 : 3;
+        EXPECT_EQ(mscLaunchFile(c.file, "", c.directory.c_str()), code);
+        ASSERT_EQ(dialogs_->Messages().size(), 1u);
+        EXPECT_EQ(dialogs_->Messages()[0].text,
+                  "Cannot open " + c.named.lexically_normal().string() + " (100%d sure) %s");
+    }
 }
 
 // When no viewer can be started the box says so and names the file's full path, so that the

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/err_handling.h"
 #include "platform/registry.h"
@@ -63,6 +65,37 @@ TEST_F(PcCfgFaultsTest, StringReadsNeedRoomForTheTerminatingZero) {
         EXPECT_STREQ(buffer, c.text) << c.length;
     }
     EXPECT_EQ(pcCfgReadStrParameter("LAST_CONFIG_PATH", nullptr, 8), -4);
+}
+
+// The writer refuses what the reader could not take back at the next start: a value of 16,383
+// characters or more (after its blanks at both ends go) is refused and the value before stays.
+TEST_F(PcCfgFaultsTest, StringsTheReaderCannotTakeBackAreRefusedByTheWriter) {
+    const std::string longest(16382, 'a');
+    struct Case {
+        const char* what;
+        std::string value;
+        int result;
+        std::string kept;  // the value afterwards, also after a round through the settings file
+    };
+    const Case cases[] = {
+        {"the longest the reader takes", longest, 0, longest},
+        {"one character more", std::string(16383, 'b'), -3, longest},
+        {"far too long", std::string(70000, 'c'), -3, longest},
+        {"blanks around the longest", "  " + std::string(16382, 'd') + "\t ", 0,
+         std::string(16382, 'd')},
+        {"short again", "/data/", 0, "/data/"},
+    };
+    std::vector<char> buffer(20000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pcCfgWriteStrParameter("LAST_CONFIG_PATH", c.value.c_str()), c.result);
+        ASSERT_EQ(pcCfgWriteParametersToRegistry(), 0);
+        ASSERT_EQ(pcCfgReadParametersFromRegistry(), 0);
+        ASSERT_EQ(pcCfgReadStrParameter("LAST_CONFIG_PATH", buffer.data(),
+                                        static_cast<int>(buffer.size())),
+                  0);
+        EXPECT_EQ(std::string(buffer.data()), c.kept);
+    }
 }
 
 }  // namespace

@@ -205,16 +205,19 @@ TEST_F(PcCfgManagerTest, AFailingConstructionLeavesNothingRegistered) {
     EXPECT_EQ(donePcCfgManagerDLL(), 0);
 }
 
-TEST_F(PcCfgManagerTest, AValueOfTheWrongTypeIsARegistryError) {
+// A value of the wrong type cannot be read as the parameter: it counts as missing, the default
+// takes its place, in memory and in the store, and the other values are read as they are.
+TEST_F(PcCfgManagerTest, AValueOfTheWrongTypeGivesWayToTheDefault) {
     ASSERT_TRUE(RegistryStore::CurrentUser().CreateKey(Key()));
     ASSERT_TRUE(RegistryStore::CurrentUser().SetString(Key(), "WINDOW-LEFT", "wide"));
-    try {
-        PcCfgManager m(App(), LayoutPath());
-        FAIL();
-    } catch (const PcCfgManager::EX_Registry_Error& ex) {
-        EXPECT_EQ(ex.GetMessage(),
-                  "<PcCfgManager::EX_Registry_Error> registry-error: reading integer-value.");
-    }
+    ASSERT_TRUE(RegistryStore::CurrentUser().SetDword(Key(), "LANGUAGE", 2));
+    PcCfgManager m(App(), LayoutPath());
+    EXPECT_EQ(
+        static_cast<PcCfgContainer::IntegerParameter*>(m.GetParameter("Window-Left"))->GetValue(),
+        100);
+    EXPECT_EQ(
+        static_cast<PcCfgContainer::IntegerParameter*>(m.GetParameter("LANGUAGE"))->GetValue(), 2);
+    EXPECT_EQ(Stored("WINDOW-LEFT")->dword, 100u);
 }
 
 }  // namespace

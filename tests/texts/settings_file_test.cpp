@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,75 @@ TEST_F(SettingsStartTest, AStartOnAFileTooLargeGoesOnDefaultsAndSaysSoOnce) {
     EXPECT_NE(messages[0].text.find("larger than 16 MB"), std::string::npos) << messages[0].text;
     ASSERT_EQ(SetAside(file.parent_path()).size(), 1u);
     EXPECT_NE(messages[0].text.find(SetAside(file.parent_path())[0].string()), std::string::npos);
+}
+
+// A value the settings file holds but the reader cannot take (written by hand, or by a version
+// that wrote what it could not read back) counts as missing: the start goes on with that
+// setting's default, says once which file, which setting and why, and logs it.
+TEST_F(SettingsStartTest, AnUnreadableValueStartsOnItsDefaultAndIsToldOnce) {
+    const fs::path file = RegistryStore::DefaultFilePath();
+    const fs::path log = dir_ / "exception.log";
+    const fs::path languages = TEXTS_CONFIG_FILES;
+    WriteContainer(dir_ / "layout.cfg", "2 \"NUMBER\" 7\n1 \"FOLDER\" \"/default/\"\n");
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<bool(RegistryStore&, const std::string&)> write;
+        const char* reason;  // its identifier in MESSAGE_MAINPANEL
+    };
+    const Case cases[] = {
+        {"a text too long to read", "FOLDER",
+         [](RegistryStore& s, const std::string& key) {
+             return s.SetString(key, "FOLDER", std::string(16383, 'x'));
+         },
+         "msg-reason-setting-too-long"},
+        {"a text where a number belongs", "NUMBER",
+         [](RegistryStore& s, const std::string& key) { return s.SetString(key, "NUMBER", "12"); },
+         "msg-reason-setting-not-number"},
+        {"a number where a text belongs", "FOLDER",
+         [](RegistryStore& s, const std::string& key) { return s.SetDword(key, "FOLDER", 5); },
+         "msg-reason-setting-not-text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string app = app_ + "-" + c.name + "-" + c.reason;
+        const std::string key = "Software\\Tarvo\\" + app;
+        RegistryStore& store = RegistryStore::CurrentUser();
+        ASSERT_TRUE(store.CreateKey(key));
+        ASSERT_TRUE(c.write(store, key));
+        auto boxes = std::make_shared<SystemDialogs::RecordingProvider>();
+        SystemDialogs::ScopedProvider scoped(boxes);
+        mscSetExceptionLogPath(log.string());
+
+        ASSERT_EQ(initPcCfgManagerDLL(app.c_str(), (dir_ / "layout.cfg").c_str()), 0);
+        int number = 0;
+        ASSERT_EQ(pcCfgReadIntParameter("NUMBER", &number), 0);
+        EXPECT_EQ(number, 7);
+        char folder[32] = "";
+        ASSERT_EQ(pcCfgReadStrParameter("FOLDER", folder, sizeof folder), 0);
+        EXPECT_STREQ(folder, "/default/");
+        EXPECT_TRUE(boxes->Messages().empty()) << "no texts yet";
+        ASSERT_EQ(donePcCfgManagerDLL(), 0);
+        // A second start finds the default stored: nothing more to tell.
+        ASSERT_EQ(initPcCfgManagerDLL(app.c_str(), (dir_ / "layout.cfg").c_str()), 0);
+        for (int reading = 0; reading < 2; ++reading) {
+            LangReader reader((languages / "vq4language_english.cfg").string());
+            if (reading == 0) {
+                const auto messages = boxes->Messages();
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_EQ(messages[0].caption, "PC settings");
+                const std::string& text = messages[0].text;
+                for (const std::string& part : {std::string(c.name), file.string(),
+                                                LangReader::GetText("MESSAGE_MAINPANEL", c.reason)})
+                    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+            }
+        }
+        EXPECT_EQ(boxes->Messages().size(), 1u) << "said once";
+        ASSERT_EQ(donePcCfgManagerDLL(), 0);
+        mscSetExceptionLogPath("");
+        EXPECT_EQ(LogLinesWith(log, std::string(c.name) + " "), 1);
+        fs::remove(log);
+    }
 }
 
 TEST(SettingsFileTest, ABatchWritesOnceAndKeepsWhatAnotherWriterWroteMeanwhile) {

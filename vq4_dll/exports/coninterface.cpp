@@ -12,6 +12,7 @@
 #include "contour/con_handle_table.h"
 #include "contour/con_texts.h"
 #include "exports/export_frame.h"
+#include "foundation/exception_report.h"
 #include "foundation/msc_save_stream.h"
 #include "platform/system_dialogs.h"
 
@@ -114,6 +115,7 @@ int Segment(uint32_t handle, double start, double stop,
 // One reading of a protected-area file into an area: -3 when a stream is unusable after
 // opening; the readers' exceptions pass to the frame.
 int ReadAreaFile(const char* fileName, ConArea& area) {
+    if (!mscFileReadable(fileName, kModule)) return -3;
     std::ifstream file(fileName, std::ios::in | std::ios::binary);
     if (!file) return -3;
     MscSaveIStream in(file, true);

@@ -1,12 +1,16 @@
 // Interface module of the language texts.
 #include "vq4/langinterface.h"
 
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "exports/export_frame.h"
+#include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_deferred_notice.h"
 #include "foundation/msc_thread.h"
 
 namespace {
@@ -46,10 +50,44 @@ int initLanguageDLL(const char* directory, const char* pattern) {
         [&] {
             g_collector = new (std::nothrow) LangFileCollector(directory, pattern);
             if (!g_collector) return -3;
-            g_reader = new (std::nothrow) LangReader(g_collector->GetSelectedFileName());
+            std::vector<LangFileCollector::Unreadable> failed;
+            // The chosen language's file may be one that could not even be listed.
+            if (g_collector->StoredLanguageMissing()) failed = g_collector->GetUnreadableFiles();
+            std::vector<uint16_t> order{g_collector->GetSelectedLanguage()};
+            for (const LangFileCollector::LangFile& file : g_collector->GetFiles())
+                if (file.GetLanguageNumber() != order.front())
+                    order.push_back(file.GetLanguageNumber());
+            // The chosen language first, then the others by number: a file that cannot be
+            // read leaves the program in a language that can.
+            std::exception_ptr firstFault;
+            for (uint16_t number : order) {
+                g_collector->SelectForThisRun(number);
+                const std::string path = g_collector->GetSelectedFileName();
+                try {
+                    g_reader = new (std::nothrow) LangReader(path);
+                } catch (...) {
+                    if (!firstFault) firstFault = std::current_exception();
+                    failed.push_back({path, LangReader::CaughtReason()});
+                    continue;
+                }
+                if (!g_reader) {
+                    DeleteObjects();
+                    return -4;
+                }
+                break;
+            }
             if (!g_reader) {
-                DeleteObjects();
-                return -4;
+                if (firstFault) std::rethrow_exception(firstFault);
+                return -1;
+            }
+            // Said in the language the program now speaks, and logged.
+            for (const LangFileCollector::Unreadable& f : failed) {
+                reportNote("language file " + f.path + " cannot be read (" + f.reason +
+                               "); the texts of " + g_collector->GetSelectedFileName() +
+                               " are used",
+                           kModule);
+                MscDeferredNotice::Add("MESSAGE_MAINPANEL", "MSG_LANGUAGE_FILE_UNREADABLE", "",
+                                       {{f.path}, {f.reason, true}});
             }
             return 0;
         },

@@ -217,6 +217,11 @@ int mscLaunchFile(const char* file, const char* parameters, const char* director
         if (path.is_relative() && !dir.empty()) path = fs::path(Native(dir)) / path;
         resolved =
             path.is_relative() ? Startup::ResolveProgramRelative(path.string()) : path.string();
+        // A relative name without a folder is one of the program's own (a manual): found
+        // nowhere, it is missing where the program looked for it.
+        std::error_code ec;
+        if (fs::path(resolved).is_relative() && dir.empty() && !fs::exists(resolved, ec))
+            resolved = (Startup::ProgramDirectory() / resolved).string();
         code = SystemDialogs::CheckDocument(resolved);
         if (code == 0) code = SystemDialogs::OpenDocument({resolved, params, dir});
     } catch (...) {
@@ -224,17 +229,16 @@ int mscLaunchFile(const char* file, const char* parameters, const char* director
     }
     if (code == 0) return 0;
     vq4::Guard<int>(kModule, 0, [&] {
-        // An existing document that no program could show: the box names its full path, so
-        // that the operator can open it by hand.
-        const char* id = "MSG_ERROR_SHOW_PDF_FILE";
-        std::string named;
-        if (code == SystemDialogs::kDocNoAssociation && !resolved.empty()) {
-            id = "MSG_ERROR_NO_PDF_VIEWER";
-            named = std::filesystem::absolute(resolved).lexically_normal().string();
-        } else {
-            for (const std::string* part : {&dir, &fileText, &params})
-                if (!part->empty()) named += (named.empty() ? "" : " ") + *part;
-        }
+        // The box names the document's full path, so that the operator can look for it or
+        // open it by hand: an existing one that no program could show, or where it was
+        // looked for.
+        const char* id = code == SystemDialogs::kDocNoAssociation && !resolved.empty()
+                             ? "MSG_ERROR_NO_PDF_VIEWER"
+                             : "MSG_ERROR_SHOW_PDF_FILE";
+        std::string named = resolved.empty()
+                                ? fileText
+                                : std::filesystem::absolute(resolved).lexically_normal().string();
+        if (!params.empty()) named += (named.empty() ? "" : " ") + params;
         std::string message =
             mscSubstituteFirst(LangReader::GetText("MESSAGE_MAINPANEL", id), named);
         if (message.size() > kMessageLimit) message.resize(kMessageLimit);

@@ -303,7 +303,8 @@ int vqCfgLoadConfigDataFromFile(const char* path) {
         if (!Allowed("LOAD_CONFIG_FROM_FILE")) return kRightRefused;
         ProgressWindow progress("LOAD_CONFIG_FROM_FILE");
         std::ifstream file;
-        if (path) file.open(path, std::ios::in | std::ios::binary);
+        if (path && mscFileReadable(path, kModule))
+            file.open(path, std::ios::in | std::ios::binary);
         if (!file.is_open()) return -3;
         MscSaveIStream reader(file, true);
         if (!reader.IsOpen() || !reader.good()) return -3;
@@ -322,7 +323,8 @@ int vqCfgLoadConfigDataFromFileAndStoreWithoutDialog(const char* path) {
     return Run([path] {
         if (!Allowed("STORE_CONFIG_TO_VQ")) return kRightRefused;
         std::ifstream file;
-        if (path) file.open(path, std::ios::in | std::ios::binary);
+        if (path && mscFileReadable(path, kModule))
+            file.open(path, std::ios::in | std::ios::binary);
         if (!file.is_open()) return -3;
         MscSaveIStream reader(file, true);
         if (!reader.IsOpen() || !reader.good()) return -3;

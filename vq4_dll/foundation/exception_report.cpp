@@ -1,6 +1,10 @@
 #include "foundation/exception_report.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <utility>
@@ -27,11 +31,15 @@ std::string& LastReason() {
     return reason;
 }
 // Without the "<class name> " the library's messages put first: the operator reads the reason.
-void RememberReason(std::string reason) {
+std::string PlainReason(std::string reason) {
     if (!reason.empty() && reason[0] == '<')
         if (const size_t close = reason.find("> "); close != std::string::npos)
             reason.erase(0, close + 2);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    return reason;
+}
+void RememberReason(std::string reason) {
+    reason = PlainReason(std::move(reason));
     std::lock_guard<std::mutex> lock(ReasonMutex());
     LastReason() = std::move(reason);
 }
@@ -132,8 +140,44 @@ std::string mscTakeLastReason() {
         std::lock_guard<std::mutex> lock(ReasonMutex());
         reason = std::exchange(LastReason(), std::string());
     }
+    return mscReasonInWords(reason);
+}
+
+std::string mscReasonInWords(const std::string& reason) {
+    static const std::pair<const char*, const char*> kWords[] = {
+        {kMscSaveStreamInvalid, "msg-reason-damaged-file"},
+        {kMscReasonNotAFile, "msg-reason-not-a-file"},
+        {kMscReasonEmptyFile, "msg-reason-empty-file"},
+        {kMscReasonUnreadableFile, "msg-reason-unreadable-file"},
+        {kMscReasonBadContent, "msg-reason-bad-content"},
+        {kMscReasonSettingTooLong, "msg-reason-setting-too-long"},
+        {kMscReasonSettingNotNumber, "msg-reason-setting-not-number"},
+        {kMscReasonSettingNotText, "msg-reason-setting-not-text"},
+    };
     if (reason.empty()) return reason;
-    if (reason == kMscSaveStreamInvalid)
-        return MscReportHooks::LangText("MESSAGE_MAINPANEL", "msg-reason-damaged-file");
+    for (const auto& [known, id] : kWords)
+        if (reason == known) return MscReportHooks::LangText("MESSAGE_MAINPANEL", id);
     return MscReportHooks::LangText("MESSAGE_MAINPANEL", "msg-reason") + " " + reason;
+}
+
+std::string mscCaughtReason() {
+    return PlainReason(caughtExceptionReason());
+}
+
+bool mscFileReadable(const std::string& path, const char* sourceFile) {
+    struct stat st {};
+    const char* refusal = nullptr;
+    if (::stat(path.c_str(), &st) != 0) {
+        // A missing file is the caller's to report; a folder on the way that may not be
+        // searched keeps the file from being read.
+        if (errno == EACCES) refusal = kMscReasonUnreadableFile;
+    } else if (!S_ISREG(st.st_mode)) {
+        refusal = kMscReasonNotAFile;
+    } else if (::access(path.c_str(), R_OK) != 0) {
+        refusal = kMscReasonUnreadableFile;
+    }
+    if (refusal == nullptr) return true;
+    reportNote("file " + path + " refused: " + refusal, sourceFile);
+    RememberReason(refusal);
+    return false;
 }

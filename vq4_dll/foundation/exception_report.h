@@ -27,6 +27,30 @@ void reportCaughtException(const char* sourceFile, int line);
 // The message of the exception being handled, of whatever type, for a log line of a handler
 // that goes on without the value; call it only inside a catch block.
 std::string caughtExceptionReason();
+// Why a file or a setting was refused, as the library remembers and logs it; each has its words
+// for the operator in the language file (mscReasonInWords). The container's own refusal is
+// kMscSaveStreamInvalid (a damaged file).
+inline constexpr const char* kMscReasonNotAFile = "this is no file";
+inline constexpr const char* kMscReasonEmptyFile = "the file is empty";
+inline constexpr const char* kMscReasonUnreadableFile = "the file cannot be read";
+inline constexpr const char* kMscReasonBadContent = "the content of the file is not in its format";
+inline constexpr const char* kMscReasonSettingTooLong = "the value is too long to be read";
+inline constexpr const char* kMscReasonSettingNotNumber = "the value is not a number";
+inline constexpr const char* kMscReasonSettingNotText = "the value is not a text";
+
+// A reason as the operator reads it: the language file's words for the reasons above, else
+// "Reason:" and the reason as it was logged; empty for an empty reason.
+std::string mscReasonInWords(const std::string& reason);
+// The reason of the exception being handled, as mscTakeLastReason would give it before its
+// words (without the class name); call it only inside a catch block.
+std::string mscCaughtReason();
+
+// Checks a file chosen for reading before it is opened: a folder (or anything else that is no
+// regular file) or a file this user may not read is refused, its reason logged with the path
+// and kept for mscTakeLastReason; false then. A missing file passes: the caller's own open
+// answers for it.
+bool mscFileReadable(const std::string& path, const char* sourceFile);
+
 // Why the library refused what it was asked to do last: the message of the last exception
 // reported since the previous call, in the program's language where it is one the library
 // knows (a damaged save-stream container), else as it was logged; empty when nothing was

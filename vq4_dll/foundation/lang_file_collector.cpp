@@ -48,10 +48,13 @@ void LangFileCollector::Scan(const std::string& directory, const std::string& pa
     MscLockGuard guard(lock_);
     for (const std::string& name : DirSearch::FindFiles(directory, pattern)) {
         LangFile file;
+        const std::string path = (std::filesystem::path(directory) / name).string();
         try {
-            file.ReadHeader((std::filesystem::path(directory) / name).string());
+            file.ReadHeader(path);
         } catch (...) {
-            continue;  // not a language file: left out without a report
+            // Left out; told only when it may be the file of the chosen language.
+            unreadable_.push_back({path, LangReader::CaughtReason()});
+            continue;
         }
         // The first file found for a number wins.
         files_.emplace(file.GetLanguageNumber(), file);
@@ -72,12 +75,11 @@ void LangFileCollector::SelectStored() {
     }
     MscLockGuard guard(lock_);
     selected_ = 0;
+    const bool found = haveStored && stored >= 0 && stored <= UINT16_MAX &&
+                       files_.count(static_cast<uint16_t>(stored));
+    storedMissing_ = haveStored && stored != 0 && !found;
     if (files_.empty()) return;
-    if (haveStored && stored >= 0 && stored <= UINT16_MAX &&
-        files_.count(static_cast<uint16_t>(stored)))
-        selected_ = static_cast<uint16_t>(stored);
-    else
-        selected_ = files_.begin()->first;
+    selected_ = found ? static_cast<uint16_t>(stored) : files_.begin()->first;
 }
 
 std::string LangFileCollector::GetSelectedFileName() const {
@@ -94,6 +96,11 @@ void LangFileCollector::SelectLanguage(uint16_t number) {
     } catch (...) {
         // The choice stays made for this run even when the settings cannot keep it.
     }
+}
+
+std::vector<LangFileCollector::Unreadable> LangFileCollector::GetUnreadableFiles() const {
+    MscLockGuard guard(lock_);
+    return unreadable_;
 }
 
 std::vector<LangFileCollector::LangFile> LangFileCollector::GetFiles() const {

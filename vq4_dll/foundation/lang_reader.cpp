@@ -236,7 +236,8 @@ void LangReader::Clear() {
 
 std::string LangReader::ReadContainer(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    // A missing or damaged file fails in the container reader with its own error.
+    if (!file) throw EX_InvalidFile(path);
+    // A damaged or empty file fails in the container reader with its own error.
     MscSaveIStream stream(file, true);
     if (!stream.good()) throw EX_InvalidFile(path);
     return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
@@ -244,15 +245,34 @@ std::string LangReader::ReadContainer(const std::string& path) {
 
 void LangReader::ReadFromFile(const std::string& path) {
     MscLockGuard guard(lock_);
-    ClearLocked();
-    std::string data = ReadContainer(path);
-    Parse(data, panels_);
+    TakeWhole(ReadContainer(path));
 }
 
 void LangReader::ReadFromData(const std::string& data) {
     MscLockGuard guard(lock_);
-    ClearLocked();
-    Parse(data, panels_);
+    TakeWhole(data);
+}
+
+void LangReader::TakeWhole(const std::string& data) {
+    // A new table, taken only when the whole file is read: a fault half-way never leaves the
+    // program with texts of which part are their own keys.
+    PanelMap panels;
+    Parse(data, panels);
+    panels_.swap(panels);
+}
+
+std::string LangReader::CaughtReason() {
+    try {
+        throw;
+    } catch (const EX_BadInputFormat&) {
+        return kMscReasonBadContent;
+    } catch (const LangContainer::EX_SameID&) {
+        return kMscReasonBadContent;
+    } catch (const EX_InvalidFile&) {
+        return kMscReasonUnreadableFile;
+    } catch (...) {
+        return mscCaughtReason();
+    }
 }
 
 LangReader::Header LangReader::ParseHeader(const std::string& data) {

@@ -99,8 +99,8 @@ class LangReader : public MscBase {
     LangReader(const LangReader&) = delete;
     LangReader& operator=(const LangReader&) = delete;
 
-    // Replaces the whole content by that of the file. The old content goes first: after a
-    // fault the reader holds the panels read before it.
+    // Replaces the whole content by that of the file, once it is read whole: after a fault the
+    // reader keeps the texts it held before.
     void ReadFromFile(const std::string& path);
     // The same from the unscrambled data of a language file.
     void ReadFromData(const std::string& data);
@@ -125,6 +125,9 @@ class LangReader : public MscBase {
     // The unscrambled data of a language file's container; EX_InvalidFile when the file
     // cannot be opened, the container's own error when it is damaged.
     static std::string ReadContainer(const std::string& path);
+    // Why a language file could not be read, as a reason of exception_report.h; call it only
+    // inside a catch block.
+    static std::string CaughtReason();
 
     class EX_InvalidFile : public EX_Base {
       public:
@@ -155,6 +158,8 @@ class LangReader : public MscBase {
     template <class Answer, class Fn>
     static Answer LookUp(const std::string& panel, Answer fallback, Fn&& fn);
     void ClearLocked();
+    // Parses the data into a table of its own and takes it only when it is complete.
+    void TakeWhole(const std::string& data);
 
     std::unique_ptr<MscSingleInstance<LangReader>> registration_;
     PanelMap panels_;
@@ -192,13 +197,25 @@ class LangFileCollector : public MscBase {
     LangFileCollector(const LangFileCollector&) = delete;
     LangFileCollector& operator=(const LangFileCollector&) = delete;
 
+    // A file of the pattern whose header could not be read, and why (exception_report.h).
+    struct Unreadable {
+        std::string path;
+        std::string reason;
+    };
+
     // The path of the selected language's file, or "<null>".
     std::string GetSelectedFileName() const;
     // Selects a language and stores its number in the PC settings; failures there are ignored.
     void SelectLanguage(uint16_t number);
+    // Selects a language for this run only: the stored choice stays for the next start.
+    void SelectForThisRun(uint16_t number) { selected_ = number; }
     uint16_t GetSelectedLanguage() const { return selected_; }
+    // True when the PC settings named a language that has no readable file here.
+    bool StoredLanguageMissing() const { return storedMissing_; }
     // Copies of the collected files in ascending number.
     std::vector<LangFile> GetFiles() const;
+    // The files left out of the collection because they could not be read.
+    std::vector<Unreadable> GetUnreadableFiles() const;
 
   private:
     void Scan(const std::string& directory, const std::string& pattern);
@@ -207,5 +224,7 @@ class LangFileCollector : public MscBase {
     std::unique_ptr<MscSingleInstance<LangFileCollector>> registration_;
     mutable MscLockable lock_{"lang-collector-lock"};
     std::map<uint16_t, LangFile> files_;
+    std::vector<Unreadable> unreadable_;
     uint16_t selected_ = 0;
+    bool storedMissing_ = false;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
 
@@ -13,6 +14,7 @@ struct Notice {
     std::string section;
     std::string id;
     std::string detail;
+    std::vector<MscDeferredNotice::Arg> args;
 };
 
 std::mutex& NoticeMutex() {
@@ -25,13 +27,44 @@ std::vector<Notice>& Pending() {
     return notices;
 }
 
+// Each %s of the text takes the next value, in one pass: a value is never read as a format.
+std::string Filled(const std::string& text, const std::vector<MscDeferredNotice::Arg>& args) {
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's' && next < args.size()) {
+            const MscDeferredNotice::Arg& arg = args[next++];
+            out += arg.isReason ? mscReasonInWords(arg.text) : arg.text;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void Show(const Notice& n) {
+    SystemDialogs::MessageRequest request;
+    request.caption = LangReader::GetDescription(n.section, n.id);
+    request.text = Filled(LangReader::GetText(n.section, n.id), n.args);
+    if (!n.detail.empty()) request.text += "\n" + n.detail;
+    request.icon = SystemDialogs::Icon::Warning;
+    SystemDialogs::ShowMessage(request);
+}
+
 }  // namespace
 
 namespace MscDeferredNotice {
 
-void Add(const std::string& section, const std::string& id, const std::string& detail) {
+void Add(const std::string& section, const std::string& id, const std::string& detail,
+         std::vector<Arg> args) {
+    Notice notice{section, id, detail, std::move(args)};
+    if (MscSingleInstance<LangReader>::Exists()) {
+        Show(notice);
+        return;
+    }
     std::lock_guard<std::mutex> lock(NoticeMutex());
-    Pending().push_back({section, id, detail});
+    Pending().push_back(std::move(notice));
 }
 
 void ShowPending() {
@@ -40,14 +73,7 @@ void ShowPending() {
         std::lock_guard<std::mutex> lock(NoticeMutex());
         notices = std::exchange(Pending(), {});
     }
-    for (const Notice& n : notices) {
-        SystemDialogs::MessageRequest request;
-        request.caption = LangReader::GetDescription(n.section, n.id);
-        request.text = LangReader::GetText(n.section, n.id);
-        if (!n.detail.empty()) request.text += "\n" + n.detail;
-        request.icon = SystemDialogs::Icon::Warning;
-        SystemDialogs::ShowMessage(request);
-    }
+    for (const Notice& n : notices) Show(n);
 }
 
 }  // namespace MscDeferredNotice

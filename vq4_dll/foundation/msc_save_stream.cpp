@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "foundation/exception_report.h"
+
 namespace {
 
 // The header of a file we wrote is a few hundred bytes; a longer one is not ours.
@@ -237,10 +239,21 @@ MscSaveIStreamBuf::MscSaveIStreamBuf(std::istream& file, bool scramble)
 }
 
 void MscSaveIStreamBuf::Check() {
+    try {
+        CheckContainer();
+    } catch (const std::ios_base::failure&) {
+        // The stream library's own text names no reason the operator could act on.
+        throw std::runtime_error(kMscReasonUnreadableFile);
+    }
+}
+
+void MscSaveIStreamBuf::CheckContainer() {
     std::streambuf* sb = file_.rdbuf();
     if (!sb || file_.fail()) Invalid();
     const std::streamoff fileSize = sb->pubseekoff(0, std::ios::end, std::ios::in);
-    if (fileSize <= 0) Invalid();
+    // An empty file is no damaged one: nothing was ever written into it.
+    if (fileSize == 0) throw std::runtime_error(kMscReasonEmptyFile);
+    if (fileSize < 0) Invalid();
 
     // Trailer, taken from the end of the file.
     const std::streamoff tailLen = std::min(fileSize, kMaxTail);

@@ -18,7 +18,8 @@
 // A reader accepts a file only when its trailer stands at the end of the file, the size in
 // the trailer equals the number of payload bytes actually present between "<data> " and
 // " </data>", and the checksum matches; anything else (changed, truncated, foreign or missing
-// file) throws std::runtime_error("invalid checksum in stream"). No allocation ever depends on
+// file) throws std::runtime_error("invalid checksum in stream"), an empty file and one that
+// cannot be read throw their own reasons (exception_report.h). No allocation ever depends on
 // a number read from the file.
 
 #include <cstdint>
@@ -123,7 +124,8 @@ class MscSaveOFStream : public std::ostream {
 // exactly the payload, unscrambled, and end of file after it.
 class MscSaveIStreamBuf : public std::streambuf, public MscBase {
   public:
-    // Throws std::runtime_error(kMscSaveStreamInvalid) for a container it does not accept.
+    // Throws std::runtime_error(kMscSaveStreamInvalid) for a container it does not accept,
+    // kMscReasonEmptyFile for an empty file, kMscReasonUnreadableFile when reading fails.
     MscSaveIStreamBuf(std::istream& file, bool scramble);
 
     const std::string& GetName() const { return name_; }
@@ -140,6 +142,7 @@ class MscSaveIStreamBuf : public std::streambuf, public MscBase {
     static constexpr size_t kReadArea = 512;
 
     void Check();
+    void CheckContainer();
 
     std::istream& file_;
     bool scramble_;

@@ -1,8 +1,11 @@
 #include "foundation/pccfg_manager.h"
 
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/exception_report.h"
 #include "foundation/msc_deferred_notice.h"
 #include "foundation/msc_string.h"
 #include "platform/registry.h"
@@ -12,6 +15,8 @@ namespace {
 constexpr const char* kMakerKey = "Software\\Tarvo";
 // A string value and its terminating zero must fit this buffer.
 constexpr size_t kStringBuffer = 16383;
+// So the longest value the writer takes is the longest the reader takes back.
+constexpr size_t kLongestString = kStringBuffer - 1;
 
 RegistryStore& Store() {
     return RegistryStore::CurrentUser();
@@ -90,7 +95,12 @@ PcCfgContainer::Parameter* PcCfgManager::GetParameter(const std::string& name) c
 bool PcCfgManager::SetStringParameter(const std::string& name, const std::string& value) {
     auto* p = GetParameter(name);
     if (!p || p->GetType() != 1) return false;
-    static_cast<PcCfgContainer::StringParameter*>(p)->SetValue(value);
+    // A value the next start could not read back would stop it: refused here, where the caller
+    // still hears of it.
+    std::string trimmed = value;
+    mscTrim(trimmed);
+    if (trimmed.size() > kLongestString) return false;
+    static_cast<PcCfgContainer::StringParameter*>(p)->SetValue(trimmed);
     return true;
 }
 
@@ -106,13 +116,53 @@ void PcCfgManager::ReadAll() {
         if (parameter->GetType() == 1) {
             auto* p = static_cast<PcCfgContainer::StringParameter*>(parameter.get());
             if (!ValueExists(name)) WriteString(name, p->GetDefault());
+            if (const char* why = Unreadable(name, 1)) {
+                UseDefault(name, why);
+                WriteString(name, p->GetDefault());
+                p->SetValue(p->GetDefault());
+                continue;
+            }
             p->SetValue(ReadString(name));
         } else if (parameter->GetType() == 2) {
             auto* p = static_cast<PcCfgContainer::IntegerParameter*>(parameter.get());
             if (!ValueExists(name)) WriteInteger(name, p->GetDefault());
+            if (const char* why = Unreadable(name, 2)) {
+                UseDefault(name, why);
+                WriteInteger(name, p->GetDefault());
+                p->SetValue(p->GetDefault());
+                continue;
+            }
             p->SetValue(ReadInteger(name));
         }
     }
+}
+
+const char* PcCfgManager::Unreadable(const std::string& name, int type) {
+    OpenKey();
+    const auto value = Store().QueryValue(keyPath_, name);
+    CloseKey();
+    if (!value) return nullptr;  // the read itself reports a value that went meanwhile
+    if (type == 2)
+        return value->type == RegistryStore::ValueType::Dword ? nullptr
+                                                              : kMscReasonSettingNotNumber;
+    if (value->type != RegistryStore::ValueType::String) return kMscReasonSettingNotText;
+    return value->text.size() + 1 > kStringBuffer ? kMscReasonSettingTooLong : nullptr;
+}
+
+void PcCfgManager::UseDefault(const std::string& name, const char* reason) {
+    const std::string file = Store().GetFilePath().string();
+    // Said once per value and file, however many managers meet it before it is rewritten.
+    static std::mutex toldMutex;
+    static std::set<std::string> told;
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        if (!told.insert(file + "\n" + keyPath_ + "\n" + name).second) return;
+    }
+    reportNote("settings file " + file + ": the value " + name + " cannot be read (" + reason +
+                   "), its default is used",
+               "foundation/pccfg_manager.cpp");
+    MscDeferredNotice::Add("MESSAGE_MAINPANEL", "MSG_SETTING_UNREADABLE", "",
+                           {{name}, {file}, {reason, true}});
 }
 
 void PcCfgManager::WriteAll() {
@@ -194,6 +244,7 @@ void PcCfgManager::WriteInteger(const std::string& name, int32_t value) {
 }
 
 void PcCfgManager::WriteString(const std::string& name, const std::string& value) {
+    if (value.size() > kLongestString) throw EX_Registry_Error("writting string-value");
     OpenKey();
     bool ok = false;
     try {

@@ -56,10 +56,14 @@ class PcCfgManager : public MscBase {
     PcCfgManager& operator=(const PcCfgManager&) = delete;
 
     PcCfgContainer::Parameter* GetParameter(const std::string& name) const;
-    // Memory only; false when the name denotes no parameter of that type.
+    // Memory only; false when the name denotes no parameter of that type, and for a string
+    // (trimmed) of 16,383 characters or more, which the store could not give back.
     bool SetStringParameter(const std::string& name, const std::string& value);
     bool SetIntegerParameter(const std::string& name, int32_t value);
 
+    // A stored value that cannot be read (a text too long, a value of the other type) counts as
+    // missing: the parameter takes its default, which is stored, and the operator is told once
+    // which file, which setting and why.
     void ReadAll();
     void WriteAll();
 
@@ -79,6 +83,10 @@ class PcCfgManager : public MscBase {
     std::string ReadString(const std::string& name);
     void WriteInteger(const std::string& name, int32_t value);
     void WriteString(const std::string& name, const std::string& value);
+    // Why the stored value of a parameter of that type (1 string, 2 integer) cannot be read,
+    // or null.
+    const char* Unreadable(const std::string& name, int type);
+    void UseDefault(const std::string& name, const char* reason);
     // The sub key path and value name of a name with backslashes, creating the sub keys.
     std::string ResolveValueKey(const std::string& valueName, std::string& value);
 

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "foundation/startup.h"
@@ -218,20 +221,66 @@ std::optional<std::string> ConsoleProvider::AskFile(const FileRequest& request) 
     return std::nullopt;
 }
 
+namespace {
+std::atomic<int> g_openerWaitMs{kOpenerWaitMs};
+}  // namespace
+
+int OpenerWaitMs() {
+    return g_openerWaitMs.load();
+}
+
+void SetOpenerWaitMs(int milliseconds) {
+    g_openerWaitMs = milliseconds > 0 ? milliseconds : kOpenerWaitMs;
+}
+
+DocumentOpener::DocumentOpener(const std::string& path) {
+    // The path goes to the handler as one argument; nothing of it is ever parsed by a shell.
+    std::string program = "xdg-open";
+    std::string argument = path;
+    std::vector<char*> argv{program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        ended_ = true;
+        status_ = -1;
+        return;
+    }
+    pid_ = pid;
+}
+
+DocumentOpener::~DocumentOpener() {
+    if (Ended()) return;
+    // Left to run with the viewer it waits on; its end is collected so that no zombie stays.
+    std::thread([pid = pid_] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+bool DocumentOpener::Ended() {
+    if (ended_) return true;
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) return false;
+    ended_ = true;
+    status_ = r == pid_ ? status : -1;
+    return true;
+}
+
+int DocumentOpener::Result() {
+    if (!Ended()) return 0;
+    return status_ >= 0 && WIFEXITED(status_) && WEXITSTATUS(status_) == 0 ? 0 : kDocNoAssociation;
+}
+
 int ConsoleProvider::OpenDocument(const DocumentRequest& request) {
     int check = CheckDocument(request.path);
     if (check != 0) return check;
-    // The path goes to the handler as one argument; nothing of it is ever parsed by a shell.
-    std::string program = "xdg-open";
-    std::vector<char*> argv{program.data(), const_cast<char*>(request.path.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return kDocNoAssociation;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return kDocNoAssociation;
-    }
-    return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? 0 : kDocNoAssociation;
+    DocumentOpener opener(request.path);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(OpenerWaitMs());
+    while (!opener.Ended() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return opener.Result();
 }
 
 Answer RecordingProvider::ShowMessage(const MessageRequest& request) {

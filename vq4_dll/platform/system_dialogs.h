@@ -106,8 +106,38 @@ std::vector<Answer> ButtonAnswers(Buttons buttons);
 // else kDocFileNotFound, kDocPathNotFound or kDocAccessDenied.
 int CheckDocument(const std::string& path);
 
+// How long the desktop's opener is waited for. An opener that finds no viewer ("no method
+// available") ends well within it; one still running after it waits on the viewer it started.
+inline constexpr int kOpenerWaitMs = 3000;
+// The wait in force; tests lengthen it, so that no busy machine takes an opener that ends for
+// one that waits on a viewer, or shorten it. 0 or less puts kOpenerWaitMs back.
+int OpenerWaitMs();
+void SetOpenerWaitMs(int milliseconds);
+
+// The desktop's opener (xdg-open) started on a document, the path as its one argument (never
+// through a shell), and judged by how it ends: the only sign that a viewer took the document.
+class DocumentOpener {
+  public:
+    explicit DocumentOpener(const std::string& path);
+    // An opener still running goes on; its end is collected in the background.
+    ~DocumentOpener();
+    DocumentOpener(const DocumentOpener&) = delete;
+    DocumentOpener& operator=(const DocumentOpener&) = delete;
+
+    // True once the opener has ended, or could not be started.
+    bool Ended();
+    // 0 when it ended with status 0 or still runs; kDocNoAssociation when it could not be
+    // started, ended with another status or was killed.
+    int Result();
+
+  private:
+    int pid_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
 // Answers on stderr with the default button, cancels file dialogs, opens documents with
-// xdg-open as an argument vector (never through a shell).
+// xdg-open as an argument vector (never through a shell), waiting OpenerWaitMs at most.
 class ConsoleProvider : public Provider {
   public:
     Answer ShowMessage(const MessageRequest& request) override;

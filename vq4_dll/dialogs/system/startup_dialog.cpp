@@ -1,6 +1,8 @@
 #include "dialogs/system/startup_dialog.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
@@ -94,10 +96,27 @@ void TStartupDialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) Handle([this] { FormShow(); });
 }
 
+void TStartupDialog::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    VclDialogBase::hideEvent(event);
+}
+
+bool TStartupDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->isModal()) {
+            SetCloseFlag();
+            close();
+        }
+    }
+    return VclDialogBase::eventFilter(watched, event);
+}
+
 void TStartupDialog::FormShow() {
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     close_timer_->start();
+    qApp->installEventFilter(this);
     if (lockHeld_) {
         lockHeld_ = false;
         lock_->Unlock();

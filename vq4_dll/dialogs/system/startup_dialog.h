@@ -17,7 +17,8 @@
 
 // The borderless window on top in the middle of the screen while the operator program
 // starts: the start-up picture with the texts of the device info file written over it. It
-// closes itself at the next tick of its timer after the close flag was set.
+// closes itself at the next tick of its timer after the close flag was set, and at once when
+// a modal window of the program appears.
 class TStartupDialog : public VclDialogBase {
     Q_OBJECT
   public:
@@ -49,6 +50,10 @@ class TStartupDialog : public VclDialogBase {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // A modal window shown while the splash is up (a message, a question) would open under it,
+    // which stays on top: the splash closes first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Build(Content content);

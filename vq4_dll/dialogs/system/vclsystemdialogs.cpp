@@ -1,12 +1,10 @@
 #include "dialogs/system/vclsystemdialogs.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
-#include <QUrl>
 #include <algorithm>
 
 #include "dialogs/system/vclguithread.h"
@@ -163,9 +161,9 @@ int VclSystemDialogs::OpenDocument(const DocumentRequest& request) {
     int check = CheckDocument(request.path);
     if (check != 0) return check;
     if (!VclGuiThread::HasApplication()) return console_.OpenDocument(request);
-    // A local file URL: the path is never read by a shell.
-    bool opened = VclGuiThread::Invoke([&request] {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(pathText(request.path)));
-    });
-    return opened ? 0 : kDocNoAssociation;
+    // The desktop's own opener, judged by how it ends: a started opener alone does not mean
+    // that any viewer shows the document. The windows keep painting while it is waited for.
+    DocumentOpener opener(request.path);
+    VclGuiThread::WaitUntil([&opener] { return opener.Ended(); }, OpenerWaitMs());
+    return opener.Result();
 }
