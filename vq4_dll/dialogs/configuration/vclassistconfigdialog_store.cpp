@@ -182,6 +182,7 @@ void TAssistConfigDialog::LoadApplication(uint16_t restart) {
                 storedLabel,
             SystemDialogs::Icon::Error, SystemDialogs::Modality::System);
     }
+    FitApplicationBox();
 }
 
 void TAssistConfigDialog::LoadMinViolations(QLineEdit* edit, const char* parameter) {
