@@ -386,6 +386,15 @@ void switchTabPage() {
 
 void funcHideMenueItemsVQ4() {}
 
+void funcHeldTabClick(bool show) {
+    if (session().panelMain == 0 || session().mainTabCtrl <= 0) return;
+    int page = 0;
+    if (uiTabTakeHeldClick(session().panelMain, session().mainTabCtrl, &page) != 1 || !show) return;
+    // As the operator's click would have done: the change is checked as any other.
+    if (page != 0 && page != hmiActiveTabPage())
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, page, 1);
+}
+
 int TabCtrlCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_TAB_CHANGED) switchTabPage();
     return 0;

@@ -991,6 +991,15 @@ int uiGetCtrlAttribute(int panel, int ctrl, int attribute, std::string* value) {
     return UI_OK;
 }
 
+int uiSetActiveCtrl(int panel, int ctrl) {
+    Ctrl* c = nullptr;
+    if (const int r = lookUp(panel, ctrl, &c); r != UI_OK) return r;
+    const int r = uiSetActivePanel(panel);
+    // After the panel: making it active would give its canvas the focus.
+    c->widget->setFocus(Qt::OtherFocusReason);
+    return r;
+}
+
 int uiGetCtrlAttribute(int panel, int ctrl, int attribute, char* buffer, int bufferSize) {
     if (buffer == nullptr || bufferSize <= 0) return UI_ERR_ARGUMENT;
     std::string text;

@@ -105,6 +105,9 @@ int uiGetCtrlAttribute(int panel, int ctrl, int attribute, double* value);
 int uiGetCtrlAttribute(int panel, int ctrl, int attribute, std::string* value);
 int uiGetCtrlAttribute(int panel, int ctrl, int attribute, char* buffer, int bufferSize);
 
+// Gives the control the keyboard focus (and makes its panel the active one).
+int uiSetActiveCtrl(int panel, int ctrl);
+
 // ---- ring and list controls (indices from 0) --------------------------------------------------
 
 int uiInsertListItem(int panel, int ctrl, int index, const char* label, int value);
