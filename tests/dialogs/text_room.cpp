@@ -44,17 +44,27 @@ QString PathOf(const QWidget* w) {
 }
 
 // The part of `r` (in w's coordinates) that w's ancestors up to the window leave in sight.
-// What lies outside the viewport of a scroll area is not cut: the operator scrolls to it.
+// What lies outside the viewport of a scroll area is not cut where the operator can scroll to
+// it: along an axis whose scroll bar is not switched off.
 QRect InSight(const QWidget* w, QRect r) {
     QPoint offset;
     for (const QWidget* child = w; !child->isWindow();) {
         const QWidget* parent = child->parentWidget();
         if (parent == nullptr) break;
-        if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
-            area != nullptr && area->viewport() == parent)
-            break;
         offset += child->pos();
-        r &= parent->rect().translated(-offset);
+        QRect clip = parent->rect().translated(-offset);
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            area != nullptr && area->viewport() == parent) {
+            if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+                clip.setLeft(r.left());
+                clip.setRight(r.right());
+            }
+            if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+                clip.setTop(r.top());
+                clip.setBottom(r.bottom());
+            }
+        }
+        r &= clip;
         child = parent;
     }
     return r;
