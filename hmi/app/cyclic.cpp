@@ -377,7 +377,12 @@ void funcCyclicalProcessing() {
         Running() { st().pass_running = true; }
         ~Running() { st().pass_running = false; }
     } running;
+    // A tab clicked while the pass keeps the window busy (the status reading after the log-in)
+    // is shown once the pass, with its questions, is done; a click from before is not the
+    // pass's to take.
+    funcHeldTabClick(false);
     pass();
+    funcHeldTabClick(true);
 }
 
 HmiCyclicState hmiCyclicState() {

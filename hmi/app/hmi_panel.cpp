@@ -37,6 +37,7 @@ constexpr int kTabHeight = 70;
 constexpr int kMargin = 15;
 // Room for "-12,345 m": the sign, five digits, the separator and the unit one blank apart.
 constexpr int kReadOutWidth = 68;
+constexpr int kLevelFieldWidth = 120;
 constexpr int kReadOutLabelMax = 80;
 
 constexpr int kStatusFields[] = {PANEL_MAIN_STATUS_CONNECT, PANEL_MAIN_STATUS_OPMODE,
@@ -259,8 +260,7 @@ int layoutMainPanel(int offset, int shiftOnly) {
     placeSized(PANEL_MAIN_GRAPH, graphTop, kMargin, graphWidth, graphHeight);
     place(PANEL_MAIN_GRAPH_UNIT, graphTop + 2, kMargin + 4);
 
-    const int hintWidth = attr(PANEL_MAIN_HINT, UI_ATTR_WIDTH);
-    place(PANEL_MAIN_HINT, graphTop + 12, width / 2 - hintWidth / 2);
+    placeHintLine();
     place(PANEL_MAIN_MOTION_TABLE, graphTop + 9, 62);
     place(PANEL_MAIN_MOTION_STATE, graphTop + 9 + kMotionTableHeight + 4, 62);
 
@@ -304,8 +304,23 @@ int layoutStatusBar(int scrollBarHeight) {
     uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
     const int statusTop = height - scrollBarHeight - 20;
+    // The level's field is as wide as the longest level name ("Fertigung [nur Hersteller]");
+    // the status line takes the rest. At the smallest width the row is full: a field elides a
+    // text it cannot hold and shows it whole in its tool tip.
+    int levelWidth = kLevelFieldWidth;
+    if (hmiLibrary().authority.levelNames) {
+        for (const std::string& name : hmiLibrary().authority.levelNames()) {
+            int textWidth = 0;
+            uiGetTextDisplayWidth(session().panelMain, PANEL_MAIN_STATUS_LEVEL, name.c_str(),
+                                  &textWidth);
+            levelWidth = std::max(levelWidth, textWidth + 12);
+        }
+    }
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LEVEL, UI_ATTR_WIDTH, levelWidth);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_TEXT_ELIDE, 1);
     int x = 0;
     for (int ctrl : kStatusFields) {
+        uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_TEXT_ELIDE, 1);
         place(ctrl, statusTop, x);
         uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
         x += attr(ctrl, UI_ATTR_WIDTH);
@@ -386,6 +401,15 @@ void switchTabPage() {
 }
 
 void funcHideMenueItemsVQ4() {}
+
+void funcHeldTabClick(bool show) {
+    if (session().panelMain == 0 || session().mainTabCtrl <= 0) return;
+    int page = 0;
+    if (uiTabTakeHeldClick(session().panelMain, session().mainTabCtrl, &page) != 1 || !show) return;
+    // As the operator's click would have done: the change is checked as any other.
+    if (page != 0 && page != hmiActiveTabPage())
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, page, 1);
+}
 
 int TabCtrlCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_TAB_CHANGED) switchTabPage();

@@ -14,6 +14,9 @@ int fitMainPanel(int tabPanel);
 int layoutMainPanel(int offset, int shiftOnly);
 int layoutStatusBar(int scrollBarHeight);
 void switchTabPage();
+// A tab the operator clicked while the program kept the main window busy (a long call): shown
+// now (show true) or forgotten.
+void funcHeldTabClick(bool show);
 // The tab control: a changed page switches to it.
 int TabCtrlCallback(int panel, int control, int event, void* callbackData, int eventData1,
                     int eventData2);

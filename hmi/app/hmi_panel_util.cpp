@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,27 @@ int hmiTextWidth(int panel, int ctrl) {
     auto* label = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, ctrl));
     if (label == nullptr) return 0;
     return label->sizeHint().width();
+}
+
+void placeHintLine() {
+    const int panel = session().panelMain;
+    auto* hint = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, PANEL_MAIN_HINT));
+    if (hint == nullptr) return;
+    int graphLeft = 0, graphTop = 0, graphWidth = 0;
+    uiGetCtrlAttribute(panel, PANEL_MAIN_GRAPH, UI_ATTR_LEFT, &graphLeft);
+    uiGetCtrlAttribute(panel, PANEL_MAIN_GRAPH, UI_ATTR_TOP, &graphTop);
+    uiGetCtrlAttribute(panel, PANEL_MAIN_GRAPH, UI_ATTR_WIDTH, &graphWidth);
+    // A few pixels of graph stay visible at either side.
+    const int room = std::max(graphWidth - 30, 100);
+    hint->setWordWrap(false);
+    const int natural = hint->sizeHint().width();
+    const int width = std::min(natural, room);
+    hint->setWordWrap(width < natural);
+    const int height = width < natural ? hint->heightForWidth(width) : hint->sizeHint().height();
+    uiSetCtrlAttribute(panel, PANEL_MAIN_HINT, UI_ATTR_TOP, graphTop + 12);
+    uiSetCtrlAttribute(panel, PANEL_MAIN_HINT, UI_ATTR_LEFT, graphLeft + (graphWidth - width) / 2);
+    uiSetCtrlAttribute(panel, PANEL_MAIN_HINT, UI_ATTR_WIDTH, width);
+    uiSetCtrlAttribute(panel, PANEL_MAIN_HINT, UI_ATTR_HEIGHT, std::max(height, 18));
 }
 
 void funcFormatFilePath(char* path) {

@@ -6,6 +6,9 @@
 
 // Sizes a caption (text message) control to its text.
 void hmiFitCaption(int panel, int ctrl);
+// Sizes and places the hint line of the main panel over its graph for the text it shows: as
+// wide as the text, centred; a text wider than the graph is wrapped over lines.
+void placeHintLine();
 // Pixel width of a control's text in its font; 0 when unknown.
 int hmiTextWidth(int panel, int ctrl);
 

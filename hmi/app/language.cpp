@@ -269,7 +269,7 @@ void funcInitLanguageSelectPaPanel() {
 void funcSetHintText(const char* text) {
     if (session().panelMain == 0 || text == nullptr) return;
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_HINT, text);
-    hmiFitCaption(session().panelMain, PANEL_MAIN_HINT);
+    placeHintLine();
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 1);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_ZPLANE_POSITION, 0);
 }
@@ -282,7 +282,7 @@ void funcInitLanguageHintText(const char* textId) {
     }
     if (const char* text = hmiLibrary().texts.textFromID(kMainPanel, textId)) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_HINT, text);
-        hmiFitCaption(session().panelMain, PANEL_MAIN_HINT);
+        placeHintLine();
     }
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, 1);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_ZPLANE_POSITION, 0);

@@ -17,6 +17,16 @@ Authority defaultAuthority() {
         return athGetCurrentLevelDesc(&text) == 0 && text != nullptr ? std::string(text)
                                                                      : std::string();
     };
+    a.levelNames = [] {
+        std::vector<std::string> names;
+        const int count = athGetNumberOfLevels();
+        for (int i = 0; i < count; ++i) {
+            char name[200] = "";
+            if (athGetLevelName(static_cast<unsigned short>(i), name, sizeof name) == 0)
+                names.emplace_back(name);
+        }
+        return names;
+    };
     a.setAuthorityLevel = athSetNewAuthorityLevel;
     return a;
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace library {
 
@@ -12,6 +13,8 @@ struct Authority {
     std::function<int(const char* action)> checkAction;  // 1 allowed, else refused
     std::function<int()> currentLevel;
     std::function<std::string()> currentLevelName;  // empty when unknown
+    // The display names of every level ("Production [maker only]"); none when unknown.
+    std::function<std::vector<std::string>()> levelNames;
     std::function<int(unsigned short level, const char* password)> setAuthorityLevel;
 };
 

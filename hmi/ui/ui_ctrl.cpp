@@ -89,9 +89,49 @@ bool textToDouble(const QString& text, double* out) {
     return ok;
 }
 
+// A text message: a label that, in its eliding mode (UI_ATTR_TEXT_ELIDE), shows a text too long
+// for its width cut at the right with "…" and the whole text as its tool tip. Fields whose width
+// the panel's layout fixes (the status line) use it; the others show their text as it is.
+class TextMessage : public QLabel {
+  public:
+    explicit TextMessage(const QString& text) : QLabel(text), full_(text) {}
+    void setFullText(const QString& text) {
+        full_ = text;
+        refit();
+    }
+    const QString& fullText() const { return full_; }
+    void setEliding(bool on) {
+        eliding_ = on;
+        refit();
+    }
+    bool eliding() const { return eliding_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (eliding_) refit();
+    }
+
+  private:
+    void refit() {
+        QString shown = full_;
+        if (eliding_) {
+            const int indent = frameWidth() > 0 ? fontMetrics().horizontalAdvance('x') / 2 : 0;
+            const int room = contentsRect().width() - 2 * margin() - indent - 2;
+            shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(room, 0));
+        }
+        if (shown != text()) QLabel::setText(shown);
+        setToolTip(shown == full_ ? QString() : full_);
+    }
+
+    QString full_;
+    bool eliding_ = false;
+};
+
 // The place where a control's value is shown as text, for the text kinds.
 QString textOf(const Ctrl& c) {
     QWidget* w = c.widget.data();
+    if (auto* m = dynamic_cast<TextMessage*>(w)) return m->fullText();
     if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->toPlainText();
@@ -101,6 +141,10 @@ QString textOf(const Ctrl& c) {
 bool setTextOf(Ctrl& c, const QString& text) {
     QWidget* w = c.widget.data();
     const QSignalBlocker block(w);
+    if (auto* m = dynamic_cast<TextMessage*>(w)) {
+        m->setFullText(text);
+        return true;
+    }
     if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(text);
         return true;
@@ -204,7 +248,7 @@ void wireSignals(int panel, int id, int kind, QWidget* w) {
 QWidget* makeWidget(int kind, const QString& label) {
     switch (kind) {
         case UI_CTRL_TEXT_MSG:
-            return new QLabel(label);
+            return new TextMessage(label);
         case UI_CTRL_STRING:
             return new QLineEdit;
         case UI_CTRL_NUMERIC: {
@@ -794,6 +838,12 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value) {
         case UI_ATTR_REPORT_MOUSE:
             c->reportMouse = value != 0;
             return UI_OK;
+        case UI_ATTR_TEXT_ELIDE:
+            if (auto* m = dynamic_cast<TextMessage*>(w)) {
+                m->setEliding(value != 0);
+                return UI_OK;
+            }
+            return UI_ERR_ATTRIBUTE;
         default:
             return UI_ERR_ATTRIBUTE;
     }
@@ -841,7 +891,7 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, const char* value) {
         return UI_OK;
     }
     if (c->kind == UI_CTRL_TEXT_MSG) {
-        static_cast<QLabel*>(c->widget.data())->setText(text);
+        setTextOf(*c, text);
         return UI_OK;
     }
     if (c->label.isNull()) {
@@ -945,6 +995,12 @@ int uiGetCtrlAttribute(int panel, int ctrl, int attribute, int* value) {
         case UI_ATTR_REPORT_MOUSE:
             *value = c->reportMouse ? 1 : 0;
             return UI_OK;
+        case UI_ATTR_TEXT_ELIDE:
+            if (auto* m = dynamic_cast<TextMessage*>(w)) {
+                *value = m->eliding() ? 1 : 0;
+                return UI_OK;
+            }
+            return UI_ERR_ATTRIBUTE;
         default:
             return UI_ERR_ATTRIBUTE;
     }
@@ -983,12 +1039,29 @@ int uiGetCtrlAttribute(int panel, int ctrl, int attribute, std::string* value) {
     if (auto* b = qobject_cast<QAbstractButton*>(c->widget.data()); b != nullptr && c->toolbar == 0)
         *value = toStd(b->text());
     else if (c->kind == UI_CTRL_TEXT_MSG)
-        *value = toStd(static_cast<QLabel*>(c->widget.data())->text());
+        *value = toStd(textOf(*c));
     else if (!c->label.isNull())
         *value = toStd(c->label->text());
     else
         value->clear();
     return UI_OK;
+}
+
+int uiGetTextDisplayWidth(int panel, int ctrl, const char* text, int* width) {
+    if (width == nullptr) return UI_ERR_ARGUMENT;
+    Ctrl* c = nullptr;
+    if (const int r = lookUp(panel, ctrl, &c); r != UI_OK) return r;
+    *width = c->widget->fontMetrics().horizontalAdvance(toQ(text));
+    return UI_OK;
+}
+
+int uiSetActiveCtrl(int panel, int ctrl) {
+    Ctrl* c = nullptr;
+    if (const int r = lookUp(panel, ctrl, &c); r != UI_OK) return r;
+    const int r = uiSetActivePanel(panel);
+    // After the panel: making it active would give its canvas the focus.
+    c->widget->setFocus(Qt::OtherFocusReason);
+    return r;
 }
 
 int uiGetCtrlAttribute(int panel, int ctrl, int attribute, char* buffer, int bufferSize) {

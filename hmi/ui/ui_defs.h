@@ -151,6 +151,8 @@ enum UiAttribute {
     UI_ATTR_ENABLED,           // timer: int 0/1
     UI_ATTR_REPORT_MOUSE,      // int 0/1 (default 1): report click events of this control; a
                                // custom control that reports its own clicks switches it off
+    UI_ATTR_TEXT_ELIDE,        // text message, int 0/1 (default 0): a text too long for the
+                               // control ends in "…" and shows whole in the tool tip
     // menu bars
     UI_ATTR_ITEM_NAME = 70,  // string: text of a menu item or title of a menu
     UI_ATTR_MENU_NAME,       // string: same as UI_ATTR_ITEM_NAME, for menus

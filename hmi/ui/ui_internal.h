@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -162,6 +163,9 @@ struct Runtime {
     UiPopupHook popupHook;
     // long calls: windows that take no input, per nesting level
     std::vector<std::vector<QPointer<QWidget>>> blocked;
+    // the last tab the operator clicked while its window took no input (uiTabTakeHeldClick)
+    QPointer<QTabBar> heldTabBar;
+    int heldTabIndex = -1;
 };
 
 Runtime& rt();

@@ -94,8 +94,8 @@ int uiGetCtrlVal(int panel, int ctrl, char* buffer, int bufferSize);
 
 // Control attributes: LEFT, TOP, WIDTH, HEIGHT, VISIBLE, DIMMED, LABEL_TEXT, LABEL_VISIBLE,
 // LABEL_LEFT, LABEL_TOP, LABEL_WIDTH, TEXT_COLOR, TEXT_BGCOLOR, FRAME_COLOR, CMD_BUTTON_COLOR,
-// ZPLANE_POSITION, CTRL_MODE, TEXT_JUSTIFY, PRECISION, MIN_VALUE, MAX_VALUE, REPORT_MOUSE;
-// timers: INTERVAL, ENABLED; read only: CTRL_KIND.
+// ZPLANE_POSITION, CTRL_MODE, TEXT_JUSTIFY, PRECISION, MIN_VALUE, MAX_VALUE, REPORT_MOUSE,
+// TEXT_ELIDE; timers: INTERVAL, ENABLED; read only: CTRL_KIND.
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value);
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, unsigned int value);
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, double value);
@@ -104,6 +104,11 @@ int uiGetCtrlAttribute(int panel, int ctrl, int attribute, int* value);
 int uiGetCtrlAttribute(int panel, int ctrl, int attribute, double* value);
 int uiGetCtrlAttribute(int panel, int ctrl, int attribute, std::string* value);
 int uiGetCtrlAttribute(int panel, int ctrl, int attribute, char* buffer, int bufferSize);
+
+// The width in pixels that a text takes in the control's font.
+int uiGetTextDisplayWidth(int panel, int ctrl, const char* text, int* width);
+// Gives the control the keyboard focus (and makes its panel the active one).
+int uiSetActiveCtrl(int panel, int ctrl);
 
 // ---- ring and list controls (indices from 0) --------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "dialogs/system/vclscreenfit.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_runtime.h"
 
@@ -48,6 +49,7 @@ int uiMessagePopup(const char* title, const char* message) {
         return UI_OK;
     }
     QMessageBox box(QMessageBox::NoIcon, toQ(title), toQ(message), QMessageBox::Ok, popupParent());
+    vclFitCaption(box);
     box.exec();
     return UI_OK;
 }
@@ -64,6 +66,7 @@ int uiConfirmPopup(const char* title, const char* message) {
     QMessageBox box(QMessageBox::Question, toQ(title), toQ(message),
                     QMessageBox::Yes | QMessageBox::No, popupParent());
     box.setDefaultButton(QMessageBox::Yes);
+    vclFitCaption(box);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
 

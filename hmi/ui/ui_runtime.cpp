@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QTabBar>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -204,6 +205,19 @@ static QWidget* windowOfReceiver(QObject* receiver) {
     return nullptr;
 }
 
+// A click on a tab of a window that takes no input is not lost: the tab is kept until the
+// program asks for it (uiTabTakeHeldClick), when it can act on it.
+void holdTabClick(QObject* receiver, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress) return;
+    auto* bar = qobject_cast<QTabBar*>(receiver);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (bar == nullptr || mouse->button() != Qt::LeftButton) return;
+    const int index = bar->tabAt(mouse->position().toPoint());
+    if (index < 0 || !bar->isTabEnabled(index)) return;
+    rt().heldTabBar = bar;
+    rt().heldTabIndex = index;
+}
+
 bool isBlockedTarget(QObject* receiver, QEvent* event) {
     if (!isInputEvent(event->type())) return false;
     QWidget* window = windowOfReceiver(receiver);
@@ -351,6 +365,7 @@ class UiApplication : public QApplication {
         if (QThread::currentThread() != guiThread_) return QApplication::notify(receiver, event);
         if (!rt().blocked.empty() && isBlockedTarget(receiver, event)) {
             if (event->type() == QEvent::Close) event->ignore();
+            holdTabClick(receiver, event);
             return true;
         }
         if (receiver->isWidgetType()) {

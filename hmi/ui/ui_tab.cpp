@@ -10,8 +10,8 @@
 #include <QTabWidget>
 
 #include "ui/ui_internal.h"
-#include "ui/ui_runtime.h"
 #include "ui/ui_panel.h"
+#include "ui/ui_runtime.h"
 
 using namespace vq4ui::detail;
 
@@ -162,6 +162,19 @@ int uiTabSetActivePage(int panel, int tabCtrlId, int page, int notify) {
         c->activePage = page;
     }
     return UI_OK;
+}
+
+int uiTabTakeHeldClick(int panel, int tabCtrlId, int* page) {
+    Ctrl* c = nullptr;
+    TabWidget* tabs = nullptr;
+    if (const int r = tabCtrl(panel, tabCtrlId, &c, &tabs); r != UI_OK) return r;
+    const QPointer<QTabBar> bar = rt().heldTabBar;
+    const int index = rt().heldTabIndex;
+    rt().heldTabBar.clear();
+    rt().heldTabIndex = -1;
+    if (bar.isNull() || bar != tabs->tabBar() || index < 0 || index >= tabs->count()) return 0;
+    if (page != nullptr) *page = pageOf(tabs->widget(index));
+    return 1;
 }
 
 int uiTabSetPageLabel(int panel, int tabCtrlId, int page, const char* label) {

@@ -15,6 +15,9 @@ int uiTabGetPageFromIndex(int panel, int tabCtrl, int index, int* page);  // ind
 int uiTabGetActivePage(int panel, int tabCtrl, int* page);
 // notify 1: the tab control's callback reports the change like an operator's click; 0: silent.
 int uiTabSetActivePage(int panel, int tabCtrl, int page, int notify);
+// The page whose tab the operator clicked while the window took no input (a long call), if it
+// is a page of this tab control: 1 and *page, else 0. The click is forgotten either way.
+int uiTabTakeHeldClick(int panel, int tabCtrl, int* page);
 int uiTabSetPageLabel(int panel, int tabCtrl, int page, const char* label);
 // Colour of the page's tab (0xRRGGBB, -1 = the style's).
 int uiTabSetPageColor(int panel, int tabCtrl, int page, int color);

@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,9 @@
 #include "diagnosis/dgn_vq4_manager.h"
 #include "dialogs/configuration/vclconfigdialog.h"
 #include "dialogs/configuration/vclconfigviewer.h"
+#include "dialogs/system/vcltext.h"
 #include "dialogs_test_util.h"
+#include "foundation/lang_reader.h"
 #include "foundation/log_directory.h"
 #include "foundation/startup.h"
 #include "platform/system_dialogs.h"
@@ -161,8 +164,12 @@ TEST_F(ConfigViewerTest, PrintModePrintsTheReportWithoutShowingAForm) {
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         const size_t colon = lines[i].find("Description");
         if (colon == std::string::npos) continue;
-        const std::string head = Trim(lines[i].substr(lines[i].find(": ") + 2));
+        std::string head = Trim(lines[i].substr(lines[i].find(": ") + 2));
         const std::string tail = Trim(lines[i + 1]);
+        // One word longer than the rest of the line: cut with a hyphen.
+        ASSERT_FALSE(head.empty());
+        EXPECT_EQ(head.back(), '-') << lines[i];
+        head.pop_back();
         EXPECT_EQ(head + tail, kLongDescription) << lines[i] << "\n" << lines[i + 1];
         EXPECT_LT(head.size(), std::string(kLongDescription).size());
         EXPECT_EQ(lines[i + 1].rfind("  ", 0), 0u);
@@ -185,8 +192,8 @@ TEST_F(ConfigViewerTest, ReportLinesAreLaidOutWithWrappingAndPageBreaks) {
         EXPECT_EQ(PageCount(pdf), 1);
         EXPECT_TRUE(Lines(PageText(pdf, 1)).empty());
     }
-    // A line of 300 characters on a narrow page: pieces until it is used up, each continuation
-    // indented to the column after the first ": ".
+    // A word of 300 characters on a narrow page: pieces until it is used up, each but the last
+    // ending with a hyphen, each continuation indented to the column after the first ": ".
     {
         std::string value;
         for (int i = 0; i < 30; ++i) value += "abcdefghi" + std::to_string(i % 10);
@@ -196,7 +203,12 @@ TEST_F(ConfigViewerTest, ReportLinesAreLaidOutWithWrappingAndPageBreaks) {
         std::string joined;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i > 0) EXPECT_EQ(lines[i].rfind("     ", 0), 0u) << lines[i];
-            joined += Trim(i == 0 ? lines[i].substr(lines[i].find(": ") + 2) : lines[i]);
+            std::string piece = Trim(i == 0 ? lines[i].substr(lines[i].find(": ") + 2) : lines[i]);
+            if (i + 1 < lines.size()) {
+                EXPECT_EQ(piece.back(), '-') << piece;
+                piece.pop_back();
+            }
+            joined += piece;
         }
         EXPECT_EQ(joined, value);
     }
@@ -215,6 +227,49 @@ TEST_F(ConfigViewerTest, ReportLinesAreLaidOutWithWrappingAndPageBreaks) {
         }
         ASSERT_EQ(printed.size(), 150u);
         for (int i = 0; i < 150; ++i) EXPECT_EQ(printed[i], "line " + std::to_string(i));
+    }
+}
+
+// A line too long for the page breaks between words, never inside one; a group in brackets
+// (the change mark) moves to the next line whole.
+TEST_F(ConfigViewerTest, LongLinesBreakBetweenWordsAndKeepTheChangeMarkWhole) {
+    const struct {
+        const char* name;
+        std::string line;
+        double pageMm;
+        std::vector<std::string> wholeOnALine;
+    } cases[] = {
+        {"change mark",
+         "    Measurement output resolution         : 4 x 0.36\xb0 (1.44\xb0)   [changed, not "
+         "yet stored]",
+         210,
+         {"[changed, not yet stored]"}},
+        {"German words",
+         "    Anwendung                             : Gefahrbereichsabsicherung (manueller "
+         "Wiederanlauf) / Aufl\xf6sung: 70 mm",
+         210,
+         {"Gefahrbereichsabsicherung", "(manueller Wiederanlauf)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pdf = PrintText(c.line + "\n", QSizeF(c.pageMm, 297), "words");
+        const std::vector<std::string> lines = Lines(PageText(pdf, 1));
+        ASSERT_GT(lines.size(), 1u) << "the line did not need breaking";
+        std::string printedWords;
+        for (const std::string& l : lines) printedWords += " " + Trim(l);
+        for (const std::string& whole : c.wholeOnALine) {
+            const std::string utf8 = vclFromCp1252(whole).toStdString();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.find(utf8) != std::string::npos;
+            })) << utf8;
+        }
+        // Every word of the line is printed whole.
+        std::istringstream words(vclFromCp1252(c.line).toStdString());
+        std::istringstream printed(printedWords);
+        std::vector<std::string> in, out;
+        for (std::string w; words >> w;) in.push_back(w);
+        for (std::string w; printed >> w;) out.push_back(w);
+        EXPECT_EQ(in, out);
     }
 }
 
@@ -422,6 +477,29 @@ TEST_F(ConfigReportOnScannerTest, AFailedReadOfTheScannerIsLoggedWithItsReason) 
                              std::istreambuf_iterator<char>());
     EXPECT_NE(logged.find("serial_number"), std::string::npos) << logged;
     EXPECT_NE(logged.find("version"), std::string::npos) << logged;
+}
+
+// The printed legend of the dust marks keeps each mark with its meaning on a line of its own.
+TEST_F(ConfigReportOnScannerTest, ThePrintedDustLegendGivesEachMarkALine) {
+    ASSERT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), 0);
+    const std::string report = Report();
+    auto user = MscSingleInstance<VqCfgConfigManager>::GetUser();
+    VqCfgConfigViewer viewer(user.Get(), nullptr, nullptr, ConfigModePrint);
+    const fs::path pdf = cfgtest::FreshDir("legend") / "report.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    viewer.PrintReport(report, printer);
+    std::vector<std::string> lines;
+    for (int p = 1; p <= PageCount(pdf); ++p)
+        for (const std::string& l : Lines(PageText(pdf, p))) lines.push_back(Trim(l));
+    for (const char* mark : {"dust_hint_1", "dust_hint_2"}) {
+        const std::string legend = LangReader::GetText("vqstatusinfodialog", mark);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), legend), lines.end()) << legend << "\n"
+                                                                              << report;
+    }
 }
 
 // At level 2 a non-safety value changed in the tree goes to the scanner with the next store.

@@ -106,6 +106,17 @@ TEST_F(ProgressTest, OpensOnTopWithTheActionAndBeginsTheStatusAction) {
     EXPECT_EQ(setProgressStatus(10), -2);
 }
 
+// The window is titled by its action (not by the program) and follows it to the next action.
+TEST_F(ProgressTest, TheTitleNamesTheActionAndFollowsIt) {
+    TProgressDialog* w = Open("STORE_CONFIG_TO_VQ");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Storing the configuration in the scanner");
+    ASSERT_EQ(setProgressAction("LOAD_CONFIG_FROM_VQ"), 0);
+    EXPECT_TRUE(WaitFor([w] {
+        return w->windowTitle() == "Loading the configuration from the scanner";
+    })) << w->windowTitle().toStdString();
+}
+
 // Values are taken as unsigned 16 bits and capped at 100.
 TEST_F(ProgressTest, PercentagesOutsideTheRange) {
     TProgressDialog* w = Open();

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "cfgmanager/cfg_test_util.h"
@@ -167,6 +169,16 @@ class StatusInfoTest : public ScannerRigTest {
 fs::path Golden() {
     return fs::path(std::getenv("VQ4_SOURCE_DIR")) / "tests" / "dialogs" /
            "status_info_report_golden.txt";
+}
+
+// Prints the window's list on an A4 page without margins into a PDF file.
+void PrintToPdf(TVQ4StatusInfoDialog& d, const fs::path& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    d.PrintList(printer);
 }
 
 }  // namespace
@@ -491,12 +503,7 @@ TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages
         scanner_->SetItemText(2, description);
         TVQ4StatusInfoDialog d(nullptr, "sk-data");
         const fs::path pdf = folder / ("status-" + std::to_string(length) + ".pdf");
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf.string()));
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        d.PrintList(printer);
+        PrintToPdf(d, pdf);
         ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
 
         const int pages = PageCount(pdf);
@@ -507,10 +514,15 @@ TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages
         broke = pagesBefore == 1 && pages == 2;
         pagesBefore = pages;
         if (broke) {
-            // The whole value in order, cut into lines; the long title in full.
-            const std::string text =
-                WithoutBlanks(RunTool("pdftotext -layout '" + pdf.string() + "' -"));
-            EXPECT_NE(text.find(description), std::string::npos);
+            // The whole value in order, cut into lines that end with a hyphen (the description
+            // is one long word); the long title in full.
+            std::string text = WithoutBlanks(RunTool("pdftotext -layout '" + pdf.string() + "' -"));
+            std::string unbroken = description;
+            unbroken.erase(std::remove(unbroken.begin(), unbroken.end(), '-'), unbroken.end());
+            std::string printedValue = text;
+            printedValue.erase(std::remove(printedValue.begin(), printedValue.end(), '-'),
+                               printedValue.end());
+            EXPECT_NE(printedValue.find(unbroken), std::string::npos);
             EXPECT_NE(text.find(WithoutBlanks(longTitle)), std::string::npos);
             // Every value starts at 0.05 W + 0.7 x 0.91 W + 0.02 W.
             const std::string box = RunTool("pdftotext -bbox '" + pdf.string() + "' -");
@@ -534,6 +546,30 @@ class StatusInfoGermanTest : public StatusInfoTest {
         return dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
     }
 };
+
+// The printout breaks a long value between its words: every word of every value reads whole,
+// as German ones such as "(manueller Wiederanlauf)" do.
+TEST_F(StatusInfoGermanTest, ThePrintoutBreaksLongValuesBetweenWords) {
+    TVQ4StatusInfoDialog d(nullptr, "sk-data");
+    const std::vector<Row> rows = RowsOf(d);
+    const fs::path pdf = dialogs_test::FreshDir("printout-words") / "status.pdf";
+    PrintToPdf(d, pdf);
+    ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+    std::string text;
+    for (int p = 1; p <= PageCount(pdf); ++p) text += PageText(pdf, p) + "\n";
+    std::set<std::string> printed;
+    std::istringstream words(text);
+    for (std::string w; words >> w;) printed.insert(w);
+    size_t longValues = 0;
+    for (const Row& row : rows) {
+        const std::string value = row.value.value_or("");
+        if (value.size() > 30) ++longValues;
+        std::istringstream in(value);
+        for (std::string w; in >> w;)
+            EXPECT_TRUE(printed.count(w)) << "\"" << w << "\" of " << value;
+    }
+    EXPECT_GT(longValues, 0u) << "no value long enough to break";
+}
 
 TEST_F(StatusInfoGermanTest, TheWindowSpeaksTheChosenLanguage) {
     EXPECT_EQ(Show(1,

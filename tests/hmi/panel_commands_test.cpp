@@ -732,6 +732,34 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     }
 }
 
+// The keyboard alone serves the popup: the list has the focus, Return takes the chosen field
+// as OK does, Escape closes it as Cancel does.
+TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
+    grantAll();
+    endStartPhase();
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
+    funcSetAndShowActualAreaCouple(1);
+    const struct {
+        Qt::Key key;
+        int activeAfter;
+    } cases[] = {{Qt::Key_Return, 2}, {Qt::Key_Enter, 3}, {Qt::Key_Escape, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QTest::toString(c.key));
+        choose(MENU_MAIN_PROTECT_SELECT_AREA);
+        ASSERT_GT(session().panelPaSelect, 0);
+        QWidget* list = uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_RING);
+        ASSERT_TRUE(waitFor([list] { return QApplication::focusWidget() == list; }))
+            << "the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        // The keys go where the operator's keys go: to the widget with the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(0, session().panelPaSelect) << "the popup is closed";
+        EXPECT_EQ(c.activeAfter, session().index_actual_protected_area);
+    }
+}
+
 TEST_F(PanelCommandsTest, GraphColourAndRotationToggleAndAreKeptInTheSettings) {
     grantAll();
     endStartPhase();

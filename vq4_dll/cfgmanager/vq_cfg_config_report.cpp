@@ -146,7 +146,8 @@ void VqCfgConfigManager::WriteConfigReport(std::ostream& os, uint8_t dataId) {
             const bool without = infoHook_("without_dust", withoutDust);
             if (with && without) {
                 HeaderLine(os, LangReader::GetText("DIAGNOSIS", "dustToleranceZone"), withDust);
-                os << LangReader::GetText("vqstatusinfodialog", "dust_hint_1") << " "
+                // Each mark of the legend with its meaning on a line of its own.
+                os << LangReader::GetText("vqstatusinfodialog", "dust_hint_1") << "\n"
                    << LangReader::GetText("vqstatusinfodialog", "dust_hint_2") << "\n";
             }
         }

@@ -244,6 +244,8 @@ int SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
     if (index >= 0) uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, index);
     centerPanel(session().panelPaSelect);
     uiInstallPopup(session().panelPaSelect);
+    // The list takes the keys: arrows choose, Return takes, Escape closes (SelectPaCallback).
+    uiSetActiveCtrl(session().panelPaSelect, PANEL_PA_RING);
     return 0;
 }
 
@@ -387,7 +389,14 @@ int NoRefcontSegPaCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int SelectPaCallback(int, int, int event, void*, int, int) {
+int SelectPaCallback(int panel, int, int event, void*, int key, int) {
+    if (event == UI_EVENT_KEYPRESS && (key == UI_KEY_ENTER || key == UI_KEY_ESC)) {
+        if (key == UI_KEY_ENTER)
+            CmdPaOkCallback(panel, PANEL_PA_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
+        else
+            CmdPaCancelCallback(panel, PANEL_PA_CANCEL, UI_EVENT_COMMIT, nullptr, 0, 0);
+        return 1;
+    }
     if (event == UI_EVENT_CLOSE) {
         funcSetToDefineMode(0);
         discardSelectionPopup();

@@ -1,6 +1,7 @@
 #include "dialogs/authority/vclauthoritydialog.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "authority/ath_interface.h"
 #include "authority/ath_secret.h"
 #include "dialogs/authority/vclpasswordkeys.h"
+#include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
@@ -83,6 +85,7 @@ TAuthorityDialog::TAuthorityDialog(QWidget* owner)
 
     FillLevelList();
     authority_combo_->setCurrentIndex(authority_combo_->findData(selected_));
+    FitWidth();
     // The password field opens only when the operator chooses a level himself.
     password_edit_->setEnabled(false);
     password_label_->setEnabled(false);
@@ -116,6 +119,18 @@ void TAuthorityDialog::FillLevelList() {
         // Without an authority interface the bare level numbers stand in; OK then fails.
         for (int32_t i = 0; i < 4; ++i) authority_combo_->addItem(QString::number(i), i);
     }
+}
+
+// The fields are as wide as the longest level name ("Production [maker only]"), the window as
+// wide as they need; never narrower than designed.
+void TAuthorityDialog::FitWidth() {
+    const int left = std::max({142, authority_label_->width() + 25, password_label_->width() + 25});
+    const int field = std::max(168, vclComboWidth(authority_combo_));
+    authority_combo_->setGeometry(left, 10, field, 24);
+    password_edit_->setGeometry(left, 59, field, 24);
+    const int width = std::max(331, left + field + 21);
+    cancel_button_->move(width - 20 - cancel_button_->width(), cancel_button_->y());
+    setFixedSize(width, height());
 }
 
 void TAuthorityDialog::authority_combo_Change() {

@@ -41,6 +41,7 @@ class TAuthorityDialog : public VclDialogBase {
 
   private:
     void FillLevelList();
+    void FitWidth();
     void ClearPassword();
     void ShowError(const char* messageId);
 

@@ -9,12 +9,15 @@
 #include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "dialogs/configuration/vclconfigviewer.h"
 #include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
@@ -127,7 +130,8 @@ TAssistConfigDialog::TAssistConfigDialog(QWidget* owner, VqCfgConfigManager* man
     try {
         setObjectName("AssistConfigDialog");
         resize(kWidth, kHeight);
-        setMinimumSize(500, 400);
+        // The pages are laid out for this size: smaller would cut them.
+        setMinimumSize(kWidth, kHeight);
         BuildFrame();
         BuildPages();
         BuildBindings();
@@ -828,14 +832,42 @@ void TAssistConfigDialog::SetSpeedGridTexts() {
     speed_grid_text_->setText(text("CONFIGURATION", "sk-data.m.speed_grid"));
     const char* headers[] = {"sk-data.m.speed", "sk-data.m.brakedist", "sk-data.m.speed_psfdist",
                              "sk-data.m.speed_brakedelay"};
-    for (int c = 1; c <= 4; ++c)
+    for (int c = 1; c <= 4; ++c) {
         setCell(speed_grid_, 0, c,
                 text("CONFIGURATION", headers[c - 1]) +
                     vclLangDescription("CONFIGURATION", headers[c - 1]),
                 true);
+        speed_grid_->item(0, c)->setToolTip(speed_grid_->item(0, c)->text());
+    }
+    // Each column as wide as its heading needs, the room left over shared out evenly; the
+    // grid keeps its width.
+    const QFontMetrics fm(speed_grid_->font());
+    int room = 0;
+    int needed = 0;
+    std::array<int, 5> widths{};
+    for (int c = 1; c <= 4; ++c) {
+        room += speed_grid_->columnWidth(c);
+        widths[c] = fm.horizontalAdvance(speed_grid_->item(0, c)->text()) + 16;
+        needed += widths[c];
+    }
+    if (needed <= room) {
+        const int share = (room - needed) / 4;
+        for (int c = 1; c <= 4; ++c)
+            speed_grid_->setColumnWidth(c, widths[c] + share + (c == 4 ? (room - needed) % 4 : 0));
+    }
     for (int r = 1; r < speed_grid_->rowCount(); ++r)
         setCell(speed_grid_, r, 0, text("CONFIGURATION", "sf.psf_short") + " " + QString::number(r),
                 true);
+}
+
+// The application names are long ("Gefahrbereichsabsicherung (automatischer Wiederanlauf)"):
+// the box grows with them across the page, and its hint then moves below it.
+void TAssistConfigDialog::FitApplicationBox() {
+    const int needed = std::min(vclComboWidth(sk_application_), kWidth - 38);
+    const bool wide = needed > kInputW;
+    sk_application_->resize(wide ? needed : kInputW, sk_application_->height());
+    if (auto* hint = Page(1)->findChild<QFrame*>("sk_application_hint_panel_"))
+        hint->move(kHintX, wide ? 58 : 8);
 }
 
 void TAssistConfigDialog::SetStructureCaption(unsigned tab) {

@@ -71,6 +71,7 @@ class TAssistConfigDialog : public VclDialogBase {
     void SetDefinitionTexts();
     void SetSpeedGridTexts();
     void SetStructureCaption(unsigned tab);
+    void FitApplicationBox();
     static void showIntConvertError(QWidget* owner);
     static void showIntConvertValueError(QWidget* owner, const std::string& text);
 

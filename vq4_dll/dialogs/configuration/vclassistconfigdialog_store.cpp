@@ -200,6 +200,7 @@ void TAssistConfigDialog::LoadApplication(uint16_t restart) {
                 storedLabel,
             SystemDialogs::Icon::Error, SystemDialogs::Modality::System);
     }
+    FitApplicationBox();
 }
 
 void TAssistConfigDialog::LoadMinViolations(QLineEdit* edit, const char* parameter) {

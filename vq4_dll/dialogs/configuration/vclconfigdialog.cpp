@@ -9,8 +9,11 @@
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyleOptionHeader>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 
 #include "cfgmanager/vq_cfg_config_manager.h"
 #include "dialogs/configuration/vclconfigviewer.h"
+#include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_file_writer.h"
@@ -112,7 +116,7 @@ TConfigDialog::TConfigDialog(QWidget* owner, VqCfgConfigManager* manager, VqCfgC
       manager_(manager) {
     setObjectName("ConfigDialog");
     resize(914, 644);
-    setMinimumSize(640, 480);
+    setMinimumSize(800, 480);
     BuildControls();
 
     // Without a status model: four couples, no rod-object parameters.
@@ -282,23 +286,38 @@ void TConfigDialog::BuildControls() {
 void TConfigDialog::Arrange() {
     const int w = width(), h = height();
     const int statusHeight = 20;
+    // The column of the change box grows with its texts (LayoutChangeBox keeps it in bounds).
+    const int column = std::max(change_box_width_ + 18, kColumnWidth);
     status_bar_->setGeometry(0, h - statusHeight, w, statusHeight);
-    panel_1_->setGeometry(0, 0, w - 177, h - statusHeight - 16);
+    panel_1_->setGeometry(0, 0, w - column, h - statusHeight - 16);
     splitter_->setGeometry(panel_1_->rect());
-    group_change_param_->setGeometry(w - 167, 18, 159, group_change_param_->height());
+    group_change_param_->setGeometry(w - column + 10, 18, column - 18,
+                                     group_change_param_->height());
     const int bottom = h - statusHeight - 16;
     QPushButton* buttons[] = {ok_button_, cancel_button_, print_button_, save_button_};
     for (int i = 0; i < 4; ++i)
         buttons[i]->setGeometry(w - 152, bottom - (4 - i) * 36 + 8, 129, 28);
 }
 
-// Column widths follow the width of the list: 48 and 36 per cent, the rest for the marks.
+// Column widths follow the width of the list: 48 and 36 per cent, the rest for the marks; never
+// narrower than the column's heading (the list scrolls sideways then).
 void TConfigDialog::SizeColumns() {
     const int w = list_view_->viewport()->width();
-    const int c0 = int(0.48 * w), c1 = int(0.36 * w);
+    QHeaderView* header = list_view_->header();
+    int heading[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = list_view_->headerItem()->text(c);
+        heading[c] = header->style()
+                         ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+                         .width();
+    }
+    const int c0 = std::max(int(0.48 * w), heading[0]);
+    const int c1 = std::max(int(0.36 * w), heading[1]);
     list_view_->setColumnWidth(0, c0);
     list_view_->setColumnWidth(1, c1);
-    list_view_->setColumnWidth(2, std::max(w - c0 - c1 - 4, 20));
+    list_view_->setColumnWidth(2, std::max({w - c0 - c1 - 4, 20, heading[2]}));
 }
 
 void TConfigDialog::resizeEvent(QResizeEvent* event) {
@@ -325,6 +344,7 @@ void TConfigDialog::showEvent(QShowEvent* event) {
         result_ = 0;
         ShowParameterList(tree_view_->currentItem());
         Arrange();
+        FitTree();
         SizeColumns();
     });
 }
@@ -360,6 +380,9 @@ bool TConfigDialog::eventFilter(QObject* watched, QEvent* event) {
         if (watched == list_view_ || watched == tree_view_) Handle([this] { HideChangeBox(); });
     } else if (type == QEvent::MouseButtonPress) {
         if (watched == this || watched == status_bar_) Handle([this] { HideChangeBox(); });
+    } else if (type == QEvent::Resize && watched == list_view_->viewport()) {
+        // The columns keep their shares of the list when it changes width.
+        SizeColumns();
     } else if (type == QEvent::MouseMove) {
         if (watched == list_view_->viewport()) {
             const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
@@ -406,6 +429,7 @@ void TConfigDialog::AddGroupNode(QTreeWidgetItem* parent, const Parameter* param
     if (path == "SK-DATA.M") return;
     auto* node = new QTreeWidgetItem(parent);
     node->setText(0, Text(parameter->GetLabel()));
+    node->setToolTip(0, node->text(0));
     node->setData(0, kParameterRole, quintptr(parameter));
     for (const Parameter* member : parameter->GetMembers()) AddGroupNode(node, member);
 }
@@ -468,7 +492,30 @@ void TConfigDialog::FormatParamReturn(int answer, const std::string& text) {
     }
     row->setText(1, Text(value));
     row->setText(2, Text(StatusMarks(parameter)));
+    WithTips(row);
     row->setToolTip(2, StatusMeaning(parameter));
+}
+
+// A column too narrow for its text elides it: the whole text is then the tool tip.
+void TConfigDialog::WithTips(QTreeWidgetItem* item) {
+    for (int column = 0; column < item->columnCount(); ++column)
+        item->setToolTip(column, item->text(column));
+}
+
+// The tree is as wide as its widest node needs, every group opened, up to half the list's room.
+void TConfigDialog::FitTree() {
+    std::vector<QTreeWidgetItem*> closed;
+    for (QTreeWidgetItemIterator it(tree_view_); *it; ++it)
+        if ((*it)->childCount() > 0 && !(*it)->isExpanded()) closed.push_back(*it);
+    for (QTreeWidgetItem* item : closed) item->setExpanded(true);
+    // Through the view's public face: the tree's own adds the indentation of each level.
+    const int needed = static_cast<QAbstractItemView*>(tree_view_)->sizeHintForColumn(0) +
+                       2 * tree_view_->frameWidth() +
+                       tree_view_->verticalScrollBar()->sizeHint().width() + 4;
+    for (QTreeWidgetItem* item : closed) item->setExpanded(false);
+    const int room = splitter_->width() - splitter_->handleWidth();
+    const int tree = std::clamp(needed, 0, std::max(room / 2, 0));
+    splitter_->setSizes({tree, room - tree});
 }
 
 bool TConfigDialog::ReadValueText(const Parameter* parameter, std::string& text) {
@@ -556,6 +603,7 @@ void TConfigDialog::OpenChangeBox() {
         edit_change_->setMaxLength(std::max(maxLength, 1));
         group_change_param_->setVisible(true);
         edit_actual_->setText(Text(value));
+        edit_actual_->setToolTip(Text(value));
         if (type == VqCfgConfigLayout::WORD_SELECTION) {
             box_change_->clear();
             int chosen = -1;
@@ -564,6 +612,7 @@ void TConfigDialog::OpenChangeBox() {
                 const std::string label = WriteSelectionItemLabel(item);
                 if (label == value && chosen < 0) chosen = box_change_->count();
                 box_change_->addItem(Text(label));
+                box_change_->setItemData(box_change_->count() - 1, Text(label), Qt::ToolTipRole);
             }
             box_change_->setCurrentIndex(chosen);
             box_change_->setEnabled(true);
@@ -581,6 +630,7 @@ void TConfigDialog::OpenChangeBox() {
         range_label_->setText(RangeText(parameter));
         range_label_->setVisible(!range_label_->text().isEmpty());
         LayoutChangeBox();
+        Arrange();
     }
     refresh_list_ = false;
 }
@@ -597,8 +647,28 @@ QString TConfigDialog::RangeText(const Parameter* parameter) const {
                        {minimum, std::to_string(parameter->GetMaximum())}));
 }
 
+// The change box is as wide as its widest text needs: the longest word of the parameter's
+// name, the value, the choices and the button; the window's column follows (Arrange).
+int TConfigDialog::ChangeBoxWidth() const {
+    int inner = kColumnWidth - 34;
+    if (group_change_param_->isHidden()) return inner + 16;
+    const QFontMetrics bold(param_name_label_->font());
+    for (const QString& word : param_name_label_->text().split(' ', Qt::SkipEmptyParts))
+        inner = std::max(inner, bold.horizontalAdvance(word) + 2);
+    const QFontMetrics plain(edit_actual_->font());
+    inner = std::max(inner, plain.horizontalAdvance(edit_actual_->text()) + 12);
+    if (!box_change_->isHidden()) inner = std::max(inner, vclComboWidth(box_change_));
+    for (const QString& word : range_label_->text().split(' ', Qt::SkipEmptyParts))
+        inner = std::max(inner, plain.horizontalAdvance(word) + 2);
+    inner = std::max(inner, set_param_button_->sizeHint().width());
+    return inner + 16;
+}
+
 void TConfigDialog::LayoutChangeBox() {
-    constexpr int kLeft = 8, kWidth = 143;
+    // Within the room the window leaves it: a bit more than half its width.
+    const int room = std::max(width() * 11 / 20, kColumnWidth) - 18;
+    change_box_width_ = std::min(ChangeBoxWidth(), room);
+    const int kLeft = 8, kWidth = change_box_width_ - 16;
     int y = 20;
     const auto place = [&](QWidget* w, int height, int gapAfter) {
         w->setGeometry(kLeft, y, kWidth, height);
@@ -614,7 +684,7 @@ void TConfigDialog::LayoutChangeBox() {
     const int rangeHeight = std::max(16, range_label_->heightForWidth(kWidth));
     place(range_label_, rangeHeight, 8);
     place(set_param_button_, 28, 10);
-    group_change_param_->resize(159, y);
+    group_change_param_->resize(change_box_width_, y);
 }
 
 void TConfigDialog::HideChangeBox() {
@@ -626,6 +696,8 @@ void TConfigDialog::HideChangeBox() {
     box_change_->setEnabled(false);
     box_change_->setVisible(false);
     group_change_param_->setVisible(false);
+    LayoutChangeBox();
+    Arrange();
 }
 
 void TConfigDialog::list_view_DblClick() {
@@ -783,6 +855,7 @@ void TConfigDialog::SetTexts() {
     const QString headline = vclLangHeadline(configurationsDialogSection());
     setWindowTitle(headline);
     root_node_->setText(0, headline);
+    root_node_->setToolTip(0, headline);
     ok_button_->setText(ButtonText("ok"));
     cancel_button_->setText(ButtonText("cancel"));
     set_param_button_->setText(ButtonText("accept"));
@@ -790,6 +863,7 @@ void TConfigDialog::SetTexts() {
     save_button_->setText(DialogText("print"));
     list_view_->setHeaderLabels({DialogText("list_headline_1"), DialogText("list_headline_2"),
                                  DialogText("list_headline_3")});
+    WithTips(list_view_->headerItem());
     // The legend of the status marks.
     list_view_->headerItem()->setToolTip(
         2, QStringList{DialogText("status_read_only"), DialogText("status_stored"),

@@ -111,6 +111,9 @@ class TConfigDialog : public VclDialogBase {
     void Arrange();
     // Places the controls of the change box below the parameter's name, as high as it needs.
     void LayoutChangeBox();
+    int ChangeBoxWidth() const;
+    void FitTree();
+    static void WithTips(QTreeWidgetItem* item);
     void SizeColumns();
     void FillTree();
     void AddGroupNode(QTreeWidgetItem* parent, const Parameter* parameter);
@@ -138,7 +141,11 @@ class TConfigDialog : public VclDialogBase {
     template <class F>
     void WithLock(F&& fn);
 
+    // The column of the buttons and the change box at its narrowest.
+    static constexpr int kColumnWidth = 177;
+
     uint8_t result_ = 0;
+    int change_box_width_ = kColumnWidth - 18;
     VqCfgConfigViewer* viewer_;
     VqCfgConfigManager* manager_;
     std::vector<const Parameter*> top_parameters_;

@@ -12,6 +12,7 @@
 #include "dialogs/configuration/vclassistconfigdialog.h"
 #include "dialogs/configuration/vclconfigdialog.h"
 #include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclprintlines.h"
 #include "dialogs/system/vclprintlogo.h"
 #include "dialogs/system/vcltext.h"
 #include "exports/export_frame.h"
@@ -313,17 +314,12 @@ void VqCfgConfigViewer::PrintReport(const std::string& report, QPrinter& printer
             if (textLeft + width(line) <= textRight) {
                 write(line);
             } else {
+                // Broken between words; a continuation starts below the value after ": ".
                 const qsizetype colon = line.indexOf(": ");
-                QString indent(colon < 0 ? 2 : int(colon + 2), ' ');
-                if (textLeft + width(indent) >= textRight) indent.clear();
-                // Pieces until the line is used up; each holds at least one character.
-                while (!line.isEmpty()) {
-                    qsizetype n = 1;
-                    while (n < line.size() && textLeft + width(line.left(n)) < textRight) ++n;
-                    write(line.left(n));
-                    line.remove(0, n);
-                    if (!line.isEmpty()) line.prepend(indent);
-                }
+                const QString indent(colon < 0 ? 2 : int(colon + 2), ' ');
+                for (const QString& piece :
+                     vclPrintLines(line, textRight - textLeft, width, indent))
+                    write(piece);
             }
             if (y > bottomLimit) pageFull = true;
         }

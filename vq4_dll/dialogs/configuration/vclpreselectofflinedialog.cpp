@@ -2,10 +2,12 @@
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <mutex>
 
 #include "config/vq_cfg_config_layout.h"
 #include "dialogs/system/vclcontrol.h"
+#include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
@@ -75,6 +77,7 @@ TPreselectOfflineDialog::TPreselectOfflineDialog(QWidget* owner, const VqCfgConf
 
     SetTexts();
     if (ReadDeviceTypes() == 0) ShowDeviceTypeData();
+    FitWidth();
 
     connect(devtype_combo_, &QComboBox::activated, this,
             [this] { Handle([this] { devtype_combo_Change(); }); });
@@ -83,6 +86,20 @@ TPreselectOfflineDialog::TPreselectOfflineDialog(QWidget* owner, const VqCfgConf
 }
 
 TPreselectOfflineDialog::~TPreselectOfflineDialog() = default;
+
+// The window grows with the longest device type of the file; what spans it grows along.
+void TPreselectOfflineDialog::FitWidth() {
+    const int width = std::max(kWidth, vclComboWidth(devtype_combo_) + 32);
+    const int grow = width - kWidth;
+    if (grow <= 0) return;
+    for (QWidget* w :
+         {static_cast<QWidget*>(devtype_label_), static_cast<QWidget*>(devtype_combo_),
+          static_cast<QWidget*>(preselect_hint_panel_), static_cast<QWidget*>(dependent_data_box_),
+          static_cast<QWidget*>(available_app_label_),
+          static_cast<QWidget*>(available_app_ListBox_)})
+        w->resize(w->width() + grow, w->height());
+    setFixedSize(width, kHeight);
+}
 
 fs::path TPreselectOfflineDialog::DeviceTypeFile() {
     {

@@ -66,6 +66,7 @@ class TPreselectOfflineDialog : public VclDialogBase {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void FitWidth();
     void SetTexts();
     void ShowDataNotSet();
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -45,7 +46,7 @@ TVQ4EchoDialog::TVQ4EchoDialog(QWidget* owner, VqCfgVq4ConfigManager* manager, u
       section_(section) {
     setObjectName("VQ4EchoDialog");
     resize(778, 558);
-    setMinimumSize(500, 450);
+    setMinimumSize(kMinimumWidth, 450);
 
     parameter_panel_ = new QFrame(this);
     parameter_panel_->setObjectName("parameter_panel_");
@@ -67,7 +68,9 @@ TVQ4EchoDialog::TVQ4EchoDialog(QWidget* owner, VqCfgVq4ConfigManager* manager, u
     parameter_list_->setRootIsDecorated(false);
     parameter_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     parameter_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    parameter_list_->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // The names as wide as they need, the values in the rest (FitWidth).
+    parameter_list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    parameter_list_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     parameter_list_->setIconSize(QSize(16, 16));
     // What the pictures and the bold rows mean, under the list for every reader.
     legend_label_ = new QLabel(this);
@@ -165,6 +168,20 @@ void TVQ4EchoDialog::FillList() {
     };
     if (!rows.AddSectionRows(section_, rows.ReadApplication(), add)) return;
     rows.AddSwitchingRows(add);
+    FitWidth();
+}
+
+// The window is at least as wide as the widest name beside the widest value: the operator
+// reads every value whole before he accepts.
+void TVQ4EchoDialog::FitWidth() {
+    const auto* view = static_cast<const QAbstractItemView*>(parameter_list_);
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = view->sizeHintForColumn(0) + view->sizeHintForColumn(1) +
+                       2 * parameter_list_->frameWidth() +
+                       parameter_list_->verticalScrollBar()->sizeHint().width() + margins.left() +
+                       margins.right() + 8;
+    setMinimumWidth(std::max(kMinimumWidth, needed));
+    if (width() < minimumWidth()) resize(minimumWidth(), height());
 }
 
 void TVQ4EchoDialog::AddParameterRow(const VclVq4ConfigRows& rows, const Parameter& parameter,

@@ -61,6 +61,8 @@ class TVQ4EchoDialog : public VclDialogBase {
     void showEvent(QShowEvent* event) override;
 
   private:
+    static constexpr int kMinimumWidth = 500;
+    void FitWidth();
     void SetTexts();
     void FillList();
     VclVq4ConfigRows Rows() const;

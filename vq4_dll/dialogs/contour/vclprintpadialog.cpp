@@ -18,6 +18,7 @@
 #include "contour/con_vq4_areas.h"
 #include "diagnosis/dgn_manager.h"
 #include "dialogs/system/vclprintlogo.h"
+#include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
@@ -402,6 +403,7 @@ void TPrintPADialog::Print(QPrinter& printer) {
         QMessageBox box(QMessageBox::Critical, windowTitle(), Lang("msg_error_print"),
                         QMessageBox::Ok, this);
         box.setObjectName("print_message");
+        vclFitCaption(box);
         box.exec();
     }
 }

@@ -17,6 +17,7 @@
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclprintlines.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
@@ -379,18 +380,9 @@ void TVQ4StatusInfoDialog::PrintList(QPrinter& printer) {
         bool pageFull = false;
         for (const VqStatusInfoList::Row& row : info_.Rows()) {
             const QString value = vclFromCp1252(row.value.value_or(std::string()));
-            std::vector<QString> pieces;
-            if (valueX + width(value) <= right) {
-                pieces.push_back(value);
-            } else {
-                // Cut into pieces that reach the right limit, each at least one character.
-                for (int at = 0; at < value.size() && int(pieces.size()) < kMaxPieces;) {
-                    QString piece;
-                    do piece += value[at++];
-                    while (at < value.size() && valueX + width(piece) < right);
-                    pieces.push_back(piece);
-                }
-            }
+            // Broken between words into lines that reach the right limit.
+            std::vector<QString> pieces = vclPrintLines(value, right - valueX, width);
+            if (int(pieces.size()) > kMaxPieces) pieces.resize(size_t(kMaxPieces));
             for (size_t i = 0; i < pieces.size(); ++i) {
                 if (pageFull) {
                     if (!printer.newPage()) throw std::runtime_error("no new page");

@@ -26,7 +26,10 @@ void VclDialogBase::WatchChildren() {
 void VclDialogBase::showEvent(QShowEvent* event) {
     WatchChildren();
     QDialog::showEvent(event);
-    if (!event->spontaneous()) vclFitToScreen(this);
+    if (!event->spontaneous()) {
+        vclFitTitle(this);
+        vclFitToScreen(this);
+    }
 }
 
 bool VclDialogBase::PreviewKey(QKeyEvent* event) {

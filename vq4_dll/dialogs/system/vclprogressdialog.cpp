@@ -33,6 +33,16 @@ void progressActionCallback(std::string actionId) {
     });
 }
 
+// The window's title names the action: its short name where the language file gives one (the
+// action's description), else its text without the trailing dots.
+QString ActionTitle(const std::string& actionId) {
+    const QString name = vclLangDescription("ACTION_STATUS", actionId);
+    if (!name.trimmed().isEmpty()) return name.trimmed();
+    QString text = vclLangText("ACTION_STATUS", actionId).trimmed();
+    while (text.endsWith('.') || text.endsWith(QChar(0x2026))) text.chop(1);
+    return text.trimmed();
+}
+
 int progressVisibleCallback(bool show) {
     withDialog([show](TProgressDialog& d) {
         if (show)
@@ -97,7 +107,7 @@ TProgressDialog::TProgressDialog(QWidget* owner, const std::string& actionId)
         actionId_ = actionId;
     }
     label_message_->setText(QString());
-    setWindowTitle(QString());
+    setWindowTitle(actionId.empty() ? QString() : ActionTitle(actionId));
 
     // Outside "vcl-progress-progress_lock": the setters take "progress-lock".
     MscProgress::SetStatusCallback(progressStatusCallback);
@@ -143,6 +153,8 @@ void TProgressDialog::ShowValues() {
     progress_action_->setValue(percentage_);
     std::string id = GetAction();
     label_message_->setText(id.empty() ? QString() : vclLangText("ACTION_STATUS", id));
+    const QString title = id.empty() ? QString() : ActionTitle(id);
+    if (title != windowTitle()) setWindowTitle(title);
 }
 
 void TProgressDialog::close_timer_Timer() {

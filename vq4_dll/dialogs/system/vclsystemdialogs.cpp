@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 
 using namespace SystemDialogs;
@@ -124,6 +125,7 @@ Answer VclSystemDialogs::ShowMessage(const MessageRequest& request) {
         box.setDefaultButton(standardButton(DefaultAnswer(request)));
         const Answer giveUp = escapeAnswer(answers);
         box.setEscapeButton(box.button(standardButton(giveUp)));
+        vclFitCaption(box);
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         for (Answer a : answers)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/msc_number_text.h"
 #include "foundation/msc_thread.h"
@@ -197,6 +198,7 @@ void TTableDialog::Message(QMessageBox::Icon icon, QMessageBox::StandardButton b
                            const char* id) {
     QMessageBox box(icon, windowTitle(), vclLangText(kSection, id), button, this);
     box.setObjectName("table_message");
+    vclFitCaption(box);
     box.exec();
 }
 

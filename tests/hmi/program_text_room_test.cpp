@@ -1,0 +1,223 @@
+// Every window of the operator program in both languages at the smallest size it supports: the
+// main window at its minimum on each tab page, with every level name, operation mode and action
+// in the status bar and every hint line of a definition; the field selection popup; the echo
+// panel; and the message panel with every message of the language file. No label, title,
+// button or cell is cut (the check of tests/dialogs/text_room.h).
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/authority.h"
+#include "app/hmi_echo_uir.h"
+#include "app/hmi_main_uir.h"
+#include "app/hmi_message.h"
+#include "app/hmi_panel.h"
+#include "app/language.h"
+#include "app/load_toolbar.h"
+#include "dialogs/text_room.h"
+#include "hmi_test_support.h"
+#include "library/dll_exports.h"
+#include "pages/configuration/hmi_echo.h"
+#include "pages/protect/protect_commands.h"
+
+using namespace hmitest;
+
+namespace {
+
+// The identifiers of one section of the shipped language files (the English one names them all;
+// the data-file test keeps the German one in step).
+std::vector<std::string> IdsOf(const std::string& section) {
+    std::ifstream in(std::string(std::getenv("VQ4_SOURCE_DIR")) +
+                     "/config_files/vq4language_english.cfg");
+    const std::regex head(R"re(^\{\s*"([^"]*)")re");
+    const std::regex item(R"re(^\s+"([^"]*)")re");
+    std::vector<std::string> ids;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, head))
+            inside = m[1] == section;
+        else if (inside && std::regex_search(line, m, item))
+            ids.push_back(m[1]);
+    }
+    return ids;
+}
+
+std::string Text(const char* section, const std::string& id) {
+    const char* text = hmiLibrary().texts.textFromID(section, id.c_str());
+    return text != nullptr ? text : id;
+}
+
+class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface<int> {
+  protected:
+    // Brings pending layouts about and looks at every text of the window.
+    void look(QWidget* window, const std::string& what) {
+        ASSERT_NE(nullptr, window) << what;
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR")) {
+            QString name = QString::fromStdString((GetParam() == 2 ? "ge " : "en ") + what);
+            name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+            window->grab().save(QString::fromLocal8Bit(dir) + "/program_" + name.left(70) + ".png");
+        }
+        const auto cuts = textroom::CutTexts(window);
+        EXPECT_TRUE(cuts.empty()) << (GetParam() == 2 ? "German" : "English") << ", " << what
+                                  << " at " << window->width() << "x" << window->height() << ":\n"
+                                  << textroom::Describe(cuts);
+    }
+
+    void lookAtTheMainWindow(const std::string& page) {
+        const int panel = session().panelMain;
+        QWidget* main = uiGetPanelWidget(panel);
+        look(main, page);
+        const auto inTurn = [&](int ctrl, const std::vector<std::string>& texts, const char* what) {
+            std::string before;
+            uiGetCtrlVal(panel, ctrl, &before);
+            for (const std::string& text : texts) {
+                uiSetCtrlVal(panel, ctrl, text.c_str());
+                look(main, page + ", " + what + " " + text);
+            }
+            uiSetCtrlVal(panel, ctrl, before.c_str());
+        };
+        inTurn(PANEL_MAIN_STATUS_LEVEL, hmiLibrary().authority.levelNames(), "level");
+        std::vector<std::string> modes;
+        for (const std::string& id : IdsOf("OPERATION_MODE"))
+            if (id.rfind("op-mode", 0) == 0 || id == "teach-in")
+                modes.push_back(Text("OPERATION_MODE", id));
+        inTurn(PANEL_MAIN_STATUS_OPMODE, modes, "mode");
+        inTurn(
+            PANEL_MAIN_STATUS_CONNECT,
+            {Text("MAIN_PANEL", "STATUS_VQ_CONNECT"), Text("MAIN_PANEL", "STATUS_VQ_DISCONNECT")},
+            "link");
+        std::vector<std::string> actions;
+        for (const std::string& id : IdsOf("ACTION_STATUS"))
+            actions.push_back(Text("ACTION_STATUS", id));
+        inTurn(PANEL_MAIN_STATUS_LINE, actions, "status line");
+    }
+
+    // The hint lines of a polygon definition, as the definition shows them.
+    void lookAtTheHintLines() {
+        QWidget* main = uiGetPanelWidget(session().panelMain);
+        for (const char* id : {"PANEL_MAIN_HINT_POLY_NORM", "PANEL_MAIN_HINT_POLY_ROTA"}) {
+            funcInitLanguageHintText(id);
+            look(main, id);
+        }
+        std::string moved = Text("MAIN_PANEL", "PANEL_MAIN_HINT_CORNER_MOVED");
+        moved.replace(moved.find("%1"), 2, "(-3.125, 4.250) m");
+        for (const char* reason : {"PANEL_MAIN_HINT_CORNER_AROUND", "PANEL_MAIN_HINT_CORNER_STOP",
+                                   "PANEL_MAIN_HINT_CORNER_DISTANCE"}) {
+            funcSetHintText((moved + " " + Text("MAIN_PANEL", reason)).c_str());
+            look(main, reason);
+        }
+        funcInitLanguageHintText(nullptr);
+    }
+
+    void lookAtTheSelectionPopup() {
+        SelectProtectedAreaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        ASSERT_GT(session().panelPaSelect, 0);
+        look(uiGetPanelWidget(session().panelPaSelect), "field selection");
+        CmdPaCancelCallback(session().panelPaSelect, PANEL_PA_CANCEL, UI_EVENT_COMMIT, nullptr, 0,
+                            0);
+    }
+
+    void lookAtTheEchoPanel() {
+        ProgramLibrary& lib = hmiLibrary();
+        lib.configuration.sfName = [](int field) {
+            return "SK-DATA.SF[" + std::to_string(field) + "]";
+        };
+        lib.configuration.echoParameter = [](const char* name, char* buffer, int length) {
+            const std::string n = name;
+            const char* value = n.find("NAME") != std::string::npos   ? "Loading bay north"
+                                : n.find("DATE") != std::string::npos ? "24.12.2026"
+                                : n.find("TIME") != std::string::npos ? "12:30"
+                                                                      : "17";
+            std::snprintf(buffer, length, "%s", value);
+            return 1;
+        };
+        lib.configuration.echoToleranceZone = [](int, char* buffer, int length) {
+            std::snprintf(buffer, length, "120 mm");
+            return 1;
+        };
+        lib.configuration.echoContour = [](int, std::uint32_t area) {
+            return conMakeCircleContour(area, 3.0, 3.0) == 0 ? 1 : -1;
+        };
+        bool seen = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const int panel = modal != nullptr ? uiPanelFromWidget(modal) : 0;
+            if (seen || panel <= 0 || uiGetCtrlWidget(panel, ECHOPA_CANCEL) == nullptr) return;
+            seen = true;
+            look(modal, "echo panel");
+            QTest::mouseClick(uiGetCtrlWidget(panel, ECHOPA_CANCEL), Qt::LeftButton);
+        });
+        probe.start(5);
+        funcShowVQ4EchoPanel(4);
+        probe.stop();
+        EXPECT_TRUE(seen) << "the echo panel was not shown";
+    }
+
+    void lookAtTheMessages() {
+        std::string current;
+        hmiHooks().messagePanelShown = [&](int panel) {
+            look(uiGetPanelWidget(panel), "message " + current);
+            OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
+        };
+        for (const std::string& id : IdsOf("MESSAGE_MAINPANEL")) {
+            current = id;
+            funcCallMessagePopup(id.c_str());
+        }
+    }
+};
+
+TEST_P(ProgramTextRoomTest, EveryTextOfEveryProgramWindowFitsAtTheSmallestSize) {
+    const std::string layout = programDirectory() + "/config_files/vq4_pccfglayout.cfg";
+    ASSERT_EQ(0, initPcCfgManagerDLL("VQ4-configprogram", layout.c_str()));
+    ASSERT_EQ(0, pcCfgWriteIntParameter("LANGUAGE", GetParam()));
+    donePcCfgManagerDLL();
+    grantAll();
+    runProgram([this] {
+        // No status pass changes the fields while they are looked at.
+        uiSuspendTimerCallbacks();
+        funcResetStartFlag();
+        funcSetMenu(-1);
+        enableTabPanel(-1);
+        const int panel = session().panelMain;
+        uiSetPanelAttribute(panel, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
+        int width = 0;
+        int height = 0;
+        uiGetPanelAttribute(panel, UI_ATTR_MIN_WIDTH, &width);
+        uiGetPanelAttribute(panel, UI_ATTR_MIN_HEIGHT, &height);
+        uiSetPanelSize(panel, height, width);
+        layoutMainPanel(0, 0);
+        const struct {
+            int page;
+            const char* name;
+        } pages[] = {{session().handleMeasure, "measure page"},
+                     {session().handleProtect, "protective field page"},
+                     {session().handleConfig, "configuration page"},
+                     {session().handleDiagnosis, "diagnosis page"}};
+        for (const auto& p : pages) {
+            uiTabSetActivePage(panel, session().mainTabCtrl, p.page, 1);
+            lookAtTheMainWindow(p.name);
+        }
+        uiTabSetActivePage(panel, session().mainTabCtrl, session().handleProtect, 1);
+        lookAtTheHintLines();
+        lookAtTheSelectionPopup();
+        lookAtTheEchoPanel();
+        lookAtTheMessages();
+        uiResumeTimerCallbacks();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramTextRoomTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 2 ? "German" : "English"; });
+
+}  // namespace
