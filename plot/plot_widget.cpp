@@ -199,10 +199,9 @@ bool PlotWidget::autoRefresh() const {
 }
 
 void PlotWidget::refresh() {
-    d_->pending = false;
-    d_->pendingFull = false;
-    d_->pendingRegion = QRegion();
-    update();
+    // What is on the screen is current unless changes wait: repainting it anyway would cost a
+    // whole graph each time a caller refreshes as a matter of routine.
+    if (d_->pending) flushPending();
 }
 
 void PlotWidget::beginBatch() {

@@ -171,7 +171,9 @@ class PlotWidget : public QWidget {
     // ---- refresh ----------------------------------------------------------------------
     void setAutoRefresh(bool on);
     bool autoRefresh() const;
-    void refresh();  // repaint once now-ish (next event-loop pass)
+    // Shows the changes that wait (automatic refresh off, or inside a batch) on the next
+    // event-loop pass; nothing when the widget shows everything already.
+    void refresh();
     void beginBatch();
     void endBatch();  // the last end repaints once when anything changed
     class Batch {
