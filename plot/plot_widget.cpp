@@ -850,9 +850,16 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     // from the picture and painted over.
     const QRegion region = event->region();
     p.setClipRegion(region);
+    // In strips of a few dozen rows: through a clip with holes (the buttons lying on the graph)
+    // the raster engine hands a larger copy to its worker threads, and waking them costs
+    // several times the copy.
+    constexpr int kCopyRows = 64;
     for (const QRect& r : region)
-        p.drawImage(QRectF(r), d_->cache,
-                    QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        for (int top = r.top(); top <= r.bottom(); top += kCopyRows) {
+            const QRect strip(r.left(), top, r.width(), std::min(kCopyRows, r.bottom() - top + 1));
+            p.drawImage(QRectF(strip), d_->cache,
+                        QRectF(QPointF(strip.topLeft()) * dpr, QSizeF(strip.size()) * dpr));
+        }
     scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
     d_->shownLive = scene.liveBounds(rect(), QFontMetricsF(font()));
     ++d_->frames;

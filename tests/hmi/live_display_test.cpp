@@ -3,6 +3,7 @@
 // picture of the fields.
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <atomic>
 #include <cmath>
@@ -131,6 +132,60 @@ TEST_F(LiveDisplayTest, EachFrameIsDrawnOnceAndOnlyTheContourIsRepainted) {
     }
     EXPECT_EQ(framesBefore + 5, graph().framesPainted());
     EXPECT_EQ(staticBefore, graph().staticLayerPaints());
+}
+
+// Counts the paints of a set of widgets.
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(const std::vector<QWidget*>& widgets) {
+        for (QWidget* w : widgets) w->installEventFilter(this);
+    }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// The pan buttons lie on the graph where the contour passes: a frame repaints the graph under
+// them, and they are painted whole by their own look, so a frame leaves them as they are
+// (repainting five buttons cost more than the contour).
+TEST_F(LiveDisplayTest, FramesLeaveThePanButtonsOnTheGraphAsTheyAre) {
+    ASSERT_NE(nullptr, session().ActualProtectedAreaStruct);
+    QWidget* panel = uiGetPanelWidget(session().panelMain);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, vq4test::kWaitMs));
+    std::vector<QWidget*> buttons;
+    for (const int id : {PANEL_MAIN_BUTTON_UP, PANEL_MAIN_BUTTON_LEFT, PANEL_MAIN_BUTTON_ROSE,
+                         PANEL_MAIN_BUTTON_RIGHT, PANEL_MAIN_BUTTON_DOWN}) {
+        QWidget* b = uiGetCtrlWidget(session().panelMain, id);
+        ASSERT_NE(nullptr, b);
+        ASSERT_TRUE(b->isVisible());
+        // Where the button lies the graph is, so the contour passes under it.
+        ASSERT_TRUE(graph().geometry().contains(b->geometry())) << id;
+        buttons.push_back(b);
+    }
+    const auto paintPending = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    paintPending();
+    PaintCount buttonPaints(buttons);
+    const quint64 framesBefore = graph().framesPainted();
+    // Distances beyond the shown section: the contour's frame reaches over all of the graph.
+    for (int frame = 0; frame < 4; ++frame) {
+        const auto points = scan(6000.0 + 100.0 * frame);
+        measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
+        measureTick();
+        paintPending();
+    }
+    EXPECT_EQ(framesBefore + 4, graph().framesPainted());
+    EXPECT_EQ(0, buttonPaints.count);
+    // The buttons still show.
+    buttons[2]->update();
+    paintPending();
+    EXPECT_EQ(1, buttonPaints.count);
 }
 
 }  // namespace
