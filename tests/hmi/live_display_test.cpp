@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -52,10 +53,18 @@ class LiveDisplayTest : public MainPanelTest {
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
 };
 
-TEST_F(LiveDisplayTest, TheMeasureTimerRunsAtTheFrameRate) {
-    double interval = 0;
-    uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, &interval);
-    EXPECT_DOUBLE_EQ(0.04, interval);
+// The frame whose wake-up fell into suspended timer callbacks is drawn by the timer's own tick
+// (the status pass, which would draw it too, does not run here).
+TEST_F(LiveDisplayTest, AFrameThatCameWhileCallbacksWereSuspendedIsDrawnByTheMeasureTimer) {
+    ASSERT_NE(nullptr, session().ActualProtectedAreaStruct);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+    const auto points = scan(2700.0);
+    uiSuspendTimerCallbacks();
+    measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
+    QCoreApplication::processEvents();
+    uiResumeTimerCallbacks();
+    ASSERT_TRUE(frameWaiting());
+    EXPECT_TRUE(waitFor([] { return !frameWaiting() && session().measure_plot_handles[0] != 0; }));
 }
 
 TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTimer) {
@@ -186,6 +195,57 @@ TEST_F(LiveDisplayTest, FramesLeaveThePanButtonsOnTheGraphAsTheyAre) {
     buttons[2]->update();
     paintPending();
     EXPECT_EQ(1, buttonPaints.count);
+}
+
+int g_measureTicks = 0;
+int g_idleMeasureTicks = 0;
+int countingMeasureTick(int panel, int ctrl, int event, void* data, int d1, int d2) {
+    if (event == UI_EVENT_TIMER_TICK) {
+        ++g_measureTicks;
+        if (!frameWaiting()) ++g_idleMeasureTicks;
+    }
+    return MeasureTimerCallback(panel, ctrl, event, data, d1, d2);
+}
+
+// Each frame wakes the measure timer as it arrives; its own ticks only catch a frame held back
+// while timer callbacks were suspended. Ticking at the frame rate as well doubled the wake-ups
+// of the program while the scanner streams.
+TEST_F(LiveDisplayTest, WhileFramesStreamTheMeasureTimerSeldomTicksForNothing) {
+    ASSERT_NE(nullptr, session().ActualProtectedAreaStruct);
+    uiInstallCtrlCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE, countingMeasureTick,
+                          nullptr);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+    g_measureTicks = g_idleMeasureTicks = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<int> offered{0};
+    std::vector<std::vector<ConPointRecord>> scans;
+    for (int k = 0; k < 10; ++k) scans.push_back(scan(2000.0 + 10.0 * k));
+    // The library's receiving thread at the scanner's rate.
+    std::thread receiver([&] {
+        auto next = std::chrono::steady_clock::now();
+        for (std::size_t k = 0; !stop.load(); ++k) {
+            measure_func(scans[k % scans.size()].data(), 529, 0, 528, 1, nullptr, 0);
+            ++offered;
+            next += std::chrono::milliseconds(40);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    // Two seconds of frames, however slowly they come on a busy machine.
+    waitFor([&] {
+        return offered.load() >= 50 &&
+               std::chrono::steady_clock::now() - start > std::chrono::seconds(2);
+    });
+    stop = true;
+    receiver.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    uiInstallCtrlCallbackByName(session().panelMain, PANEL_MAIN_TIMER_MEASURE,
+                                "MeasureTimerCallback", nullptr);
+    EXPECT_LT(0, g_measureTicks - g_idleMeasureTicks);
+    // Ticks that found nothing: a few a second at most (at the frame rate they were 25).
+    EXPECT_LE(g_idleMeasureTicks / seconds, 10.0)
+        << g_idleMeasureTicks << " idle ticks in " << seconds << " s";
 }
 
 }  // namespace

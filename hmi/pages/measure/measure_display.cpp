@@ -221,9 +221,8 @@ int TimerCallback(int, int, int, void*, int, int) {
 
 int MeasureTimerCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_TIMER_TICK) return 0;
-    // Each frame is drawn as soon as the tick after its arrival; the tick runs at the scanner's
-    // frame rate, so no frame waits for the slower status pass. Like that pass it never
-    // overlaps another timer callback.
+    // Each frame wakes this callback as it arrives, so no frame waits for the slower status
+    // pass. Like that pass it never overlaps another timer callback.
     uiSuspendTimerCallbacks();
     funcDrawMeasurement();
     uiResumeTimerCallbacks();
