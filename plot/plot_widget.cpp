@@ -40,9 +40,11 @@ struct PlotWidget::Impl {
     AxisRange cacheX;
     AxisRange cacheY;
     quint64 staticPaints = 0;
-    // Where the live plots were last painted, and what waits for the refresh.
+    // Where the live plots were last painted, and what waits for the refresh: a part of the
+    // widget, or the live plots as they will be (worked out once, when they are shown).
     QRect shownLive;
     bool pendingFull = false;
+    bool pendingLive = false;
     QRegion pendingRegion;
 
     enum class Drag { None, Cursor, Band, Pan };
@@ -142,10 +144,16 @@ void PlotWidget::changed() {
 }
 
 void PlotWidget::changedPlot(bool live) {
-    if (live)
-        repaintPart(livePlotChange());
-    else
+    if (!live) {
         changed();
+    } else if (d_->autoRefresh && d_->batchDepth == 0) {
+        repaintPart(livePlotChange());
+    } else {
+        // The runs of a frame come one by one inside a batch: where they lie is worked out
+        // once, for the plots that are there at the end.
+        d_->pending = true;
+        d_->pendingLive = true;
+    }
 }
 
 void PlotWidget::changedLive() {
@@ -178,10 +186,18 @@ void PlotWidget::repaintPart(const std::optional<QRect>& part) {
 }
 
 void PlotWidget::flushPending() {
-    const bool full = d_->pendingFull;
-    const QRegion region = d_->pendingRegion;
+    bool full = d_->pendingFull;
+    QRegion region = d_->pendingRegion;
+    if (!full && d_->pendingLive) {
+        const std::optional<QRect> live = livePlotChange();
+        if (live)
+            region += *live;
+        else
+            full = true;
+    }
     d_->pending = false;
     d_->pendingFull = false;
+    d_->pendingLive = false;
     d_->pendingRegion = QRegion();
     if (full)
         update();
@@ -833,7 +849,9 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (d_->cache.size() != pixels || d_->cache.devicePixelRatioF() != dpr ||
         d_->cacheGeneration != d_->staticGeneration || !(d_->cacheX == xr) || !(d_->cacheY == yr)) {
-        d_->cache = QImage(pixels, QImage::Format_RGB32);
+        // The picture keeps its memory while its size stays: a new one of a few megabytes
+        // comes with fresh pages from the system, and their faults cost more than the drawing.
+        if (d_->cache.size() != pixels) d_->cache = QImage(pixels, QImage::Format_RGB32);
         d_->cache.setDevicePixelRatio(dpr);
         d_->cache.fill(Qt::white);
         QPainter cp(&d_->cache);

@@ -229,8 +229,8 @@ class PlotWidget : public QWidget {
     void changed();      // anything: the cached picture is rebuilt
     void changedLive();  // only what lies over the cached picture
     void changedPlot(bool live);
-    // A live plot changed: only the pixels it covered and covers now need painting, while
-    // the cached picture stays valid (nullopt: everything).
+    // A live plot changed: only the pixels the live plots covered and cover now need
+    // painting, while the cached picture stays valid (nullopt: everything).
     std::optional<QRect> livePlotChange();
     void repaintPart(const std::optional<QRect>& part);
     void flushPending();

@@ -97,12 +97,14 @@ void updateMeasureDisplay() {
                                           y.data(), flags.data(), kMeasureSlots,
                                           session().ActualProtectedAreaStruct->startAngle,
                                           session().ActualProtectedAreaStruct->stopAngle);
+    // The old runs go and the new ones come in one change: the graph works out once where the
+    // frame repaints.
+    vq4::plot::PlotWidget::Batch batch(*graph);
     deleteMeasureDisplay();
 
     const int start = std::clamp(session().measure_frame.measure_start_index, 0, kMeasureSlots - 1);
     const int stop = std::clamp(session().measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
     if (start > stop) return;
-    vq4::plot::PlotWidget::Batch batch(*graph);
     auto plotRun = [&](int first, int last, std::uint8_t flag) {
         vq4::plot::PlotStyle style;
         style.color =
