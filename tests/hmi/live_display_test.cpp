@@ -243,9 +243,11 @@ TEST_F(LiveDisplayTest, WhileFramesStreamTheMeasureTimerSeldomTicksForNothing) {
     uiInstallCtrlCallbackByName(session().panelMain, PANEL_MAIN_TIMER_MEASURE,
                                 "MeasureTimerCallback", nullptr);
     EXPECT_LT(0, g_measureTicks - g_idleMeasureTicks);
-    // Ticks that found nothing: a few a second at most (at the frame rate they were 25).
-    EXPECT_LE(g_idleMeasureTicks / seconds, 10.0)
-        << g_idleMeasureTicks << " idle ticks in " << seconds << " s";
+    // Each frame wakes the timer at most once; a busy machine merges frames, so a wake-up may
+    // find its frame drawn already. The timer's own ticks beyond those wake-ups: a few a second
+    // at most (at the frame rate they were 25).
+    EXPECT_LE((g_measureTicks - offered.load()) / seconds, 10.0)
+        << g_measureTicks << " ticks for " << offered.load() << " frames in " << seconds << " s";
 }
 
 }  // namespace
