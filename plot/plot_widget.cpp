@@ -40,9 +40,11 @@ struct PlotWidget::Impl {
     AxisRange cacheX;
     AxisRange cacheY;
     quint64 staticPaints = 0;
-    // Where the live plots were last painted, and what waits for the refresh.
+    // Where the live plots were last painted, and what waits for the refresh: a part of the
+    // widget, or the live plots as they will be (worked out once, when they are shown).
     QRect shownLive;
     bool pendingFull = false;
+    bool pendingLive = false;
     QRegion pendingRegion;
 
     enum class Drag { None, Cursor, Band, Pan };
@@ -142,10 +144,16 @@ void PlotWidget::changed() {
 }
 
 void PlotWidget::changedPlot(bool live) {
-    if (live)
-        repaintPart(livePlotChange());
-    else
+    if (!live) {
         changed();
+    } else if (d_->autoRefresh && d_->batchDepth == 0) {
+        repaintPart(livePlotChange());
+    } else {
+        // The runs of a frame come one by one inside a batch: where they lie is worked out
+        // once, for the plots that are there at the end.
+        d_->pending = true;
+        d_->pendingLive = true;
+    }
 }
 
 void PlotWidget::changedLive() {
@@ -178,10 +186,18 @@ void PlotWidget::repaintPart(const std::optional<QRect>& part) {
 }
 
 void PlotWidget::flushPending() {
-    const bool full = d_->pendingFull;
-    const QRegion region = d_->pendingRegion;
+    bool full = d_->pendingFull;
+    QRegion region = d_->pendingRegion;
+    if (!full && d_->pendingLive) {
+        const std::optional<QRect> live = livePlotChange();
+        if (live)
+            region += *live;
+        else
+            full = true;
+    }
     d_->pending = false;
     d_->pendingFull = false;
+    d_->pendingLive = false;
     d_->pendingRegion = QRegion();
     if (full)
         update();
@@ -199,10 +215,9 @@ bool PlotWidget::autoRefresh() const {
 }
 
 void PlotWidget::refresh() {
-    d_->pending = false;
-    d_->pendingFull = false;
-    d_->pendingRegion = QRegion();
-    update();
+    // What is on the screen is current unless changes wait: repainting it anyway would cost a
+    // whole graph each time a caller refreshes as a matter of routine.
+    if (d_->pending) flushPending();
 }
 
 void PlotWidget::beginBatch() {
@@ -834,7 +849,9 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (d_->cache.size() != pixels || d_->cache.devicePixelRatioF() != dpr ||
         d_->cacheGeneration != d_->staticGeneration || !(d_->cacheX == xr) || !(d_->cacheY == yr)) {
-        d_->cache = QImage(pixels, QImage::Format_RGB32);
+        // The picture keeps its memory while its size stays: a new one of a few megabytes
+        // comes with fresh pages from the system, and their faults cost more than the drawing.
+        if (d_->cache.size() != pixels) d_->cache = QImage(pixels, QImage::Format_RGB32);
         d_->cache.setDevicePixelRatio(dpr);
         d_->cache.fill(Qt::white);
         QPainter cp(&d_->cache);
@@ -851,9 +868,16 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     // from the picture and painted over.
     const QRegion region = event->region();
     p.setClipRegion(region);
+    // In strips of a few dozen rows: through a clip with holes (the buttons lying on the graph)
+    // the raster engine hands a larger copy to its worker threads, and waking them costs
+    // several times the copy.
+    constexpr int kCopyRows = 64;
     for (const QRect& r : region)
-        p.drawImage(QRectF(r), d_->cache,
-                    QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        for (int top = r.top(); top <= r.bottom(); top += kCopyRows) {
+            const QRect strip(r.left(), top, r.width(), std::min(kCopyRows, r.bottom() - top + 1));
+            p.drawImage(QRectF(strip), d_->cache,
+                        QRectF(QPointF(strip.topLeft()) * dpr, QSizeF(strip.size()) * dpr));
+        }
     scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
     d_->shownLive = scene.liveBounds(rect(), QFontMetricsF(font()));
     ++d_->frames;

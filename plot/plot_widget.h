@@ -171,7 +171,9 @@ class PlotWidget : public QWidget {
     // ---- refresh ----------------------------------------------------------------------
     void setAutoRefresh(bool on);
     bool autoRefresh() const;
-    void refresh();  // repaint once now-ish (next event-loop pass)
+    // Shows the changes that wait (automatic refresh off, or inside a batch) on the next
+    // event-loop pass; nothing when the widget shows everything already.
+    void refresh();
     void beginBatch();
     void endBatch();  // the last end repaints once when anything changed
     class Batch {
@@ -227,8 +229,8 @@ class PlotWidget : public QWidget {
     void changed();      // anything: the cached picture is rebuilt
     void changedLive();  // only what lies over the cached picture
     void changedPlot(bool live);
-    // A live plot changed: only the pixels it covered and covers now need painting, while
-    // the cached picture stays valid (nullopt: everything).
+    // A live plot changed: only the pixels the live plots covered and cover now need
+    // painting, while the cached picture stays valid (nullopt: everything).
     std::optional<QRect> livePlotChange();
     void repaintPart(const std::optional<QRect>& part);
     void flushPending();

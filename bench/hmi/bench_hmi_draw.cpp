@@ -10,9 +10,12 @@
 //  - BM_ProgramCpuWhileStreaming: vq4_hmi (beside this program) on the simulated scanner; after a
 //    warm-up for the start-up (first argument in seconds, default 25) the CPU time the process
 //    takes in 10 s, as a share of one core.
-//  - BM_ProgramCpuAgainstEmulator: vq4_hmi on its serial port against the demo scanner sending
-//    25 frames a second; after the warm-up, 10 minutes of its CPU in 60-second windows (median
-//    and worst).
+//  - BM_LiveFrameOnScreen: one live frame drawn by the program's code and repainted by the
+//    window as the event loop does it.
+//  - BM_ProgramCpuAgainstEmulator: the program as operated, on its serial port against the demo
+//    scanner sending 25 frames a second: logged in, status information closed, the live contour
+//    on the measure sheet; 10 minutes of its CPU in 60-second windows (median and worst) and the
+//    frames its graph painted a second.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_draw
 // Without a display it runs on the offscreen platform.
 
@@ -24,10 +27,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -44,11 +55,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/authority.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/panel_builders.h"
 #include "app/reading.h"
@@ -138,6 +151,18 @@ class Graph {
         session().measure = 0;
     }
 
+    // The live contour alone, every distance scaled.
+    void draw(double scale) {
+        std::vector<ConPointRecord> frame = frame_;
+        for (ConPointRecord& p : frame) p.radius *= scale;
+        session().measurement.discard();
+        session().measure = 0;
+        measure_func(frame.data(), 529, 0, 528, 1, nullptr, 0);
+        updateMeasureDisplay();
+        session().measurement.discard();
+        session().measure = 0;
+    }
+
   private:
     // The state of the program's pass that this graph stands in.
     std::unique_ptr<ProgramSession> pass_ = std::make_unique<ProgramSession>();
@@ -166,6 +191,46 @@ void BM_DrawAndPaint(benchmark::State& state) {
     state.counters["height"] = size.height();
 }
 BENCHMARK(BM_DrawAndPaint)->Unit(benchmark::kMicrosecond);
+
+// One live frame as the window shows it: the frame drawn by the program's code, then the
+// window's own repaint of what changed and its transfer to the display, as the event loop does
+// them. The frames alternate between two scans, so that each one moves the contour.
+void BM_LiveFrameOnScreen(benchmark::State& state) {
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    g_graph->draw();
+    QCoreApplication::processEvents();
+    const quint64 paintsBefore = graph->framesPainted();
+    const quint64 staticBefore = graph->staticLayerPaints();
+    int k = 0;
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    rusage ownBefore{};
+    getrusage(RUSAGE_THREAD, &ownBefore);
+    for (auto _ : state) {
+        // A room larger than the section: the contour passes under the pan buttons.
+        g_graph->draw(++k % 2 == 0 ? 1.8 : 1.85);
+        QCoreApplication::processEvents();
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    rusage ownAfter{};
+    getrusage(RUSAGE_THREAD, &ownAfter);
+    const auto seconds = [](const rusage& u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    // What Qt's worker threads took beside this thread, per frame.
+    state.counters["other_threads_us_per_frame"] =
+        1e6 * ((seconds(after) - seconds(before)) - (seconds(ownAfter) - seconds(ownBefore))) /
+        double(state.iterations());
+    state.counters["visible"] = graph->isVisible();
+    state.counters["exposed"] =
+        graph->window()->windowHandle() && graph->window()->windowHandle()->isExposed();
+    state.counters["paints_per_frame"] =
+        double(graph->framesPainted() - paintsBefore) / double(state.iterations());
+    state.counters["cache_rebuilds"] = double(graph->staticLayerPaints() - staticBefore);
+}
+BENCHMARK(BM_LiveFrameOnScreen)->Unit(benchmark::kMicrosecond);
 
 // The live contour at the scanner's rate: a thread stands in for the library's receiving
 // thread and offers a frame every 40 ms (25 a second) through the measurement callback while
@@ -459,9 +524,147 @@ void BM_ProgramCpuWhileStreaming(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramCpuWhileStreaming)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// vq4_hmi as an operator runs it: on its serial port, against the demo scanner (the emulator on
-// a pseudo terminal as port 1) sending 25 frames a second. After the warm-up, the CPU of the
-// program over the given seconds in 60-second windows: their median and the worst one.
+// The operator's part in the run against the demo scanner, in the program's process: logs in at
+// the maintenance level with the demo scanner's password, closes the status information window
+// and answers the questions that follow with No, then leaves the program on the measure sheet
+// and stops looking. Every 2 s it prints what the main graph painted, for the bench to read.
+class Operator : public QObject {
+  public:
+    Operator() {
+        look_.callOnTimeout([this] { lookAround(); });
+        look_.start(200);
+        report_.callOnTimeout([this] { reportFrames(); });
+    }
+
+  private:
+    void lookAround() {
+        if (busy_) return;  // the password check runs a nested event loop
+        busy_ = true;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            const std::string type = w->metaObject()->className();
+            if (type == "TAuthorityDialog" && !loginTyped_) {
+                loginTyped_ = true;
+                say("log-in window: maintenance, MAINT2");
+                auto* combo = w->findChild<QComboBox*>("authority_combo_");
+                auto* password = w->findChild<QLineEdit*>("password_edit_");
+                combo->setFocus();
+                QTest::keyClick(combo, Qt::Key_Home);
+                QTest::keyClick(combo, Qt::Key_Down);
+                QTest::keyClicks(password, "MAINT2");
+                QTest::keyClick(password, Qt::Key_Return);
+            } else if (type == "TVQ4StatusInfoDialog") {
+                say("status information window closed");
+                statusClosed_ = true;
+                w->close();
+            } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                say(("message box answered No or closed: " + box->text().toStdString()).c_str());
+                box->reject();
+            } else if (type == "TOkCancelDialog") {
+                say("question answered Cancel");
+                static_cast<QDialog*>(w)->reject();
+            } else {
+                continue;
+            }
+            break;
+        }
+        busy_ = false;
+        // Done once the program shows its measure sheet alone for 2 s (the questions after the
+        // log-in come a moment after the status information).
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QWidget* main = uiGetPanelWidget(session().panelMain);
+        const bool alone = std::none_of(windows.cbegin(), windows.cend(),
+                                        [main](QWidget* w) { return w->isVisible() && w != main; });
+        const bool measuring =
+            athGetCurrentLevel() == 2 && statusClosed_ && funcGetStartFlag() == 0 &&
+            hmiActivePanel() == session().handleMeasure && session().measure_plot_handles[0] != 0;
+        quietTicks_ = alone && measuring ? quietTicks_ + 1 : 0;
+        if (quietTicks_ == 10) {
+            say("operating");
+            look_.stop();
+            report_.start(2000);
+        }
+    }
+
+    void reportFrames() {
+        vq4::plot::PlotWidget* graph = hmiMainGraph();
+        if (graph == nullptr) return;
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        std::printf(
+            "frames %llu static %llu at %.3f received %llu superseded %llu visible %d plots %d\n",
+            static_cast<unsigned long long>(graph->framesPainted()),
+            static_cast<unsigned long long>(graph->staticLayerPaints()), now,
+            static_cast<unsigned long long>(session().measurement.frameCount()),
+            static_cast<unsigned long long>(session().measurement.supersededCount()),
+            graph->isVisible() ? 1 : 0, graph->plotCount());
+        std::fflush(stdout);
+    }
+
+    static void say(const char* what) {
+        std::printf("%s\n", what);
+        std::fflush(stdout);
+    }
+
+    QTimer look_;
+    QTimer report_;
+    bool busy_ = false;
+    bool loginTyped_ = false;
+    bool statusClosed_ = false;
+    int quietTicks_ = 0;
+};
+
+// The operated program: hmiMain, as vq4_hmi runs it, with the operator above.
+int operate() {
+    hmiHooks().instanceName = "vq4_bench_hmi_operated";
+    std::unique_ptr<Operator> op;
+    hmiHooks().mainPanelShown = [&op] { op = std::make_unique<Operator>(); };
+    char name[] = "vq4_hmi";
+    char* args[] = {name, nullptr};
+    const int rc = hmiMain(1, args);
+    op.reset();
+    return rc;
+}
+
+// The last "frames N static M at T" line of the operated program's log.
+struct PaintCounts {
+    double frames = -1;
+    double statics = -1;
+    double at = 0;
+};
+PaintCounts lastPaintCounts(const std::string& log) {
+    std::ifstream in(log);
+    std::string line;
+    PaintCounts counts;
+    while (std::getline(in, line)) {
+        unsigned long long f = 0, s = 0;
+        double at = 0;
+        if (std::sscanf(line.c_str(), "frames %llu static %llu at %lf", &f, &s, &at) == 3)
+            counts = {double(f), double(s), at};
+    }
+    return counts;
+}
+
+// True once a line of the log starts with `prefix`, false when none did within `seconds`.
+bool waitForLine(const std::string& log, const std::string& prefix, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind(prefix, 0) == 0) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The program as an operator uses it: on its serial port, against the demo scanner (the
+// emulator on a pseudo terminal as port 1) sending 25 frames a second, logged in, the status
+// information window closed, the live contour on the measure sheet. The program runs in a child
+// process of its own (this bench again, running the program's main with the operator above).
+// After 5 s, its CPU over the given seconds in 60-second windows (median and worst), and the
+// frames its graph painted meanwhile.
 void BM_ProgramCpuAgainstEmulator(benchmark::State& state) {
     const fs::path dir = fs::path(g_self).parent_path();
     const fs::path home =
@@ -469,38 +672,41 @@ void BM_ProgramCpuAgainstEmulator(benchmark::State& state) {
     fs::create_directories(home);
     ChildEnvironment env(home);
     const std::string log = (home / "emulator.log").string();
+    const std::string programLog = (home / "program.log").string();
     for (auto _ : state) {
         Child emulator((dir / "vq4_emulator").string(), {"--port", "1", "--measure", "40"},
                        env.get(), log);
         // Ready once its pseudo terminal is in the port map.
-        bool ready = false;
-        for (int i = 0; emulator.pid() > 0 && i < 600 && !ready; ++i) {
-            std::ifstream in(log);
-            std::string line;
-            while (!ready && std::getline(in, line)) ready = line.rfind("serial port", 0) == 0;
-            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!ready) {
+        if (emulator.pid() <= 0 || !waitForLine(log, "serial port", 60)) {
             state.SkipWithError("the scanner emulator did not start (build vq4_emulator)");
             return;
         }
-        Child hmi((dir / "vq4_hmi").string(), {}, env.get());
-        if (hmi.pid() <= 0) {
-            state.SkipWithError("cannot start vq4_hmi");
+        Child hmi(g_self, {"--operate"}, env.get(), programLog);
+        if (hmi.pid() <= 0 || !waitForLine(programLog, "operating", 240)) {
+            state.SkipWithError(
+                ("the operated program did not reach the measure sheet, see " + programLog)
+                    .c_str());
             return;
         }
-        std::this_thread::sleep_for(std::chrono::duration<double>(g_warmUpSeconds));
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         // VQ4_BENCH_CPU_SECONDS shortens the run for a trial.
         const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
         const int seconds =
             override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
+        const PaintCounts before = lastPaintCounts(programLog);
         const auto start = std::chrono::steady_clock::now();
         const CpuWindows cpu = sampleCpu(hmi.pid(), seconds, 60);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const PaintCounts after = lastPaintCounts(programLog);
+        state.SetIterationTime(wall);
         state.counters["cpu_median_60s_percent"] = cpu.medianPercent;
         state.counters["cpu_worst_60s_percent"] = cpu.worstPercent;
         state.counters["windows"] = cpu.windows;
+        // Between the program's last reports before and after (2 s apart).
+        state.counters["frames_painted_per_s"] =
+            after.at > before.at ? (after.frames - before.frames) / (after.at - before.at) : 0.0;
+        state.counters["static_repaints"] = after.statics - before.statics;
     }
     fs::remove_all(home);
 }
@@ -515,6 +721,7 @@ BENCHMARK(BM_ProgramCpuAgainstEmulator)
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--operate") == 0) return operate();
     g_self = fs::read_symlink("/proc/self/exe").string();
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

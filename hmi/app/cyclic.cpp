@@ -210,15 +210,21 @@ void connectionLost() {
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_MOTION_STATE, UI_ATTR_VISIBLE, 0);
 }
 
+// A colour is set only when it changes: each setting restyles and repaints the field.
+void setBackground(int ctrl, int colour) {
+    int shown = -1;
+    uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_TEXT_BGCOLOR, &shown);
+    if (shown != colour)
+        uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_TEXT_BGCOLOR, colour);
+}
+
 void showOperationMode() {
     char text[kTextSize] = "";
     const int mode = hmiLibrary().link.operationMode(text, sizeof text);
     if (mode < 0) return;
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_OPMODE, text);
     const int colours[] = {0xC0C0C0, 0x0000FF, 0xFF0000};
-    if (mode <= 2)
-        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_OPMODE, UI_ATTR_TEXT_BGCOLOR,
-                           colours[mode]);
+    if (mode <= 2) setBackground(PANEL_MAIN_STATUS_OPMODE, colours[mode]);
 }
 
 void showFieldStatus() {
@@ -227,8 +233,7 @@ void showFieldStatus() {
     if (status < 0) return;
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, text);
     const int colour = status == 1 ? 0x00FF00 : (status == 2 || status == 3) ? 0xFF0000 : kGrey;
-    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR,
-                       colour);
+    setBackground(PANEL_MAIN_STATUS_SFSTATUS, colour);
 }
 
 void followBusyCursor() {

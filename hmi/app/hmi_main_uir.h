@@ -64,8 +64,9 @@ enum HmiMainPanelCtrl {
 };
 
 // Size of the motion table: three rows under a title row, four columns and the row labels.
-// The measure timer ticks at the scanner's fastest frame rate (25 scans a second).
-inline constexpr double kMeasureTimerInterval = 0.04;
+// Each frame wakes the measure timer as it arrives; its own tick only catches a frame that came
+// while timer callbacks were suspended, so it runs well below the scanner's 25 scans a second.
+inline constexpr double kMeasureTimerInterval = 0.2;
 inline constexpr int kMotionColumnWidth = 80;
 inline constexpr int kMotionLabelWidth = 120;
 inline constexpr int kMotionTableHeight = 124;

@@ -38,6 +38,9 @@ int panButton(int panel, int id, const char* label, const char* callback) {
     const int r = uiNewCtrl(panel, UI_CTRL_COMMAND_BUTTON, id, label, 0, 0, 26, 26);
     if (r < 0) return r;
     uiSetCtrlAttribute(panel, id, UI_ATTR_CMD_BUTTON_COLOR, 0xC0C0C0);
+    // Its colour and frame paint all of it: the graph it lies on need not repaint under it, so
+    // a live frame passing below leaves the button as it is.
+    if (QWidget* button = uiGetCtrlWidget(panel, id)) button->setAttribute(Qt::WA_OpaquePaintEvent);
     uiInstallCtrlCallbackByName(panel, id, callback, nullptr);
     return 0;
 }

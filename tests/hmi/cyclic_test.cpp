@@ -4,6 +4,8 @@
 
 #include "app/cyclic.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTableWidget>
 #include <algorithm>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/app_commands.h"
 #include "app/authority.h"
 #include "app/field_display.h"
+#include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
 #include "hmi_test_support.h"
@@ -399,6 +402,57 @@ TEST_F(CyclicTest, APartialFrameOnTheProtectSheetAsksForTheWholeScanAndIsDrawnAn
     tick();
     EXPECT_EQ(1, fake.count("output 0 528 1"));
     EXPECT_FALSE(frameWaiting());
+}
+
+// Counts the paints a widget gets.
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// Handles the repaints the changes so far asked for.
+void paintPending() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// A pass shows what changed and nothing else: twice a second on top of 25 frames, a repaint of
+// the whole graph or a restyled status field costs more than the frames themselves.
+TEST_F(CyclicTest, APassWithNothingNewPaintsNeitherTheGraphNorTheStatusFields) {
+    fake.opMode = 1;
+    fake.sfStatus = 1;
+    startUp(true);
+    tick(2);
+    paintPending();
+    PaintCount graph(hmiMainGraph());
+    PaintCount mode(uiGetCtrlWidget(session().panelMain, PANEL_MAIN_STATUS_OPMODE));
+    PaintCount field(uiGetCtrlWidget(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS));
+    tick(3);
+    paintPending();
+    EXPECT_EQ(0, graph.count);
+    EXPECT_EQ(0, mode.count);
+    EXPECT_EQ(0, field.count);
+
+    // A new field status repaints its field; a frame repaints the graph.
+    fake.sfStatus = 2;
+    tick();
+    paintPending();
+    EXPECT_EQ(0x0000FF, attribute(PANEL_MAIN_STATUS_OPMODE, UI_ATTR_TEXT_BGCOLOR));
+    EXPECT_EQ(0xFF0000, attribute(PANEL_MAIN_STATUS_SFSTATUS, UI_ATTR_TEXT_BGCOLOR));
+    EXPECT_LT(0, field.count);
+    EXPECT_EQ(0, mode.count);
+    EXPECT_EQ(0, graph.count);
+    postFrame(0, 528, 1);
+    tick();
+    paintPending();
+    EXPECT_NE(0, session().measure_plot_handles[0]);
+    EXPECT_LT(0, graph.count);
 }
 
 TEST_F(CyclicTest, APassStartedInsideAPassDoesNothing) {

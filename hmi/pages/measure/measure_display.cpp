@@ -108,12 +108,14 @@ void updateMeasureDisplay() {
                                           y.data(), flags.data(), kMeasureSlots,
                                           session().ActualProtectedAreaStruct->startAngle,
                                           session().ActualProtectedAreaStruct->stopAngle);
+    // The old runs go and the new ones come in one change: the graph works out once where the
+    // frame repaints.
+    vq4::plot::PlotWidget::Batch batch(*graph);
     deleteMeasureDisplay();
 
     const int start = std::clamp(session().measure_frame.measure_start_index, 0, kMeasureSlots - 1);
     const int stop = std::clamp(session().measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
     if (start > stop) return;
-    vq4::plot::PlotWidget::Batch batch(*graph);
     auto plotRun = [&](int first, int last, std::uint8_t flag) {
         vq4::plot::PlotStyle style;
         style.color =
@@ -230,9 +232,8 @@ int TimerCallback(int, int, int, void*, int, int) {
 
 int MeasureTimerCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_TIMER_TICK) return 0;
-    // Each frame is drawn as soon as the tick after its arrival; the tick runs at the scanner's
-    // frame rate, so no frame waits for the slower status pass. Like that pass it never
-    // overlaps another timer callback.
+    // Each frame wakes this callback as it arrives, so no frame waits for the slower status
+    // pass. Like that pass it never overlaps another timer callback.
     uiSuspendTimerCallbacks();
     funcDrawMeasurement();
     uiResumeTimerCallbacks();
