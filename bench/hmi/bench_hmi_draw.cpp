@@ -56,6 +56,7 @@
 #include "pages/configuration/vq_config.h"
 #include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
+#include "program_pages.h"
 #include "ui/ui.h"
 
 extern char** environ;
@@ -514,6 +515,7 @@ BENCHMARK(BM_ProgramCpuAgainstEmulator)
 }  // namespace
 
 int main(int argc, char** argv) {
+    hmiInstallProgramParts(hmiProgramPages());
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
     g_self = fs::read_symlink("/proc/self/exe").string();
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "app/hmi_panel_util.h"
+#include "app/program_parts.h"
 #include "app/program_session.h"
 #include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
 
+// The rows, registered once through the installed program parts; they do not change after.
 struct Table {
     std::vector<const CommandRow*> rows;
     bool filled = false;
@@ -31,7 +33,7 @@ const std::vector<const CommandRow*>& rows() {
     Table& t = table();
     if (!t.filled) {
         t.filled = true;
-        cmdRegisterProgramCommands();
+        hmiProgramParts().registerCommands();
     }
     return t.rows;
 }

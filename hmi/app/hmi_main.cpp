@@ -19,6 +19,7 @@
 #include "app/panel_builders.h"
 #include "app/pc_config.h"
 #include "app/program_exit.h"
+#include "app/program_parts.h"
 #include "library/library.h"
 #include "ui/ui.h"
 
@@ -178,7 +179,7 @@ void hmiRegisterCallbacks() {
         {"EventFunctionMainCallback", EventFunctionMainCallback},
     };
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
-    hmiRegisterPageCallbacks();
+    hmiProgramParts().registerPageCallbacks();
 }
 
 int hmiMain(int argc, char** argv) {

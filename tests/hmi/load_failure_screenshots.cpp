@@ -12,15 +12,16 @@
 #include <fstream>
 #include <string>
 
-#include "app/hmi_main.h"
-#include "app/hmi_message.h"
-#include "app/hmi_seams.h"
 #include "app/cyclic.h"
 #include "app/field_display.h"
+#include "app/hmi_main.h"
+#include "app/hmi_message.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
+#include "app/hmi_seams.h"
 #include "library/dll_exports.h"
 #include "pages/protect/def_pa.h"
+#include "program_pages.h"
 #include "ui/ui.h"
 
 namespace {
@@ -58,6 +59,7 @@ void grab(int panel) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hmiInstallProgramParts(hmiProgramPages());
     g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
     const int language = argc > 2 ? std::atoi(argv[2]) : 1;
     g_name = language == 2 ? "load_failure_german" : "load_failure_english";
