@@ -22,6 +22,7 @@ namespace {
 struct Table {
     std::vector<const CommandRow*> rows;
     bool filled = false;
+    std::vector<HmiMenuEntry> menuEntries;  // the menu bar's, made at the first ask
 };
 
 Table& table() {
@@ -377,14 +378,11 @@ bool cmdDimmedWhileDefining(int id) {
 }
 
 const HmiMenuEntry* hmiMainMenuEntries(int* count) {
-    // The rows of the menu bar do not change once registered.
-    static const std::vector<HmiMenuEntry> entries = [] {
-        std::vector<HmiMenuEntry> list;
+    std::vector<HmiMenuEntry>& entries = table().menuEntries;
+    if (entries.empty())
         for (const CommandRow* row : cmdMenuRows())
-            list.push_back({row->id, row->text, row->isMenu, row->parent,
-                            row->isMenu ? nullptr : row->handler});
-        return list;
-    }();
+            entries.push_back({row->id, row->text, row->isMenu, row->parent,
+                               row->isMenu ? nullptr : row->handler});
     if (count != nullptr) *count = static_cast<int>(entries.size());
     return entries.data();
 }

@@ -116,14 +116,6 @@ int reportChainFailure(int code) {
     return 0;
 }
 
-void ensureRegistered() {
-    static bool registered = false;
-    if (registered) return;
-    hmiRegisterCallbacks();
-    hmiRegisterPanelBuilders();
-    registered = true;
-}
-
 }  // namespace
 
 int EventFunctionMainCallback(int, int, int event, void*, int, int) {
@@ -204,7 +196,9 @@ int hmiMain(int argc, char** argv) {
                                         startDir.c_str(), "LANGUAGE");
         // Shows the splash before the long initialisation begins.
         uiProcessDrawEvents();
-        ensureRegistered();
+        // Each pass registers again: the same names, and the run time may be a new one.
+        hmiRegisterCallbacks();
+        hmiRegisterPanelBuilders();
 
         HmiHooks& hooks = hmiHooks();
         if (hooks.duplicateInstance && hooks.duplicateInstance(hooks.instanceName.c_str()) == 1) {
