@@ -1,13 +1,13 @@
-// Where the program is put together: the only file that knows every tab page. The frame asks
-// for the controllers of a pass through hmiMakePageControllers, for the command rows of every
-// page through cmdRegisterProgramCommands, for the callbacks the pages' panels bind by name
-// through hmiRegisterPageCallbacks and for the default work behind the commands through
-// hmiDefaultCommands, and knows the pages only by their interfaces.
+// Where the program is put together: the only file that knows every tab page. It hands the
+// frame, through main, the controllers of a pass, the command rows of every page, the callbacks
+// the pages' panels bind by name and the default work behind the commands; the frame knows the
+// pages only by their interfaces.
+
+#include "program_pages.h"
 
 #include "app/app_commands.h"
 #include "app/command_table.h"
 #include "app/hmi_commands.h"
-#include "app/hmi_main.h"
 #include "app/page_controllers.h"
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
@@ -24,7 +24,9 @@
 #include "pages/protect/protect_controller.h"
 #include "ui/ui.h"
 
-PageControllers hmiMakePageControllers() {
+namespace {
+
+PageControllers makePageControllers() {
     PageControllers pages;
     pages.measure = makeMeasureController();
     pages.configuration = makeConfigurationController();
@@ -33,7 +35,7 @@ PageControllers hmiMakePageControllers() {
     return pages;
 }
 
-void cmdRegisterProgramCommands() {
+void registerCommands() {
     cmdRegisterRows(appCommandRows());
     cmdRegisterRows(measureCommandRows());
     cmdRegisterRows(configurationCommandRows());
@@ -41,7 +43,7 @@ void cmdRegisterProgramCommands() {
     cmdRegisterRows(diagnosisCommandRows());
 }
 
-void hmiRegisterPageCallbacks() {
+void registerPageCallbacks() {
     static const UiCallbackEntry kEntries[] = {
         {"GraphCallback", GraphCallback},
         {"TimerCallback", TimerCallback},
@@ -52,7 +54,7 @@ void hmiRegisterPageCallbacks() {
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
 }
 
-HmiCommands hmiDefaultCommands() {
+HmiCommands defaultCommands() {
     HmiCommands c;
     c.cfgDataValid = [] { return funcCheckIfCfgDataValid(); };
     c.cfgDataChanged = [](int oldPage, int newPage, int quitting) {
@@ -78,4 +80,15 @@ HmiCommands hmiDefaultCommands() {
     c.setBackground = [](const char* path) { return setGraphBackground(path); };
     c.escapeDefinition = [] { funcEscapeDefineMode(); };
     return c;
+}
+
+}  // namespace
+
+ProgramParts hmiProgramPages() {
+    ProgramParts parts;
+    parts.makePageControllers = makePageControllers;
+    parts.registerCommands = registerCommands;
+    parts.registerPageCallbacks = registerPageCallbacks;
+    parts.defaultCommands = defaultCommands;
+    return parts;
 }

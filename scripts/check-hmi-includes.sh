@@ -1,34 +1,105 @@
 #!/usr/bin/env bash
 # Checks the include graph of the operator program: no include cycle between modules (a .h and
 # the .cpp of the same path stem are one module), pages never include another page, the program
-# frame (app/) never includes a page, and the panel layer (ui/) includes nothing outside itself.
-# Includes that name no file under the root (Qt, vq4/, plot/) are left out of the graph. In a tree
-# with the library facade (library/), only the facade includes library/dll_exports.h or a vq4/
-# export header: the program reaches the library through hmiLibrary().
-# Usage: scripts/check-hmi-includes.sh [root]   (root defaults to the repository's hmi/)
-# Exit status: 0 clean, 1 a cycle or a layer violation, 2 a bad root.
+# frame (app/) never includes a page, the panel layer (ui/) includes nothing outside itself, the
+# library facade (library/) nothing of the program above it, and only main (app/hmi_entry.cpp)
+# includes the composition root (the files at the top of hmi/, which know every page).
+# Both include forms are read and found as the compiler finds them: a quoted one first beside the
+# including file, then along the include folders of its target. Those come from the build's
+# compile_commands.json when it is given, else from the table below. Only files of the program
+# and of the library (vq4_dll/, beside the root) are looked for; anything else (Qt, the system,
+# plot/) is outside the graph. The library's internals (vq4_dll/ but its exported interface
+# include/vq4/) are for the facade alone; in a tree with the facade, only it includes
+# library/dll_exports.h or a vq4/ export header: the program reaches the library through
+# hmiLibrary().
+# Usage: scripts/check-hmi-includes.sh [root [compile_commands.json]]
+#   (root defaults to the repository's hmi/; the library is looked for beside it)
+# Exit status: 0 clean, 1 a cycle or a layer violation, 2 a bad root or file.
 set -euo pipefail
 export LC_ALL=C
 
 root=${1:-"$(dirname "$0")/../hmi"}
+commands=${2:-}
 if [[ ! -d $root ]]; then
     echo "check-hmi-includes: no folder $root" >&2
     exit 2
 fi
-root=$(cd "$root" && pwd)
+if [[ -n $commands && ! -f $commands ]]; then
+    echo "check-hmi-includes: no file $commands" >&2
+    exit 2
+fi
+root=$(cd "$root" && pwd -P)
+project=$(dirname "$root")
+top=$(basename "$root")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Every file of the program and of the library, relative to the project.
+(cd "$project" && for d in "$top" vq4_dll; do [[ ! -d $d ]] || find "$d" -type f; done | sort) \
+    >"$work/known"
 (cd "$root" && find . -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||' | sort) \
     >"$work/files"
 
-# One awk pass reads every file, resolves its quoted includes against the file list and writes
-# the module arrows (edges) and the layer violations (layers).
-awk -v root="$root" -v edges="$work/edges" -v layers="$work/layers" '
+# The include folders of each target, relative to the project ("." for the project itself), one
+# "<target> <folder>" a line in search order. The panel layer is a target of its own (ui/); the
+# rest of the program is the other.
+if [[ -n $commands ]]; then
+    # -I, -iquote and -isystem folders of the program's sources as the build compiles them.
+    tr -d '\r' <"$commands" | awk -v project="$project" -v top="$top" '
+        function normal(p,    n, parts, out, depth, i) {
+            n = split(p, parts, "/")
+            depth = 0
+            for (i = 1; i <= n; i++) {
+                if (parts[i] == "" || parts[i] == ".") continue
+                if (parts[i] == "..") { if (depth > 0) depth--; continue }
+                out[++depth] = parts[i]
+            }
+            p = ""
+            for (i = 1; i <= depth; i++) p = p "/" out[i]
+            return p == "" ? "/" : p
+        }
+        function flush(    n, words, i, dir, target) {
+            if (file == "" || command == "") { file = ""; command = ""; return }
+            if (index(file, project "/" top "/") != 1) { file = ""; command = ""; return }
+            target = index(file, project "/" top "/ui/") == 1 ? "ui" : "program"
+            n = split(command, words, " ")
+            for (i = 1; i <= n; i++) {
+                dir = ""
+                if (words[i] ~ /^-(I|iquote|isystem)$/ && i < n) dir = words[++i]
+                else if (words[i] ~ /^-I./) dir = substr(words[i], 3)
+                else if (words[i] ~ /^-iquote./) dir = substr(words[i], 8)
+                if (dir == "") continue
+                dir = normal(dir)
+                if (dir == project) dir = "."
+                else if (index(dir, project "/") == 1) dir = substr(dir, length(project) + 2)
+                else continue
+                if (!((target, dir) in seen)) { seen[target, dir] = 1; print target, dir }
+            }
+            file = ""; command = ""
+        }
+        /"file"[ \t]*:/ { file = $0; sub(/^[^:]*:[ \t]*"/, "", file); sub(/".*$/, "", file) }
+        /"command"[ \t]*:/ { command = $0; sub(/^[^:]*:[ \t]*"/, "", command); sub(/"[ \t,]*$/, "", command) }
+        /^[ \t]*}/ { flush() }
+    ' >"$work/search"
+    if [[ ! -s $work/search ]]; then
+        echo "check-hmi-includes: $commands names no source under $root" >&2
+        exit 2
+    fi
+else
+    # As hmi/CMakeLists.txt, hmi/ui/CMakeLists.txt and the libraries the program links give
+    # them: the panel layer finds hmi/; the rest hmi/, the library's exported interface and,
+    # through the plot's folder, the whole project.
+    printf '%s\n' "ui $top" "program $top" "program vq4_dll/include" "program ." >"$work/search"
+fi
+
+# One awk pass reads every file, resolves its includes along the search path against the known
+# files and writes the module arrows (edges) and the layer violations (layers).
+awk -v root="$root" -v top="$top" -v known="$work/known" -v search="$work/search" \
+    -v edges="$work/edges" -v layers="$work/layers" '
     function dirname(p) { return p ~ /\// ? substr(p, 1, match(p, /\/[^\/]*$/) - 1) : "" }
     function module(p) { sub(/\.(h|cpp)$/, "", p); return p }
-    # Folds "." and ".." out of a path; "" when it climbs above the root.
+    # Folds "." and ".." out of a path; "" when it climbs above the project.
     function normal(p,    n, parts, out, depth, i) {
         n = split(p, parts, "/")
         depth = 0
@@ -45,47 +116,83 @@ awk -v root="$root" -v edges="$work/edges" -v layers="$work/layers" '
         for (i = 1; i <= depth; i++) p = p (i > 1 ? "/" : "") out[i]
         return p
     }
-    function resolve(from, inc,    d, p) {
-        d = dirname(from)
-        p = normal(d == "" ? inc : d "/" inc)
-        if (p != "" && (p in known)) return p
-        p = normal(inc)
-        if (p != "" && (p in known)) return p
+    # The file an include names, relative to the project, as the compiler finds it; "" when it
+    # is none of the program or the library.
+    function resolve(from, inc, quoted,    g, i, d, p) {
+        if (quoted) {
+            p = normal(top "/" dirname(from) "/" inc)
+            if (p != "" && (p in file)) return p
+        }
+        g = from ~ /^ui\// ? "ui" : "program"
+        for (i = 1; i <= nsearch[g]; i++) {
+            d = folder[g, i]
+            p = normal(d == "." ? inc : d "/" inc)
+            if (p != "" && (p in file)) return p
+        }
         return ""
     }
+    # A path of the program relative to the root; "" for one outside it.
+    function program(p) { return index(p, top "/") == 1 ? substr(p, length(top) + 2) : "" }
     function page(p,    s) {
         if (p !~ /^pages\/[^\/]+\//) return ""
         split(p, s, "/")
         return s[2]
     }
+    function rootfile(p) { return p !~ /\// }
     function layer(from, to) {
         if (page(from) != "" && page(to) != "" && page(from) != page(to))
             return "a page includes another page"
         if (from ~ /^app\// && to ~ /^pages\//) return "the program frame includes a page"
         if (from ~ /^ui\// && to !~ /^ui\//) return "the panel layer includes a file outside ui/"
+        if (from ~ /^library\// && to !~ /^(library|ui)\//)
+            return "the library facade includes the program"
+        if (rootfile(to) && !rootfile(from) && from != "app/hmi_entry.cpp")
+            return "the composition root outside main"
         return ""
     }
     # Once the tree has the library facade, only it includes the export headers: the list of
     # exports and any vq4/ header but the one of the export macro.
     function exported(from, inc, to) {
         if (!facade || from ~ /^library\//) return ""
-        if (to == "library/dll_exports.h" || inc ~ /(^|\/)vq4\// && inc !~ /(^|\/)vq4\/vq4_api\.h$/)
-            return "an export header outside the library facade"
+        if (to == top "/library/dll_exports.h" || to ~ /^vq4_dll\/include\/vq4\// ||
+            (to == "" && inc ~ /(^|\/)vq4\//))
+            if (inc !~ /(^|\/)vq4\/vq4_api\.h$/)
+                return "an export header outside the library facade"
         return ""
     }
-    { known[$0] = 1; files[++nfiles] = $0; if ($0 ~ /^library\//) facade = 1 }
+    # The library but its exported interface is for the facade alone.
+    function internal(from, to) {
+        if (from ~ /^library\// || to !~ /^vq4_dll\// || to ~ /^vq4_dll\/include\/vq4\//) return ""
+        return "the library'"'"'s internals outside the library facade"
+    }
+    BEGIN {
+        while ((getline line < known) > 0) file[line] = 1
+        close(known)
+        while ((getline line < search) > 0) {
+            split(line, w, " ")
+            folder[w[1], ++nsearch[w[1]]] = w[2]
+        }
+        close(search)
+    }
+    { files[++nfiles] = $0; if ($0 ~ /^library\//) facade = 1 }
     END {
         for (f = 1; f <= nfiles; f++) {
             from = files[f]
             path = root "/" from
             while ((getline line < path) > 0) {
-                if (line !~ /^[ \t]*#[ \t]*include[ \t]*"/) continue
+                if (line !~ /^[ \t]*#[ \t]*include[ \t]*["<]/) continue
                 inc = line
-                sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", inc)
-                sub(/".*$/, "", inc)
-                to = resolve(from, inc)
+                sub(/^[ \t]*#[ \t]*include[ \t]*/, "", inc)
+                quoted = substr(inc, 1, 1) == "\""
+                inc = substr(inc, 2)
+                if (quoted) sub(/".*$/, "", inc)
+                else sub(/>.*$/, "", inc)
+                to = resolve(from, inc, quoted)
                 why = exported(from, inc, to)
                 if (why != "") print from " includes " inc ": " why > layers
+                why = internal(from, to)
+                if (why != "") print from " includes " to ": " why > layers
+                to = program(to)
                 if (to == "") continue
                 why = layer(from, to)
                 if (why != "") print from " includes " to ": " why > layers

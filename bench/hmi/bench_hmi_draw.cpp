@@ -69,6 +69,7 @@
 #include "pages/configuration/vq_config.h"
 #include "pages/measure/measure_display.h"
 #include "plot/plot_widget.h"
+#include "program_pages.h"
 #include "ui/ui.h"
 
 extern char** environ;
@@ -720,6 +721,7 @@ BENCHMARK(BM_ProgramCpuAgainstEmulator)
 }  // namespace
 
 int main(int argc, char** argv) {
+    hmiInstallProgramParts(hmiProgramPages());
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
     if (argc == 2 && std::strcmp(argv[1], "--operate") == 0) return operate();
     g_self = fs::read_symlink("/proc/self/exe").string();

@@ -25,6 +25,7 @@
 
 #include "app/hmi_main.h"
 #include "app/hmi_seams.h"
+#include "program_pages.h"
 #include "ui/ui.h"
 
 extern char** environ;
@@ -159,6 +160,7 @@ BENCHMARK(BM_LaunchToShownMainWindowAgainstEmulator)
 }  // namespace
 
 int main(int argc, char** argv) {
+    hmiInstallProgramParts(hmiProgramPages());
     if (argc == 4 && std::strcmp(argv[1], "--as-program") == 0)
         return runAsProgram(std::atoi(argv[2]), std::strcmp(argv[3], "com") == 0);
     g_self = std::filesystem::read_symlink("/proc/self/exe").string();

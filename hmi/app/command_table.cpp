@@ -11,15 +11,18 @@
 #include <string>
 
 #include "app/hmi_panel_util.h"
+#include "app/program_parts.h"
 #include "app/program_session.h"
 #include "library/library.h"
 #include "ui/ui.h"
 
 namespace {
 
+// The rows, registered once through the installed program parts; they do not change after.
 struct Table {
     std::vector<const CommandRow*> rows;
     bool filled = false;
+    std::vector<HmiMenuEntry> menuEntries;  // the menu bar's, made at the first ask
 };
 
 Table& table() {
@@ -31,7 +34,7 @@ const std::vector<const CommandRow*>& rows() {
     Table& t = table();
     if (!t.filled) {
         t.filled = true;
-        cmdRegisterProgramCommands();
+        hmiProgramParts().registerCommands();
     }
     return t.rows;
 }
@@ -415,14 +418,11 @@ bool cmdDimmedWhileDefining(int id) {
 }
 
 const HmiMenuEntry* hmiMainMenuEntries(int* count) {
-    // The rows of the menu bar do not change once registered.
-    static const std::vector<HmiMenuEntry> entries = [] {
-        std::vector<HmiMenuEntry> list;
+    std::vector<HmiMenuEntry>& entries = table().menuEntries;
+    if (entries.empty())
         for (const CommandRow* row : cmdMenuRows())
-            list.push_back({row->id, row->text, row->isMenu, row->parent,
-                            row->isMenu ? nullptr : row->handler});
-        return list;
-    }();
+            entries.push_back({row->id, row->text, row->isMenu, row->parent,
+                               row->isMenu ? nullptr : row->handler});
     if (count != nullptr) *count = static_cast<int>(entries.size());
     return entries.data();
 }

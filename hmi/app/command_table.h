@@ -177,6 +177,3 @@ struct HmiMenuEntry {
 const HmiMenuEntry* hmiMainMenuEntries(int* count);
 // The language identifier of a menu id, nullptr when unknown.
 const char* hmiMenuName(int id);
-
-// The program's own rows (app/app_commands.cpp): registers the frame's and every page's rows.
-void cmdRegisterProgramCommands();

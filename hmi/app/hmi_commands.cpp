@@ -3,15 +3,16 @@
 #include "app/authority.h"
 #include "app/cyclic.h"
 #include "app/hmi_message.h"
+#include "app/program_parts.h"
 #include "library/library.h"
 
 HmiCommands& hmiCommands() {
-    static HmiCommands commands = hmiDefaultCommands();
+    static HmiCommands commands = hmiProgramParts().defaultCommands();
     return commands;
 }
 
 void hmiRestoreCommands() {
-    hmiCommands() = hmiDefaultCommands();
+    hmiCommands() = hmiProgramParts().defaultCommands();
 }
 
 bool hmiStartValidCommand(int menuItem, int event) {

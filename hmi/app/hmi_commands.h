@@ -38,10 +38,10 @@ struct HmiCommands {
     std::function<void()> escapeDefinition;
 };
 
+// Start from, and are put back to, the default entries of the installed program parts
+// (app/program_parts.h), which the composition root builds.
 HmiCommands& hmiCommands();
 void hmiRestoreCommands();
-// The default entries; defined where the program is put together, which knows every page.
-HmiCommands hmiDefaultCommands();
 
 // Checks the handlers share: the command starts (commandStarts) and the configuration data are
 // valid, else the check has said why; a scanner is connected, else a warning; it is the same

@@ -30,6 +30,7 @@
 #include "app/panel_builders.h"
 #include "app/pc_config.h"
 #include "app/program_exit.h"
+#include "app/program_parts.h"
 #include "library/library.h"
 #include "ui/ui.h"
 
@@ -197,14 +198,6 @@ class EndSignals {
     QTimer closer_;
 };
 
-void ensureRegistered() {
-    static bool registered = false;
-    if (registered) return;
-    hmiRegisterCallbacks();
-    hmiRegisterPanelBuilders();
-    registered = true;
-}
-
 }  // namespace
 
 int EventFunctionMainCallback(int, int, int event, void*, int, int) {
@@ -260,7 +253,7 @@ void hmiRegisterCallbacks() {
         {"EventFunctionMainCallback", EventFunctionMainCallback},
     };
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
-    hmiRegisterPageCallbacks();
+    hmiProgramParts().registerPageCallbacks();
 }
 
 int hmiMain(int argc, char** argv) {
@@ -287,7 +280,9 @@ int hmiMain(int argc, char** argv) {
                                         startDir.c_str(), "LANGUAGE");
         // Shows the splash before the long initialisation begins.
         uiProcessDrawEvents();
-        ensureRegistered();
+        // Each pass registers again: the same names, and the run time may be a new one.
+        hmiRegisterCallbacks();
+        hmiRegisterPanelBuilders();
 
         HmiHooks& hooks = hmiHooks();
         if (hooks.duplicateInstance && hooks.duplicateInstance(hooks.instanceName.c_str()) == 1) {

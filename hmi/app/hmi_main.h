@@ -20,7 +20,5 @@ int EventFunctionMainCallback(int panel, int control, int event, void* callbackD
 int PanelMainCallback(int panel, int control, int event, void* callbackData, int eventData1,
                       int eventData2);
 // Registers the callbacks that panels bind by name (the commands are bound through their rows;
-// the pages' own through hmiRegisterPageCallbacks).
+// the pages' own through the installed program parts).
 void hmiRegisterCallbacks();
-// The callbacks of the pages' panels; defined where the program is put together.
-void hmiRegisterPageCallbacks();

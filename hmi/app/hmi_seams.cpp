@@ -4,8 +4,6 @@
 #include "app/hmi_seams.h"
 
 #include <cstdio>
-#include <set>
-#include <string>
 
 #include "app/program_session.h"
 #include "ui/ui.h"
@@ -17,11 +15,9 @@ HmiHooks defaultHooks() {
     HmiHooks hooks;
     hooks.duplicateInstance = [](const char* name) {
         // A restart pass asks again: the name this process holds already is no other instance.
-        static std::set<std::string> held;
-        if (held.count(name) != 0) return 0;
+        if (uiHoldsInstance(name)) return 0;
         long other = 0;
         const int r = uiCheckForDuplicateInstance(name, &other);
-        if (r == 0) held.insert(name);
         // The running instance may be on another display: say why this start ends at once.
         if (r == 1)
             std::fprintf(stderr,

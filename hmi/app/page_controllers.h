@@ -70,6 +70,3 @@ struct PageControllers {
     std::unique_ptr<ProtectPage> protect;
     std::unique_ptr<DiagnosisPage> diagnosis;
 };
-
-// Makes the controllers of the four pages for a pass; defined where the program is put together.
-PageControllers hmiMakePageControllers();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/program_parts.h"
+
 namespace {
 
 // The only pointer to a pass: the library's threads read it, so it is atomic.
@@ -13,7 +15,7 @@ std::atomic<ProgramSession*>& running() {
 
 }  // namespace
 
-ProgramSession::ProgramSession() : pages(hmiMakePageControllers()) {
+ProgramSession::ProgramSession() : pages(hmiProgramParts().makePageControllers()) {
     std::lock_guard<std::mutex> lock(handoverMutex());
     previous_ = running().exchange(this);
 }

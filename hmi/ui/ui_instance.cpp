@@ -12,15 +12,12 @@
 #include <string>
 
 #include "ui/ui_internal.h"
-#include "ui/ui_runtime.h"
 #include "ui/ui_panel.h"
+#include "ui/ui_runtime.h"
 
 using namespace vq4ui::detail;
 
 namespace {
-
-int g_serverFd = -1;
-QSocketNotifier* g_notifier = nullptr;
 
 socklen_t socketAddress(const char* name, sockaddr_un* addr) {
     std::memset(addr, 0, sizeof *addr);
@@ -79,7 +76,7 @@ void serveRequest(int fd) {
 }
 
 void acceptRequest() {
-    const int fd = ::accept4(g_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = ::accept4(rt().instanceFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
     // Only the same user's second start may raise the window.
     if (!peerIsSameUser(fd)) {
@@ -108,18 +105,22 @@ int uiCheckForDuplicateInstance(const char* name, long* otherPid) {
     if (name == nullptr || *name == 0) return UI_ERR_ARGUMENT;
     sockaddr_un addr{};
     const socklen_t len = socketAddress(name, &addr);
-    if (g_serverFd < 0) {
+    Runtime& r = rt();
+    if (r.instanceFd < 0) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return UI_ERR_RUNTIME;
         if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 4) == 0) {
-            g_serverFd = fd;
-            g_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, rt().app.data());
-            QObject::connect(g_notifier, &QSocketNotifier::activated, g_notifier,
+            r.instanceFd = fd;
+            r.instanceName = name;
+            r.instanceNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, r.app.data());
+            QObject::connect(r.instanceNotifier, &QSocketNotifier::activated, r.instanceNotifier,
                              [] { acceptRequest(); });
-            QObject::connect(rt().app.data(), &QObject::destroyed, [] {
-                ::close(g_serverFd);
-                g_serverFd = -1;
-                g_notifier = nullptr;
+            QObject::connect(r.app.data(), &QObject::destroyed, [] {
+                Runtime& closing = rt();
+                ::close(closing.instanceFd);
+                closing.instanceFd = -1;
+                closing.instanceNotifier = nullptr;
+                closing.instanceName.clear();
             });
             return 0;
         }
@@ -140,4 +141,9 @@ int uiCheckForDuplicateInstance(const char* name, long* otherPid) {
     // Otherwise held by another user or gone meanwhile: no instance of ours.
     ::close(fd);
     return result;
+}
+
+bool uiHoldsInstance(const char* name) {
+    const Runtime& r = rt();
+    return name != nullptr && r.instanceFd >= 0 && r.instanceName == name;
 }

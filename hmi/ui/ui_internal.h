@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ class QAction;
 class QEventLoop;
 class QMenu;
 class QMenuBar;
+class QSocketNotifier;
 class QToolBar;
 
 namespace vq4ui::detail {
@@ -166,6 +168,19 @@ struct Runtime {
     // the last tab the operator clicked while its window took no input (uiTabTakeHeldClick)
     QPointer<QTabBar> heldTabBar;
     int heldTabIndex = -1;
+    int longCallDepth = 0;
+    // The target of posted calls for other threads, which may post while the run time closes:
+    // guarded by postMutex.
+    std::mutex postMutex;
+    QObject* postTarget = nullptr;
+    // The application object keeps referring to its arguments.
+    int argc = 0;
+    std::vector<std::string> argStore;
+    std::vector<char*> argv;
+    // The one-instance lock while the application lives: the listening socket and its name.
+    int instanceFd = -1;
+    QSocketNotifier* instanceNotifier = nullptr;
+    std::string instanceName;
 };
 
 Runtime& rt();

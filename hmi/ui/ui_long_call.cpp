@@ -7,14 +7,12 @@
 #include <thread>
 
 #include "ui/ui_internal.h"
-#include "ui/ui_runtime.h"
 #include "ui/ui_panel.h"
+#include "ui/ui_runtime.h"
 
 namespace vq4ui::detail {
 
 namespace {
-
-int g_depth = 0;
 
 void refreshCursors() {
     for (auto& [handle, panel] : rt().panels) panel->applyCursor();
@@ -29,13 +27,13 @@ class BusyScope {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible()) windows.emplace_back(w);
         rt().blocked.push_back(std::move(windows));
-        ++g_depth;
+        ++rt().longCallDepth;
         rt().timerSuspend.fetch_add(1);
         refreshCursors();
     }
     ~BusyScope() {
         rt().blocked.pop_back();
-        --g_depth;
+        --rt().longCallDepth;
         uiResumeTimerCallbacks();
         refreshCursors();
     }
@@ -73,5 +71,5 @@ void runLongCall(const std::function<void()>& work) {
 }  // namespace vq4ui::detail
 
 int uiGetLongCallDepth() {
-    return vq4ui::detail::g_depth;
+    return vq4ui::detail::rt().longCallDepth;
 }

@@ -5,17 +5,19 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "dialogs/system/vclscreenfit.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_runtime.h"
 
@@ -29,6 +31,33 @@ class PanelDialog : public QDialog {
     explicit PanelDialog(QWidget* parent) : QDialog(parent) {}
     void reject() override {}
 };
+
+// Keeps a window on the screen: a stored or default geometry from a larger screen is moved,
+// and shrunk where it must be, so that the whole frame lies in the available area (without task
+// bars and docks) of the screen under its centre, the primary one when none is. Maximised,
+// full-screen and minimised windows are left to the system.
+void fitToScreen(QWidget* window) {
+    if (window == nullptr || !window->isWindow()) return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QRect client = window->geometry();
+    QScreen* screen = QGuiApplication::screenAt(client.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    // Before the window system has framed the window the frame is the client area.
+    const QRect frame = window->frameGeometry();
+    const QSize size = frame.size().boundedTo(available.size());
+    const QRect fitted(
+        QPoint(std::clamp(frame.left(), available.left(), available.right() + 1 - size.width()),
+               std::clamp(frame.top(), available.top(), available.bottom() + 1 - size.height())),
+        size);
+    if (fitted == frame) return;
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    window->resize(fitted.marginsRemoved(margins).size().expandedTo(window->minimumSize()));
+    window->move(fitted.topLeft());
+}
 
 int menuBarHeight(const Panel& p) {
     auto* mw = qobject_cast<QMainWindow*>(p.window.data());
@@ -349,7 +378,7 @@ int uiDisplayPanel(int panel) {
     --p->quietGeometry;
     // A stored or default geometry from a larger screen must not hide the frame or the
     // status bar; the panel hears of the new size through its resize like any other.
-    vclFitToScreen(p->window.data());
+    fitToScreen(p->window.data());
     p->lastSize = p->clientSize();
     p->lastPos = p->clientOrigin();
     return UI_OK;
@@ -386,7 +415,7 @@ int uiFitPanelToScreen(int panel) {
     if (p == nullptr) return UI_ERR_PANEL;
     if (p->kind == UI_PANEL_SHEET) return UI_ERR_ARGUMENT;
     ++p->quietGeometry;
-    vclFitToScreen(p->window.data());
+    fitToScreen(p->window.data());
     relayout(*p);
     p->fitCanvas();
     --p->quietGeometry;

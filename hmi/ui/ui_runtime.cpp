@@ -27,18 +27,6 @@ Runtime& rt() {
     return runtime;
 }
 
-namespace {
-
-// Posted calls may come from any thread while the run time closes: the target is guarded.
-std::mutex g_invokerMutex;
-QObject* g_invoker = nullptr;
-
-int g_argc = 0;
-std::vector<std::string> g_argStore;
-std::vector<char*> g_argv;
-
-}  // namespace
-
 bool isGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app != nullptr && QThread::currentThread() == app->thread();
@@ -451,25 +439,25 @@ using namespace vq4ui::detail;
 
 int uiInitRunTime(int argc, char** argv) {
     if (QCoreApplication::instance() != nullptr) return UI_ERR_RUNTIME;
-    g_argStore.clear();
+    Runtime& r = rt();
+    r.argStore.clear();
     for (int i = 0; i < argc && argv != nullptr; ++i)
-        g_argStore.emplace_back(argv[i] != nullptr ? argv[i] : "");
-    if (g_argStore.empty()) g_argStore.emplace_back("vq4_hmi");
-    g_argv.clear();
-    for (auto& s : g_argStore) g_argv.push_back(s.data());
-    g_argv.push_back(nullptr);
-    g_argc = static_cast<int>(g_argStore.size());
+        r.argStore.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    if (r.argStore.empty()) r.argStore.emplace_back("vq4_hmi");
+    r.argv.clear();
+    for (auto& s : r.argStore) r.argv.push_back(s.data());
+    r.argv.push_back(nullptr);
+    r.argc = static_cast<int>(r.argStore.size());
 
-    auto* app = new UiApplication(g_argc, g_argv.data());
+    auto* app = new UiApplication(r.argc, r.argv.data());
     // Panels end through uiQuitUserInterface, never because the last window was hidden.
     app->setQuitOnLastWindowClosed(false);
-    Runtime& r = rt();
     r.app = app;
     auto* invoker = new QObject(app);
     r.invoker = invoker;
     {
-        std::lock_guard<std::mutex> lock(g_invokerMutex);
-        g_invoker = invoker;
+        std::lock_guard<std::mutex> lock(r.postMutex);
+        r.postTarget = invoker;
     }
     QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
         if (uiDeliverEndTask() != 0) manager.cancel();
@@ -483,8 +471,8 @@ int uiCloseRunTime() {
     uiDiscardAllPanels();
     if (r.programCursorPushed) QGuiApplication::restoreOverrideCursor();
     {
-        std::lock_guard<std::mutex> lock(g_invokerMutex);
-        g_invoker = nullptr;
+        std::lock_guard<std::mutex> lock(r.postMutex);
+        r.postTarget = nullptr;
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication* app = r.app.data();
@@ -684,10 +672,11 @@ int uiGetActivePanel() {
 
 int uiPostToGui(std::function<void()> function) {
     if (!function) return UI_ERR_ARGUMENT;
-    std::lock_guard<std::mutex> lock(g_invokerMutex);
-    if (g_invoker == nullptr) return UI_ERR_RUNTIME;
+    Runtime& r = rt();
+    std::lock_guard<std::mutex> lock(r.postMutex);
+    if (r.postTarget == nullptr) return UI_ERR_RUNTIME;
     QMetaObject::invokeMethod(
-        g_invoker,
+        r.postTarget,
         [fn = std::move(function)] {
             try {
                 fn();
@@ -709,8 +698,9 @@ int uiCallOnGui(const std::function<void()>& function) {
     }
     QObject* target = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_invokerMutex);
-        target = g_invoker;
+        Runtime& r = rt();
+        std::lock_guard<std::mutex> lock(r.postMutex);
+        target = r.postTarget;
     }
     if (target == nullptr) return UI_ERR_RUNTIME;
     std::exception_ptr error;

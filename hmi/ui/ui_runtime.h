@@ -93,3 +93,5 @@ int uiCallOnGui(const std::function<void()>& function);
 // A name held by a process of another user does not count as an instance. A process registers
 // one name. With otherPid, a found instance's process id is stored there (0 when unknown).
 int uiCheckForDuplicateInstance(const char* name, long* otherPid = nullptr);
+// Whether this process registered under name with an earlier check (a restart asks again).
+bool uiHoldsInstance(const char* name);

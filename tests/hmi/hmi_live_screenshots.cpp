@@ -32,6 +32,7 @@
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "library/dll_exports.h"
+#include "program_pages.h"
 #include "ui/ui.h"
 
 namespace {
@@ -145,6 +146,7 @@ void emulated() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hmiInstallProgramParts(hmiProgramPages());
     g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
     const std::string mode = argc > 2 ? argv[2] : "simulate";
     QDir().mkpath(g_dir);

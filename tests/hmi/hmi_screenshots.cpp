@@ -16,6 +16,7 @@
 #include "app/hmi_main.h"
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
+#include "program_pages.h"
 #include "ui/ui.h"
 
 namespace {
@@ -68,6 +69,7 @@ void run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hmiInstallProgramParts(hmiProgramPages());
     g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
     QDir().mkpath(g_dir);
     hmiHooks().instanceName = "vq4_hmi_screenshots";

@@ -17,6 +17,7 @@
 #include "app/load_toolbar.h"
 #include "app/panel_builders.h"
 #include "library/dll_exports.h"
+#include "program_pages.h"
 
 namespace hmitest {
 
@@ -48,6 +49,13 @@ class UiEnvironment : public ::testing::Environment {
     }
     void TearDown() override { uiCloseRunTime(); }
 };
+
+// As main does, the composition root hands the frame the pages, here before any test is even
+// named: some tests take their names from the command table.
+[[maybe_unused]] const bool g_partsInstalled = [] {
+    hmiInstallProgramParts(hmiProgramPages());
+    return true;
+}();
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new UiEnvironment);

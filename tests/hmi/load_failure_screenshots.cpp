@@ -24,6 +24,7 @@
 #include "app/hmi_seams.h"
 #include "library/dll_exports.h"
 #include "pages/protect/def_pa.h"
+#include "program_pages.h"
 #include "ui/ui.h"
 
 namespace {
@@ -67,6 +68,7 @@ void grab(int panel) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hmiInstallProgramParts(hmiProgramPages());
     g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
     const int language = argc > 2 ? std::atoi(argv[2]) : 1;
     g_kind = argc > 3 ? argv[3] : "damaged";

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableWidget>
 #include <thread>
 
@@ -407,6 +408,42 @@ TEST_F(CtrlTest, PanelGeometryTitleAndKind) {
     // Discarding the parent discards the child.
     uiDiscardPanel(panel);
     EXPECT_EQ(UI_ERR_PANEL, uiGetPanelAttribute(child, UI_ATTR_LEFT, &v));
+}
+
+TEST_F(CtrlTest, PanelsAreMovedAndShrunkIntoTheScreen) {
+    uiDisplayPanel(panel);
+    QWidget* window = uiGetPanelWidget(panel);
+    ASSERT_NE(nullptr, window);
+    const QRect a = window->screen()->availableGeometry();
+    // The cases place and expect the frame, which the window system may draw around the client.
+    const QRect client = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    struct Case {
+        const char* name;
+        QRect placed;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {"inside", QRect(a.left() + 100, a.top() + 100, 400, 300),
+         QRect(a.left() + 100, a.top() + 100, 400, 300)},
+        {"beyond the lower right corner", QRect(a.right() - 100, a.bottom() - 50, 400, 300),
+         QRect(a.right() - 399, a.bottom() - 299, 400, 300)},
+        {"above and left of the screen", QRect(a.left() - 50, a.top() - 20, 400, 300),
+         QRect(a.left(), a.top(), 400, 300)},
+        {"larger than the screen",
+         QRect(a.left() + 200, a.top() + 100, a.width() + 720, a.height() + 506), a},
+        {"taller than the screen, far away",
+         QRect(a.left() - 3000, a.top() + 5000, 300, a.height() + 1006),
+         QRect(a.left(), a.top(), 300, a.height())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setGeometry(c.placed.marginsRemoved(margins));
+        ASSERT_EQ(UI_OK, uiFitPanelToScreen(panel));
+        EXPECT_EQ(c.fitted, window->frameGeometry());
+    }
 }
 
 TEST_F(CtrlTest, MinimumSizeZoomAndHorizontalScrolling) {

@@ -8,23 +8,58 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/check_hmi_includes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# put <tree> <file> [included ...]: writes the file with one quoted include per argument.
+# Each tree is a small project: the program under <tree>/hmi (the root the check is given), the
+# library under <tree>/vq4_dll.
+# put <tree> <file under hmi/> [included ...]: writes the file with one include per argument,
+# quoted, or in angle brackets where the argument stands in them.
 put() {
+    local tree=$1 file=$2
+    shift 2
+    put_beside "$tree" "hmi/$file" "$@"
+}
+
+# put_beside <tree> <file under the tree> [included ...]: the same for a file outside hmi/.
+put_beside() {
     local tree=$1 file=$2
     shift 2
     mkdir -p "$(dirname "$work/$tree/$file")"
     {
         echo "// fixture"
-        for inc in "$@"; do echo "#include \"$inc\""; done
+        for inc in "$@"; do
+            if [[ $inc == \<*\> ]]; then
+                echo "#  include $inc"
+            else
+                echo "#include \"$inc\""
+            fi
+        done
     } >"$work/$tree/$file"
+}
+
+# commands <tree> <file under hmi/> <include folder under the tree>...: writes the tree's
+# compile_commands.json with this one file and its -I folders, as a build of the tree would.
+commands() {
+    local tree=$1 file=$2 flags=""
+    shift 2
+    for dir in "$@"; do flags+=" -I$work/$tree/$dir"; done
+    cat >"$work/$tree/compile_commands.json" <<EOF
+[
+{
+  "directory": "$work/$tree/build",
+  "command": "/usr/bin/c++ -DQT_CORE_LIB$flags -isystem /usr/include/x86_64-linux-gnu/qt6 -o x.o -c $work/$tree/hmi/$file",
+  "file": "$work/$tree/hmi/$file"
+}
+]
+EOF
 }
 
 indent() { sed 's/^/    /'; }
 
-# expect <tree> <exit status> <text the output must hold>
+# expect <tree> <exit status> <text the output must hold>: the check on <tree>/hmi, with the
+# tree's compile_commands.json when it has one.
 expect() {
-    local tree=$1 want=$2 text=$3 out rc
-    out=$("$check" "$work/$tree" 2>&1)
+    local tree=$1 want=$2 text=$3 out rc args=("$work/$1/hmi")
+    [[ -f $work/$tree/compile_commands.json ]] && args+=("$work/$tree/compile_commands.json")
+    out=$("$check" "${args[@]}" 2>&1)
     rc=$?
     if [[ $rc != "$want" ]]; then
         echo "FAIL $tree: exit $rc, expected $want"
@@ -100,7 +135,58 @@ expect bypass 1 "layer violation: app/cyclic.cpp includes ../library/dll_exports
 expect bypass 1 "layer violation: pages/measure/display.h includes vq4/coninterface.h: an export header outside the library facade"
 expect bypass 1 "0 include cycles, 2 layer violations: FAILED"
 
+# Angle brackets are includes too, found on the include path the build gives the program.
+put angle_app_to_page app/hmi_main.cpp "<pages/protect/def_pa.h>" "<QWidget>"
+put angle_app_to_page pages/protect/def_pa.h
+expect angle_app_to_page 1 "layer violation: app/hmi_main.cpp includes pages/protect/def_pa.h: the program frame includes a page"
+
+put angle_ui_to_app ui/ui_panel.cpp "<app/program_session.h>" "<poll.h>"
+put angle_ui_to_app app/program_session.h
+expect angle_ui_to_app 1 "layer violation: ui/ui_panel.cpp includes app/program_session.h: the panel layer includes a file outside ui/"
+
+# The library's internals (anything of vq4_dll/ but its exported interface) stay out of the
+# program but for its facade. The panel layer reached one through an include folder of its own
+# (vq4_dll/), which the build's compile_commands.json names.
+put ui_internal ui/ui_panel.cpp ui_panel.h dialogs/system/vclscreenfit.h
+put ui_internal ui/ui_panel.h
+put_beside ui_internal vq4_dll/dialogs/system/vclscreenfit.h
+commands ui_internal ui/ui_panel.cpp hmi/ui/.. vq4_dll
+expect ui_internal 1 "layer violation: ui/ui_panel.cpp includes vq4_dll/dialogs/system/vclscreenfit.h: the library's internals outside the library facade"
+expect ui_internal 1 "0 include cycles, 1 layer violations: FAILED"
+
+# The rest of the program finds the whole project through the plot's include folder; the facade
+# may reach the internals and the exported interface, a page neither.
+put internal app/cyclic.cpp vq4_dll/dialogs/system/vclscreenfit.h
+put internal library/dialogs.cpp "<vq4/vcltext_itf.h>" vq4_dll/foundation/text.h
+put internal pages/measure/display.cpp "<vq4/vcltext_itf.h>" "<foundation/text.h>"
+put_beside internal vq4_dll/dialogs/system/vclscreenfit.h
+put_beside internal vq4_dll/foundation/text.h
+put_beside internal vq4_dll/include/vq4/vcltext_itf.h
+expect internal 1 "layer violation: app/cyclic.cpp includes vq4_dll/dialogs/system/vclscreenfit.h: the library's internals outside the library facade"
+expect internal 1 "layer violation: pages/measure/display.cpp includes vq4/vcltext_itf.h: an export header outside the library facade"
+expect internal 1 "0 include cycles, 2 layer violations: FAILED"
+
+# Only main includes the composition root, which knows every page.
+put root_include program_pages.h
+put root_include program_pages.cpp program_pages.h pages/measure/measure.h
+put root_include pages/measure/measure.h
+put root_include app/hmi_entry.cpp program_pages.h
+put root_include app/hmi_main.cpp ../program_pages.h
+put root_include ui/ui.h "<program_pages.h>"
+expect root_include 1 "layer violation: app/hmi_main.cpp includes program_pages.h: the composition root outside main"
+expect root_include 1 "layer violation: ui/ui.h includes program_pages.h"
+expect root_include 1 "0 include cycles, 2 layer violations: FAILED"
+
 expect missing_root 2 "no folder"
+put missing_commands app/a.cpp
+out=$("$check" "$work/missing_commands/hmi" "$work/missing_commands/compile_commands.json" 2>&1)
+if [[ $? == 2 ]] && grep -qF "no file" <<<"$out"; then
+    echo "ok   missing_commands"
+else
+    echo "FAIL missing_commands: a missing compile_commands.json is not refused"
+    indent <<<"$out"
+    failures=$((failures + 1))
+fi
 
 if ((failures > 0)); then
     echo "$failures case(s) failed"

@@ -2,8 +2,7 @@
 
 // Keeps windows on the screen: a stored or default position and size is moved, and shrunk
 // where it must be, so that the whole window with its frame lies in the screen's available
-// area (without task bars and docks). The library's forms and the operator program's panels
-// use the same helper, which is why it is header-only: the panel layer links no library code.
+// area (without task bars and docks).
 
 #include <QComboBox>
 #include <QFontMetrics>

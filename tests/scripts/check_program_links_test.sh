@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Runs scripts/check-program-links.sh on small build trees whose object files the test compiles
+# for itself, in a temporary folder of its own, and checks its verdict and what it names.
+# Usage: check_program_links_test.sh <path of check-program-links.sh> <C++ compiler>
+set -uo pipefail
+check=${1:?path of check-program-links.sh}
+cxx=${2:?C++ compiler}
+work=$(mktemp -d "${TMPDIR:-/tmp}/check_program_links.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# Where the build puts the objects of each part: the program (frame, pages, library facade and
+# the composition root), main, the panel layer and the plot.
+lib=hmi/CMakeFiles/vq4_hmi_lib.dir
+main=hmi/CMakeFiles/vq4_hmi.dir
+ui=hmi/ui/CMakeFiles/vq4_hmi_ui.dir
+plot=plot/CMakeFiles/vq4_plot.dir
+
+# object <tree> <object path under the tree> <source text>
+object() {
+    local tree=$1 obj=$2 src=$work/$1.$RANDOM.cpp
+    printf '%s\n' "$3" >"$src"
+    mkdir -p "$(dirname "$work/$tree/$obj")"
+    if ! "$cxx" -std=c++20 -fPIC -c "$src" -o "$work/$tree/$obj" 2>"$work/compile.log"; then
+        echo "FAIL $tree: the fixture $obj does not compile"
+        sed 's/^/    /' "$work/compile.log"
+        failures=$((failures + 1))
+    fi
+}
+
+# program <tree>: a small program whose every part uses only what lies beneath it; an inline
+# function of a frame header is compiled into the frame and a page alike.
+program() {
+    local tree=$1
+    object "$tree" "$ui/ui_panel.cpp.o" 'int uiShow(int panel) { return panel; }'
+    object "$tree" "$plot/plot_widget.cpp.o" 'int plotDraw() { return 2; }'
+    object "$tree" "$lib/library/library.cpp.o" 'int libConnect() { return 1; }'
+    object "$tree" "$lib/app/hmi_main.cpp.o" 'int uiShow(int); int libConnect(); int plotDraw();
+inline int twice(int v) { return 2 * v; }
+int hmiMain() { return twice(uiShow(libConnect()) + plotDraw()); }'
+    object "$tree" "$lib/pages/measure/measure_display.cpp.o" 'int uiShow(int); int hmiMain();
+inline int twice(int v) { return 2 * v; }
+int measureDraw() { return twice(uiShow(3)); }'
+    object "$tree" "$lib/pages/protect/def_pa.cpp.o" 'int libConnect();
+int protectDefine() { return libConnect(); }'
+    object "$tree" "$lib/program_pages.cpp.o" 'int measureDraw(); int protectDefine(); int uiShow(int);
+int programParts() { return measureDraw() + protectDefine() + uiShow(0); }'
+    object "$tree" "$main/app/hmi_entry.cpp.o" 'int programParts(); int hmiMain();
+int main() { return programParts() + hmiMain(); }'
+}
+
+indent() { sed 's/^/    /'; }
+
+# expect <tree> <exit status> [text the output must hold]
+expect() {
+    local tree=$1 want=$2 text=${3:-} out rc
+    out=$("$check" "$work/$tree" 2>&1)
+    rc=$?
+    if [[ $rc != "$want" ]]; then
+        echo "FAIL $tree: exit $rc, expected $want"
+        indent <<<"$out"
+        failures=$((failures + 1))
+    elif [[ -n $text ]] && ! grep -qF -- "$text" <<<"$out"; then
+        echo "FAIL $tree: output lacks \"$text\""
+        indent <<<"$out"
+        failures=$((failures + 1))
+    else
+        echo "ok   $tree"
+    fi
+}
+
+program clean
+expect clean 0 "8 object files in 8 parts, no part uses a symbol of one above it or of another page"
+
+# A page calls another page's function through a declaration of its own: no include shows it.
+program page_to_page
+object page_to_page "$lib/pages/protect/def_pa.cpp.o" 'int measureDraw();
+int protectDefine() { return measureDraw(); }'
+expect page_to_page 1 "page protect (pages/protect/def_pa.cpp.o) uses measureDraw() of page measure (pages/measure/measure_display.cpp.o)"
+
+# The frame calls what the composition root defines, through a declaration in its own header.
+program frame_to_root
+object frame_to_root "$lib/app/command_table.cpp.o" 'void cmdRegisterProgramCommands();
+void cmdRows() { cmdRegisterProgramCommands(); }'
+object frame_to_root "$lib/program_pages.cpp.o" 'int measureDraw(); int protectDefine();
+void cmdRegisterProgramCommands() {}
+int programParts() { return measureDraw() + protectDefine(); }'
+expect frame_to_root 1 "app (app/command_table.cpp.o) uses cmdRegisterProgramCommands() of the composition root (program_pages.cpp.o)"
+
+# The frame calls into a page, and the ground floor into the parts above it or beside it.
+program upwards
+object upwards "$lib/app/cyclic.cpp.o" 'int protectDefine(); int cyclic() { return protectDefine(); }'
+object upwards "$ui/ui_tab.cpp.o" 'int hmiMain(); int uiTab() { return hmiMain(); }'
+object upwards "$lib/library/dialogs.cpp.o" 'int uiShow(int); int libDialog() { return uiShow(1); }'
+object upwards "$plot/plot_scene.cpp.o" 'int protectDefine(); int plotScene() { return protectDefine(); }'
+expect upwards 1 "app (app/cyclic.cpp.o) uses protectDefine() of page protect (pages/protect/def_pa.cpp.o)"
+expect upwards 1 "ui (ui_tab.cpp.o) uses hmiMain() of app (app/hmi_main.cpp.o)"
+expect upwards 1 "library (library/dialogs.cpp.o) uses uiShow(int) of ui (ui_panel.cpp.o)"
+expect upwards 1 "plot (plot_scene.cpp.o) uses protectDefine() of page protect (pages/protect/def_pa.cpp.o)"
+expect upwards 1 "4 uses against the layers: FAILED"
+
+# An object of a folder that no layer names cannot pass unseen.
+program stray
+object stray "$lib/tools/helper.cpp.o" 'int helper() { return 0; }'
+expect stray 1 "tools/helper.cpp.o: no layer for this folder"
+
+mkdir -p "$work/empty"
+expect empty 2 "no object files"
+
+if ((failures > 0)); then
+    echo "$failures case(s) failed"
+    exit 1
+fi
