@@ -11,11 +11,12 @@
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
 #include "foundation/msc_string.h"
+#include "foundation/vq4_message_ids.h"
 #include "platform/system_dialogs.h"
 
 namespace {
 
-constexpr uint8_t kAccessLevelMessage = 0x15;
+constexpr uint8_t kAccessLevelMessage = Vq4MessageId::kAccessLevel;
 constexpr size_t kPasswordField = 8;
 
 // Wipes a local secret on every way out.
