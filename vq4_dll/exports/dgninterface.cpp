@@ -18,7 +18,7 @@
 #include "diagnosis/dgn_vq4_error_list.h"
 #include "diagnosis/dgn_vq4_manager.h"
 #include "diagnosis/dgn_window_hooks.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
 #include "foundation/msc_file_writer.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_thread.h"
 
