@@ -7,8 +7,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
+#include "foundation/lang_reader.h"
+#include "foundation/msc_cp1252.h"
 #include "plot/plot_widget.h"
 
 using vq4::plot::AxisRange;
@@ -303,8 +304,10 @@ void TVQ4Graph::SelectedPA(std::string& name, TColor& color) {
 }
 
 void TVQ4Graph::callMessage(const std::string& id) {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                    vclLangText("MESSAGE_MAINPANEL", id), QMessageBox::Ok, this);
+    QMessageBox box(
+        QMessageBox::Warning, QApplication::applicationDisplayName(),
+        QString::fromStdU16String(mscCp1252ToUtf16(LangReader::GetText("MESSAGE_MAINPANEL", id))),
+        QMessageBox::Ok, this);
     box.setObjectName("graph_message");
     box.exec();
 }

@@ -19,6 +19,7 @@
 #include "authority/ath_vq4_control.h"
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "config/vq_cfg_vq4_config_data.h"
+#include "diagnosis/dgn_access_level.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_crc.h"
 #include "foundation/msc_save_stream.h"
@@ -108,7 +109,7 @@ class ScopedLanguage {
 struct World {
     StsVQ4Info status;
     AthVQ4Interface authority;
-    AthVQ4Control control{nullptr, "", false};
+    AthVQ4Control control{nullptr, "", false, "", &dgnSendAccessLevel};
 
     explicit World(uint16_t level = 6) {
         status.SetAdditionalFeature(0);

@@ -9,6 +9,7 @@
 
 #include "authority/ath_vq4_control.h"
 #include "config/vq_cfg_vq4_config_data.h"
+#include "diagnosis/dgn_access_level.h"
 #include "foundation/msc_single_instance.h"
 #include "image_test_util.h"
 
@@ -37,7 +38,7 @@ std::string MessageOf(const std::function<void()>& f) {
 class ConfigBlockTextTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(authority_.SetLevel(1, "", false), 1); }
-    AthVQ4Control authority_{nullptr, "", false};
+    AthVQ4Control authority_{nullptr, "", false, "", &dgnSendAccessLevel};
 };
 
 TEST_F(ConfigBlockTextTest, ImageTextHas658LinesAndRoundTrips) {

@@ -12,6 +12,7 @@
 
 #include "authority/ath_vq4_control.h"
 #include "config/vq_cfg_vq4_config_data.h"
+#include "diagnosis/dgn_access_level.h"
 #include "diagnosis/dgn_timing.h"
 #include "emulator/config_handler.h"
 #include "emulator/paced_line.h"
@@ -143,7 +144,7 @@ class TransferRig {
     }
 
     // The level and password that every transfer sends first (level 0 without password).
-    AthVQ4Control authority_{nullptr, "", false};
+    AthVQ4Control authority_{nullptr, "", false, "", &dgnSendAccessLevel};
     vq4emu::ScannerEmulator emu_;
     vq4emu::ConfigHandler config_;
     uint32_t baud_;

@@ -8,6 +8,7 @@
 #include "authority/ath_key_media.h"
 #include "authority/ath_vq4_control.h"
 #include "diag_test_util.h"
+#include "diagnosis/dgn_access_level.h"
 #include "platform/system_dialogs.h"
 
 namespace {
@@ -56,7 +57,8 @@ class AuthorityTest : public testing::Test {
 
     std::unique_ptr<AthVQ4Control> MakeControl(bool warning = false,
                                                AthPasswordCallback cb = &readScannerLevelPassword) {
-        auto control = std::make_unique<AthVQ4Control>(cb, info_.string(), warning);
+        auto control =
+            std::make_unique<AthVQ4Control>(cb, info_.string(), warning, "", &dgnSendAccessLevel);
         control->SetMakerSecrets(secrets_);
         return control;
     }

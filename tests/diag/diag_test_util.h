@@ -14,6 +14,7 @@
 #include "authority/ath_maker_secrets.h"
 #include "authority/ath_secret.h"
 #include "authority/ath_vq4_control.h"
+#include "diagnosis/dgn_access_level.h"
 #include "diagnosis/dgn_link.h"
 #include "diagnosis/dgn_timing.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
@@ -202,7 +203,7 @@ struct DiagWorld {
     ScopedFakeLink link{scanner};
     StsVQ4Info status;
     AthVQ4Interface authority;
-    AthVQ4Control control{nullptr, "", false};
+    AthVQ4Control control{nullptr, "", false, "", &dgnSendAccessLevel};
     DgnVQ4Diagnosis diagnosis;
     DgnVQ4Manager manager;
     std::map<uint16_t, Bytes> items;

@@ -5,6 +5,7 @@
 
 #include "authority/ath_interface.h"
 #include "authority/ath_vq4_control.h"
+#include "diagnosis/dgn_access_level.h"
 #include "diagnosis_test_rig.h"
 #include "dialogs/diagnosis/vclvq4windowsupervisiondialog.h"
 #include "emulator/scanner_emulator.h"
@@ -260,7 +261,7 @@ class WindowSupervisionAnswerTest : public testing::Test {
     std::unique_ptr<dialogs_test::ScopedLanguage> language_ =
         dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
     FakeDgnManager manager{std::vector<std::pair<std::string, uint16_t>>{}};
-    AthVQ4Control control_{nullptr, "", false};
+    AthVQ4Control control_{nullptr, "", false, "", &dgnSendAccessLevel};
     AthVQ4Interface rights_;
     std::string (*previous_)() = nullptr;
 };

@@ -2,24 +2,25 @@
 
 #include <algorithm>
 
+#include "foundation/vq4_message_ids.h"
+
 namespace vq4emu {
 
 namespace {
 
-enum : uint8_t {
-    kEnter = 0x11,
-    kLeave = 0x12,
-    kRead = 0x30,
-    kData = 0x31,
-    kProtectedData = 0x32,
-    kEnd = 0x33,
-    kAccept = 0x34,
-    kRefuse = 0x35,
-    kStored = 0x36,
-    kStoreFailed = 0x37,
-    kStandard = 0x38,
-    kForeign = 0x21,
-};
+constexpr uint8_t kEnter = Vq4MessageId::kEnterConfig;
+constexpr uint8_t kLeave = Vq4MessageId::kLeaveConfig;
+constexpr uint8_t kRead = Vq4MessageId::kReadImage;
+constexpr uint8_t kData = Vq4MessageId::kImageData;
+constexpr uint8_t kProtectedData = Vq4MessageId::kProtectedData;
+constexpr uint8_t kEnd = Vq4MessageId::kEndOfData;
+constexpr uint8_t kAccept = Vq4MessageId::kAccept;
+constexpr uint8_t kRefuse = Vq4MessageId::kRefuse;
+constexpr uint8_t kStored = Vq4MessageId::kStored;
+constexpr uint8_t kStoreFailed = Vq4MessageId::kStoreFailed;
+constexpr uint8_t kStandard = Vq4MessageId::kStandardConfig;
+// A measurement frame, which the PC must pass by during a transfer.
+constexpr uint8_t kForeign = Vq4MessageId::kMeasurementWord;
 
 constexpr int kDataAckWaitMs = 2000;
 
@@ -57,23 +58,16 @@ uint32_t RunEnd(uint32_t address) {
 }  // namespace
 
 ConfigHandler::ConfigHandler(ScannerEmulator& emu)
-    : emu_(emu), image_(ConsistentImage(0)), standard_(ConsistentImage(0x5A)) {
-    emu_.SetHandler(kEnter, [this](const Request&, Responder& out) { OnEnter(out); });
-    emu_.SetHandler(kLeave, [this](const Request&, Responder&) { OnLeave(); });
-    emu_.SetHandler(kRead, [this](const Request& r, Responder& out) { OnRead(r.frame, out); });
-    emu_.SetHandler(kData, [this](const Request& r, Responder&) { OnData(r.frame); });
-    emu_.SetHandler(kProtectedData, [this](const Request& r, Responder&) { OnData(r.frame); });
-    emu_.SetHandler(kEnd, [this](const Request& r, Responder& out) { OnEndOfWrite(r.frame, out); });
-    emu_.SetHandler(kAccept, [this](const Request&, Responder& out) { OnAccept(out); });
-    emu_.SetHandler(kRefuse, [this](const Request&, Responder&) { OnRefuse(); });
-    emu_.SetHandler(kStandard, [this](const Request&, Responder&) { OnStandard(); });
-}
-
-ConfigHandler::~ConfigHandler() {
-    for (uint8_t id :
-         {kEnter, kLeave, kRead, kData, kProtectedData, kEnd, kAccept, kRefuse, kStandard}) {
-        emu_.SetHandler(id, nullptr);
-    }
+    : emu_(emu), image_(ConsistentImage(0)), standard_(ConsistentImage(0x5A)), handlers_(emu) {
+    handlers_.Set(kEnter, [this](const Request&, Responder& out) { OnEnter(out); });
+    handlers_.Set(kLeave, [this](const Request&, Responder&) { OnLeave(); });
+    handlers_.Set(kRead, [this](const Request& r, Responder& out) { OnRead(r.frame, out); });
+    handlers_.Set(kData, [this](const Request& r, Responder&) { OnData(r.frame); });
+    handlers_.Set(kProtectedData, [this](const Request& r, Responder&) { OnData(r.frame); });
+    handlers_.Set(kEnd, [this](const Request& r, Responder& out) { OnEndOfWrite(r.frame, out); });
+    handlers_.Set(kAccept, [this](const Request&, Responder& out) { OnAccept(out); });
+    handlers_.Set(kRefuse, [this](const Request&, Responder&) { OnRefuse(); });
+    handlers_.Set(kStandard, [this](const Request&, Responder&) { OnStandard(); });
 }
 
 // --- images ---

@@ -33,7 +33,6 @@ class ConfigHandler {
     // Registers the handlers of ids 0x11, 0x12, 0x30 to 0x35 and 0x38; the destructor removes
     // them again.
     explicit ConfigHandler(ScannerEmulator& emu);
-    ~ConfigHandler();
     ConfigHandler(const ConfigHandler&) = delete;
     ConfigHandler& operator=(const ConfigHandler&) = delete;
 
@@ -116,6 +115,7 @@ class ConfigHandler {
     int stores_ = 0;
     int discards_ = 0;
     std::vector<Block> written_;
+    HandlerSet handlers_;  // last: goes first
 };
 
 }  // namespace vq4emu

@@ -2,25 +2,27 @@
 
 #include <sodium.h>
 
+#include "foundation/vq4_message_ids.h"
+
 namespace vq4emu {
 namespace {
 
-constexpr uint8_t kLevel = 0x15;
-constexpr uint8_t kRead = 0x40;
-constexpr uint8_t kAnswerId = 'A';
-constexpr uint8_t kWrite = 0x42;
-constexpr uint8_t kReadList = 0x50;
-constexpr uint8_t kReadListTimestamped = 0x55;
-constexpr uint8_t kList = 'Q';
-constexpr uint8_t kListTimestamped = 'V';
-constexpr uint8_t kClearList = 0x52;
-constexpr uint8_t kEnterConfig = 0x11;
-constexpr uint8_t kLeaveConfig = 0x12;
-constexpr uint8_t kStandardConfig = 0x38;
-constexpr uint8_t kTableStart = 0x65;
-constexpr uint8_t kTableStop = 0x66;
-constexpr uint8_t kOutputParameter = 0x1A;
-constexpr uint8_t kBaudrate = 0x19;
+constexpr uint8_t kLevel = Vq4MessageId::kAccessLevel;
+constexpr uint8_t kRead = Vq4MessageId::kDiagnosisRead;
+constexpr uint8_t kAnswerId = Vq4MessageId::kDiagnosisAnswer;
+constexpr uint8_t kWrite = Vq4MessageId::kDiagnosisWrite;
+constexpr uint8_t kReadList = Vq4MessageId::kErrorListRead;
+constexpr uint8_t kReadListTimestamped = Vq4MessageId::kErrorListReadTimestamped;
+constexpr uint8_t kList = Vq4MessageId::kErrorList;
+constexpr uint8_t kListTimestamped = Vq4MessageId::kErrorListTimestamped;
+constexpr uint8_t kClearList = Vq4MessageId::kErrorListClear;
+constexpr uint8_t kEnterConfig = Vq4MessageId::kEnterConfig;
+constexpr uint8_t kLeaveConfig = Vq4MessageId::kLeaveConfig;
+constexpr uint8_t kStandardConfig = Vq4MessageId::kStandardConfig;
+constexpr uint8_t kTableStart = Vq4MessageId::kLookUpTableStart;
+constexpr uint8_t kTableStop = Vq4MessageId::kLookUpTableStop;
+constexpr uint8_t kOutputParameter = Vq4MessageId::kOutputParameter;
+constexpr uint8_t kBaudrate = Vq4MessageId::kBaudrate;
 constexpr uint8_t kForeign = 0x5A;
 constexpr size_t kWindowCalibrationSize = 98;
 constexpr uint16_t kAccessLevelItem = 8;
@@ -47,45 +49,38 @@ std::string Password(const Bytes& extra) {
 }  // namespace
 
 DiagScanner::DiagScanner(ScannerEmulator& emu)
-    : emu_(emu), windowCalibration_(kWindowCalibrationSize, 0x11) {
-    emu_.SetHandler(kLevel, [this](const Request& r, Responder& o) { OnLevel(r, o); });
-    emu_.SetHandler(kRead, [this](const Request& r, Responder& o) { OnRead(r, o); });
-    emu_.SetHandler(kWrite, [this](const Request& r, Responder& o) { OnWrite(r, o); });
-    emu_.SetHandler(kReadList, [this](const Request& r, Responder& o) { OnErrorList(r, o); });
-    emu_.SetHandler(kReadListTimestamped,
-                    [this](const Request& r, Responder& o) { OnErrorList(r, o); });
-    emu_.SetHandler(kClearList, [this](const Request& r, Responder& o) { OnClearErrorList(r, o); });
-    emu_.SetHandler(kEnterConfig, [this](const Request& r, Responder& o) { OnEnterConfig(r, o); });
-    emu_.SetHandler(kLeaveConfig, [this](const Request& r, Responder& o) { OnLeaveConfig(r, o); });
-    emu_.SetHandler(kStandardConfig, [this](const Request& r, Responder&) {
+    : emu_(emu), windowCalibration_(kWindowCalibrationSize, 0x11), handlers_(emu) {
+    handlers_.Set(kLevel, [this](const Request& r, Responder& o) { OnLevel(r, o); });
+    handlers_.Set(kRead, [this](const Request& r, Responder& o) { OnRead(r, o); });
+    handlers_.Set(kWrite, [this](const Request& r, Responder& o) { OnWrite(r, o); });
+    handlers_.Set(kReadList, [this](const Request& r, Responder& o) { OnErrorList(r, o); });
+    handlers_.Set(kReadListTimestamped,
+                  [this](const Request& r, Responder& o) { OnErrorList(r, o); });
+    handlers_.Set(kClearList, [this](const Request& r, Responder& o) { OnClearErrorList(r, o); });
+    handlers_.Set(kEnterConfig, [this](const Request& r, Responder& o) { OnEnterConfig(r, o); });
+    handlers_.Set(kLeaveConfig, [this](const Request& r, Responder& o) { OnLeaveConfig(r, o); });
+    handlers_.Set(kStandardConfig, [this](const Request& r, Responder&) {
         NoteProtected(r);
         ++standardConfigs_;
     });
-    emu_.SetHandler(kTableStart, [this](const Request& r, Responder&) {
+    handlers_.Set(kTableStart, [this](const Request& r, Responder&) {
         NoteProtected(r);
         ++lookUpTableStarts_;
     });
-    emu_.SetHandler(kTableStop, [this](const Request& r, Responder& o) {
+    handlers_.Set(kTableStop, [this](const Request& r, Responder& o) {
         NoteProtected(r);
         Bytes data = {0x00, 0x07};
         Put(data, lookUpTableResult_.load());
         Answer(o, kTableStop, data);
     });
-    emu_.SetHandler(kOutputParameter, [this](const Request& r, Responder&) {
+    handlers_.Set(kOutputParameter, [this](const Request& r, Responder&) {
         std::lock_guard<std::mutex> lk(mutex_);
         outputParameters_.push_back(r.frame.data);
     });
-    emu_.SetHandler(kBaudrate, [this](const Request& r, Responder&) {
+    handlers_.Set(kBaudrate, [this](const Request& r, Responder&) {
         std::lock_guard<std::mutex> lk(mutex_);
         baudrates_.push_back(r.frame.data);
     });
-}
-
-DiagScanner::~DiagScanner() {
-    for (uint8_t id :
-         {kLevel, kRead, kWrite, kReadList, kReadListTimestamped, kClearList, kEnterConfig,
-          kLeaveConfig, kStandardConfig, kTableStart, kTableStop, kOutputParameter, kBaudrate})
-        emu_.SetHandler(id, nullptr);
 }
 
 void DiagScanner::SetItem(uint16_t item, const Bytes& datum) {

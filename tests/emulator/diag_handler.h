@@ -38,7 +38,6 @@ class DiagScanner {
 
     // Installs its handlers on the emulator (replacing others of the same ids).
     explicit DiagScanner(ScannerEmulator& emu);
-    ~DiagScanner();
     DiagScanner(const DiagScanner&) = delete;
     DiagScanner& operator=(const DiagScanner&) = delete;
 
@@ -148,6 +147,7 @@ class DiagScanner {
     std::atomic<int> lookUpTableStarts_{0};
     std::atomic<int> superTaken_{0};
     std::atomic<int> superRefused_{0};
+    HandlerSet handlers_;  // last: goes first
 };
 
 }  // namespace vq4emu

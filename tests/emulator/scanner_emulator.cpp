@@ -15,15 +15,16 @@
 
 #include "emulator/config_handler.h"
 #include "emulator/diag_handler.h"
+#include "foundation/vq4_message_ids.h"
 
 namespace vq4emu {
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t kKeepAlive = 0x14;
-constexpr uint8_t kAck = 0x16;
-constexpr uint8_t kNak = 0x17;
+constexpr uint8_t kKeepAlive = Vq4MessageId::kKeepAlive;
+constexpr uint8_t kAck = Vq4MessageId::kAck;
+constexpr uint8_t kNak = Vq4MessageId::kNak;
 
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -602,7 +603,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kStartAngle = -5.04;  // external degrees of index 0
 constexpr double kAngleStep = 0.36;
-constexpr uint8_t kOutputParameterId = 0x1A;
+constexpr uint8_t kOutputParameterId = Vq4MessageId::kOutputParameter;
 constexpr uint32_t kFieldStart = 1024;
 constexpr uint32_t kFieldBlock = 1096;
 constexpr uint16_t kRefcontBit = 0x8000;

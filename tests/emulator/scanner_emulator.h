@@ -225,6 +225,28 @@ class ScannerEmulator {
 
 // ---------------------------------------------------------------------------------------------
 
+// The handlers one side of the scanner registers, removed again when that side goes. The ids
+// are recorded as they are registered, so no second list can forget one. Declare it as the
+// owner's last member: it then goes first, before the state its handlers use.
+class HandlerSet {
+  public:
+    explicit HandlerSet(ScannerEmulator& emu) : emu_(emu) {}
+    ~HandlerSet() {
+        for (uint8_t id : ids_) emu_.SetHandler(id, nullptr);
+    }
+    HandlerSet(const HandlerSet&) = delete;
+    HandlerSet& operator=(const HandlerSet&) = delete;
+
+    void Set(uint8_t id, Handler handler) {
+        emu_.SetHandler(id, std::move(handler));
+        ids_.push_back(id);
+    }
+
+  private:
+    ScannerEmulator& emu_;
+    std::vector<uint8_t> ids_;
+};
+
 class ConfigHandler;
 class DiagScanner;
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "exports/export_frame.h"
 #include "foundation/ex_base.h"
 #include "foundation/exception_report.h"
+#include "foundation/export_frame.h"
 #include "foundation/msc_base.h"
 #include "foundation/msc_bitfield.h"
 #include "foundation/msc_crc.h"
@@ -23,17 +23,19 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 class EX_Sample : public EX_Base {
-public:
+  public:
     explicit EX_Sample(int v) : EX_Base("Owner::EX_Sample") { GetStream() << "value was " << v; }
 };
 
 class ExportFrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::remove(kLog);
         mscSetExceptionLogPath(std::filesystem::absolute(kLog).string());
         reported.clear();
-        MscReportHooks::SetErrorReport([](int n, const std::string& t) { reported.push_back({n, t}); });
+        MscReportHooks::SetErrorReport([](int n, const std::string& t) {
+            reported.push_back({n, t});
+        });
     }
     void TearDown() override {
         MscReportHooks::SetErrorReport(nullptr);
@@ -72,14 +74,20 @@ TEST_F(ExportFrameTest, ForeignThrowBecomesNotDefinedFollowedByEmptyLine) {
     EXPECT_EQ(r, -1);
     auto lines = ReadLines(kLog);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("<EX_NotDefined> an undefined exception occured: file: exports/x   line: "),
-              std::string::npos);
+    EXPECT_NE(
+        lines[0].find("<EX_NotDefined> an undefined exception occured: file: exports/x   line: "),
+        std::string::npos);
     EXPECT_EQ(lines[1], "");
 }
 
 TEST_F(ExportFrameTest, NotInitialisedModuleAnswersMinusTwoWithoutRunningTheBody) {
     bool ran = false;
-    EXPECT_EQ(vq4::Export("m", false, [&] { ran = true; return 0; }), -2);
+    EXPECT_EQ(vq4::Export("m", false,
+                          [&] {
+                              ran = true;
+                              return 0;
+                          }),
+              -2);
     EXPECT_FALSE(ran);
     EXPECT_EQ(vq4::Export("m", true, [] { return 0; }), 0);
 }
@@ -157,11 +165,12 @@ TEST(BitFieldTest, BoundsAndText) {
 }
 
 TEST(CaseTableTest, NationalPairsAndAscii) {
-    struct Case { int in, out; } cases[] = {
-        {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '1'},
-        {129, 154}, {130, 144}, {132, 142}, {134, 143}, {148, 153},
-        {164, 165}, {228, 196}, {246, 214}, {252, 220},
-        {220, 220}, {154, 154}, {255, 255},
+    struct Case {
+        int in, out;
+    } cases[] = {
+        {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '1'}, {129, 154}, {130, 144},
+        {132, 142}, {134, 143}, {148, 153}, {164, 165}, {228, 196}, {246, 214},
+        {252, 220}, {220, 220}, {154, 154}, {255, 255},
     };
     for (auto c : cases) {
         std::string s(1, static_cast<char>(c.in));

@@ -13,6 +13,7 @@
 
 #include "authority/ath_interface.h"
 #include "authority/ath_vq4_control.h"
+#include "diagnosis/dgn_access_level.h"
 #include "diagnosis/dgn_link.h"
 #include "diagnosis/dgn_timing.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
@@ -91,7 +92,7 @@ struct World {
     std::unique_ptr<PtkVQ4Interface> link;
     StsVQ4Info status;
     AthVQ4Interface authority;
-    AthVQ4Control control{nullptr, "", false};
+    AthVQ4Control control{nullptr, "", false, "", &dgnSendAccessLevel};
     DgnVQ4Diagnosis diagnosis;
     DgnVQ4Manager manager;
     ErrVQ4ErrorListManager texts{""};

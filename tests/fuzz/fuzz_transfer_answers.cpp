@@ -17,6 +17,7 @@
 
 #include "authority/ath_vq4_control.h"
 #include "config/vq_cfg_vq4_config_data.h"
+#include "diagnosis/dgn_access_level.h"
 #include "diagnosis/dgn_timing.h"
 #include "foundation/ex_base.h"
 #include "link/com_serial_itf.h"
@@ -99,7 +100,7 @@ struct World {
     AnsweringLine line;
     std::unique_ptr<PtkVQ4Interface> link;
     StsVQ4Info status;
-    AthVQ4Control control{nullptr, "", false};
+    AthVQ4Control control{nullptr, "", false, "", &dgnSendAccessLevel};
     std::vector<uint8_t> image;  // what a write sends
 };
 

@@ -7,7 +7,7 @@
 #include <regex>
 #include <thread>
 
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "texts_test_util.h"
 #include "vq4/errinterface.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "diagnosis/err_vq4_error_list_manager.h"
-#include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_cp1252.h"
 
 namespace manuals {
 namespace {
@@ -41,7 +41,8 @@ QString ErrorTable(const Sources& s, const QStringList& headings) {
             table += QString("| %1 | %2 | %3 |\n")
                          .arg(f)
                          .arg(n)
-                         .arg(Cell(vclFromCp1252(LangReader::GetText("VQ4_ERROR_MESSAGES", id))));
+                         .arg(Cell(QString::fromStdU16String(
+                             mscCp1252ToUtf16(LangReader::GetText("VQ4_ERROR_MESSAGES", id)))));
             ++rows;
         }
     if (rows == 0) throw std::runtime_error("no error codes in " + s.errorListFile);

@@ -4,19 +4,13 @@
 
 #include "authority/ath_key_media.h"
 #include "authority/ath_secret.h"
-#include "diagnosis/dgn_link.h"
-#include "diagnosis/dgn_manager.h"
-#include "diagnosis/dgn_status.h"
-#include "diagnosis/dgn_timing.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
 #include "foundation/msc_string.h"
+#include "foundation/vq4_message_ids.h"
 #include "platform/system_dialogs.h"
 
 namespace {
-
-constexpr uint8_t kAccessLevelMessage = 0x15;
-constexpr size_t kPasswordField = 8;
 
 // Wipes a local secret on every way out.
 class WipeOnExit {
@@ -45,12 +39,13 @@ AthVQ4Control::EX_CannotSendCommand::EX_CannotSendCommand(uint8_t command)
 
 AthVQ4Control::AthVQ4Control(AthPasswordCallback passwordCallback,
                              const std::string& deviceInfoFilePath, bool defaultPasswordWarning,
-                             const std::string& makerSecretsPath)
+                             const std::string& makerSecretsPath, AthLevelSender levelSender)
     : AthControl(5),
       passwordCallback_(passwordCallback),
       deviceInfoFilePath_(deviceInfoFilePath),
       defaultPasswordWarning_(defaultPasswordWarning),
-      maker_(AthMakerSecrets::Read(makerSecretsPath)) {
+      maker_(AthMakerSecrets::Read(makerSecretsPath)),
+      levelSender_(levelSender) {
     Levels()[0].Set(1, "user");
     Levels()[1].Set(2, "maintenance");
     Levels()[2].Set(3, "customer");
@@ -152,23 +147,10 @@ void AthVQ4Control::SetPassword(const std::string& password) {
 }
 
 void AthVQ4Control::SendAccessLevel(uint16_t level) {
-    auto link = DgnLink::Acquire();
     std::string password = GetPassword();
     WipeOnExit wipePassword(password);
-    if (password.size() > kPasswordField) password.resize(kPasswordField);
-    const std::vector<uint8_t> data = {static_cast<uint8_t>(level >> 8),
-                                       static_cast<uint8_t>(level & 0xFF)};
-    link->LockSystem();
-    try {
-        PtkVQ4OutputMessage message(kAccessLevelMessage, data,
-                                    std::vector<uint8_t>(password.begin(), password.end()), 1);
-        if (link->SendMessage(message, 0) != 1) throw EX_CannotSendCommand(kAccessLevelMessage);
-        dgnPause(dgnTiming().levelPauseMs);
-    } catch (...) {
-        link->UnlockSystem();
-        throw;
-    }
-    link->UnlockSystem();
+    if (!levelSender_ || !levelSender_(level, password))
+        throw EX_CannotSendCommand(Vq4MessageId::kAccessLevel);
 }
 
 void AthVQ4Control::SendCurrentAccessLevel() {
@@ -191,20 +173,4 @@ void AthVQ4Control::ShowDefaultPasswordWarning(uint16_t level) {
     request.icon = SystemDialogs::Icon::Information;
     request.modality = SystemDialogs::Modality::System;
     SystemDialogs::ShowMessage(request);
-}
-
-bool readScannerLevelPassword(uint16_t level, std::string& password) {
-    if (!dgnIsConnected()) return false;
-    uint16_t element;
-    if (level == 2)
-        element = 1;
-    else if (level == 3)
-        element = 2;
-    else
-        return false;
-    auto manager = MscSingleInstance<DgnManager>::GetUser();
-    std::vector<uint8_t> bytes = manager->ReadValue(9, element);
-    password.assign(bytes.begin(), bytes.end());
-    AthSecret::Wipe(bytes);
-    return true;
 }

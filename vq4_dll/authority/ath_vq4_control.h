@@ -10,6 +10,8 @@
 
 // Asks the scanner for the current password of level 2 or 3; true when it delivered one.
 using AthPasswordCallback = bool (*)(uint16_t level, std::string& password);
+// Sends the access level with the password to the scanner; true when it acknowledged it.
+using AthLevelSender = bool (*)(uint16_t level, const std::string& password);
 
 // The authority control of the VQ4 scanner.
 //
@@ -25,9 +27,12 @@ class AthVQ4Control : public AthControl {
     // Five named levels: user 1, maintenance 2, customer 3, tarvo-production 5,
     // tarvo-development 6. The default passwords of levels 2 and 3 are read from lines 7 and 8
     // of the device info file, the maker's secrets from the settings file (both may be empty
-    // paths or missing files: the levels concerned are then closed).
+    // paths or missing files: the levels concerned are then closed). The scanner is asked and
+    // told through the two callbacks (the library gives those of the diagnosis module); without
+    // a sender a level cannot be sent.
     AthVQ4Control(AthPasswordCallback passwordCallback, const std::string& deviceInfoFilePath,
-                  bool defaultPasswordWarning, const std::string& makerSecretsPath = "");
+                  bool defaultPasswordWarning, const std::string& makerSecretsPath = "",
+                  AthLevelSender levelSender = nullptr);
     ~AthVQ4Control() override;
 
     int SetLevel(uint16_t level, const std::string& password, bool push) override;
@@ -65,8 +70,5 @@ class AthVQ4Control : public AthControl {
     std::string defaultHash_[2];  // levels 2 and 3
     bool defaultPasswordWarning_;
     AthMakerSecrets maker_;
+    AthLevelSender levelSender_;
 };
-
-// The password callback of the authority module: the stored password of level 2 (slot 1) or
-// level 3 (slot 2) read from the connected scanner as diagnosis value 9.
-bool readScannerLevelPassword(uint16_t level, std::string& password);

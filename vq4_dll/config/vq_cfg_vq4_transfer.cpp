@@ -11,6 +11,7 @@
 #include "config/vq_cfg_vq4_config_data.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_thread.h"
+#include "foundation/vq4_message_ids.h"
 #include "link/ptk_interface.h"
 #include "link/ptk_message.h"
 #include "link/ptk_vq4.h"
@@ -18,17 +19,17 @@
 namespace {
 
 enum : uint8_t {
-    kEnterConfig = 0x11,
-    kLeaveConfig = 0x12,
-    kReadRange = 0x30,
-    kImageData = 0x31,
-    kProtectedData = 0x32,
-    kEndOfData = 0x33,
-    kAccept = 0x34,
-    kRefuse = 0x35,
-    kStored = 0x36,
-    kStoreFailed = 0x37,
-    kStandardConfig = 0x38,
+    kEnterConfig = Vq4MessageId::kEnterConfig,
+    kLeaveConfig = Vq4MessageId::kLeaveConfig,
+    kReadRange = Vq4MessageId::kReadImage,
+    kImageData = Vq4MessageId::kImageData,
+    kProtectedData = Vq4MessageId::kProtectedData,
+    kEndOfData = Vq4MessageId::kEndOfData,
+    kAccept = Vq4MessageId::kAccept,
+    kRefuse = Vq4MessageId::kRefuse,
+    kStored = Vq4MessageId::kStored,
+    kStoreFailed = Vq4MessageId::kStoreFailed,
+    kStandardConfig = Vq4MessageId::kStandardConfig,
 };
 
 constexpr uint32_t kDefaultAckWait = 0;  // the protocol's default acknowledgement wait

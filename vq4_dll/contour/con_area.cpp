@@ -17,16 +17,6 @@ std::unique_ptr<MscLockable> MakeContourLock() {
     return std::make_unique<MscLockable>("contour-lock");
 }
 
-class AreaLock {
-  public:
-    explicit AreaLock(const ConArea& area) : area_(area) { area_.Lock(); }
-    ~AreaLock() { area_.Unlock(); }
-    AreaLock(const AreaLock&) = delete;
-    AreaLock& operator=(const AreaLock&) = delete;
-
-  private:
-    const ConArea& area_;
-};
 }  // namespace
 
 ConArea::ConArea(double start, double stop, double step, int32_t type, bool mirrored)
@@ -54,7 +44,7 @@ ConArea::ConArea(const ConArea& other)
 
 ConArea& ConArea::operator=(const ConArea& other) {
     if (this == &other) return *this;
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     CopyMembersFrom(other);
     distances_.clear();
     distances_ = other.distances_;
@@ -285,7 +275,7 @@ void ConArea::InterpolateDistances() {
 }
 
 void ConArea::GetMaxDistances(double& front, double& left, double& right) const {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     front = 0.0;
     left = 0.0;
     right = 0.0;

@@ -226,6 +226,8 @@ class ConArea : public MscBase {
 
     void Lock() const;
     void Unlock() const;
+    // The area's lock, for an MscLockGuard.
+    MscLockable& GetLock() const { return *lock_; }
 
     // Construction and segment editing ------------------------------------------------------
     void MakeDefaultContour();

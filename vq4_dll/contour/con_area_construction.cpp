@@ -9,18 +9,9 @@
 #include "contour/con_area.h"
 #include "contour/con_geometry_util.h"
 #include "contour/con_texts.h"
+#include "foundation/msc_thread.h"
 
 namespace {
-class AreaLock {
-  public:
-    explicit AreaLock(const ConArea& area) : area_(area) { area_.Lock(); }
-    ~AreaLock() { area_.Unlock(); }
-    AreaLock(const AreaLock&) = delete;
-    AreaLock& operator=(const AreaLock&) = delete;
-
-  private:
-    const ConArea& area_;
-};
 
 // Internal angles of a VQ4 area fall from 185.04 to -5.04 in index order once the part above
 // 270 degrees is taken as negative.
@@ -34,7 +25,7 @@ double PolarRadius(const ConArea::XYPoint& p) {
 }  // namespace
 
 void ConArea::MakeDefaultContour() {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     ResetDistances();
     for (Distance& d : distances_) {
         double r = GetMaxDistanceValue();
@@ -55,7 +46,7 @@ void ConArea::MakeDefaultContour() {
 }
 
 void ConArea::MakeCircleContour(double a, double b) {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     ResetDistances();
     for (Distance& d : distances_) {
         const double t = conutil::DegToRad(d.GetPoint().angle);
@@ -90,7 +81,7 @@ void ConArea::MakeRectangleContour(double front, double left, double right) {
 }
 
 void ConArea::MakePolygonContour(const Polygon& polygon) {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     MakePolygonContourUnlocked(polygon);
 }
 
@@ -128,7 +119,7 @@ void ConArea::MakePolygonContourUnlocked(const Polygon& polygon) {
 }
 
 void ConArea::EditAreaChangedPolygon(const Polygon& changed) {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     if (changed.GetCount() < 2) throw std::runtime_error("given polygon is to small");
     const uint32_t s = GetIndexFromAngle(PolarPoint(changed[0]).angle);
     const uint32_t e = GetIndexFromAngle(PolarPoint(changed[changed.GetCount() - 1]).angle);
@@ -150,7 +141,7 @@ void ConArea::EditAreaChangedPolygon(const Polygon& changed) {
 }
 
 void ConArea::EditSegment(const XYPoint& a, const XYPoint& b) {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     const PolarPoint pa(a), pb(b);
     const uint32_t bi = GetIndexFromAngle(pa.angle);
     const uint32_t ci = GetIndexFromAngle(pb.angle);
@@ -172,7 +163,7 @@ void ConArea::EditSegment(const XYPoint& a, const XYPoint& b) {
 }
 
 void ConArea::FadeOutSegment(double start, double stop) {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     uint32_t i = GetIndexFromAngle(start);
     uint32_t j = GetIndexFromAngle(stop);
     const uint32_t n = GetDistanceCount();
@@ -201,7 +192,7 @@ void ConArea::NoRefcontSegment(double start, double stop) {
 }
 
 void ConArea::SetSegmentRefcont(double start, double stop, bool on) {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     const uint32_t i = GetIndexFromAngle(start);
     const uint32_t j = GetIndexFromAngle(stop);
     if (i <= j) {
@@ -228,7 +219,7 @@ void ConArea::LimitDistances(double limit) {
 }
 
 void ConArea::AssignDistances(const ConArea& source) {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     ResetDistances();
     const uint32_t n = std::min(source.GetDistanceCount(), GetDistanceCount());
     for (uint32_t i = 0; i < n; ++i) {

@@ -11,20 +11,10 @@
 
 #include "contour/con_area.h"
 #include "contour/con_device_status.h"
+#include "foundation/msc_thread.h"
 
 namespace {
 constexpr double kEps = 0.00001;
-
-class AreaLock {
-  public:
-    explicit AreaLock(const ConArea& area) : area_(area) { area_.Lock(); }
-    ~AreaLock() { area_.Unlock(); }
-    AreaLock(const AreaLock&) = delete;
-    AreaLock& operator=(const AreaLock&) = delete;
-
-  private:
-    const ConArea& area_;
-};
 
 using XY = ConArea::XYPoint;
 using Line = ConArea::Line;
@@ -58,7 +48,7 @@ bool InWindow(Side side, double a, double eps) {
 void ConArea::CutContour(double front, bool frontEnabled, double left, bool leftEnabled,
                          double right, bool rightEnabled) {
     if (!frontEnabled && !leftEnabled && !rightEnabled) return;
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     ConDeviceLimits limits;
     const bool haveMinSF = conGetDeviceLimits(limits);
     if (frontEnabled) CutPass(kFront, front, limits.minSFDistance, haveMinSF);
@@ -137,7 +127,7 @@ void ConArea::CutPass(int sideValue, double requested, double minSF, bool haveMi
 }
 
 void ConArea::LimitRearPart(double depth) {
-    AreaLock guard(*this);
+    MscLockGuard guard(GetLock());
     const double level = -std::fabs(depth);
     const Line line = Horizontal(level);
     const size_t n = distances_.size();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "contour/con_area.h"
+#include "foundation/msc_thread.h"
 
 namespace {
 const char* const kReadError = "error while reading contour from stream";
@@ -28,17 +29,6 @@ class DefaultFormat {
     std::ios_base& s_;
     std::ios_base::fmtflags flags_;
     std::streamsize precision_;
-};
-
-class AreaLock {
-  public:
-    explicit AreaLock(const ConArea& area) : area_(area) { area_.Lock(); }
-    ~AreaLock() { area_.Unlock(); }
-    AreaLock(const AreaLock&) = delete;
-    AreaLock& operator=(const AreaLock&) = delete;
-
-  private:
-    const ConArea& area_;
 };
 
 void LineEnd(std::ostream& os) {
@@ -116,7 +106,7 @@ std::istream& operator>>(std::istream& is, ConArea::Distance& d) {
 }
 
 std::ostream& operator<<(std::ostream& os, const ConArea& area) {
-    AreaLock guard(area);
+    MscLockGuard guard(area.GetLock());
     {
         DefaultFormat format(os);
         os << area.GetScannerId() << ", " << area.start_ << ", " << area.stop_ << ", " << area.step_
@@ -165,7 +155,7 @@ std::istream& operator>>(std::istream& is, ConArea& area) {
                       static_cast<double>(ConArea::kMaxTextDistanceCount))
         throw std::runtime_error(kReadError);
 
-    AreaLock guard(area);
+    MscLockGuard guard(area.GetLock());
     area.start_ = start;
     area.stop_ = stop;
     area.step_ = step;

@@ -72,6 +72,8 @@ class DgnErrorList : public MscBase {
 
     void Lock() { lock_.Lock(); }
     void Unlock() { lock_.Unlock(); }
+    // The list's lock, for an MscLockGuard.
+    MscLockable& GetLock() { return lock_; }
 
     void Create(uint16_t count, uint16_t total) {
         if (items_) Clear();

@@ -13,17 +13,18 @@
 #include "diagnosis/dgn_vq4_manager.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_string.h"
+#include "foundation/vq4_message_ids.h"
 
 namespace {
 
-constexpr uint8_t kRead = 0x40;
-constexpr uint8_t kWrite = 0x42;
-constexpr uint8_t kAnswer = 'A';
-constexpr uint8_t kStandardConfig = 0x38;
-constexpr uint8_t kLookUpTableStart = 0x65;
-constexpr uint8_t kLookUpTableStop = 0x66;
-constexpr uint8_t kOutputParameter = 0x1A;
-constexpr uint8_t kBaudrate = 0x19;
+constexpr uint8_t kRead = Vq4MessageId::kDiagnosisRead;
+constexpr uint8_t kWrite = Vq4MessageId::kDiagnosisWrite;
+constexpr uint8_t kAnswer = Vq4MessageId::kDiagnosisAnswer;
+constexpr uint8_t kStandardConfig = Vq4MessageId::kStandardConfig;
+constexpr uint8_t kLookUpTableStart = Vq4MessageId::kLookUpTableStart;
+constexpr uint8_t kLookUpTableStop = Vq4MessageId::kLookUpTableStop;
+constexpr uint8_t kOutputParameter = Vq4MessageId::kOutputParameter;
+constexpr uint8_t kBaudrate = Vq4MessageId::kBaudrate;
 constexpr int kMaxForeignMessages = 100;
 constexpr int kMaxForeignLookUpTable = 10;
 constexpr size_t kPasswordField = 8;

@@ -12,14 +12,15 @@
 #include "diagnosis/err_vq4_error_list_manager.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
+#include "foundation/vq4_message_ids.h"
 
 namespace {
 
-constexpr uint8_t kRead = 0x50;
-constexpr uint8_t kReadTimestamped = 0x55;
-constexpr uint8_t kClear = 0x52;
-constexpr uint8_t kList = 'Q';
-constexpr uint8_t kListTimestamped = 'V';
+constexpr uint8_t kRead = Vq4MessageId::kErrorListRead;
+constexpr uint8_t kReadTimestamped = Vq4MessageId::kErrorListReadTimestamped;
+constexpr uint8_t kClear = Vq4MessageId::kErrorListClear;
+constexpr uint8_t kList = Vq4MessageId::kErrorList;
+constexpr uint8_t kListTimestamped = Vq4MessageId::kErrorListTimestamped;
 constexpr int kMaxForeignMessages = 100;
 constexpr size_t kPasswordField = 8;
 

@@ -8,11 +8,12 @@
 #include "diagnosis/dgn_timing.h"
 #include "diagnosis/dgn_value_formats.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
+#include "foundation/vq4_message_ids.h"
 
 namespace {
 
-constexpr uint8_t kEnterConfig = 0x11;
-constexpr uint8_t kLeaveConfig = 0x12;
+constexpr uint8_t kEnterConfig = Vq4MessageId::kEnterConfig;
+constexpr uint8_t kLeaveConfig = Vq4MessageId::kLeaveConfig;
 constexpr int kMaxForeignMessages = 100;
 constexpr size_t kPasswordField = 8;
 

@@ -12,8 +12,9 @@
 #include "authority/ath_interface.h"
 #include "authority/ath_maker_secrets.h"
 #include "authority/ath_vq4_control.h"
+#include "diagnosis/dgn_access_level.h"
 #include "diagnosis/dgn_link.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/startup.h"
 
 namespace {
@@ -102,9 +103,9 @@ int initAuthorityDLL() {
         [] {
             g_interface.reset(new (std::nothrow) AthVQ4Interface());
             if (!g_interface) return vq4::kNotInitialised;
-            g_control.reset(new (std::nothrow) AthVQ4Control(&readScannerLevelPassword,
-                                                             Startup::GetDeviceInfoFilePath(), true,
-                                                             MakerSecretsPath()));
+            g_control.reset(new (std::nothrow) AthVQ4Control(
+                &readScannerLevelPassword, Startup::GetDeviceInfoFilePath(), true,
+                MakerSecretsPath(), &dgnSendAccessLevel));
             if (!g_control) {
                 g_interface.reset();
                 return vq4::kNotInitialised;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "contour/con_handle_table.h"
-#include "exports/export_frame.h"
 #include "foundation/err_handling.h"
+#include "foundation/export_frame.h"
 #include "foundation/msc_single_instance.h"
 #include "link/ptk_vq4_interface.h"
 #include "measure/cmd_vq4_processing.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/msc_single_instance.h"
 #include "link/ptk_vq4_interface.h"
 #include "measure/cmd_vq4_status.h"

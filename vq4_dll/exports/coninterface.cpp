@@ -11,8 +11,8 @@
 #include "contour/con_device_status.h"
 #include "contour/con_handle_table.h"
 #include "contour/con_texts.h"
-#include "exports/export_frame.h"
 #include "foundation/exception_report.h"
+#include "foundation/export_frame.h"
 #include "foundation/msc_save_stream.h"
 #include "platform/system_dialogs.h"
 

@@ -18,7 +18,7 @@
 #include "diagnosis/dgn_vq4_error_list.h"
 #include "diagnosis/dgn_vq4_manager.h"
 #include "diagnosis/dgn_window_hooks.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
 #include "foundation/msc_file_writer.h"
@@ -65,18 +65,6 @@ bool Allowed(const char* action) {
 std::vector<uint8_t> Read(uint16_t id, uint16_t element = 0) {
     return g_manager->ReadValue(id, element);
 }
-
-// Holds the error list's lock.
-class ErrorListLock {
-  public:
-    explicit ErrorListLock(DgnVQ4ErrorList& list) : list_(list) { list_.Lock(); }
-    ~ErrorListLock() { list_.Unlock(); }
-    ErrorListLock(const ErrorListLock&) = delete;
-    ErrorListLock& operator=(const ErrorListLock&) = delete;
-
-  private:
-    DgnVQ4ErrorList& list_;
-};
 
 // A scanner text into a caller's buffer: bytes up to the first zero, at most length - 1.
 int CopyScannerText(const std::vector<uint8_t>& bytes, char* buffer, unsigned int length) {
@@ -200,7 +188,7 @@ int vqDgnStoreDiagnosisValuesToFile(const char* fileName) {
 
 int vqDgnStoreErrorListToFile(const char* fileName) {
     return vq4::Export(kModule, g_initialised, [fileName] {
-        ErrorListLock lock(*g_errorList);
+        MscLockGuard lock(g_errorList->GetLock());
         const std::string name = fileName ? fileName : "";
         MscFileWriter file(name);
         if (!file.IsOpen()) throw DgnErrorListExceptions::EX_CannotCreateFile(name);

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <new>
 
-#include "exports/export_frame.h"
 #include "foundation/err_handling.h"
+#include "foundation/export_frame.h"
 
 namespace {
 

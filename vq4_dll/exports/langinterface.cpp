@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "exports/export_frame.h"
 #include "foundation/exception_report.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_deferred_notice.h"
 #include "foundation/msc_thread.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/log_directory.h"
 #include "foundation/misc_info_file.h"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <memory>
 
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/pccfg_manager.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "contour/con_vq4_areas.h"
-#include "exports/export_frame.h"
 #include "exports/ptkvqinterface_module.h"
 #include "foundation/err_handling.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "link/com_winnt_serial_itf.h"

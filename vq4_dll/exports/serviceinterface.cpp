@@ -11,7 +11,7 @@
 #include "diagnosis/dgn_manager.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_vq4_error_list.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_save_stream.h"

@@ -10,7 +10,7 @@
 #include "diagnosis/dgn_status.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_window_hooks.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "platform/vclwindowhooks.h"
 #include "status/sts_vq4_info.h"

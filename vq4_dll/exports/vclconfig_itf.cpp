@@ -12,8 +12,8 @@
 #include "dialogs/configuration/vclconfigviewer.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
-#include "exports/export_frame.h"
 #include "foundation/exception_report.h"
+#include "foundation/export_frame.h"
 #include "foundation/msc_single_instance.h"
 #include "status/sts_vq4_info.h"
 

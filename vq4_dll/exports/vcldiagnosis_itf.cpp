@@ -6,7 +6,7 @@
 #include "dialogs/diagnosis/vcldiagnosisviewer.h"
 #include "dialogs/diagnosis/vclvq4diagnosisactiondialog.h"
 #include "dialogs/system/vclguiservices.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 
 namespace {
 const char* const kSource = "src\\vcldiagnosis_itf.cpp";

@@ -2,10 +2,10 @@
 
 #include <atomic>
 
+#include "diagnosis/dgn_window_hooks.h"
 #include "dialogs/diagnosis/vclerrorlistviewer.h"
 #include "dialogs/system/vclguiservices.h"
-#include "diagnosis/dgn_window_hooks.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 
 namespace {
 const char* const kSource = "src\\vclerrorlist_itf.cpp";

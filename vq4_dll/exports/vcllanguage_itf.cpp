@@ -6,7 +6,7 @@
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcllanguagedialog.h"
 #include "dialogs/system/vclqttranslation.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 
 namespace {

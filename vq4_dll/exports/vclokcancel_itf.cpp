@@ -5,7 +5,7 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclokcanceldialog.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 
 namespace {
 const char* const kSource = "src\\vclokcancel_itf.cpp";

@@ -13,7 +13,7 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltext.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "platform/system_dialogs.h"

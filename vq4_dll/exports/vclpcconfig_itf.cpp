@@ -8,7 +8,7 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclpcconfigdialog.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "platform/serial_enum.h"
 #include "platform/serial_port.h"
 

@@ -6,7 +6,7 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltabledialog.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 
 namespace {
 const char* const kSource = "src\\vcltable_itf.cpp";

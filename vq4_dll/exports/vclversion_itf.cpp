@@ -6,7 +6,7 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclversiondialog.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "vq4/mscinterface.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "dialogs/configuration/vclvq4echodialog.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/msc_single_instance.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "dialogs/configuration/vclvq4sfselectdialog.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 
 namespace {
 const char* const kSource = "src\\vclvq4sfselect_itf.cpp";

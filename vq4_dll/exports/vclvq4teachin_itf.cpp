@@ -5,7 +5,7 @@
 #include "dialogs/contour/vclvq4teachindialog.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 
 namespace {
 const char* const kSource = "src\\vclvq4teachin_itf";

@@ -10,6 +10,7 @@
 
 #include "foundation/log_directory.h"
 #include "foundation/msc_single_instance.h"
+#include "foundation/vq4_message_ids.h"
 #include "link/com_serial_itf.h"
 #include "link/ptk_interface.h"
 #include "link/ptk_timing.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // Answers of diagnosis reads; some carry the scanner's passwords.
-constexpr uint8_t kIdDiagnosisAnswer = 0x41;
+constexpr uint8_t kIdDiagnosisAnswer = Vq4MessageId::kDiagnosisAnswer;
 std::mutex& LogMutex() {
     static std::mutex m;
     return m;

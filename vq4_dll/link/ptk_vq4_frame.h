@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/vq4_message_ids.h"
+
 class PtkVQ4OutputMessage;
 
 // Byte-level rules of a VQ4 frame: 00 00, id, flags bytes, optional eight extra bytes, the data
 // with zero stuffing, an XOR checksum (never 0) and the end mark 00 00 00.
 namespace PtkVQ4Frame {
 
-constexpr uint8_t kIdKeepAlive = 0x14;
-constexpr uint8_t kIdAck = 0x16;
-constexpr uint8_t kIdNak = 0x17;
+constexpr uint8_t kIdKeepAlive = Vq4MessageId::kKeepAlive;
+constexpr uint8_t kIdAck = Vq4MessageId::kAck;
+constexpr uint8_t kIdNak = Vq4MessageId::kNak;
 // Measurement frames with this id may carry a broken stuffing; they are read to their end mark.
-constexpr uint8_t kIdTolerant = 0x21;
+constexpr uint8_t kIdTolerant = Vq4MessageId::kMeasurementWord;
 
 constexpr uint8_t kFlagAckRequested = 0x40;
 constexpr uint8_t kFlagExtra = 0x20;

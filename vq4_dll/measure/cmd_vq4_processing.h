@@ -18,6 +18,7 @@
 #include "foundation/msc_base.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_thread.h"
+#include "foundation/vq4_message_ids.h"
 #include "link/ptk_interface.h"
 
 class ErrHandling;
@@ -32,12 +33,12 @@ class CmdVQ4Processing : public MscBase {
     using TeachInEndCallback = std::function<void()>;
     using TextCallback = std::function<void(std::string text)>;
 
-    static constexpr uint8_t kIdMeasurementByte = 0x20;
-    static constexpr uint8_t kIdMeasurementWord = 0x21;
-    static constexpr uint8_t kIdMeasurementEnd = 0x22;
-    static constexpr uint8_t kIdMeasurementMotion = 0x23;
-    static constexpr uint8_t kIdDeviceError = 0x53;
-    static constexpr uint8_t kIdDeviceWarning = 0x54;
+    static constexpr uint8_t kIdMeasurementByte = Vq4MessageId::kMeasurementByte;
+    static constexpr uint8_t kIdMeasurementWord = Vq4MessageId::kMeasurementWord;
+    static constexpr uint8_t kIdMeasurementEnd = Vq4MessageId::kMeasurementEnd;
+    static constexpr uint8_t kIdMeasurementMotion = Vq4MessageId::kMeasurementMotion;
+    static constexpr uint8_t kIdDeviceError = Vq4MessageId::kDeviceError;
+    static constexpr uint8_t kIdDeviceWarning = Vq4MessageId::kDeviceWarning;
 
     // The single measurement: wait for each message, and how many others it gives back.
     static constexpr uint32_t kRequestWaitMs = 5000;

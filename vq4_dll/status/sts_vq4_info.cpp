@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/err_handling.h"
+#include "foundation/vq4_message_ids.h"
 
 namespace {
 struct ApplicationRow {
@@ -42,7 +43,7 @@ constexpr FirmwareRow kFirmware[] = {
     {43, 43, 5.01}, {45, 46, 5.04}, {47, 50, 7.0}, {51, 51, 8.0},
 };
 
-constexpr uint8_t kTimestampedErrorList = 0x55;
+constexpr uint8_t kTimestampedErrorList = Vq4MessageId::kErrorListReadTimestamped;
 constexpr double kTimestampedErrorListVersion = 7.0;
 
 bool IsDigit(char c) {

@@ -15,7 +15,7 @@
 #include "dialogs/system/vclprintlines.h"
 #include "dialogs/system/vclprintlogo.h"
 #include "dialogs/system/vcltext.h"
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/startup.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "exports/export_frame.h"
+#include "foundation/export_frame.h"
 
 class VclDialogBase : public QDialog {
     Q_OBJECT

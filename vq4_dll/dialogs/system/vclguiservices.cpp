@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "dialogs/system/vclsystemdialogs.h"
+#include "dialogs/system/vclwindowmodules.h"
 #include "platform/vclwindowhooks.h"
 
 void VclGuiServices::Install() {
@@ -18,7 +19,7 @@ void VclGuiServices::Install() {
                 .toLocal8Bit()
                 .toStdString();
         });
-        VclWindows::Install(&vclWindowModuleHooks);
+        VclWindows::Install(&VclWindowModules::kHooks);
     });
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-struct VclWindowHooks;
-
 // Hands the library's windows to the rest of the library when the GUI half is loaded:
 // installs the Qt implementation of the system dialogs (message boxes, file dialogs, opening
 // documents) and fills the window hooks through which the core opens the progress window,
@@ -15,8 +13,3 @@ class VclGuiServices {
   public:
     static void Install();
 };
-
-// What the window hooks answer: the progress, current-action and message-log interface modules,
-// each entry as the export of the same name. Defined beside those modules
-// (exports/vclwindowhooks_itf.cpp).
-extern const VclWindowHooks vclWindowModuleHooks;

@@ -1,11 +1,11 @@
-#include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclwindowmodules.h"
+
 #include "dialogs/system/vclguithread.h"
 #include "platform/vclwindowhooks.h"
-#include "vq4/vclmessage_itf.h"
-#include "vq4/vclprogress_itf.h"
-#include "vq4/vclstatus_itf.h"
 
-const VclWindowHooks vclWindowModuleHooks = {
+namespace VclWindowModules {
+
+const VclWindowHooks kHooks = {
     initProgressDialogDLL,
     doneProgressDialogDLL,
     setProgressStatus,
@@ -23,3 +23,5 @@ const VclWindowHooks vclWindowModuleHooks = {
     messageViewerAddMessage,
     VclGuiThread::StopThread,
 };
+
+}  // namespace VclWindowModules
