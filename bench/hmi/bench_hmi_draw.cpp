@@ -55,6 +55,7 @@
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
 #include "pages/measure/measure_display.h"
+#include "pages/measure/measure_state.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -129,13 +130,13 @@ class Graph {
     }
 
     void draw() {
-        session().measurement.discard();
-        session().measure = 0;
+        measurePageState().measurement.discard();
+        measurePageState().measure = 0;
         measure_func(frame_.data(), 529, 0, 528, 1, nullptr, 0);
         updateMeasureDisplay();
         funcLoadAndDisplaySFArea();
-        session().measurement.discard();
-        session().measure = 0;
+        measurePageState().measurement.discard();
+        measurePageState().measure = 0;
     }
 
   private:
@@ -193,7 +194,7 @@ class PaintClock : public QObject {
         static_cast<QObject&>(graph_).event(event);
         const auto now = std::chrono::steady_clock::now();
         paintMs.push_back(std::chrono::duration<double, std::milli>(now - begin).count());
-        const int plot = session().measure_plot_handles[0];
+        const int plot = measurePageState().measure_plot_handles[0];
         if (plot != 0 && plot != lastPlot_) {
             lastPlot_ = plot;
             const auto points = graph_.plotData(plot);
@@ -285,7 +286,7 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
                 for (int i = 0; i < 529; ++i) frame[size_t(i)] = {1000.0 + k, angles[size_t(i)], 0};
                 ++offeredCount;
                 // A frame is taken only when the mailbox is free; the display frees it.
-                if (!session().measurement.pending() && session().measure == 0) {
+                if (!measurePageState().measurement.pending() && measurePageState().measure == 0) {
                     clock.offered[size_t(k)] = std::chrono::steady_clock::now();
                     measure_func(frame.data(), 529, 0, 528, 1, nullptr, 0);
                     ++accepted;
@@ -303,8 +304,8 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = processCpuSeconds() - cpuBefore;
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-        session().measurement.discard();
-        session().measure = 0;
+        measurePageState().measurement.discard();
+        measurePageState().measure = 0;
 
         const auto quantile = [](std::vector<double> v, double q) {
             std::sort(v.begin(), v.end());

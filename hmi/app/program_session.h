@@ -143,14 +143,8 @@ class ProgramSession {
     std::uint16_t diag_max_psf_distance = 4000;
     std::uint16_t diag_max_osf_distance = 15000;
 
-    // ---- measurement: frames of the library's receiving thread, the newest one wins
-    vq4hmi::MeasurementMailbox measurement;
-    // The frame taken from it for drawing, and 1 while it waits to be drawn (user-interface
-    // thread only).
-    vq4hmi::MeasurementFrame measure_frame;
-    int measure = 0;
-    // Plots of the drawn frame on the main graph, and whether the graph is being slid.
-    int measure_plot_handles[kMeasureSlots] = {};
+    // 1 while the main graph is being slid. Measure page (sets, resets), protect page (the
+    // define mode ends it), frame (F1 toggles it).
     int slide_graph_active = 0;
 
     // ---- definition of a protective field: the mode, its figure and its temporary plots

@@ -8,6 +8,7 @@
 #include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "pages/measure/measure_state.h"
 #include "pages/protect/def_pa.h"
 
 using namespace hmitest;
@@ -198,9 +199,10 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
     chain.onInit["library basics"] = [&] {
         ++passes;
         ProgramSession& s = session();
-        seen.push_back({s.pa_counter, s.define_mode, s.index_actual_protected_area,
-                        s.ProtectedAreaStruct[3].visible, s.cfg_confirm, s.measure,
-                        s.measurement.frameCount()});
+        seen.push_back({s.pa_counter, s.define_mode,
+                        s.index_actual_protected_area, s.ProtectedAreaStruct[3].visible,
+                        s.cfg_confirm, measurePageState().measure,
+                        measurePageState().measurement.frameCount()});
         // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
         // frame in the mailbox.
         s.pa_counter = 7;
