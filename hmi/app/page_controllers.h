@@ -71,6 +71,8 @@ class ProtectPage {
     virtual void initRefcontContour() = 0;
     // Ends a teach-in the scanner finished (stores and redraws the taught field).
     virtual void stopTeachIn() = 0;
+    // The area-selection popup while it is loaded, else 0.
+    virtual int areaSelectPanel() const = 0;
 };
 
 class DiagnosisPage {

@@ -46,16 +46,6 @@ inline constexpr int kFieldRecords = 530;
 // Corners of a polygon while a field is defined.
 inline constexpr int kPolygonEntries = 529;
 
-// One remembered reference-contour stretch, stored at the index of its first point.
-#pragma pack(push, 1)
-struct RefcontRun {
-    std::uint8_t flag;  // 64: a stretch starts here; 0: empty entry
-    ConPointRecord first;
-    ConPointRecord last;
-};
-#pragma pack(pop)
-static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
-
 class ProgramSession {
   public:
     // Becomes the session of the running pass; the one it replaces comes back when it ends.
@@ -109,8 +99,6 @@ class ProgramSession {
     // The message panel while it is shown, and its OK.
     int panelMessage = 0;
     unsigned char confirm_exit_message_dialog = 0;
-    // The area-selection popup while it is loaded.
-    int panelPaSelect = 0;
     // 1 once the panels carry the texts of the language.
     unsigned char language_initialize = 0;
     // Toolbar of the shown page, the one on the screen, the page whose commands it serves.
@@ -146,29 +134,6 @@ class ProgramSession {
     // 1 while the main graph is being slid. Measure page (sets, resets), protect page (the
     // define mode ends it), frame (F1 toggles it).
     int slide_graph_active = 0;
-
-    // ---- definition of a protective field: the mode, its figure and its temporary plots
-    int define_mode = 0;  // DEFINE_MODE_NONE
-    double define_start_x = 0.0;
-    double define_start_y = 0.0;
-    double define_stop_x = 0.0;
-    double define_stop_y = 0.0;
-    double pa_x_array[kPolygonEntries] = {};
-    double pa_y_array[kPolygonEntries] = {};
-    int pa_counter = 0;
-    int figure_started = 0;
-    std::uint8_t segment_started[4] = {};
-    ConPointRecord last_polygon_point = {};
-    int rubber_band_handle = 0;
-    int polyline_handle = 0;
-    int fade_out_guide_handle = 0;
-    int refcont_guide_handle = 0;
-    int norefcont_guide_handle = 0;
-    double polygon_rubber_x = 0.0;
-    double polygon_rubber_y = 0.0;
-    // Plot handles of the reference-contour stretches on the main graph (one field at a time).
-    int refcont_plot_handles[kFieldRecords] = {};
-    RefcontRun refcont_memory[14][kFieldPoints] = {};
 
     // ---- the echo of a configuration transfer: the operator's answer and the window's end
     unsigned char cfg_confirm = 0;

@@ -10,6 +10,7 @@
 #include "library/dll_exports.h"
 #include "pages/measure/measure_state.h"
 #include "pages/protect/def_pa.h"
+#include "pages/protect/protect_state.h"
 
 using namespace hmitest;
 
@@ -199,14 +200,14 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
     chain.onInit["library basics"] = [&] {
         ++passes;
         ProgramSession& s = session();
-        seen.push_back({s.pa_counter, s.define_mode,
+        seen.push_back({protectPageState().pa_counter, protectPageState().define_mode,
                         s.index_actual_protected_area, s.ProtectedAreaStruct[3].visible,
                         s.cfg_confirm, measurePageState().measure,
                         measurePageState().measurement.frameCount()});
         // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
         // frame in the mailbox.
-        s.pa_counter = 7;
-        s.define_mode = DEFINE_MODE_POLYGON;
+        protectPageState().pa_counter = 7;
+        protectPageState().define_mode = DEFINE_MODE_POLYGON;
         s.index_actual_protected_area = 5;
         s.ProtectedAreaStruct[3].visible = 1;
         s.cfg_confirm = 1;
