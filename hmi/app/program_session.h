@@ -122,7 +122,6 @@ class ProgramSession {
     int graph_grid_color = 0xA0A0A0;
     int graph_backround_color_inv = 0xFFFFFF;
     int graph_grid_color_inv = 0xA0A0A0;
-    int echo_graph_backround_color = 0x000000;
 
     // ---- status processing
     int display_msg_request = 0;
@@ -134,10 +133,6 @@ class ProgramSession {
     // 1 while the main graph is being slid. Measure page (sets, resets), protect page (the
     // define mode ends it), frame (F1 toggles it).
     int slide_graph_active = 0;
-
-    // ---- the echo of a configuration transfer: the operator's answer and the window's end
-    unsigned char cfg_confirm = 0;
-    unsigned char confirm_exit = 0;
 
   private:
     static std::mutex& handoverMutex();
