@@ -354,17 +354,16 @@ void pass() {
 
 void funcDrawMeasurement() {
     if (!session().pages.measure->takeMeasurement()) return;
-    const vq4hmi::MeasurementFrame& frame = session().measure_frame;
+    const vq4hmi::MeasurementFrame& frame = session().pages.measure->measurementFrame();
     const bool wholeScan = frame.measure_start_index == 0 && frame.measure_stop_index == 528 &&
                            frame.measure_resolution == 1;
     if (!wholeScan && session().handleProtect != 0 && hmiActiveTabPage() == session().handleProtect)
         longCall([] { return hmiLibrary().diagnosis.setOutputParameter(0, 528, 1); });
     // The frame that caused the request is drawn as it is, unless the reading stopped meanwhile.
-    if (session().measure != 1) return;
+    if (!session().pages.measure->measurementWaiting()) return;
     session().pages.measure->updateMotionData();
     session().pages.measure->updateMeasureDisplay();
-    session().measure_frame.measure_number = 0;
-    session().measure = 0;
+    session().pages.measure->measurementDrawn();
 }
 
 int TimerStatusCallback(int, int, int event, void*, int, int) {

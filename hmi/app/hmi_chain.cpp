@@ -88,9 +88,7 @@ int initSerialLink(int, char**) {
 }
 
 int initMeasurement(int, char**) {
-    session().measurement.discard();
-    session().measure = 0;
-    session().measure_frame.measure_number = 0;
+    session().pages.measure->forgetMeasurements();
     const int r = hmiLibrary().link.initMeasurement(measure_func);
     if (r < 0) return r;
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);

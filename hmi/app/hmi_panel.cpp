@@ -122,8 +122,7 @@ int readSettingOrZero(const char* name) {
 
 int initMainPanel() {
     funcHideMenueItemsVQ4();
-    std::fill(std::begin(session().measure_plot_handles), std::end(session().measure_plot_handles),
-              0);
+    session().pages.measure->forgetMeasurePlots();
     session().pages.protect->initRefcontContour();
 
     // Two look-ups of the same kind: keep the first text before the second.

@@ -251,16 +251,17 @@ void funcInitLanguageEchoPanel(int panel) {
 void funcInitLanguageSelectPaPanel() {
     int missing = 0;
     if (const char* headline = hmiLibrary().texts.headlineFromName("SELECT_PA_PANEL"))
-        uiSetPanelAttribute(session().panelPaSelect, UI_ATTR_TITLE, headline);
+        uiSetPanelAttribute(session().pages.protect->areaSelectPanel(), UI_ATTR_TITLE, headline);
     else
         ++missing;
     applyText("SELECT_PA_PANEL", "PANEL_PA_RING", &missing, [](const char* text) {
-        uiSetCtrlAttribute(session().panelPaSelect, PANEL_PA_RING, UI_ATTR_LABEL_TEXT, text);
+        uiSetCtrlAttribute(session().pages.protect->areaSelectPanel(), PANEL_PA_RING,
+                           UI_ATTR_LABEL_TEXT, text);
     });
-    uiSetCtrlAttribute(session().panelPaSelect, PANEL_PA_OK, UI_ATTR_LABEL_TEXT,
+    uiSetCtrlAttribute(session().pages.protect->areaSelectPanel(), PANEL_PA_OK, UI_ATTR_LABEL_TEXT,
                        funcGetButtonCaption("OK").c_str());
-    uiSetCtrlAttribute(session().panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT,
-                       funcGetButtonCaption("CANCEL").c_str());
+    uiSetCtrlAttribute(session().pages.protect->areaSelectPanel(), PANEL_PA_CANCEL,
+                       UI_ATTR_LABEL_TEXT, funcGetButtonCaption("CANCEL").c_str());
     if (missing > 0)
         reportMissing("MSG_ERROR_INIT_LANGUAGE_ECHOPANEL", "Initialize select-pa-panel",
                       "Error while initialize the select-pa-panel with the selected language.");

@@ -2,7 +2,10 @@
 // The tab pages as the program frame and the other pages reach them: each page puts a
 // controller into the pass's session (ProgramSession), so nothing outside a page includes it.
 
+#include <cstdint>
 #include <memory>
+
+#include "app/measurement_mailbox.h"
 
 class MeasurePage {
   public:
@@ -17,6 +20,19 @@ class MeasurePage {
     virtual void setStopValues(double x, double y, int blankPolar, int blankAll) = 0;
     virtual void setSlideGraph() = 0;
     virtual void resetSlideGraph() = 0;
+    // On the library's receiving thread: hands a frame over, the newest one wins.
+    virtual void postMeasurement(const ConPointRecord* points, std::uint32_t count,
+                                 std::int32_t startIndex, std::int32_t stopIndex,
+                                 std::int32_t resolution, const std::uint32_t* motionValues,
+                                 std::uint32_t motionCount) = 0;
+    // No frame of a stream that starts or ended may be drawn.
+    virtual void forgetMeasurements() = 0;
+    // The frame taken for drawing, whether it still waits to be drawn, and that it was drawn.
+    virtual const vq4hmi::MeasurementFrame& measurementFrame() const = 0;
+    virtual bool measurementWaiting() const = 0;
+    virtual void measurementDrawn() = 0;
+    // The plots of the drawn frame went with the graph.
+    virtual void forgetMeasurePlots() = 0;
 };
 
 class ConfigurationPage {
@@ -55,6 +71,8 @@ class ProtectPage {
     virtual void initRefcontContour() = 0;
     // Ends a teach-in the scanner finished (stores and redraws the taught field).
     virtual void stopTeachIn() = 0;
+    // The area-selection popup while it is loaded, else 0.
+    virtual int areaSelectPanel() const = 0;
 };
 
 class DiagnosisPage {

@@ -46,16 +46,6 @@ inline constexpr int kFieldRecords = 530;
 // Corners of a polygon while a field is defined.
 inline constexpr int kPolygonEntries = 529;
 
-// One remembered reference-contour stretch, stored at the index of its first point.
-#pragma pack(push, 1)
-struct RefcontRun {
-    std::uint8_t flag;  // 64: a stretch starts here; 0: empty entry
-    ConPointRecord first;
-    ConPointRecord last;
-};
-#pragma pack(pop)
-static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
-
 class ProgramSession {
   public:
     // Becomes the session of the running pass; the one it replaces comes back when it ends.
@@ -92,28 +82,35 @@ class ProgramSession {
         slots_.erase(std::type_index(typeid(T)));
     }
 
+    // What stays here is shared: beside each field, who writes and who reads it. A page's own
+    // state is kept by its controller (pages/*/..._controller.h).
+
     // ---- the tab pages, as the frame and the other pages reach them
     PageControllers pages;
 
     // ---- program frame
     // The program's own directory; base of the configuration files, the error texts, the icons.
+    // Frame: hmi_main sets it; language, hmi_panel_util read it.
     char application_path[4096] = "";
-    // Handle of the main panel (panel 4 of "hmi_main.uir"); 0 while none is loaded.
+    // Handle of the main panel (panel 4 of "hmi_main.uir"); 0 while none is loaded. Frame and
+    // every page (the panel all controls live on).
     int panelMain = 0;
-    // The tab control on the main panel and its four pages.
+    // The tab control on the main panel and its four pages. Frame (hmi_panel sets them;
+    // app_commands, cyclic, load_toolbar, command_table, authority, language); the measure and
+    // configuration pages ask which page is shown.
     int mainTabCtrl = 0;
     int handleMeasure = 0;
     int handleProtect = 0;
     int handleConfig = 0;
     int handleDiagnosis = 0;
-    // The message panel while it is shown, and its OK.
+    // The message panel while it is shown, and its OK. Frame: hmi_message only.
     int panelMessage = 0;
     unsigned char confirm_exit_message_dialog = 0;
-    // The area-selection popup while it is loaded.
-    int panelPaSelect = 0;
-    // 1 once the panels carry the texts of the language.
+    // 1 once the panels carry the texts of the language. Frame: language sets it, hmi_panel
+    // reads it.
     unsigned char language_initialize = 0;
     // Toolbar of the shown page, the one on the screen, the page whose commands it serves.
+    // Frame: load_toolbar; hmi_panel lays out the icon strip.
     int toolbar = 0;
     int displayed_toolbar = 0;
     int enabled_tab_panel = 0;
@@ -122,63 +119,41 @@ class ProgramSession {
     int toolbar_icon_width = 0;
 
     // ---- the protective fields and the active couple
+    // Frame (field_display, cyclic, hmi_panel, hmi_chain, load_toolbar, command_table), the
+    // protective-field page (def_pa, def_pa_files, protect_commands, graph_define), the
+    // configuration page (vq_config) and the measure page (the active couple's angles).
     ProtectedAreaRecord ProtectedAreaStruct[kProtectedAreaCount] = {};
     ProtectedAreaRecord* ActualProtectedAreaStruct = nullptr;  // null until the first selection
     int index_actual_protected_area = 0;
+    // The couple the scanner reported last. Frame (field_display), protective-field page.
     int vq4_old_active_sf_pair = 0;
+    // 0 has the active couple drawn anew (after a start or a page change). Frame: cyclic,
+    // field_display, hmi_panel.
     int start_or_panel_change = 0;
+    // Plot of the smallest field arc. Frame: field_display only.
     int min_sf_arc_plot = 0;
 
-    // Colours of the main graph (0xRRGGBB).
+    // Colours of the main graph (0xRRGGBB). Frame (hmi_panel, app_commands); the configuration
+    // page's echo graph takes the grid and the inverted colours.
     int graph_backround_color = 0x000000;
     int graph_grid_color = 0xA0A0A0;
     int graph_backround_color_inv = 0xFFFFFF;
     int graph_grid_color_inv = 0xA0A0A0;
-    int echo_graph_backround_color = 0x000000;
 
     // ---- status processing
+    // The library's message window asked for. Frame: app_commands, hmi_chain, cyclic.
     int display_msg_request = 0;
+    // Frame: cyclic follows the scroll bar, hmi_panel resets it.
     int main_hscroll_offset = 0;
+    // Field limits the scanner reports. Frame: cyclic writes them; field_display, command_table
+    // and the protective-field page (def_pa, def_pa_files, protect_commands) read them.
     std::uint16_t diag_min_sf_distance = 0;
     std::uint16_t diag_max_psf_distance = 4000;
     std::uint16_t diag_max_osf_distance = 15000;
 
-    // ---- measurement: frames of the library's receiving thread, the newest one wins
-    vq4hmi::MeasurementMailbox measurement;
-    // The frame taken from it for drawing, and 1 while it waits to be drawn (user-interface
-    // thread only).
-    vq4hmi::MeasurementFrame measure_frame;
-    int measure = 0;
-    // Plots of the drawn frame on the main graph, and whether the graph is being slid.
-    int measure_plot_handles[kMeasureSlots] = {};
+    // 1 while the main graph is being slid. Measure page (sets, resets), protect page (the
+    // define mode ends it), frame (F1 toggles it).
     int slide_graph_active = 0;
-
-    // ---- definition of a protective field: the mode, its figure and its temporary plots
-    int define_mode = 0;  // DEFINE_MODE_NONE
-    double define_start_x = 0.0;
-    double define_start_y = 0.0;
-    double define_stop_x = 0.0;
-    double define_stop_y = 0.0;
-    double pa_x_array[kPolygonEntries] = {};
-    double pa_y_array[kPolygonEntries] = {};
-    int pa_counter = 0;
-    int figure_started = 0;
-    std::uint8_t segment_started[4] = {};
-    ConPointRecord last_polygon_point = {};
-    int rubber_band_handle = 0;
-    int polyline_handle = 0;
-    int fade_out_guide_handle = 0;
-    int refcont_guide_handle = 0;
-    int norefcont_guide_handle = 0;
-    double polygon_rubber_x = 0.0;
-    double polygon_rubber_y = 0.0;
-    // Plot handles of the reference-contour stretches on the main graph (one field at a time).
-    int refcont_plot_handles[kFieldRecords] = {};
-    RefcontRun refcont_memory[14][kFieldPoints] = {};
-
-    // ---- the echo of a configuration transfer: the operator's answer and the window's end
-    unsigned char cfg_confirm = 0;
-    unsigned char confirm_exit = 0;
 
   private:
     static std::mutex& handoverMutex();

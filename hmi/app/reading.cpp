@@ -18,9 +18,7 @@ ReadingState& st() {
 
 // No frame of the stream that starts or ended may be drawn.
 void forgetFrames() {
-    session().measurement.discard();
-    session().measure = 0;
-    session().measure_frame.measure_number = 0;
+    session().pages.measure->forgetMeasurements();
 }
 
 }  // namespace
@@ -51,8 +49,8 @@ void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_
                   const std::uint32_t* motionValues, std::uint32_t motionCount) {
     // Between passes nobody takes a frame.
     ProgramSession::withCurrent([&](ProgramSession& s) {
-        s.measurement.post(points, count, startIndex, stopIndex, resolution, motionValues,
-                           motionCount);
+        s.pages.measure->postMeasurement(points, count, startIndex, stopIndex, resolution,
+                                         motionValues, motionCount);
         // Drawn as soon as the GUI thread is free: waiting for the next tick of a timer that
         // runs at the frame rate itself loses every frame that arrives just after a tick, most
         // of all on a busy machine. The tick stays for frames that came while timer callbacks

@@ -3,16 +3,36 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
+#include <algorithm>
 
-#include "dialogs/system/vclscreenfit.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_runtime.h"
 
 using namespace vq4ui::detail;
 
 namespace {
+
+// A short message under a long title would leave the window system to cut the title: the box is
+// made as wide as the title needs in a title bar, in the bold font most window systems use there,
+// beside the bar's icon and buttons (about 120 pixels). Call before the box is shown.
+void fitCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    constexpr int kTitleBarCost = 120;
+    const QMargins margins = grid->contentsMargins();
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarCost -
+                      margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(std::max(width, 0), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QWidget* popupParent() {
     // Keep the popup over the window the operator works in.
@@ -49,7 +69,7 @@ int uiMessagePopup(const char* title, const char* message) {
         return UI_OK;
     }
     QMessageBox box(QMessageBox::NoIcon, toQ(title), toQ(message), QMessageBox::Ok, popupParent());
-    vclFitCaption(box);
+    fitCaption(box);
     box.exec();
     return UI_OK;
 }
@@ -66,7 +86,7 @@ int uiConfirmPopup(const char* title, const char* message) {
     QMessageBox box(QMessageBox::Question, toQ(title), toQ(message),
                     QMessageBox::Yes | QMessageBox::No, popupParent());
     box.setDefaultButton(QMessageBox::Yes);
-    vclFitCaption(box);
+    fitCaption(box);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
 

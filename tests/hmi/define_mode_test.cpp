@@ -24,6 +24,7 @@
 #include "pages/configuration/vq_config.h"
 #include "pages/protect/def_pa.h"
 #include "pages/protect/protect_commands.h"
+#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
 
 using namespace hmitest;
@@ -203,8 +204,8 @@ TEST_F(DefineModeTest, ACircleDraggedBeyondTheMaximumKeepsEachSemiAxisWithinIt) 
     for (int h : graph().plotHandles())
         if (graph().plotKind(h) == vq4::plot::PlotKind::Arc) ++arcs;
     EXPECT_EQ(1, arcs);
-    EXPECT_NEAR(4.0, session().define_start_x, 1e-9);
-    EXPECT_NEAR(1.0, session().define_start_y, 1e-9);
+    EXPECT_NEAR(4.0, protectPageState().define_start_x, 1e-9);
+    EXPECT_NEAR(1.0, protectPageState().define_start_y, 1e-9);
     release({5.0, 1.0});
 
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
@@ -226,14 +227,14 @@ TEST_F(DefineModeTest, ARectangleCornerSnapsToTheRasterAndSlidesBackToTheMaximum
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
     ASSERT_EQ(std::vector<int>{0}, writes);
     // The corner lies on the raster (an angle of whole steps) at exactly 4 m.
-    const double w = session().define_start_x;
-    const double h = session().define_start_y;
+    const double w = protectPageState().define_start_x;
+    const double h = protectPageState().define_start_y;
     EXPECT_NEAR(4.0, std::hypot(w, h), 1e-9);
     ConPointRecord corner{};
     ASSERT_EQ(0, conConvertToAngleRadius(-w, h, &corner));
     EXPECT_NEAR(0.0, std::remainder(corner.angle - kFirstAngle, kStep), 1e-6);
-    EXPECT_NEAR(-w, session().define_stop_x, 1e-12);
-    EXPECT_EQ(0.0, session().define_stop_y);
+    EXPECT_NEAR(-w, protectPageState().define_stop_x, 1e-12);
+    EXPECT_EQ(0.0, protectPageState().define_stop_y);
     // The cursor itself was moved onto the snapped point, on the corner's ray.
     ConPointRecord atCursor{};
     ASSERT_EQ(0, conConvertToAngleRadius(-std::fabs(cursor().x()), cursor().y(), &atCursor));
@@ -258,17 +259,17 @@ TEST_F(DefineModeTest, APolygonOfFiveClickedCornersWithOneUndoKeepsFourCorners) 
     funcSetToDefineMode(DEFINE_MODE_POLYGON);
     funcResetLastPolygonPoint();
     for (double a : angles) click(polar(a, 2.0));
-    EXPECT_EQ(6, session().pa_counter);
+    EXPECT_EQ(6, protectPageState().pa_counter);
     EXPECT_NE(0, graph().plotCount());
-    ASSERT_EQ(0, funcUndoPolygon(&session().last_polygon_point));
-    EXPECT_EQ(5, session().pa_counter);
+    ASSERT_EQ(0, funcUndoPolygon(&protectPageState().last_polygon_point));
+    EXPECT_EQ(5, protectPageState().pa_counter);
     // The cursor goes back to the last corner kept, and the next corner continues from there.
     EXPECT_NEAR(polar(149.76, 2.0).x(), cursor().x(), 1e-6);
-    EXPECT_NEAR(149.76, session().last_polygon_point.angle, 1e-6);
+    EXPECT_NEAR(149.76, protectPageState().last_polygon_point.angle, 1e-6);
     rightClick(polar(10.0, 1.0));
 
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, session().pa_counter);
+    EXPECT_EQ(0, protectPageState().pa_counter);
     ASSERT_EQ(std::vector<int>{0}, writes);
     const Records stored = configuration[0];
     for (int i = 0; i < 4; ++i)
@@ -289,9 +290,10 @@ TEST_F(DefineModeTest, PolygonCornersKeepRisingAnglesAndTheStopAngleEndsThePolyg
     click(polar(60.12, 1.5));
     // A corner at a smaller angle is set one step after the last one, at the clicked radius.
     click(polar(40.0, 1.0));
-    ASSERT_EQ(3, session().pa_counter);
+    ASSERT_EQ(3, protectPageState().pa_counter);
     ConPointRecord second{};
-    conConvertToAngleRadius(session().pa_x_array[2], session().pa_y_array[2], &second);
+    conConvertToAngleRadius(protectPageState().pa_x_array[2], protectPageState().pa_y_array[2],
+                            &second);
     EXPECT_NEAR(60.48, second.angle, 1e-6);
     EXPECT_NEAR(1000.0, second.radius, 1.0);
     // Beyond the stop angle: the polygon is complete at the stop angle.
@@ -322,14 +324,15 @@ TEST_F(DefineModeTest, ACornerMovedByARuleIsNamedInTheHintLineWithItsPlaceAndRea
     press(polar(40.0, 1.0));
     const std::string said = hint();
     release(polar(40.0, 1.0));
-    ASSERT_EQ(3, session().pa_counter);
+    ASSERT_EQ(3, protectPageState().pa_counter);
     ConPointRecord moved{};
-    conConvertToAngleRadius(session().pa_x_array[2], session().pa_y_array[2], &moved);
+    conConvertToAngleRadius(protectPageState().pa_x_array[2], protectPageState().pa_y_array[2],
+                            &moved);
     EXPECT_NEAR(60.48, moved.angle, 1e-6);
     EXPECT_NEAR(1000.0, moved.radius, 1.0);
     char where[64];
-    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", session().pa_x_array[2],
-                  session().pa_y_array[2]);
+    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", protectPageState().pa_x_array[2],
+                  protectPageState().pa_y_array[2]);
     EXPECT_EQ(std::string("The corner goes to ") + where +
                   ", not to the cursor: corners follow each other around the scanner, each at a "
                   "larger angle than the one before.",
@@ -349,27 +352,27 @@ TEST_F(DefineModeTest,
     funcSetToDefineMode(DEFINE_MODE_POLYGON);
     funcResetLastPolygonPoint();
     const QPointF before = cursor();
-    EXPECT_EQ(0, funcUndoPolygon(&session().last_polygon_point));
-    EXPECT_EQ(1, session().pa_counter);
+    EXPECT_EQ(0, funcUndoPolygon(&protectPageState().last_polygon_point));
+    EXPECT_EQ(1, protectPageState().pa_counter);
     EXPECT_EQ(before, cursor());
     click(polar(90.0, 1.0));
     rightClick(polar(100.0, 1.0));
     EXPECT_TRUE(showed("MSG_WNG_DEFINE_LESS_POINTS"));
     EXPECT_EQ(DEFINE_MODE_POLYGON, funcGetDefineMode());
-    EXPECT_EQ(2, session().pa_counter);
+    EXPECT_EQ(2, protectPageState().pa_counter);
     EXPECT_TRUE(writes.empty());
 }
 
 TEST_F(DefineModeTest, APolygonOfLessThanTwoPointsIsNotConverted) {
     for (int count : {0, 1, 2}) {
-        session().pa_counter = count;
-        session().pa_x_array[1] = 0.5;
-        session().pa_y_array[1] = 1.0;
+        protectPageState().pa_counter = count;
+        protectPageState().pa_x_array[1] = 0.5;
+        protectPageState().pa_y_array[1] = 1.0;
         EXPECT_EQ(-3, funcCalculatePa(DEFINE_MODE_POLYGON)) << count;
         EXPECT_EQ(-3, funcCalculatePa(DEFINE_MODE_CHANGE_POLYGON)) << count;
     }
     EXPECT_TRUE(writes.empty());
-    session().pa_counter = 0;
+    protectPageState().pa_counter = 0;
 }
 
 // Segments, from start to end and from end to start: the same distances change.
@@ -442,7 +445,7 @@ TEST_F(DefineModeTest, EscapeInASegmentDropsTheWedgeAndShowsTheFieldAsItIs) {
     press(polar(100.08, 1.0));
     funcEscapeDefineMode();
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, session().segment_started[1]);
+    EXPECT_EQ(0, protectPageState().segment_started[1]);
     for (int h : graph().plotHandles())
         EXPECT_NE(vq4::plot::PlotKind::Polygon, *graph().plotKind(h));
     // The field again in line style, nothing stored.
@@ -476,7 +479,7 @@ TEST_F(DefineModeTest, AChangeOfSeveralFieldsChangesEveryFieldOfTheKindAndNoOthe
     rightClick(polar(10.0, 1.0));
 
     EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, session().pa_counter);
+    EXPECT_EQ(0, protectPageState().pa_counter);
     ASSERT_EQ((std::vector<int>{0, 2}), writes);
     std::vector<ConPointRecord> corners;
     for (double a : angles) corners.push_back({3000.0, a, 0});
@@ -607,9 +610,9 @@ TEST_P(FallenLevelTest, TheStoreAsksTheRightAgainAndWithoutItNothingIsStored) {
     const double r = initialRadius(0) / 1000.0;
     EXPECT_NEAR(r, std::hypot(drawn[indexOf(90.0) + 1].x(), drawn[indexOf(90.0) + 1].y()), 1e-3);
     // Nothing of the ended definition is carried into the next one.
-    EXPECT_EQ(0, session().figure_started);
-    EXPECT_EQ(0, session().segment_started[0] + session().segment_started[1] +
-                     session().segment_started[2]);
+    EXPECT_EQ(0, protectPageState().figure_started);
+    EXPECT_EQ(0, protectPageState().segment_started[0] + protectPageState().segment_started[1] +
+                     protectPageState().segment_started[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -660,7 +663,7 @@ TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesIt
     funcSetToDefineMode(DEFINE_MODE_POLYGON);
     EXPECT_EQ(1, field(0).visible);
     EXPECT_EQ(1, field(1).visible);
-    EXPECT_EQ(1, session().pa_counter);
+    EXPECT_EQ(1, protectPageState().pa_counter);
     EXPECT_TRUE(dimmed(MENU_MAIN_FILE_OPEN_PA));
     EXPECT_TRUE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
     int hint = 0;
@@ -739,7 +742,7 @@ TEST_F(DefineModeTest, UndoWithoutTheRightBeepsAndKeepsTheCorner) {
     const int beeps = uiGetBeepCount();
     UndoPolylineCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
-    EXPECT_EQ(2, session().pa_counter);
+    EXPECT_EQ(2, protectPageState().pa_counter);
 }
 
 TEST_F(DefineModeTest, ReferenceContourCommandsBeepForAnObjectField) {

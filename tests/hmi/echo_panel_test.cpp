@@ -19,6 +19,7 @@
 #include "app/language.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "pages/configuration/configuration_state.h"
 #include "pages/configuration/hmi_echo.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
@@ -217,7 +218,7 @@ TEST_F(EchoPanelTest, ReturnAndEscapeRefuseTheEcho) {
             cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL);
             focus = window->focusWidget();
             QTest::keyClick(focus != nullptr ? focus : window, key);
-            closedByKey = session().confirm_exit == 1;
+            closedByKey = configurationPageState().confirm_exit == 1;
             if (!closedByKey) click(panel, ECHOPA_CANCEL);
         });
         EXPECT_EQ(0, result);

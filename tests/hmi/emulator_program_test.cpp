@@ -29,6 +29,8 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/diagnosis/diagnosis_commands.h"
+#include "pages/measure/measure_state.h"
+#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
 
 using namespace hmitest;
@@ -207,7 +209,7 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
             [&] {
                 connected = connected || text(PANEL_MAIN_STATUS_CONNECT) == "Connected";
                 loaded = loaded || stsConfigSource() == 1;
-                measured = measured || session().measure_plot_handles[0] != 0;
+                measured = measured || measurePageState().measure_plot_handles[0] != 0;
                 unsigned short a = 0;
                 unsigned short b = 0;
                 if (loaded && stsGetSelectedSF(&a, &b) == 0 && a >= 1 && a <= 7) {
@@ -227,7 +229,7 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
                             at(p.plot) > at(o.plot))
                             followed.insert(a);
                         // The third couple's PSF has a reference-contour stretch in the middle.
-                        if (a == 3 && session().refcont_plot_handles[230] != 0)
+                        if (a == 3 && protectPageState().refcont_plot_handles[230] != 0)
                             referenceContour = true;
                     }
                     // Only the selected couple is shown on the measure sheet.

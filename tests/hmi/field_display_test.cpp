@@ -20,6 +20,7 @@
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
 #include "pages/protect/def_pa.h"
+#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
 #include "status_fake.h"
 #include "ui/ui.h"
@@ -39,7 +40,7 @@ class FieldDisplayTest : public MainPanelTest {
         if (HasFatalFailure()) return;
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         fake.install();
-        std::memset(session().refcont_memory, 0, sizeof session().refcont_memory);
+        std::memset(protectPageState().refcont_memory, 0, sizeof protectPageState().refcont_memory);
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
     std::uint32_t area(int field) const {
@@ -54,7 +55,7 @@ class FieldDisplayTest : public MainPanelTest {
     std::vector<int> stretchesAt() const {
         std::vector<int> at;
         for (int i = 0; i < kFieldRecords; ++i)
-            if (session().refcont_plot_handles[i] != 0) at.push_back(i);
+            if (protectPageState().refcont_plot_handles[i] != 0) at.push_back(i);
         return at;
     }
     std::size_t pointsOf(int plot) const { return graph().plotData(plot).size(); }
@@ -132,7 +133,7 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
         ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
         ASSERT_EQ(c.at, stretchesAt());
         for (std::size_t i = 0; i < c.at.size(); ++i) {
-            const int plot = session().refcont_plot_handles[c.at[i]];
+            const int plot = protectPageState().refcont_plot_handles[c.at[i]];
             EXPECT_EQ(c.points[i], pointsOf(plot));
             EXPECT_EQ(0x0000FFu, colourOf(plot));
             EXPECT_EQ(vq4::plot::PointStyle::SolidCircle, graph().plotStyle(plot)->pointStyle);
@@ -147,12 +148,12 @@ TEST_F(FieldDisplayTest, OneFieldsReferenceContourAtATimeAndHidingLeavesIt) {
     ProtectedAreaRecord& a = session().ProtectedAreaStruct[0];
     ProtectedAreaRecord& b = session().ProtectedAreaStruct[2];
     ASSERT_EQ(0, funcDrawRefcontContour(a.area, a.startAngle, a.stopAngle, 0));
-    const int first = session().refcont_plot_handles[10];
+    const int first = protectPageState().refcont_plot_handles[10];
     ASSERT_EQ(0, funcDrawRefcontContour(b.area, b.startAngle, b.stopAngle, 1));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
     EXPECT_FALSE(graph().hasPlot(first));
     EXPECT_EQ(vq4::plot::PointStyle::SolidSquare,
-              graph().plotStyle(session().refcont_plot_handles[300])->pointStyle);
+              graph().plotStyle(protectPageState().refcont_plot_handles[300])->pointStyle);
 
     // A failed read leaves the stretches drawn before.
     EXPECT_LT(funcDrawRefcontContour(99999, 0.0, 0.0, 0), 0);
@@ -170,14 +171,15 @@ TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltConto
     makeField(0, 2.0, {{40, 60}, {200, 200}});
     ProtectedAreaRecord& r = session().ProtectedAreaStruct[0];
     ASSERT_EQ(0, funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, 0));
-    EXPECT_EQ(64, session().refcont_memory[0][40].flag);
-    EXPECT_NEAR(angleAt(40), double(session().refcont_memory[0][40].first.angle), 1e-9);
-    EXPECT_NEAR(angleAt(60), double(session().refcont_memory[0][40].last.angle), 1e-9);
-    EXPECT_NEAR(angleAt(200), double(session().refcont_memory[0][200].first.angle), 1e-9);
-    EXPECT_NEAR(angleAt(200), double(session().refcont_memory[0][200].last.angle), 1e-9);
-    const int remembered = static_cast<int>(std::count_if(
-        std::begin(session().refcont_memory[0]), std::end(session().refcont_memory[0]),
-        [](const RefcontRun& run) { return run.flag == 64; }));
+    EXPECT_EQ(64, protectPageState().refcont_memory[0][40].flag);
+    EXPECT_NEAR(angleAt(40), double(protectPageState().refcont_memory[0][40].first.angle), 1e-9);
+    EXPECT_NEAR(angleAt(60), double(protectPageState().refcont_memory[0][40].last.angle), 1e-9);
+    EXPECT_NEAR(angleAt(200), double(protectPageState().refcont_memory[0][200].first.angle), 1e-9);
+    EXPECT_NEAR(angleAt(200), double(protectPageState().refcont_memory[0][200].last.angle), 1e-9);
+    const int remembered =
+        static_cast<int>(std::count_if(std::begin(protectPageState().refcont_memory[0]),
+                                       std::end(protectPageState().refcont_memory[0]),
+                                       [](const RefcontRun& run) { return run.flag == 64; }));
     EXPECT_EQ(2, remembered);
 
     // A new contour has lost the marks; supplying the memory sets them again.
@@ -188,12 +190,12 @@ TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltConto
     EXPECT_EQ(0, funcSupplyRefcontFlags(r.area, 0));
     ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
     EXPECT_EQ((std::vector<int>{40, 200}), stretchesAt());
-    EXPECT_EQ(21u, pointsOf(session().refcont_plot_handles[40]));
+    EXPECT_EQ(21u, pointsOf(protectPageState().refcont_plot_handles[40]));
 
     // Remembering another field leaves this memory alone; an empty memory marks nothing.
     makeField(2, 2.0);
     ASSERT_EQ(0, funcMemorizeRefcontFlags(session().ProtectedAreaStruct[2].area, 0, 0, 2));
-    EXPECT_EQ(64, session().refcont_memory[0][40].flag);
+    EXPECT_EQ(64, protectPageState().refcont_memory[0][40].flag);
     ASSERT_EQ(0, conResetConArea(area(4)));
     makeField(4, 2.0);
     EXPECT_EQ(0, funcSupplyRefcontFlags(session().ProtectedAreaStruct[4].area, 4));
@@ -202,7 +204,7 @@ TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltConto
     EXPECT_TRUE(stretchesAt().empty());
     // A failed read keeps the memory.
     EXPECT_LT(funcMemorizeRefcontFlags(99999, 0, 0, 0), 0);
-    EXPECT_EQ(64, session().refcont_memory[0][40].flag);
+    EXPECT_EQ(64, protectPageState().refcont_memory[0][40].flag);
 }
 
 // ---- fields from and into the configuration ---------------------------------------------

@@ -32,6 +32,7 @@
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "library/dll_exports.h"
+#include "pages/measure/measure_state.h"
 #include "program_pages.h"
 #include "ui/ui.h"
 
@@ -102,7 +103,8 @@ void closeStartupWindows(const QString& prefix) {
 void simulated() {
     closeStartupWindows("sim_");
     const bool ready = runUntil(
-        [] { return funcGetStartFlag() == 0 && session().measure_plot_handles[0] != 0; }, 120);
+        [] { return funcGetStartFlag() == 0 && measurePageState().measure_plot_handles[0] != 0; },
+        120);
     std::printf("start-up %s\n", ready ? "done" : "NOT done");
     save("sim_live");
     logIn();
@@ -125,7 +127,7 @@ void emulated() {
         [] {
             return stsConfigSource() == 1 &&
                    session().ProtectedAreaStruct[session().index_actual_protected_area].plot != 0 &&
-                   session().measure_plot_handles[0] != 0;
+                   measurePageState().measure_plot_handles[0] != 0;
         },
         120);
     std::printf("configuration %s\n", ready ? "loaded" : "NOT loaded");

@@ -17,6 +17,7 @@
 #include "app/load_toolbar.h"
 #include "app/panel_builders.h"
 #include "library/dll_exports.h"
+#include "pages/measure/measure_state.h"
 #include "program_pages.h"
 
 namespace hmitest {
@@ -83,12 +84,12 @@ bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
 }
 
 bool frameWaiting() {
-    return session().measure == 1 || session().measurement.pending();
+    return measurePageState().measure == 1 || measurePageState().measurement.pending();
 }
 
 void dropFrames() {
-    session().measurement.discard();
-    session().measure = 0;
+    measurePageState().measurement.discard();
+    measurePageState().measure = 0;
 }
 
 std::string settingsHome() {

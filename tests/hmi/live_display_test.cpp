@@ -17,6 +17,7 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/measure/measure_display.h"
+#include "pages/measure/measure_state.h"
 #include "plot/plot_widget.h"
 #include "support/wait.h"
 #include "ui/ui.h"
@@ -64,7 +65,7 @@ TEST_F(LiveDisplayTest, AFrameThatCameWhileCallbacksWereSuspendedIsDrawnByTheMea
     QCoreApplication::processEvents();
     uiResumeTimerCallbacks();
     ASSERT_TRUE(frameWaiting());
-    EXPECT_TRUE(waitFor([] { return !frameWaiting() && session().measure_plot_handles[0] != 0; }));
+    EXPECT_TRUE(waitFor([] { return !frameWaiting() && measurePageState().measure_plot_handles[0] != 0; }));
 }
 
 TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTimer) {
@@ -75,8 +76,8 @@ TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTime
     std::thread receiver([&] { measure_func(points.data(), 529, 0, 528, 1, nullptr, 0); });
     receiver.join();
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return !frameWaiting() && session().measure_plot_handles[0] != 0; }, 30000));
-    const int plot = session().measure_plot_handles[0];
+        [] { return !frameWaiting() && measurePageState().measure_plot_handles[0] != 0; }, 30000));
+    const int plot = measurePageState().measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_TRUE(graph().plotStyle(plot)->live);
 }
@@ -94,7 +95,7 @@ TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
         receiver.join();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                const int plot = session().measure_plot_handles[0];
+                const int plot = measurePageState().measure_plot_handles[0];
                 return !frameWaiting() && plot != 0 && graph().plotData(plot).size() == 529 &&
                        std::abs(std::hypot(graph().plotData(plot)[0].x(),
                                            graph().plotData(plot)[0].y()) *
@@ -119,12 +120,12 @@ TEST_F(LiveDisplayTest, EachFrameIsDrawnOnceAndOnlyTheContourIsRepainted) {
     const auto points = scan(2500.0);
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     measureTick();
-    const int plot = session().measure_plot_handles[0];
+    const int plot = measurePageState().measure_plot_handles[0];
     ASSERT_NE(0, plot);
     // Ticks without a new frame leave the drawing as it is.
     measureTick();
     measureTick();
-    EXPECT_EQ(plot, session().measure_plot_handles[0]);
+    EXPECT_EQ(plot, measurePageState().measure_plot_handles[0]);
     EXPECT_TRUE(graph().hasPlot(plot));
 
     // A stream of frames repaints the contour over the cached fields and grid.

@@ -20,6 +20,7 @@
 #include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "pages/measure/measure_state.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -52,7 +53,7 @@ class MailboxTest : public ::testing::Test {
   protected:
     vq4hmi::MeasurementFrame taken() {
         vq4hmi::MeasurementFrame frame;
-        EXPECT_TRUE(session().measurement.take(frame));
+        EXPECT_TRUE(measurePageState().measurement.take(frame));
         return frame;
     }
     std::unique_ptr<ProgramSession> pass_ = std::make_unique<ProgramSession>();
@@ -63,7 +64,7 @@ TEST_F(MailboxTest, AWholeFrameFillsTheSlotsAndLeavesTheLastOneZero) {
     points[7].flags = CON_POINT_MARKED;
     const std::uint32_t motion[15] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     measure_func(points.data(), 529, 0, 528, 1, motion, 15);
-    ASSERT_TRUE(session().measurement.pending());
+    ASSERT_TRUE(measurePageState().measurement.pending());
     const vq4hmi::MeasurementFrame f = taken();
     EXPECT_EQ(529u, f.measure_number);
     EXPECT_EQ(0, f.measure_start_index);
@@ -92,9 +93,9 @@ TEST_F(MailboxTest, AFrameNotYetTakenGivesWayToTheNextOne) {
     EXPECT_EQ(50, f.measure_stop_index);
     EXPECT_EQ(radiusOf(second[0]), radiusOf(f.measure_area_array[0]));
     EXPECT_EQ(77u, f.motion_value_array[0]);
-    EXPECT_EQ(2u, session().measurement.frameCount());
-    EXPECT_EQ(1u, session().measurement.supersededCount());
-    EXPECT_FALSE(session().measurement.pending());
+    EXPECT_EQ(2u, measurePageState().measurement.frameCount());
+    EXPECT_EQ(1u, measurePageState().measurement.supersededCount());
+    EXPECT_FALSE(measurePageState().measurement.pending());
 }
 
 TEST_F(MailboxTest, CountsIndicesAndArraysAreHeldWithinTheSlots) {
@@ -116,7 +117,7 @@ TEST_F(MailboxTest, CountsIndicesAndArraysAreHeldWithinTheSlots) {
         SCOPED_TRACE(std::to_string(c.points) + " " + std::to_string(c.start));
         // A full frame first: what the case leaves out must not show through from it.
         measure_func(full.data(), kMeasureSlots, 0, 529, 1, nullptr, 0);
-        session().measurement.discard();
+        measurePageState().measurement.discard();
         auto points = scan(std::max<std::size_t>(c.points, 1));
         measure_func(c.nullPoints ? nullptr : points.data(), c.count, c.start, c.stop, 1, nullptr,
                      0);
@@ -166,8 +167,8 @@ TEST_F(MailboxTest, EachFrameIsHandedOverWholeBetweenThreads) {
     int mixed = 0;
     int taken = 0;
     vq4hmi::MeasurementFrame frame;
-    while (!done || session().measurement.pending()) {
-        if (!session().measurement.take(frame)) continue;
+    while (!done || measurePageState().measurement.pending()) {
+        if (!measurePageState().measurement.take(frame)) continue;
         const double r = radiusOf(frame.measure_area_array[0]);
         for (int i = 1; i < 529; ++i)
             if (radiusOf(frame.measure_area_array[i]) != r) ++mixed;
@@ -193,7 +194,7 @@ class MeasureDisplayTest : public MainPanelTest {
     std::vector<int> drawnRuns() const {
         std::vector<int> at;
         for (int i = 0; i < kMeasureSlots; ++i)
-            if (session().measure_plot_handles[i] != 0) at.push_back(i);
+            if (measurePageState().measure_plot_handles[i] != 0) at.push_back(i);
         return at;
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
@@ -220,7 +221,7 @@ TEST_F(MeasureDisplayTest, AnUnmarkedWholeScanIsOneYellowPlotOfAllPoints) {
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     updateMeasureDisplay();
     ASSERT_EQ((std::vector<int>{0}), drawnRuns());
-    const int plot = session().measure_plot_handles[0];
+    const int plot = measurePageState().measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_EQ(0xFFFF00u, graph().plotStyle(plot)->color);
     EXPECT_EQ(4, graph().plotStyle(plot)->lineWidth);
@@ -238,7 +239,7 @@ TEST_F(MeasureDisplayTest, MarkedPointsGiveARedRunThatSharesItsBoundaryPoints) {
         unsigned colour;
     } runs[] = {{100, 101, 0xFFFF00}, {121, 22, 0xFF0000}, {0, 408, 0xFFFF00}};
     for (const auto& r : runs) {
-        const int plot = session().measure_plot_handles[r.at];
+        const int plot = measurePageState().measure_plot_handles[r.at];
         EXPECT_EQ(r.points, graph().plotData(plot).size()) << r.at;
         EXPECT_EQ(r.colour, graph().plotStyle(plot)->color) << r.at;
     }
@@ -259,8 +260,8 @@ TEST_F(MeasureDisplayTest, InvertedGraphColoursDrawUnmarkedRunsDarkerYellow) {
     points[3].flags = CON_POINT_MARKED;
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     updateMeasureDisplay();
-    EXPECT_EQ(0xFFDD00u, graph().plotStyle(session().measure_plot_handles[0])->color);
-    EXPECT_EQ(0xFF0000u, graph().plotStyle(session().measure_plot_handles[4])->color);
+    EXPECT_EQ(0xFFDD00u, graph().plotStyle(measurePageState().measure_plot_handles[0])->color);
+    EXPECT_EQ(0xFF0000u, graph().plotStyle(measurePageState().measure_plot_handles[4])->color);
 }
 
 TEST_F(MeasureDisplayTest, OnlyTheMeasuredRangeIsDrawnAndNothingWithoutAnActiveField) {
@@ -268,20 +269,20 @@ TEST_F(MeasureDisplayTest, OnlyTheMeasuredRangeIsDrawnAndNothingWithoutAnActiveF
     measure_func(points.data(), 529, 200, 300, 1, nullptr, 0);
     updateMeasureDisplay();
     ASSERT_EQ((std::vector<int>{0}), drawnRuns());
-    EXPECT_EQ(101u, graph().plotData(session().measure_plot_handles[0]).size());
+    EXPECT_EQ(101u, graph().plotData(measurePageState().measure_plot_handles[0]).size());
 
     // Without an active field the old drawing stays.
     ProtectedAreaRecord* active = session().ActualProtectedAreaStruct;
     session().ActualProtectedAreaStruct = nullptr;
-    const int old = session().measure_plot_handles[0];
+    const int old = measurePageState().measure_plot_handles[0];
     updateMeasureDisplay();
-    EXPECT_EQ(old, session().measure_plot_handles[0]);
+    EXPECT_EQ(old, measurePageState().measure_plot_handles[0]);
     session().ActualProtectedAreaStruct = active;
 
     // A free mailbox belongs to the callback: nothing is read or drawn.
     dropFrames();
     updateMeasureDisplay();
-    EXPECT_EQ(old, session().measure_plot_handles[0]);
+    EXPECT_EQ(old, measurePageState().measure_plot_handles[0]);
     deleteMeasureDisplay();
     EXPECT_TRUE(drawnRuns().empty());
     EXPECT_FALSE(graph().hasPlot(old));

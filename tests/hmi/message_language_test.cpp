@@ -12,6 +12,7 @@
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "pages/protect/protect_state.h"
 
 using namespace hmitest;
 
@@ -290,15 +291,17 @@ TEST_F(MainPanelTest, EchoPanelAndSelectionPopupGetTheirTexts) {
     EXPECT_EQ("Accept", accept);
     uiDiscardPanel(echo);
 
-    session().panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
-    ASSERT_GT(session().panelPaSelect, 0);
+    protectPageState().panelPaSelect =
+        uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    ASSERT_GT(protectPageState().panelPaSelect, 0);
     funcInitLanguageSelectPaPanel();
-    uiGetPanelAttribute(session().panelPaSelect, UI_ATTR_TITLE, &title);
+    uiGetPanelAttribute(protectPageState().panelPaSelect, UI_ATTR_TITLE, &title);
     EXPECT_EQ("Select protective field", title);
     std::string cancel;
-    uiGetCtrlAttribute(session().panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT, &cancel);
+    uiGetCtrlAttribute(protectPageState().panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT,
+                       &cancel);
     EXPECT_EQ("Cancel", cancel);
-    uiDiscardPanel(session().panelPaSelect);
-    session().panelPaSelect = 0;
+    uiDiscardPanel(protectPageState().panelPaSelect);
+    protectPageState().panelPaSelect = 0;
     EXPECT_TRUE(shown.empty());
 }

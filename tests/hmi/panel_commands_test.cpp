@@ -30,6 +30,7 @@
 #include "pages/protect/def_pa.h"
 #include "pages/protect/graph_define.h"
 #include "pages/protect/protect_commands.h"
+#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
 
 using namespace hmitest;
@@ -407,13 +408,14 @@ TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhe
         EXPECT_EQ(std::vector<std::string>{}, messages());
         EXPECT_EQ(std::vector<std::string>{}, windows);
         EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-        EXPECT_EQ(0, session().panelPaSelect);
+        EXPECT_EQ(0, protectPageState().panelPaSelect);
         // Renewed for the fallen level, the menu dims it.
         funcSetMenu(-1);
         EXPECT_TRUE(dimmed(item));
         // Whatever ran is undone before the next command.
-        if (session().panelPaSelect != 0)
-            CmdPaCancelCallback(session().panelPaSelect, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        if (protectPageState().panelPaSelect != 0)
+            CmdPaCancelCallback(protectPageState().panelPaSelect, 0, UI_EVENT_COMMIT, nullptr, 0,
+                                0);
         funcSetToDefineMode(DEFINE_MODE_NONE);
         rights.all = true;
     }
@@ -685,27 +687,27 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     areas = 6;  // a scanner with three couples
     ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_SELECT_AREA));
     choose(MENU_MAIN_PROTECT_SELECT_AREA);
-    ASSERT_GT(session().panelPaSelect, 0);
-    EXPECT_TRUE(uiGetPanelWidget(session().panelPaSelect)->isVisible());
+    ASSERT_GT(protectPageState().panelPaSelect, 0);
+    EXPECT_TRUE(uiGetPanelWidget(protectPageState().panelPaSelect)->isVisible());
     int count = 0;
-    uiGetNumListItems(session().panelPaSelect, PANEL_PA_RING, &count);
+    uiGetNumListItems(protectPageState().panelPaSelect, PANEL_PA_RING, &count);
     ASSERT_EQ(6, count);
     std::string label;
-    uiGetLabelFromIndex(session().panelPaSelect, PANEL_PA_RING, 5, &label);
+    uiGetLabelFromIndex(protectPageState().panelPaSelect, PANEL_PA_RING, 5, &label);
     EXPECT_EQ(session().ProtectedAreaStruct[5].name, label);
     int index = -1;
-    uiGetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, &index);
+    uiGetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, &index);
     EXPECT_EQ(1, index);
     // A second request while it is open opens no second popup.
-    const int popup = session().panelPaSelect;
+    const int popup = protectPageState().panelPaSelect;
     choose(MENU_MAIN_PROTECT_SELECT_AREA);
-    EXPECT_EQ(popup, session().panelPaSelect);
+    EXPECT_EQ(popup, protectPageState().panelPaSelect);
 
-    uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, 4);
-    QTest::mouseClick(
-        qobject_cast<QAbstractButton*>(uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_OK)),
-        Qt::LeftButton);
-    EXPECT_EQ(0, session().panelPaSelect);
+    uiSetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, 4);
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(
+                          uiGetCtrlWidget(protectPageState().panelPaSelect, PANEL_PA_OK)),
+                      Qt::LeftButton);
+    EXPECT_EQ(0, protectPageState().panelPaSelect);
     EXPECT_EQ(4, session().index_actual_protected_area);
     // The area ring of the toolbar shows the same field.
     int ring = -1;
@@ -719,15 +721,15 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "cancel");
         choose(MENU_MAIN_PROTECT_SELECT_AREA);
-        ASSERT_GT(session().panelPaSelect, 0);
-        uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, 0);
+        ASSERT_GT(protectPageState().panelPaSelect, 0);
+        uiSetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, 0);
         if (closeBox)
-            SelectPaCallback(session().panelPaSelect, 0, UI_EVENT_CLOSE, nullptr, 0, 0);
+            SelectPaCallback(protectPageState().panelPaSelect, 0, UI_EVENT_CLOSE, nullptr, 0, 0);
         else
-            QTest::mouseClick(qobject_cast<QAbstractButton*>(
-                                  uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_CANCEL)),
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(uiGetCtrlWidget(
+                                  protectPageState().panelPaSelect, PANEL_PA_CANCEL)),
                               Qt::LeftButton);
-        EXPECT_EQ(0, session().panelPaSelect);
+        EXPECT_EQ(0, protectPageState().panelPaSelect);
         EXPECT_EQ(4, session().index_actual_protected_area);
     }
 }
@@ -746,8 +748,8 @@ TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(QTest::toString(c.key));
         choose(MENU_MAIN_PROTECT_SELECT_AREA);
-        ASSERT_GT(session().panelPaSelect, 0);
-        QWidget* list = uiGetCtrlWidget(session().panelPaSelect, PANEL_PA_RING);
+        ASSERT_GT(protectPageState().panelPaSelect, 0);
+        QWidget* list = uiGetCtrlWidget(protectPageState().panelPaSelect, PANEL_PA_RING);
         ASSERT_TRUE(waitFor([list] { return QApplication::focusWidget() == list; }))
             << "the focus is on "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
@@ -755,7 +757,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
         // The keys go where the operator's keys go: to the widget with the focus.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), c.key);
-        EXPECT_EQ(0, session().panelPaSelect) << "the popup is closed";
+        EXPECT_EQ(0, protectPageState().panelPaSelect) << "the popup is closed";
         EXPECT_EQ(c.activeAfter, session().index_actual_protected_area);
     }
 }

@@ -26,6 +26,7 @@
 #include "library/dll_exports.h"
 #include "pages/configuration/hmi_echo.h"
 #include "pages/protect/protect_commands.h"
+#include "pages/protect/protect_state.h"
 
 using namespace hmitest;
 
@@ -121,9 +122,9 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
 
     void lookAtTheSelectionPopup() {
         SelectProtectedAreaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
-        ASSERT_GT(session().panelPaSelect, 0);
-        look(uiGetPanelWidget(session().panelPaSelect), "field selection");
-        CmdPaCancelCallback(session().panelPaSelect, PANEL_PA_CANCEL, UI_EVENT_COMMIT, nullptr, 0,
+        ASSERT_GT(protectPageState().panelPaSelect, 0);
+        look(uiGetPanelWidget(protectPageState().panelPaSelect), "field selection");
+        CmdPaCancelCallback(protectPageState().panelPaSelect, PANEL_PA_CANCEL, UI_EVENT_COMMIT, nullptr, 0,
                             0);
     }
 

@@ -8,7 +8,10 @@
 #include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "pages/configuration/configuration_state.h"
+#include "pages/measure/measure_state.h"
 #include "pages/protect/def_pa.h"
+#include "pages/protect/protect_state.h"
 
 using namespace hmitest;
 
@@ -198,16 +201,17 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
     chain.onInit["library basics"] = [&] {
         ++passes;
         ProgramSession& s = session();
-        seen.push_back({s.pa_counter, s.define_mode, s.index_actual_protected_area,
-                        s.ProtectedAreaStruct[3].visible, s.cfg_confirm, s.measure,
-                        s.measurement.frameCount()});
+        seen.push_back({protectPageState().pa_counter, protectPageState().define_mode,
+                        s.index_actual_protected_area, s.ProtectedAreaStruct[3].visible,
+                        configurationPageState().cfg_confirm, measurePageState().measure,
+                        measurePageState().measurement.frameCount()});
         // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
         // frame in the mailbox.
-        s.pa_counter = 7;
-        s.define_mode = DEFINE_MODE_POLYGON;
+        protectPageState().pa_counter = 7;
+        protectPageState().define_mode = DEFINE_MODE_POLYGON;
         s.index_actual_protected_area = 5;
         s.ProtectedAreaStruct[3].visible = 1;
-        s.cfg_confirm = 1;
+        configurationPageState().cfg_confirm = 1;
         const std::vector<ConPointRecord> points(529, ConPointRecord{2000.0, 0.0, 0});
         measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
         chain.answer("serial link", passes == 1 ? -1 : 0);

@@ -1,5 +1,7 @@
 #include "pages/configuration/configuration_controller.h"
 
+#include "app/program_session.h"
+#include "pages/configuration/configuration_state.h"
 #include "pages/configuration/hmi_echo.h"
 #include "pages/configuration/vq_config.h"
 
@@ -27,10 +29,19 @@ class ConfigurationController final : public ConfigurationPage {
     void changeParam() override { funcChangeParam(); }
     void formatParam() override { funcFormatParam(); }
     int showEchoPanel(unsigned short areaIndex) override { return funcShowVQ4EchoPanel(areaIndex); }
+
+    ConfigurationPageState& state() { return state_; }
+
+  private:
+    ConfigurationPageState state_;
 };
 
 }  // namespace
 
 std::unique_ptr<ConfigurationPage> makeConfigurationController() {
     return std::make_unique<ConfigurationController>();
+}
+
+ConfigurationPageState& configurationPageState() {
+    return static_cast<ConfigurationController&>(*session().pages.configuration).state();
 }

@@ -24,6 +24,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "library/library.h"
+#include "pages/configuration/configuration_state.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -106,9 +107,9 @@ void setGraphLook(int panel) {
     if (graph == nullptr) return;
     int inverted = 0;
     if (hmiLibrary().settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
-    graph->setPlotAreaColor(
-        static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_backround_color_inv
-                                                  : session().echo_graph_backround_color));
+    graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
+        inverted != 0 ? session().graph_backround_color_inv
+                      : configurationPageState().echo_graph_backround_color));
     graph->setGridColor(static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_grid_color_inv
                                                                   : session().graph_grid_color));
     int distance = hmiLibrary().link.maxPSFDistance();
@@ -120,7 +121,7 @@ void setGraphLook(int panel) {
 // Builds, fills and runs the panel on the user-interface thread; the answer, or -3 when the
 // panel could not be built (nothing could then end its wait).
 int runEchoPanel(std::uint32_t area, unsigned short index) {
-    session().cfg_confirm = 0;
+    configurationPageState().cfg_confirm = 0;
     const int panel = uiLoadPanel(session().panelMain, kHmiEchoUir, PANEL_ECHO);
     if (panel < 0 || echoGraph(panel) == nullptr) {
         if (panel >= 0) uiDiscardPanel(panel);
@@ -155,14 +156,14 @@ int runEchoPanel(std::uint32_t area, unsigned short index) {
     }
     if (!complete) uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_DIMMED, 1);
 
-    session().confirm_exit = 0;
+    configurationPageState().confirm_exit = 0;
     // Nothing the operator reads can take the focus: the refusal has it, so that a key
     // pressed by chance never accepts.
     if (QWidget* cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL)) cancel->setFocus();
     uiRunPopup(panel);
     funcDeleteEchoPlot(panel);
     uiDiscardPanel(panel);
-    return session().cfg_confirm == 1 ? 1 : 0;
+    return configurationPageState().cfg_confirm == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -255,13 +256,13 @@ void funcDeleteEchoPlot(int panel) {
 int EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {
     // Escape refuses, and so does Return: its default is the refusal, accepting stays a click.
     if (event == UI_EVENT_KEYPRESS && (eventData1 == UI_KEY_ESC || eventData1 == UI_KEY_ENTER)) {
-        session().cfg_confirm = 0;
-        session().confirm_exit = 1;
+        configurationPageState().cfg_confirm = 0;
+        configurationPageState().confirm_exit = 1;
         uiEndPopup(panel, 0);
         return 1;
     }
     if (event == UI_EVENT_CLOSE) {
-        session().confirm_exit = 1;
+        configurationPageState().confirm_exit = 1;
         uiEndPopup(panel, 0);
     }
     return 0;
@@ -269,12 +270,12 @@ int EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {
 
 int OkEchoPaCallback(int panel, int control, int event, void* callbackData, int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
-    session().cfg_confirm = 1;
+    configurationPageState().cfg_confirm = 1;
     return EchoPaCallback(panel, control, UI_EVENT_CLOSE, callbackData, 0, 0);
 }
 
 int CancelEchoPaCallback(int panel, int control, int event, void* callbackData, int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
-    session().cfg_confirm = 0;
+    configurationPageState().cfg_confirm = 0;
     return EchoPaCallback(panel, control, UI_EVENT_CLOSE, callbackData, 0, 0);
 }

@@ -16,6 +16,7 @@
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
 #include "library/library.h"
+#include "pages/measure/measure_state.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -85,7 +86,7 @@ void setVisible(int ctrl, int visible) {
 }  // namespace
 
 bool hmiTakeMeasurement() {
-    ProgramSession& s = session();
+    MeasurePageState& s = measurePageState();
     if (s.measure == 1) return true;
     if (!s.measurement.take(s.measure_frame)) return false;
     s.measure = 1;
@@ -104,8 +105,8 @@ void updateMeasureDisplay() {
     std::array<double, kMeasureSlots> y{};
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
-    hmiLibrary().contour.convertArrayToXY(session().measure_frame.measure_area_array, x.data(),
-                                          y.data(), flags.data(), kMeasureSlots,
+    hmiLibrary().contour.convertArrayToXY(measurePageState().measure_frame.measure_area_array,
+                                          x.data(), y.data(), flags.data(), kMeasureSlots,
                                           session().ActualProtectedAreaStruct->startAngle,
                                           session().ActualProtectedAreaStruct->stopAngle);
     // The old runs go and the new ones come in one change: the graph works out once where the
@@ -113,8 +114,10 @@ void updateMeasureDisplay() {
     vq4::plot::PlotWidget::Batch batch(*graph);
     deleteMeasureDisplay();
 
-    const int start = std::clamp(session().measure_frame.measure_start_index, 0, kMeasureSlots - 1);
-    const int stop = std::clamp(session().measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
+    const int start =
+        std::clamp(measurePageState().measure_frame.measure_start_index, 0, kMeasureSlots - 1);
+    const int stop =
+        std::clamp(measurePageState().measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
     if (start > stop) return;
     auto plotRun = [&](int first, int last, std::uint8_t flag) {
         vq4::plot::PlotStyle style;
@@ -132,16 +135,16 @@ void updateMeasureDisplay() {
     std::uint8_t flag = flags[start];
     for (int i = start; i <= stop; ++i) {
         if (flags[i] == flag) continue;
-        session().measure_plot_handles[i] = plotRun(first, i, flag);
+        measurePageState().measure_plot_handles[i] = plotRun(first, i, flag);
         first = i;
         flag = flags[i];
     }
-    session().measure_plot_handles[0] = plotRun(first, stop, flag);
+    measurePageState().measure_plot_handles[0] = plotRun(first, stop, flag);
 }
 
 void deleteMeasureDisplay() {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
-    for (int& handle : session().measure_plot_handles) {
+    for (int& handle : measurePageState().measure_plot_handles) {
         if (handle == 0) continue;
         if (graph != nullptr) graph->deletePlot(handle);
         handle = 0;
@@ -158,14 +161,14 @@ void updateMotionData() {
         return;
     }
     if (!hmiTakeMeasurement()) return;
-    if (session().measure_frame.motion_value_available == 0) {
+    if (measurePageState().measure_frame.motion_value_available == 0) {
         hide();
         return;
     }
     const std::string unit =
         hmiLibrary().texts.textFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
     for (int row = 0; row < 3; ++row) {
-        std::uint32_t index = session().measure_frame.motion_value_array[5 * row];
+        std::uint32_t index = measurePageState().measure_frame.motion_value_array[5 * row];
         if (index >= 1) --index;
         const int k = static_cast<int>(index);
         const double angle = hmiLibrary().contour.angleFromIndexForDisplay(k);
@@ -175,15 +178,17 @@ void updateMotionData() {
             shownNumber(angle, 2) + unit + gap + "[" + std::to_string(k) + "] ";
         uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label.c_str());
         for (int column = 1; column <= 4; ++column)
-            uiSetTableCellVal(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
-                              static_cast<unsigned int>(
-                                  session().measure_frame.motion_value_array[5 * row + column]));
+            uiSetTableCellVal(
+                session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
+                static_cast<unsigned int>(
+                    measurePageState().measure_frame.motion_value_array[5 * row + column]));
     }
     setVisible(PANEL_MAIN_MOTION_TABLE, 1);
 
     char id[16];
-    std::snprintf(id, sizeof id, "%02X",
-                  static_cast<unsigned int>(session().measure_frame.motion_value_array[4]));
+    std::snprintf(
+        id, sizeof id, "%02X",
+        static_cast<unsigned int>(measurePageState().measure_frame.motion_value_array[4]));
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE,
                  hmiLibrary().texts.textFromID("MOTION_STATE", id));
     setVisible(PANEL_MAIN_MOTION_STATE, 1);

@@ -17,6 +17,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
+#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -118,7 +119,7 @@ int funcDrawRefcontContour(int contourHandle, double startAngle, double stopAngl
         lineStyle ? vq4::plot::PointStyle::SolidCircle : vq4::plot::PointStyle::SolidSquare;
     style.lineWidth = lineStyle ? 2 : 1;
     forEachStretch(field.flags, [&](int first, int count) {
-        session().refcont_plot_handles[first] =
+        protectPageState().refcont_plot_handles[first] =
             graph->addXY(std::span<const double>(field.x.data() + first, count),
                          std::span<const double>(field.y.data() + first, count), style);
     });
@@ -126,12 +127,12 @@ int funcDrawRefcontContour(int contourHandle, double startAngle, double stopAngl
 }
 
 void funcInitRefcontContour() {
-    std::fill(std::begin(session().refcont_plot_handles), std::end(session().refcont_plot_handles),
-              0);
+    std::fill(std::begin(protectPageState().refcont_plot_handles),
+              std::end(protectPageState().refcont_plot_handles), 0);
 }
 
 void deleteRefcontContour() {
-    for (int& handle : session().refcont_plot_handles) deletePlot(handle);
+    for (int& handle : protectPageState().refcont_plot_handles) deletePlot(handle);
 }
 
 int funcMemorizeRefcontFlags(int contourHandle, double startAngle, double stopAngle,
@@ -139,7 +140,7 @@ int funcMemorizeRefcontFlags(int contourHandle, double startAngle, double stopAn
     if (areaIndex < 0 || areaIndex >= 14) return -1;
     FieldPoints field;
     if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
-    RefcontRun* row = session().refcont_memory[areaIndex];
+    RefcontRun* row = protectPageState().refcont_memory[areaIndex];
     std::fill(row, row + kFieldPoints, RefcontRun{});
     forEachStretch(field.flags, [&](int first, int count) {
         row[first].flag = kReferenceFlag;
@@ -152,7 +153,7 @@ int funcMemorizeRefcontFlags(int contourHandle, double startAngle, double stopAn
 int funcSupplyRefcontFlags(int contourHandle, int areaIndex) {
     if (areaIndex < 0 || areaIndex >= 14) return 0;
     // By angle, not by index: the rebuilt contour is marked over the same angular ranges.
-    for (const RefcontRun& run : session().refcont_memory[areaIndex])
+    for (const RefcontRun& run : protectPageState().refcont_memory[areaIndex])
         if (run.flag == kReferenceFlag)
             hmiLibrary().contour.refcontSegment(static_cast<std::uint32_t>(contourHandle),
                                                 run.first.angle, run.last.angle);
@@ -292,8 +293,9 @@ vq4::plot::PlotStyle lineStyle(int colour) {
 int plotPolyline(int count, int colour) {
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr || count <= 0) return 0;
-    return graph->addXY(std::span<const double>(session().pa_x_array, count),
-                        std::span<const double>(session().pa_y_array, count), lineStyle(colour));
+    return graph->addXY(std::span<const double>(protectPageState().pa_x_array, count),
+                        std::span<const double>(protectPageState().pa_y_array, count),
+                        lineStyle(colour));
 }
 
 // The closed polygon of entries 0 .. pa_counter - 1 in the active field's colour: it stands in
@@ -301,10 +303,11 @@ int plotPolyline(int count, int colour) {
 void plotPolygonAsField() {
     PlotWidget* graph = hmiMainGraph();
     ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
-    if (graph == nullptr || a == nullptr || session().pa_counter <= 0) return;
-    a->plot = graph->addPolygon(std::span<const double>(session().pa_x_array, session().pa_counter),
-                                std::span<const double>(session().pa_y_array, session().pa_counter),
-                                static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
+    if (graph == nullptr || a == nullptr || protectPageState().pa_counter <= 0) return;
+    a->plot = graph->addPolygon(
+        std::span<const double>(protectPageState().pa_x_array, protectPageState().pa_counter),
+        std::span<const double>(protectPageState().pa_y_array, protectPageState().pa_counter),
+        static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
 }
 
 // The distance limits: the scanner's PSF limit when the status model knows it, the device info
@@ -367,7 +370,7 @@ void enterNone() {
     session().pages.measure->resetSlideGraph();
     setPanelCursor(UI_CURSOR_DEFAULT);
     endAction();
-    session().define_mode = DEFINE_MODE_NONE;
+    protectPageState().define_mode = DEFINE_MODE_NONE;
     funcSetMenu(-1);
     enableTabPanel(-1);
     funcActivateUndoPolygonLine(0);
@@ -382,14 +385,14 @@ const char* polygonHint() {
 }
 
 void enterDefinition(int mode) {
-    session().define_mode = mode;
+    protectPageState().define_mode = mode;
     session().pages.measure->resetSlideGraph();
     funcDisableWhileDefine();
     beginAction(actionKey(mode));
     const bool psf = activePsf() && session().ActualProtectedAreaStruct != nullptr;
     const bool polygon = mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
                          mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
-    if (polygon) session().pa_counter = 1;
+    if (polygon) protectPageState().pa_counter = 1;
     setPanelCursor(UI_CURSOR_CROSS);
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
@@ -450,7 +453,7 @@ void funcSetToDefineMode(int mode) {
     if (mode == DEFINE_MODE_NONE) {
         enterNone();
     } else if (mode == DEFINE_MODE_SLIDE) {
-        session().define_mode = DEFINE_MODE_SLIDE;
+        protectPageState().define_mode = DEFINE_MODE_SLIDE;
         blankReadOuts();
     } else {
         enterDefinition(mode);
@@ -458,7 +461,7 @@ void funcSetToDefineMode(int mode) {
 }
 
 int funcGetDefineMode() {
-    return session().define_mode;
+    return protectPageState().define_mode;
 }
 
 void funcDisableWhileDefine() {
@@ -471,11 +474,11 @@ void funcDisableWhileDefine() {
 }
 
 void funcDeletePlots() {
-    deletePlot(session().fade_out_guide_handle);
-    deletePlot(session().refcont_guide_handle);
-    deletePlot(session().norefcont_guide_handle);
-    deletePlot(session().rubber_band_handle);
-    deletePlot(session().polyline_handle);
+    deletePlot(protectPageState().fade_out_guide_handle);
+    deletePlot(protectPageState().refcont_guide_handle);
+    deletePlot(protectPageState().norefcont_guide_handle);
+    deletePlot(protectPageState().rubber_band_handle);
+    deletePlot(protectPageState().polyline_handle);
     if (ProtectedAreaRecord* a = session().ActualProtectedAreaStruct) {
         deletePlot(a->plot);
         deletePlot(a->auxPlot);
@@ -483,8 +486,8 @@ void funcDeletePlots() {
 }
 
 void funcResetContourDefines() {
-    session().define_start_x = session().define_start_y = session().define_stop_x =
-        session().define_stop_y = 0.0;
+    protectPageState().define_start_x = protectPageState().define_start_y =
+        protectPageState().define_stop_x = protectPageState().define_stop_y = 0.0;
 }
 
 // ---- circle, rectangle and polygon -----------------------------------------------------------
@@ -506,10 +509,10 @@ void circleFromCursor(double& w, double& h) {
     const double m = maxDistance() / 1000.0;
     if (h >= m) h = m;
     if (w >= m) w = m;
-    session().define_start_x = w;
-    session().define_start_y = h;
-    session().define_stop_x = -w;
-    session().define_stop_y = -h;
+    protectPageState().define_start_x = w;
+    protectPageState().define_start_y = h;
+    protectPageState().define_stop_x = -w;
+    protectPageState().define_stop_y = -h;
     session().pages.measure->setStartValues(w, h, 1, 0);
     session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
 }
@@ -521,10 +524,10 @@ double arcBegin(const PlotWidget& graph) {
 }
 
 void setRectangle(double w, double h) {
-    session().define_start_x = w;
-    session().define_start_y = h;
-    session().define_stop_x = -w;
-    session().define_stop_y = 0.0;
+    protectPageState().define_start_x = w;
+    protectPageState().define_start_y = h;
+    protectPageState().define_stop_x = -w;
+    protectPageState().define_stop_y = 0.0;
     session().pages.measure->setStartValues(w, h, 0, 0);
     session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
 }
@@ -532,15 +535,16 @@ void setRectangle(double w, double h) {
 // Appends a point to the polygon list without the rest of an accepted point (the point before
 // the stop angle that a first point at the stop angle brings with it).
 void appendOnly(QPointF p) {
-    if (session().pa_counter < 0 || session().pa_counter >= kPolygonEntries) return;
-    session().pa_x_array[session().pa_counter] = p.x();
-    session().pa_y_array[session().pa_counter] = p.y();
-    ++session().pa_counter;
+    if (protectPageState().pa_counter < 0 || protectPageState().pa_counter >= kPolygonEntries)
+        return;
+    protectPageState().pa_x_array[protectPageState().pa_counter] = p.x();
+    protectPageState().pa_y_array[protectPageState().pa_counter] = p.y();
+    ++protectPageState().pa_counter;
 }
 
 QPointF lastEntry() {
-    const int i = std::clamp(session().pa_counter - 1, 0, kPolygonEntries - 1);
-    return {session().pa_x_array[i], session().pa_y_array[i]};
+    const int i = std::clamp(protectPageState().pa_counter - 1, 0, kPolygonEntries - 1);
+    return {protectPageState().pa_x_array[i], protectPageState().pa_y_array[i]};
 }
 
 }  // namespace
@@ -551,8 +555,8 @@ void funcChangeValueCircle() {
     circleFromCursor(w, h);
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
-    deletePlot(session().rubber_band_handle);
-    session().rubber_band_handle =
+    deletePlot(protectPageState().rubber_band_handle);
+    protectPageState().rubber_band_handle =
         graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0,
                       static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
 }
@@ -578,16 +582,17 @@ void funcDrawCircleContour() {
 
 int funcChangeValueRectangle() {
     const QPointF p = readCursor(true);
-    session().define_start_x = p.x();
-    session().define_start_y = p.y();
-    if (session().define_start_y < 0.0) return 0;  // behind the scanner line: the preview stays
+    protectPageState().define_start_x = p.x();
+    protectPageState().define_start_y = p.y();
+    if (protectPageState().define_start_y < 0.0)
+        return 0;  // behind the scanner line: the preview stays
     QPointF corner(std::fabs(p.x()), p.y());
     if (const int r = limitToMaximum(corner); r < 0) return r;
     setRectangle(corner.x(), corner.y());
     PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return 0;
-    deletePlot(session().rubber_band_handle);
-    session().rubber_band_handle =
+    deletePlot(protectPageState().rubber_band_handle);
+    protectPageState().rubber_band_handle =
         graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
                             static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
     return 0;
@@ -648,7 +653,7 @@ void showCornerRule(CornerRule rule, QPointF corner) {
 
 int funcChangeValuePolygon(ConPointRecord lastPoint) {
     QPointF c = readCursor(true);
-    if (session().pa_counter <= 0) return 0;
+    if (protectPageState().pa_counter <= 0) return 0;
     showStart(lastEntry());
     const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
@@ -674,11 +679,11 @@ int funcChangeValuePolygon(ConPointRecord lastPoint) {
     }
     // The rubber band ends where the corner will go; the hint line says why it is not the cursor.
     showCornerRule(rule, c);
-    session().polygon_rubber_x = c.x();
-    session().polygon_rubber_y = c.y();
+    protectPageState().polygon_rubber_x = c.x();
+    protectPageState().polygon_rubber_y = c.y();
     if (PlotWidget* graph = hmiMainGraph()) {
-        deletePlot(session().rubber_band_handle);
-        session().rubber_band_handle =
+        deletePlot(protectPageState().rubber_band_handle);
+        protectPageState().rubber_band_handle =
             graph->addLine(lastEntry(), c, static_cast<vq4::plot::Rgb>(rubberColour()));
     }
     showStop(c);
@@ -686,17 +691,18 @@ int funcChangeValuePolygon(ConPointRecord lastPoint) {
 }
 
 int funcDefinePolygonContour(ConPointRecord* lastPoint) {
-    if (session().pa_counter == 1) setCrossHair(CrossHair::ShortCross);
-    deletePlot(session().rubber_band_handle);
-    deletePlot(session().polyline_handle);
+    if (protectPageState().pa_counter == 1) setCrossHair(CrossHair::ShortCross);
+    deletePlot(protectPageState().rubber_band_handle);
+    deletePlot(protectPageState().polyline_handle);
     QPointF c = readCursor(true);
-    session().define_start_x = c.x();
-    session().define_start_y = c.y();
+    protectPageState().define_start_x = c.x();
+    protectPageState().define_start_y = c.y();
     const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (lastPoint == nullptr || a == nullptr) return -1;
-    if (session().polygon_rubber_x == 0.0 && session().polygon_rubber_y == 0.0) return -1;
+    if (protectPageState().polygon_rubber_x == 0.0 && protectPageState().polygon_rubber_y == 0.0)
+        return -1;
     int result = 0;
-    if (session().pa_counter >= kPolygonEntries) {
+    if (protectPageState().pa_counter >= kPolygonEntries) {
         funcCallMessagePopup("MSG_WNG_DEFINE_MAX_POINTS");
         showStart(lastEntry());
         return 1;
@@ -706,7 +712,7 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
     auto reachStop = [&](ConPointRecord& rec) -> int {
         funcCallMessagePopup("MSG_WNG_REACHED_STOP_ANGLE");
         result = 1;
-        if (session().pa_counter == 1) {
+        if (protectPageState().pa_counter == 1) {
             ConPointRecord before = rec;
             before.angle = a->stopAngle - a->segmentSize;
             QPointF p;
@@ -716,7 +722,7 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
         rec.angle = a->stopAngle;
         return 0;
     };
-    QPointF point(session().polygon_rubber_x, session().polygon_rubber_y);
+    QPointF point(protectPageState().polygon_rubber_x, protectPageState().polygon_rubber_y);
     ConPointRecord rec{};
     if (const int r = toRecord(point, rec); r < 0) return r;
     if (rec.angle > lastPoint->angle) {
@@ -745,16 +751,16 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
         }
         point = c;
     }
-    if (session().pa_counter >= kPolygonEntries) {
+    if (protectPageState().pa_counter >= kPolygonEntries) {
         showStart(lastEntry());
         return 1;
     }
-    session().pa_x_array[session().pa_counter] = point.x();
-    session().pa_y_array[session().pa_counter] = point.y();
+    protectPageState().pa_x_array[protectPageState().pa_counter] = point.x();
+    protectPageState().pa_y_array[protectPageState().pa_counter] = point.y();
     if (const int r = toRecord(point, *lastPoint); r < 0) return r;
-    session().polygon_rubber_x = session().polygon_rubber_y = 0.0;
-    session().polyline_handle = plotPolyline(session().pa_counter + 1, a->color);
-    ++session().pa_counter;
+    protectPageState().polygon_rubber_x = protectPageState().polygon_rubber_y = 0.0;
+    protectPageState().polyline_handle = plotPolyline(protectPageState().pa_counter + 1, a->color);
+    ++protectPageState().pa_counter;
     showStart(lastEntry());
     return result;
 }
@@ -763,18 +769,18 @@ void funcDrawPolygonContour() {
     funcDeletePlots();
     plotPolygonAsField();
     if (const int rc = funcCalculatePa(DEFINE_MODE_POLYGON); rc < 0) reportCalculation(rc);
-    session().pa_counter = 0;
+    protectPageState().pa_counter = 0;
 }
 
 int funcUndoPolygon(ConPointRecord* lastPoint) {
     // Only points given by the operator are taken back, never the origin.
-    if (session().pa_counter <= 1 || lastPoint == nullptr) return 0;
+    if (protectPageState().pa_counter <= 1 || lastPoint == nullptr) return 0;
     const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
-    --session().pa_counter;
-    deletePlot(session().polyline_handle);
+    --protectPageState().pa_counter;
+    deletePlot(protectPageState().polyline_handle);
     const QPointF p = lastEntry();
-    if (session().pa_counter == 1) {
+    if (protectPageState().pa_counter == 1) {
         lastPoint->radius = 0.0;
         lastPoint->angle = a->startAngle - a->segmentSize;
     } else if (const int r = toRecord(p, *lastPoint); r < 0) {
@@ -783,7 +789,7 @@ int funcUndoPolygon(ConPointRecord* lastPoint) {
     moveCursor(p);
     showStart(p);
     showStop(p);
-    session().polyline_handle = plotPolyline(session().pa_counter, a->color);
+    protectPageState().polyline_handle = plotPolyline(protectPageState().pa_counter, a->color);
     return 0;
 }
 
@@ -795,11 +801,12 @@ namespace {
 // two points are given or they cannot be converted.
 int polygonRecords(const ProtectedAreaRecord& a, std::array<ConPointRecord, kFieldRecords>& records,
                    std::uint32_t& count) {
-    if (session().pa_counter < 3 || session().pa_counter > kPolygonEntries) return -3;
-    count = static_cast<std::uint32_t>(session().pa_counter - 1);
-    if (hmiLibrary().contour.convertArrayToAngleRadius(session().pa_x_array + 1,
-                                                       session().pa_y_array + 1, records.data(),
-                                                       count, a.startAngle, a.stopAngle) < 0)
+    if (protectPageState().pa_counter < 3 || protectPageState().pa_counter > kPolygonEntries)
+        return -3;
+    count = static_cast<std::uint32_t>(protectPageState().pa_counter - 1);
+    if (hmiLibrary().contour.convertArrayToAngleRadius(
+            protectPageState().pa_x_array + 1, protectPageState().pa_y_array + 1, records.data(),
+            count, a.startAngle, a.stopAngle) < 0)
         return -3;
     return 0;
 }
@@ -828,16 +835,20 @@ int funcCalculatePa(int mode) {
         case DEFINE_MODE_CIRCLE:
             if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
             if (hmiLibrary().contour.makeCircle(
-                    handle, positive(session().define_start_x, session().define_stop_x),
-                    positive(session().define_start_y, session().define_stop_y)) < 0)
+                    handle,
+                    positive(protectPageState().define_start_x, protectPageState().define_stop_x),
+                    positive(protectPageState().define_start_y, protectPageState().define_stop_y)) <
+                0)
                 return -2;
             supply(index);
             break;
         case DEFINE_MODE_RECTANGLE:
             if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
             if (hmiLibrary().contour.makeRectangle(
-                    handle, positive(session().define_start_y, session().define_stop_y),
-                    positive(session().define_start_x, session().define_stop_x)) < 0)
+                    handle,
+                    positive(protectPageState().define_start_y, protectPageState().define_stop_y),
+                    positive(protectPageState().define_start_x, protectPageState().define_stop_x)) <
+                0)
                 return -2;
             supply(index);
             break;
@@ -886,7 +897,7 @@ void completePolygonChange(int mode) {
     funcDeletePlots();
     plotPolygonAsField();
     if (const int r = funcCalculatePa(mode); r < 0) reportCalculation(r);
-    session().pa_counter = 0;
+    protectPageState().pa_counter = 0;
 }
 
 }  // namespace
@@ -915,31 +926,31 @@ int funcDeleteProtectedArea() {
 namespace {
 
 struct SegmentKind {
-    int ProgramSession::*guide;  // the pass's handle of the guide plot
+    int ProtectPageState::*guide;  // the pass's handle of the guide plot
     int colour;
     const char* message;
     int (*apply)(std::uint32_t handle, double startAngle, double stopAngle);
 };
 
-const SegmentKind kFadeOut{&ProgramSession::fade_out_guide_handle, 0xC0C0C0,
+const SegmentKind kFadeOut{&ProtectPageState::fade_out_guide_handle, 0xC0C0C0,
                            "MSG_ERROR_FADE_OUT_SEGMENT",
                            [](auto... a) { return hmiLibrary().contour.fadeOutSegment(a...); }};
-const SegmentKind kRefcont{&ProgramSession::refcont_guide_handle, 0x0000FF,
+const SegmentKind kRefcont{&ProtectPageState::refcont_guide_handle, 0x0000FF,
                            "MSG_ERROR_REFCONT_SEGMENT",
                            [](auto... a) { return hmiLibrary().contour.refcontSegment(a...); }};
-const SegmentKind kNoRefcont{&ProgramSession::norefcont_guide_handle, 0xBBBBFF,
+const SegmentKind kNoRefcont{&ProtectPageState::norefcont_guide_handle, 0xBBBBFF,
                              "MSG_ERROR_NOREFCONT_SEGMENT",
                              [](auto... a) { return hmiLibrary().contour.noRefcontSegment(a...); }};
 
 void segmentStart(const SegmentKind& kind) {
     const QPointF p = readCursor(true);
-    session().define_start_x = p.x();
-    session().define_start_y = p.y();
+    protectPageState().define_start_x = p.x();
+    protectPageState().define_start_y = p.y();
     showStart(p);
     session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
-    deletePlot(session().*kind.guide);
+    deletePlot(protectPageState().*kind.guide);
     if (PlotWidget* graph = hmiMainGraph())
-        session().*kind.guide =
+        protectPageState().*kind.guide =
             graph->addLine(QPointF(0.0, 0.0), p, static_cast<vq4::plot::Rgb>(kind.colour));
 }
 
@@ -955,32 +966,33 @@ int segmentFollow(const SegmentKind& kind) {
         moveCursor(p);
     }
     showStop(p);
-    deletePlot(session().*kind.guide);
+    deletePlot(protectPageState().*kind.guide);
     if (PlotWidget* graph = hmiMainGraph()) {
-        const double x[] = {0.0, session().define_start_x, p.x()};
-        const double y[] = {0.0, session().define_start_y, p.y()};
+        const double x[] = {0.0, protectPageState().define_start_x, p.x()};
+        const double y[] = {0.0, protectPageState().define_start_y, p.y()};
         const auto colour = static_cast<vq4::plot::Rgb>(kind.colour);
-        session().*kind.guide = graph->addPolygon(x, y, colour, colour);
+        protectPageState().*kind.guide = graph->addPolygon(x, y, colour, colour);
     }
     return 0;
 }
 
 void segmentFix() {
     const QPointF p = readCursor(true);
-    session().define_stop_x = p.x();
-    session().define_stop_y = p.y();
+    protectPageState().define_stop_x = p.x();
+    protectPageState().define_stop_y = p.y();
     showStop(p);
 }
 
 int segmentApply(const SegmentKind& kind) {
-    deletePlot(session().*kind.guide);
+    deletePlot(protectPageState().*kind.guide);
     ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     const int index = session().index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     ConPointRecord first{};
     ConPointRecord second{};
-    int r = toRecord({session().define_start_x, session().define_start_y}, first);
-    if (r >= 0) r = toRecord({session().define_stop_x, session().define_stop_y}, second);
+    int r = toRecord({protectPageState().define_start_x, protectPageState().define_start_y}, first);
+    if (r >= 0)
+        r = toRecord({protectPageState().define_stop_x, protectPageState().define_stop_y}, second);
     if (r < 0) {
         funcCallMessagePopup(kind.message);
         return r;
@@ -1047,10 +1059,11 @@ int funcNoRefcontSegment() {
 // ---- escape ---------------------------------------------------------------------------------
 
 void funcEscapeDefineMode() {
-    const int mode = session().define_mode;
+    const int mode = protectPageState().define_mode;
     if (mode == DEFINE_MODE_NONE) return;
-    session().figure_started = 0;
-    session().segment_started[0] = session().segment_started[1] = session().segment_started[2] = 0;
+    protectPageState().figure_started = 0;
+    protectPageState().segment_started[0] = protectPageState().segment_started[1] =
+        protectPageState().segment_started[2] = 0;
     // The guide is brought up to date once more before it goes, as every segment step does.
     if (mode == DEFINE_MODE_FADE_OUT) funcChangeFadeOutStop();
     if (mode == DEFINE_MODE_REFCONT) funcChangeRefcontStop();
@@ -1067,7 +1080,7 @@ void funcEscapeDefineMode() {
 }
 
 void funcResetLastPolygonPoint() {
-    session().last_polygon_point.radius = 0.0;
+    protectPageState().last_polygon_point.radius = 0.0;
     if (const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct)
-        session().last_polygon_point.angle = a->startAngle - a->segmentSize;
+        protectPageState().last_polygon_point.angle = a->startAngle - a->segmentSize;
 }

@@ -9,6 +9,7 @@
 #include "app/program_session.h"
 #include "library/library.h"
 #include "pages/protect/def_pa.h"
+#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -84,7 +85,7 @@ void failSegment(const SegmentSteps& steps) {
     funcCallMessagePopup(steps.message);
     funcDeletePlots();
     endDefinition();
-    session().segment_started[steps.flag] = 0;
+    protectPageState().segment_started[steps.flag] = 0;
 }
 
 // A drawn field reaches the configuration only while the right to change fields holds: the
@@ -104,19 +105,19 @@ void setCrossHair(vq4::plot::CrossHair style) {
 void graphReleased(int mode) {
     session().slide_graph_active = 0;
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
-        if (session().figure_started != 0) {
+        if (protectPageState().figure_started != 0) {
             if (!mayStoreDefinition()) return;
             if (mode == DEFINE_MODE_CIRCLE)
                 funcDrawCircleContour();
             else
                 funcDrawRectangleContour();
         }
-        session().figure_started = 0;
+        protectPageState().figure_started = 0;
         endDefinition();
     } else if (polygonMode(mode)) {
         // Any corner may complete the polygon (at the stop angle or the last free place).
         if (!mayStoreDefinition()) return;
-        const int r = funcDefinePolygonContour(&session().last_polygon_point);
+        const int r = funcDefinePolygonContour(&protectPageState().last_polygon_point);
         if (r < 0) {
             failPolygon();
         } else if (r == 1) {
@@ -125,7 +126,7 @@ void graphReleased(int mode) {
             endDefinition();
         }
     } else if (const SegmentSteps* steps = segmentSteps(mode)) {
-        std::uint8_t& started = session().segment_started[steps->flag];
+        std::uint8_t& started = protectPageState().segment_started[steps->flag];
         if (started == 0) {
             setCrossHair(vq4::plot::CrossHair::ShortCross);
             funcResetContourDefines();
@@ -152,19 +153,19 @@ void graphReleased(int mode) {
 void graphMoved(int mode) {
     if (mode == DEFINE_MODE_CIRCLE) {
         funcChangeValueCircle();
-        session().figure_started = 1;
+        protectPageState().figure_started = 1;
     } else if (mode == DEFINE_MODE_RECTANGLE) {
         if (funcChangeValueRectangle() < 0) {
             funcCallMessagePopup("MSG_ERROR_DEFINE_RECTANGLE_CONTOUR");
-            session().figure_started = 0;
+            protectPageState().figure_started = 0;
             endDefinition();
         } else {
-            session().figure_started = 1;
+            protectPageState().figure_started = 1;
         }
     } else if (polygonMode(mode)) {
-        if (funcChangeValuePolygon(session().last_polygon_point) < 0) failPolygon();
+        if (funcChangeValuePolygon(protectPageState().last_polygon_point) < 0) failPolygon();
     } else if (const SegmentSteps* steps = segmentSteps(mode)) {
-        if (session().segment_started[steps->flag] == 0)
+        if (protectPageState().segment_started[steps->flag] == 0)
             steps->start();
         else if (steps->follow() < 0)
             failSegment(*steps);
@@ -189,7 +190,7 @@ void graphPressed(int mode) {
 
 void graphRightClick(int mode) {
     if (!polygonMode(mode)) return;
-    if (session().pa_counter <= 2) {
+    if (protectPageState().pa_counter <= 2) {
         funcCallMessagePopup("MSG_WNG_DEFINE_LESS_POINTS");
         return;
     }
@@ -203,7 +204,7 @@ void graphRightClick(int mode) {
 
 int GraphCallback(int, int, int event, void*, int, int) {
     const int mode = funcGetDefineMode();
-    if (session().pa_counter == 0) funcResetLastPolygonPoint();
+    if (protectPageState().pa_counter == 0) funcResetLastPolygonPoint();
     switch (event) {
         case UI_EVENT_COMMIT:  // cursor released
             graphReleased(mode);

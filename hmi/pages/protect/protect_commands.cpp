@@ -18,6 +18,7 @@
 #include "app/program_session.h"
 #include "library/library.h"
 #include "pages/protect/def_pa.h"
+#include "pages/protect/protect_state.h"
 #include "ui/ui.h"
 
 namespace {
@@ -182,9 +183,9 @@ const CommandRow kRows[] = {
 // clang-format on
 
 void discardSelectionPopup() {
-    if (session().panelPaSelect == 0) return;
-    const int popup = session().panelPaSelect;
-    session().panelPaSelect = 0;
+    if (protectPageState().panelPaSelect == 0) return;
+    const int popup = protectPageState().panelPaSelect;
+    protectPageState().panelPaSelect = 0;
     uiRemovePopup(popup);
     uiDiscardPanel(popup);
 }
@@ -226,26 +227,28 @@ int SavePaCallback(int, int, int event, void*, int, int) {
 }
 
 int SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
-    if (!commandStarts(MENU_MAIN_PROTECT_SELECT_AREA, event) || session().panelPaSelect != 0)
+    if (!commandStarts(MENU_MAIN_PROTECT_SELECT_AREA, event) ||
+        protectPageState().panelPaSelect != 0)
         return 0;
-    session().panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
-    if (session().panelPaSelect <= 0) {
-        session().panelPaSelect = 0;
+    protectPageState().panelPaSelect =
+        uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    if (protectPageState().panelPaSelect <= 0) {
+        protectPageState().panelPaSelect = 0;
         return 0;
     }
     funcInitLanguageSelectPaPanel();
     const int count = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
     for (int i = 0; i < count; ++i)
-        uiInsertListItem(session().panelPaSelect, PANEL_PA_RING, -1,
+        uiInsertListItem(protectPageState().panelPaSelect, PANEL_PA_RING, -1,
                          session().ProtectedAreaStruct[i].name, i);
     int index = -1;
-    uiGetIndexFromValue(session().panelPaSelect, PANEL_PA_RING,
+    uiGetIndexFromValue(protectPageState().panelPaSelect, PANEL_PA_RING,
                         session().index_actual_protected_area, &index);
-    if (index >= 0) uiSetCtrlIndex(session().panelPaSelect, PANEL_PA_RING, index);
-    centerPanel(session().panelPaSelect);
-    uiInstallPopup(session().panelPaSelect);
+    if (index >= 0) uiSetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, index);
+    centerPanel(protectPageState().panelPaSelect);
+    uiInstallPopup(protectPageState().panelPaSelect);
     // The list takes the keys: arrows choose, Return takes, Escape closes (SelectPaCallback).
-    uiSetActiveCtrl(session().panelPaSelect, PANEL_PA_RING);
+    uiSetActiveCtrl(protectPageState().panelPaSelect, PANEL_PA_RING);
     return 0;
 }
 
@@ -348,7 +351,7 @@ int UndoPolylineCallback(int, int, int event, void*, int, int) {
         return 0;
     }
     if (session().pages.configuration->cfgDataValid() == 1)
-        funcUndoPolygon(&session().last_polygon_point);
+        funcUndoPolygon(&protectPageState().last_polygon_point);
     return 0;
 }
 
@@ -405,10 +408,10 @@ int SelectPaCallback(int panel, int, int event, void*, int key, int) {
 }
 
 int CmdPaOkCallback(int, int, int event, void*, int, int) {
-    if (event != UI_EVENT_COMMIT || session().panelPaSelect == 0) return 0;
+    if (event != UI_EVENT_COMMIT || protectPageState().panelPaSelect == 0) return 0;
     int value = -1;
-    if (uiGetCtrlVal(session().panelPaSelect, PANEL_PA_RING, &value) == UI_OK && value >= 0 &&
-        value < kProtectedAreaCount) {
+    if (uiGetCtrlVal(protectPageState().panelPaSelect, PANEL_PA_RING, &value) == UI_OK &&
+        value >= 0 && value < kProtectedAreaCount) {
         funcSetAndShowActualAreaCouple(value);
         // The area ring of the protected-area toolbar shows the same field.
         funcSetRingItem();

@@ -1,7 +1,9 @@
 #include "pages/protect/protect_controller.h"
 
+#include "app/program_session.h"
 #include "pages/protect/def_pa.h"
 #include "pages/protect/graph_define.h"
+#include "pages/protect/protect_state.h"
 
 namespace {
 
@@ -22,10 +24,20 @@ class ProtectController final : public ProtectPage {
     }
     void initRefcontContour() override { funcInitRefcontContour(); }
     void stopTeachIn() override { funcStopTeachIn(); }
+    int areaSelectPanel() const override { return state_.panelPaSelect; }
+
+    ProtectPageState& state() { return state_; }
+
+  private:
+    ProtectPageState state_;
 };
 
 }  // namespace
 
 std::unique_ptr<ProtectPage> makeProtectController() {
     return std::make_unique<ProtectController>();
+}
+
+ProtectPageState& protectPageState() {
+    return static_cast<ProtectController&>(*session().pages.protect).state();
 }

@@ -1,0 +1,49 @@
+#pragma once
+// What the protective-field page keeps of a pass. Its controller owns it; the page's own modules
+// and its tests reach it here.
+
+#include <cstdint>
+
+#include "app/program_session.h"
+#include "library/types.h"
+
+// One remembered reference-contour stretch, stored at the index of its first point.
+#pragma pack(push, 1)
+struct RefcontRun {
+    std::uint8_t flag;  // 64: a stretch starts here; 0: empty entry
+    ConPointRecord first;
+    ConPointRecord last;
+};
+#pragma pack(pop)
+static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
+
+struct ProtectPageState {
+    // ---- definition of a protective field: the mode, its figure and its temporary plots
+    int define_mode = 0;  // DEFINE_MODE_NONE
+    double define_start_x = 0.0;
+    double define_start_y = 0.0;
+    double define_stop_x = 0.0;
+    double define_stop_y = 0.0;
+    double pa_x_array[kPolygonEntries] = {};
+    double pa_y_array[kPolygonEntries] = {};
+    int pa_counter = 0;
+    int figure_started = 0;
+    std::uint8_t segment_started[4] = {};
+    ConPointRecord last_polygon_point = {};
+    int rubber_band_handle = 0;
+    int polyline_handle = 0;
+    int fade_out_guide_handle = 0;
+    int refcont_guide_handle = 0;
+    int norefcont_guide_handle = 0;
+    double polygon_rubber_x = 0.0;
+    double polygon_rubber_y = 0.0;
+    // Plot handles of the reference-contour stretches on the main graph (one field at a time).
+    int refcont_plot_handles[kFieldRecords] = {};
+    RefcontRun refcont_memory[kProtectedAreaCount][kFieldPoints] = {};
+    // The area-selection popup while it is loaded.
+    int panelPaSelect = 0;
+};
+
+// The state of the running pass's protective-field page: for the page's own modules and its
+// tests.
+ProtectPageState& protectPageState();
