@@ -6,6 +6,8 @@
 #include "foundation/export_frame.h"
 
 namespace {
+
+using VclWindowModules::MessageViewerWindowCallback;
 const char* const kSource = "src\\vclmessage_itf.cpp";
 std::atomic<bool> g_initialised{false};
 VclMessageViewer* g_viewer = nullptr;

@@ -7,6 +7,8 @@
 #include "foundation/export_frame.h"
 
 namespace {
+
+using VclWindowModules::StatusViewerCallback;
 const char* const kSource = "src\\vclstatus_itf.cpp";
 std::atomic<bool> g_initialised{false};
 StatusViewer* g_viewer = nullptr;

@@ -5,12 +5,14 @@
 // the same names (exports/vclprogress_itf.cpp, vclstatus_itf.cpp, vclmessage_itf.cpp, which
 // forward here) reach the same windows. Each answers as the export of the same name.
 
-#include "vq4/vclmessage_itf.h"
-#include "vq4/vclstatus_itf.h"
-
 struct VclWindowHooks;
 
 namespace VclWindowModules {
+
+// The host's callbacks, of the same types as the exported interface names them; the forms keep
+// to their own floor and do not include that interface.
+using StatusViewerCallback = void (*)(const char* text);
+using MessageViewerWindowCallback = void (*)(int shown);
 
 // Progress window (vq4/vclprogress_itf.h).
 int initProgressDialogDLL(const char* actionId);
