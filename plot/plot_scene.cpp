@@ -319,10 +319,18 @@ std::optional<QRectF> PlotScene::dataBounds() const {
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
+double PlotScene::labelWidth(const QFontMetricsF& fm) const {
+    if (!labelMetrics_ || !(*labelMetrics_ == fm)) {
+        labelMetrics_ = fm;
+        labelWidth_ = fm.horizontalAdvance(QStringLiteral("-0000.00"));
+    }
+    return labelWidth_;
+}
+
 QRect PlotScene::plotArea(const QRect& target, const QFontMetricsF& fm) const {
     int left = 2, right = 2, top = 2, bottom = 2;
     if (look.labelsVisible) {
-        const double wide = fm.horizontalAdvance(QStringLiteral("-0000.00"));
+        const double wide = labelWidth(fm);
         left = int(std::ceil(wide)) + kTickLength + 4;
         right = int(std::ceil(wide / 2)) + 2;
         top = int(std::ceil(fm.height() / 2)) + 2;

@@ -114,6 +114,12 @@ class PlotScene {
   private:
     void paintCursors(QPainter& p, const QRect& area, const PlotTransform& t,
                       const Overlay& overlay, Scratch& s) const;
+    double labelWidth(const QFontMetricsF& fm) const;
+
+    // Every frame asks for the plot area with the same font: the width of its widest tick
+    // label is measured once per font (metrics compare equal only for the same font).
+    mutable std::optional<QFontMetricsF> labelMetrics_;
+    mutable double labelWidth_ = 0;
 };
 
 }  // namespace vq4::plot::detail

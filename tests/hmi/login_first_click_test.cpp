@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -33,15 +34,16 @@ class WindowScript {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             const std::string name = w->objectName().toStdString();
             if (!w->isVisible() || done_.count(w) || !acts_.count(name)) continue;
-            done_.insert(w);
+            done_.emplace(w, w);
             shown.push_back(name);
             QTimer::singleShot(0, w, [this, w, name] { acts_.at(name)(*w); });
         }
         for (auto it = done_.begin(); it != done_.end();)
-            it = (*it)->isVisible() ? std::next(it) : done_.erase(it);
+            it = it->second && it->second->isVisible() ? std::next(it) : done_.erase(it);
     }
     std::map<std::string, std::function<void(QWidget&)>> acts_;
-    std::set<QWidget*> done_;
+    // A window closed and deleted since the last look is forgotten, never touched.
+    std::map<QWidget*, QPointer<QWidget>> done_;
     QTimer timer_;
 };
 

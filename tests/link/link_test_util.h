@@ -47,6 +47,39 @@ inline bool IsThreadBlocked(pid_t tid) {
     return state == 'S' || state == 'D';
 }
 
+// A protocol that records the chunks the read thread hands it, and the thread that did; it can
+// fail on the next chunk.
+class RecordingProtocol : public PtkBase {
+  public:
+    explicit RecordingProtocol(ComSerialItf* itf) : PtkBase(itf, nullptr) {}
+    ~RecordingProtocol() override { StopThreads(); }
+    void ReceiveBytes(const uint8_t* bytes, uint32_t count) override {
+        std::lock_guard<std::mutex> lk(mutex_);
+        readerTid_ = ThreadId();
+        if (failNext_) {
+            failNext_ = false;
+            throw EX_PureVirtualFunctionCalled("test");
+        }
+        chunks_.emplace_back(bytes, bytes + count);
+    }
+    void OnConnected() override {}
+    std::vector<Bytes> Chunks() {
+        std::lock_guard<std::mutex> lk(mutex_);
+        return chunks_;
+    }
+    pid_t ReaderTid() {
+        std::lock_guard<std::mutex> lk(mutex_);
+        return readerTid_;
+    }
+    void FailNext() { failNext_ = true; }
+
+  private:
+    std::mutex mutex_;
+    std::vector<Bytes> chunks_;
+    pid_t readerTid_ = 0;
+    bool failNext_ = false;
+};
+
 // Short link timing for the life of the scope: the waits keep their meaning, only shorter.
 class FastTiming {
   public:

@@ -13,6 +13,7 @@
 
 namespace {
 using linktest::Bytes;
+using linktest::RecordingProtocol;
 
 // A line whose received chunks are queued by the test.
 class ScriptedItf : public ComSerialItf {
@@ -46,32 +47,6 @@ class ScriptedItf : public ComSerialItf {
   private:
     std::mutex mutex_;
     std::deque<Bytes> chunks_;
-};
-
-// A protocol that records chunks and fails on the first one.
-class RecordingProtocol : public PtkBase {
-  public:
-    explicit RecordingProtocol(ComSerialItf* itf) : PtkBase(itf, nullptr) {}
-    ~RecordingProtocol() override { StopThreads(); }
-    void ReceiveBytes(const uint8_t* bytes, uint32_t count) override {
-        std::lock_guard<std::mutex> lk(mutex_);
-        if (failNext_) {
-            failNext_ = false;
-            throw EX_PureVirtualFunctionCalled("test");
-        }
-        chunks_.emplace_back(bytes, bytes + count);
-    }
-    void OnConnected() override {}
-    std::vector<Bytes> Chunks() {
-        std::lock_guard<std::mutex> lk(mutex_);
-        return chunks_;
-    }
-    void FailNext() { failNext_ = true; }
-
-  private:
-    std::mutex mutex_;
-    std::vector<Bytes> chunks_;
-    bool failNext_ = false;
 };
 
 std::mutex g_errorsMutex;

@@ -164,6 +164,35 @@ TEST_F(SerialLineTest, InputPollWaitsForThePortLock) {
     reader.join();
 }
 
+TEST_F(SerialLineTest, TheReadThreadWakesWhenBytesArriveAndStopsAtOnce) {
+    // A read time-out far beyond the deadlines below: only a thread that waits on the line
+    // itself, not on its time-out, can meet them.
+    ComWinNTSerialItf itf(kPort, 57600, true);
+    itf.SetReadTimeout(10000);
+    linktest::RecordingProtocol protocol(&itf);
+    emu_->SendRaw({1});
+    itf.StartReading();
+    ASSERT_TRUE(linktest::WaitUntil([&] { return protocol.Chunks().size() == 1; }));
+    // The line is empty now: the thread goes to sleep before the next bytes come.
+    const pid_t reader = protocol.ReaderTid();
+    ASSERT_TRUE(linktest::WaitUntil([&] { return linktest::IsThreadBlocked(reader); }));
+
+    emu_->SendRaw({2, 3});
+    EXPECT_TRUE(linktest::WaitUntil([&] { return protocol.Chunks().size() >= 2; },
+                                    std::chrono::seconds(5)));
+    ASSERT_TRUE(linktest::WaitUntil([&] {
+        Bytes all;
+        for (const Bytes& c : protocol.Chunks()) all.insert(all.end(), c.begin(), c.end());
+        return all == Bytes{1, 2, 3};
+    }));
+
+    // Stopped while it waits: the stop does not sit out the time-out either.
+    ASSERT_TRUE(linktest::WaitUntil([&] { return linktest::IsThreadBlocked(reader); }));
+    auto t0 = linktest::Clock::now();
+    itf.StopReading();
+    EXPECT_LT(linktest::ElapsedMs(t0), 5000);
+}
+
 TEST_F(SerialLineTest, TimeoutsFollowTheirModes) {
     auto itf = std::make_unique<ComWinNTSerialItf>(kPort, 57600, true);
     EXPECT_EQ(itf->GetTimeoutMode(), ComWinNTSerialItf::TimeoutMode::ReadTimeout);

@@ -1,7 +1,7 @@
 // Mapping between graph coordinates and pixels, axis reversal, tick steps and axis scaling.
-
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <cmath>
 
 #include "plot/plot_ticks.h"
@@ -129,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(AllReversals, WidgetMapping,
                                            CornerCase{true, true, 1, 0}));
 
 class Scaling : public PlotFixtureBase, public ::testing::Test {};
+
+// The room for the tick labels is kept between frames: a new font must still move the edges.
+TEST_F(Scaling, PlotAreaFollowsTheFontOfTheLabels) {
+    w.setTickLabelsVisible(true);
+    const QRect before = w.plotArea();
+    QFont big = w.font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    w.setFont(big);
+    const QRect larger = w.plotArea();
+    EXPECT_GT(larger.left(), before.left());
+    EXPECT_LT(larger.bottom(), before.bottom());
+    w.setFont(QFont());
+    w.setFont(big);
+    EXPECT_EQ(w.plotArea(), larger);
+    w.setTickLabelsVisible(false);
+    EXPECT_LT(w.plotArea().left(), before.left());
+}
 
 TEST_F(Scaling, RangesAreSwappedAndNonFiniteRefused) {
     EXPECT_TRUE(w.setAxisRange(Axis::X, 5, -5));

@@ -1,5 +1,10 @@
 #include "link/com_serial_itf.h"
 
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "link/ptk_base.h"
@@ -81,10 +86,38 @@ void ComSerialItf::DeleteReadThread() {
 
 ComSerialItf::ReadThread::ReadThread(ComSerialItf* itf)
     : MscThread(itf && itf->GetProtocol() ? itf->GetDescription() : "reading serial-itf"),
-      itf_(itf) {}
+      itf_(itf),
+      wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 ComSerialItf::ReadThread::~ReadThread() {
     Stop();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void ComSerialItf::ReadThread::Stop() {
+    if (wakeFd_ >= 0) {
+        // Stays readable: the thread leaves any wait and ends.
+        uint64_t one = 1;
+        ssize_t written = ::write(wakeFd_, &one, sizeof(one));
+        (void)written;
+    }
+    MscThread::Stop();
+}
+
+bool ComSerialItf::ReadThread::WaitForInput(uint32_t ms) {
+    // The port lock is not held while waiting: writers and a reopen go on meanwhile.
+    const int fd = itf_->InputDescriptor();
+    if (fd < 0 || wakeFd_ < 0) {
+        Wait(ms);
+        return false;
+    }
+    struct pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int r = ::poll(p, 2, static_cast<int>(ms));
+    if (r > 0 && (p[0].revents & POLLIN)) return true;
+    // A line that hung up or was closed meanwhile wakes poll at once without input: the
+    // thread looks again after the time-out, as without a descriptor, so it never spins.
+    if ((r < 0 && errno != EINTR) || (r > 0 && !(p[1].revents & POLLIN))) Wait(ms);
+    return false;
 }
 
 void ComSerialItf::ReadThread::ReportError(const MscBase::Error& error) {
@@ -101,6 +134,7 @@ void ComSerialItf::ReadThread::Run() {
     try {
         std::vector<uint8_t> buffer(itf_->GetBufferSize() ? itf_->GetBufferSize() : 1);
         while (!itf_->GetProtocol() && !IsStopRequested()) Wait(ptkTiming().readIdleWaitMs);
+        bool wokeForInput = false;
         while (!IsStopRequested()) {
             try {
                 if (!itf_->IsReadingEnabled()) {
@@ -111,11 +145,19 @@ void ComSerialItf::ReadThread::Run() {
                     uint32_t n = itf_->Read(buffer.data(), static_cast<uint32_t>(buffer.size()));
                     // Bytes read after a pause or a stop request are dropped.
                     if (n > 0 && itf_->IsReadingEnabled() && !IsStopRequested()) {
+                        wokeForInput = false;
                         itf_->GetProtocol()->ReceiveBytes(buffer.data(), n);
                         continue;
                     }
                 }
-                Wait(itf_->GetReadTimeout());
+                // A line that signals input it then does not give (an odd state of the
+                // device) must not make the thread spin: the next look waits the time-out.
+                if (wokeForInput) {
+                    Wait(itf_->GetReadTimeout());
+                    wokeForInput = false;
+                } else {
+                    wokeForInput = WaitForInput(itf_->GetReadTimeout());
+                }
             } catch (const EX_Base& ex) {
                 ReportError(MscBase::Error(1, ex.GetMessage()));
             } catch (...) {

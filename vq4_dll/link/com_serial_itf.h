@@ -15,8 +15,8 @@
 class PtkBase;
 
 // Abstract serial interface under the protocol engine. It owns the port lock and the read
-// thread, which polls the port and hands every chunk of received bytes to the bound protocol:
-// the whole receive path of the library runs on that thread.
+// thread, which waits for input on the port and hands every chunk of received bytes to the
+// bound protocol: the whole receive path of the library runs on that thread.
 class ComSerialItf : public MscBase {
   public:
     using ErrorCallback = void (*)(const MscBase::Error& error);
@@ -25,6 +25,9 @@ class ComSerialItf : public MscBase {
       public:
         explicit ReadThread(ComSerialItf* itf);
         ~ReadThread() override;
+
+        // Also ends a wait on the line's input.
+        void Stop() override;
 
         // Receives the errors of every read thread; the protocol interface installs it.
         static void SetErrorCallback(ErrorCallback callback) { errorCallback_ = callback; }
@@ -35,7 +38,12 @@ class ComSerialItf : public MscBase {
         void Run() override;
 
       private:
+        // Up to ms, or until the line has input or a stop is requested; true when woken by
+        // input.
+        bool WaitForInput(uint32_t ms);
+
         ComSerialItf* itf_;
+        int wakeFd_ = -1;  // made readable by Stop
         static inline std::atomic<ErrorCallback> errorCallback_{nullptr};
     };
 
@@ -56,6 +64,9 @@ class ComSerialItf : public MscBase {
     virtual void EnableReadTimeout() { readTimeoutEnabled_ = true; }
     virtual void DisableReadTimeout() { readTimeoutEnabled_ = false; }
     virtual bool HasInput() { return false; }
+    // A descriptor that becomes readable when input arrives, or -1: the read thread then
+    // looks again after its read time-out.
+    virtual int InputDescriptor() const { return -1; }
     virtual void LoadParameters(std::istream&) {}
     virtual void SaveParameters(std::ostream&) {}
 

@@ -78,6 +78,7 @@ class ComWinNTSerialItf : public ComSerialItf {
     void SetWriteDelay(uint32_t ms) override;
     void DisableReadTimeout() override;
     bool HasInput() override;
+    int InputDescriptor() const override { return port_.Descriptor(); }
     void LoadParameters(std::istream& is) override;
     void SaveParameters(std::ostream& os) override;
     virtual void ApplyTimeouts(uint32_t ms);

@@ -36,6 +36,8 @@ class SerialPort {
     bool Open(const std::string& devicePath);  // exclusive, no controlling terminal
     bool Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // The open line's descriptor for a wait on its input, -1 when closed.
+    int Descriptor() const { return fd_.load(); }
 
     // Raw line: no echo, no line editing, no character translation, no flow control.
     // 0 done, -1 the line settings cannot be read, -2 they cannot be written.
