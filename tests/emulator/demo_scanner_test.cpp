@@ -169,6 +169,8 @@ TEST_F(DemoScannerTest, EveryDiagnosisValueIsAnswered) {
 TEST_F(DemoScannerTest, LeavingConfigurationModeRestartsTheScanner) {
     ptkTiming().checkIntervalMs = 150;
     ASSERT_TRUE(Open({}));
+    // A restart is the service level's (RESET_VAQUOLEX).
+    ASSERT_EQ(athSetNewAuthorityLevel(3, "DEFLT3"), 1);
     std::atomic<bool> done{false};
     std::atomic<bool> lost{false};
     std::thread watch([&] {
