@@ -18,6 +18,10 @@
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
+FieldDisplayState& fieldDisplayState() {
+    return session().state<FieldDisplayState>();
+}
+
 namespace {
 
 constexpr int kCouples = kProtectedAreaCount / 2;
@@ -167,8 +171,9 @@ void funcDrawMiniumSFArea() {
     int begin = 0;
     int span = 0;
     hmiMinSFArcAngles(graph->isAxisReversed(vq4::plot::Axis::Y), &begin, &span);
-    if (session().min_sf_arc_plot != 0) graph->deletePlot(session().min_sf_arc_plot);
+    int& arc = fieldDisplayState().min_sf_arc_plot;
+    if (arc != 0) graph->deletePlot(arc);
     const double r = session().diag_min_sf_distance / 1000.0;
-    session().min_sf_arc_plot = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0,
-                                              span / 10.0, 0xC0C0C0, 0xC0C0C0);
+    arc = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0, span / 10.0, 0xC0C0C0,
+                        0xC0C0C0);
 }

@@ -3,6 +3,12 @@
 // the scanner's selected fields, the couple selection, and the sector of the scanner's minimum
 // field distance.
 
+// This module's state of the running pass; tests read it.
+struct FieldDisplayState {
+    int min_sf_arc_plot = 0;  // plot of the minimum-distance sector, 0 when not drawn
+};
+FieldDisplayState& fieldDisplayState();
+
 void funcSetAndShowActualAreaCouple(int index);
 // "1, 3, 7": the couples whose PSF is shown, into the couple list of the main panel.
 void funcSetSFCoupleString();

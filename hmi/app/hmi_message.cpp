@@ -12,6 +12,10 @@
 #include "library/library.h"
 #include "ui/ui.h"
 
+MessagePanelState& messagePanelState() {
+    return session().state<MessagePanelState>();
+}
+
 int MessageCallback(int panel, int control, int event, void* callbackData, int eventData1, int) {
     // Return and Escape end the message as its OK button does.
     if (event == UI_EVENT_KEYPRESS && (eventData1 == UI_KEY_ESC || eventData1 == UI_KEY_ENTER)) {
@@ -19,7 +23,7 @@ int MessageCallback(int panel, int control, int event, void* callbackData, int e
         return 1;
     }
     if (event == UI_EVENT_CLOSE) {
-        session().confirm_exit_message_dialog = 1;
+        messagePanelState().confirm_exit_message_dialog = 1;
         // Each panel waits in a modal loop of its own: closing it ends its own wait only, so
         // a message opened over another one cannot take the other one down unread.
         uiEndPopup(panel, 0);
@@ -54,20 +58,20 @@ int funcShowMessagePanel(const char* headline, const char* text) {
                        funcGetButtonCaption("ok").c_str());
     if (session().panelMain != 0) centerPanel(panel);
 
-    const int outer = session().panelMessage;
-    session().panelMessage = panel;
-    session().confirm_exit_message_dialog = 0;
+    const int outer = messagePanelState().panelMessage;
+    messagePanelState().panelMessage = panel;
+    messagePanelState().confirm_exit_message_dialog = 0;
     if (hmiHooks().messagePanelShown) {
         const int shown = panel;
         // Posted, so that the hook runs inside the panel's modal loop.
         uiPostToGui([shown] {
-            if (session().panelMessage == shown && hmiHooks().messagePanelShown)
+            if (messagePanelState().panelMessage == shown && hmiHooks().messagePanelShown)
                 hmiHooks().messagePanelShown(shown);
         });
     }
     if (QWidget* ok = uiGetCtrlWidget(panel, PANEL_MESSAGE_OK)) ok->setFocus();
     uiRunPopup(panel);
-    session().panelMessage = outer;
+    messagePanelState().panelMessage = outer;
     return uiDiscardPanel(panel);
 }
 

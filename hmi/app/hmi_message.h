@@ -7,6 +7,13 @@
 // Texts longer than this get the enlarged panel.
 inline constexpr int kMessageLongText = 200;
 
+// This module's state of the running pass; tests read it.
+struct MessagePanelState {
+    int panelMessage = 0;  // the message panel while it is shown, 0 when none
+    unsigned char confirm_exit_message_dialog = 0;  // 1 once the shown message was closed
+};
+MessagePanelState& messagePanelState();
+
 // Shows the message and waits until the operator closes it (OK or the close box); the rest of
 // the program keeps running meanwhile. Returns the result of discarding the panel (0).
 int funcShowMessagePanel(const char* headline, const char* text);

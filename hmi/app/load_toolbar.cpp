@@ -15,6 +15,10 @@
 #include "library/library.h"
 #include "ui/ui.h"
 
+LoadToolbarState& loadToolbarState() {
+    return session().state<LoadToolbarState>();
+}
+
 namespace {
 
 std::string hintOf(const char* menuId) {
@@ -60,15 +64,15 @@ void fillAreaRing(int tb) {
     if (session().index_actual_protected_area < areas)
         uiSetCtrlIndex(sheet, ring, session().index_actual_protected_area);
     uiSetCtrlAttribute(sheet, ring, UI_ATTR_WIDTH, 160);
-    session().load_ring_control = 1;
+    loadToolbarState().load_ring_control = 1;
 }
 
 // The toolbar's item that stands for the menu identifier, -1 when it is not on `toolbar`.
 int findItem(const char* menuId) {
     int position = -1;
-    if (session().toolbar <= 0 ||
-        uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position) !=
-            UI_OK)
+    if (loadToolbarState().toolbar <= 0 ||
+        uiToolbarGetIndexFromDescription(loadToolbarState().toolbar, hintOf(menuId).c_str(),
+                                         &position) != UI_OK)
         return -1;
     return position;
 }
@@ -106,13 +110,14 @@ int createEasyTab(int* tabCtrl) {
 }
 
 int enableTabPanel(int sheet) {
-    if (sheet == -1) sheet = session().enabled_tab_panel;
+    LoadToolbarState& own = loadToolbarState();
+    if (sheet == -1) sheet = own.enabled_tab_panel;
     if (sheet == 0) return 0;
     if (sheet != session().handleMeasure) stopReading();
     const int bar = uiGetPanelMenuBar(session().panelMain);
-    if (session().displayed_toolbar != 0) {
-        uiToolbarDiscard(session().displayed_toolbar);
-        session().displayed_toolbar = 0;
+    if (own.displayed_toolbar != 0) {
+        uiToolbarDiscard(own.displayed_toolbar);
+        own.displayed_toolbar = 0;
     }
     const struct {
         int sheet;
@@ -129,18 +134,18 @@ int enableTabPanel(int sheet) {
     for (const auto& s : sheets)
         uiTabSetPageColor(session().panelMain, session().mainTabCtrl, s.sheet,
                           s.sheet == sheet ? 0xFFFF00 : 0x00FF00);
-    session().toolbar = uiToolbarNew(sheet, bar, 0, 0);
-    if (session().toolbar <= 0) {
-        session().toolbar = 0;
+    own.toolbar = uiToolbarNew(sheet, bar, 0, 0);
+    if (own.toolbar <= 0) {
+        own.toolbar = 0;
         funcCallMessagePopup(which->failure);
         return 0;
     }
-    which->build(session().toolbar);
+    which->build(own.toolbar);
     session().pages.measure->updateMotionData();
     session().pages.measure->updateMeasureDisplay();
-    session().displayed_toolbar = session().toolbar;
-    session().enabled_tab_panel = sheet;
-    uiToolbarDisplay(session().toolbar);
+    own.displayed_toolbar = own.toolbar;
+    own.enabled_tab_panel = sheet;
+    uiToolbarDisplay(own.toolbar);
     return 0;
 }
 
@@ -185,27 +190,29 @@ void funcErrorLoadItem(int, const char* name) {
 }
 
 void funcDisableToolbarWhileDefineArea() {
-    if (session().toolbar > 0) cmdDimToolbarWhileDefining(session().toolbar);
+    if (loadToolbarState().toolbar > 0) cmdDimToolbarWhileDefining(loadToolbarState().toolbar);
 }
 
 void funcSetRingItem() {
-    if (session().load_ring_control != 1 || session().panelMain == 0 || session().mainTabCtrl <= 0)
+    if (loadToolbarState().load_ring_control != 1 || session().panelMain == 0 ||
+        session().mainTabCtrl <= 0)
         return;
     int active = 0;
     if (uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &active) != UI_OK ||
         active != session().handleProtect)
         return;
     int ring = -1;
-    if (session().toolbar <= 0 ||
-        uiToolbarGetCtrlFromDescription(
-            session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring) != UI_OK ||
+    if (loadToolbarState().toolbar <= 0 ||
+        uiToolbarGetCtrlFromDescription(loadToolbarState().toolbar,
+                                        hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(),
+                                        &ring) != UI_OK ||
         ring < 0)
         return;
-    uiSetCtrlIndex(uiToolbarGetPanel(session().toolbar), ring,
+    uiSetCtrlIndex(uiToolbarGetPanel(loadToolbarState().toolbar), ring,
                    session().index_actual_protected_area);
 }
 
 void funcActivateUndoPolygonLine(int on) {
     const int position = findItem("MENU_MAIN_PROTECT_UNDO_POLYLINE");
-    if (position > 0) uiToolbarShowItem(session().toolbar, position, on != 0 ? 1 : 0);
+    if (position > 0) uiToolbarShowItem(loadToolbarState().toolbar, position, on != 0 ? 1 : 0);
 }

@@ -83,7 +83,8 @@ class ProgramSession {
     }
 
     // What stays here is shared: beside each field, who writes and who reads it. A page's own
-    // state is kept by its controller (pages/*/..._controller.h).
+    // state is kept by its controller (pages/*/..._controller.h), one module's own state in its
+    // slot (state<T>()).
 
     // ---- the tab pages, as the frame and the other pages reach them
     PageControllers pages;
@@ -103,18 +104,11 @@ class ProgramSession {
     int handleProtect = 0;
     int handleConfig = 0;
     int handleDiagnosis = 0;
-    // The message panel while it is shown, and its OK. Frame: hmi_message only.
-    int panelMessage = 0;
-    unsigned char confirm_exit_message_dialog = 0;
     // 1 once the panels carry the texts of the language. Frame: language sets it, hmi_panel
     // reads it.
     unsigned char language_initialize = 0;
-    // Toolbar of the shown page, the one on the screen, the page whose commands it serves.
-    // Frame: load_toolbar; hmi_panel lays out the icon strip.
-    int toolbar = 0;
-    int displayed_toolbar = 0;
-    int enabled_tab_panel = 0;
-    unsigned char load_ring_control = 0;
+    // Left edge and width of the toolbar's last shown item. Frame: load_toolbar writes them,
+    // hmi_panel lays out the icon strip by them.
     int toolbar_icon_left = 0;
     int toolbar_icon_width = 0;
 
@@ -130,8 +124,6 @@ class ProgramSession {
     // 0 has the active couple drawn anew (after a start or a page change). Frame: cyclic,
     // field_display, hmi_panel.
     int start_or_panel_change = 0;
-    // Plot of the smallest field arc. Frame: field_display only.
-    int min_sf_arc_plot = 0;
 
     // Colours of the main graph (0xRRGGBB). Frame (hmi_panel, app_commands); the configuration
     // page's echo graph takes the grid and the inverted colours.

@@ -279,7 +279,7 @@ TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRe
     EXPECT_LT(zOrder(session().ProtectedAreaStruct[4].plot), top);
     EXPECT_GT(zOrder(session().ProtectedAreaStruct[4].plot),
               zOrder(session().ProtectedAreaStruct[11].plot));
-    EXPECT_NE(0, session().min_sf_arc_plot);
+    EXPECT_NE(0, fieldDisplayState().min_sf_arc_plot);
 
     // Invalid data: nothing is drawn and the request stays.
     for (int i = 0; i < kProtectedAreaCount; ++i) funcHideGivenContour(i);
@@ -411,7 +411,7 @@ TEST_F(FieldDisplayTest, TheMinimumDistanceIsAGreySectorAroundTheScanner) {
 
     session().diag_min_sf_distance = 200;
     funcDrawMiniumSFArea();
-    const int first = session().min_sf_arc_plot;
+    const int first = fieldDisplayState().min_sf_arc_plot;
     ASSERT_NE(0, first);
     EXPECT_EQ(vq4::plot::PlotKind::Arc, graph().plotKind(first));
     const auto corners = graph().plotData(first);
@@ -423,7 +423,7 @@ TEST_F(FieldDisplayTest, TheMinimumDistanceIsAGreySectorAroundTheScanner) {
     // Replaced on every call.
     funcDrawMiniumSFArea();
     EXPECT_FALSE(graph().hasPlot(first));
-    EXPECT_TRUE(graph().hasPlot(session().min_sf_arc_plot));
+    EXPECT_TRUE(graph().hasPlot(fieldDisplayState().min_sf_arc_plot));
 }
 
 TEST(FilePathTest, TheDirectoryStaysWithItsSeparator) {

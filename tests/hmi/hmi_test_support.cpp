@@ -282,8 +282,8 @@ bool MainPanelTest::checked(int menuItem) const {
 
 int MainPanelTest::toolItem(const char* menuId) const {
     int position = -1;
-    if (session().toolbar <= 0) return -1;
-    uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position);
+    if (loadToolbarState().toolbar <= 0) return -1;
+    uiToolbarGetIndexFromDescription(loadToolbarState().toolbar, hintOf(menuId).c_str(), &position);
     return position;
 }
 
@@ -291,7 +291,7 @@ bool MainPanelTest::toolDimmed(const char* menuId) const {
     const int position = toolItem(menuId);
     EXPECT_GT(position, 0) << menuId;
     int value = -1;
-    uiToolbarGetItemAttribute(session().toolbar, position, UI_ATTR_DIMMED, &value);
+    uiToolbarGetItemAttribute(loadToolbarState().toolbar, position, UI_ATTR_DIMMED, &value);
     return value == 1;
 }
 
@@ -299,17 +299,17 @@ bool MainPanelTest::toolShown(const char* menuId) const {
     const int position = toolItem(menuId);
     if (position <= 0) return false;
     int value = -1;
-    uiToolbarGetItemAttribute(session().toolbar, position, UI_ATTR_VISIBLE, &value);
+    uiToolbarGetItemAttribute(loadToolbarState().toolbar, position, UI_ATTR_VISIBLE, &value);
     return value == 1;
 }
 
 std::vector<std::string> MainPanelTest::toolHints() const {
     std::vector<std::string> hints;
     int count = 0;
-    uiToolbarGetNumItems(session().toolbar, &count);
+    uiToolbarGetNumItems(loadToolbarState().toolbar, &count);
     for (int i = 1; i <= count; ++i) {
         std::string hint;
-        uiToolbarGetItemHint(session().toolbar, i, &hint);
+        uiToolbarGetItemHint(loadToolbarState().toolbar, i, &hint);
         hints.push_back(hint);
     }
     return hints;

@@ -74,10 +74,10 @@ bool menuDimmed(int item) {
 
 bool toolDimmed(const char* menuId) {
     int position = -1;
-    uiToolbarGetIndexFromDescription(session().toolbar, hintOf(menuId).c_str(), &position);
+    uiToolbarGetIndexFromDescription(loadToolbarState().toolbar, hintOf(menuId).c_str(), &position);
     int value = -1;
     if (position > 0)
-        uiToolbarGetItemAttribute(session().toolbar, position, UI_ATTR_DIMMED, &value);
+        uiToolbarGetItemAttribute(loadToolbarState().toolbar, position, UI_ATTR_DIMMED, &value);
     return value == 1;
 }
 

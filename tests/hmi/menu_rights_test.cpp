@@ -350,7 +350,7 @@ TEST_F(MainPanelTest, TabChangesAreAcceptedOnceTheProgramHasStarted) {
                        nullptr, 0, 0);
     EXPECT_EQ(session().handleConfig, page());
     EXPECT_EQ(session().handleConfig, funcGetMenuTabPanel());
-    EXPECT_EQ(session().handleConfig, session().enabled_tab_panel);
+    EXPECT_EQ(session().handleConfig, loadToolbarState().enabled_tab_panel);
     std::string mode;
     uiGetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_PCMODE, &mode);
     EXPECT_EQ("Configuration", mode);

@@ -61,19 +61,19 @@ TEST_F(MainPanelTest, ALongMessageGetsTheEnlargedPanel) {
     EXPECT_EQ(2 * small.textHeight, big.textHeight);
     EXPECT_EQ(small.buttonTop + small.textHeight, big.buttonTop);
     EXPECT_EQ("OK", small.button);
-    EXPECT_EQ(0, session().panelMessage);
+    EXPECT_EQ(0, messagePanelState().panelMessage);
 }
 
 TEST_F(MainPanelTest, TheCloseBoxEndsTheWaitLikeTheOkButton) {
     int seen = 0;
     hmiHooks().messagePanelShown = [&](int panel) {
         ++seen;
-        EXPECT_EQ(0, session().confirm_exit_message_dialog);
+        EXPECT_EQ(0, messagePanelState().confirm_exit_message_dialog);
         uiGetPanelWidget(panel)->close();
     };
     EXPECT_EQ(0, funcShowMessagePanel("Title", "Closed by its close box"));
     EXPECT_EQ(1, seen);
-    EXPECT_EQ(1, session().confirm_exit_message_dialog);
+    EXPECT_EQ(1, messagePanelState().confirm_exit_message_dialog);
 
     hmiHooks().messagePanelShown = [&](int panel) {
         ++seen;
@@ -95,7 +95,7 @@ TEST_F(MainPanelTest, ReturnAndEscapeDismissAMessage) {
             ok = uiGetCtrlWidget(panel, PANEL_MESSAGE_OK);
             focus = window->focusWidget();
             QTest::keyClick(focus != nullptr ? focus : window, key);
-            stillOpen = session().confirm_exit_message_dialog == 0;
+            stillOpen = messagePanelState().confirm_exit_message_dialog == 0;
             // Whatever the key did, the test must not hang in the panel's wait.
             if (stillOpen)
                 OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
@@ -114,7 +114,8 @@ TEST_F(MainPanelTest, AMessageOpenedOverAnotherOneClosesOnlyItself) {
         if (panels.size() == 1) {
             // Something running inside the first message's wait shows a second one.
             funcShowMessagePanel("Inner", "second");
-            outerStillOpen = uiGetPanelWidget(panel) != nullptr && session().panelMessage == panel;
+            outerStillOpen =
+                uiGetPanelWidget(panel) != nullptr && messagePanelState().panelMessage == panel;
         }
         OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
     };
@@ -247,7 +248,7 @@ TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
     funcResetStartFlag();
     enableTabPanel(session().handleMeasure);
     int position = -1;
-    uiToolbarGetIndexFromDescription(session().toolbar,
+    uiToolbarGetIndexFromDescription(loadToolbarState().toolbar,
                                      "Ansicht vergr\xf6\xdf"
                                      "ern",
                                      &position);

@@ -560,8 +560,8 @@ TEST_F(PanelCommandsTest, EveryToolbarButtonRunsTheCommandOfItsMenuItem) {
         ASSERT_EQ(page, hmiActiveTabPage());
         for (const CommandCase& c : commandCases()) {
             int ctrl = -1;
-            uiToolbarGetCtrlFromDescription(session().toolbar, hintOf(hmiMenuName(c.item)).c_str(),
-                                            &ctrl);
+            uiToolbarGetCtrlFromDescription(loadToolbarState().toolbar,
+                                            hintOf(hmiMenuName(c.item)).c_str(), &ctrl);
             if (ctrl <= 0) continue;
             SCOPED_TRACE(hmiMenuName(c.item));
             auto* button = qobject_cast<QAbstractButton*>(uiGetCtrlWidget(page, ctrl));
@@ -711,7 +711,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     EXPECT_EQ(4, session().index_actual_protected_area);
     // The area ring of the toolbar shows the same field.
     int ring = -1;
-    uiToolbarGetCtrlFromDescription(session().toolbar,
+    uiToolbarGetCtrlFromDescription(loadToolbarState().toolbar,
                                     hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring);
     ASSERT_GT(ring, 0);
     uiGetCtrlIndex(session().handleProtect, ring, &index);

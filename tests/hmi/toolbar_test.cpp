@@ -129,7 +129,7 @@ TEST_F(MainPanelTest, AToolbarButtonRunsItsMenuCommand) {
     confirmAnswer = 0;
     enableTabPanel(session().handleMeasure);
     int ctrl = -1;
-    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(session().toolbar,
+    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(loadToolbarState().toolbar,
                                                      hintOf("MENU_MAIN_FILE_EXIT").c_str(), &ctrl));
     auto* button = uiGetCtrlWidget(session().handleMeasure, ctrl);
     ASSERT_NE(nullptr, button);
@@ -144,9 +144,9 @@ TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
     endStartPhase();
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     int ring = -1;
-    ASSERT_EQ(UI_OK,
-              uiToolbarGetCtrlFromDescription(
-                  session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
+    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(
+                         loadToolbarState().toolbar,
+                         hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
     ASSERT_GT(ring, 0);
     int count = 0;
     uiGetNumListItems(session().handleProtect, ring, &count);
@@ -156,13 +156,13 @@ TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
         uiGetLabelFromIndex(session().handleProtect, ring, i, &label);
         EXPECT_EQ(std::string(i % 2 == 0 ? "PSF " : "OSF ") + std::to_string(i / 2 + 1), label);
     }
-    EXPECT_EQ(1, session().load_ring_control);
+    EXPECT_EQ(1, loadToolbarState().load_ring_control);
 
     // Choosing a couple rebuilds the toolbar with the new field selected.
     funcSetAndShowActualAreaCouple(5);
-    ASSERT_EQ(UI_OK,
-              uiToolbarGetCtrlFromDescription(
-                  session().toolbar, hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
+    ASSERT_EQ(UI_OK, uiToolbarGetCtrlFromDescription(
+                         loadToolbarState().toolbar,
+                         hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring));
     int index = -1;
     uiGetCtrlIndex(session().handleProtect, ring, &index);
     EXPECT_EQ(5, index);
@@ -179,7 +179,7 @@ TEST_F(MainPanelTest, AScannerWithFourCouplesListsEightFields) {
     endStartPhase();
     enableTabPanel(session().handleProtect);
     int ring = -1;
-    uiToolbarGetCtrlFromDescription(session().toolbar,
+    uiToolbarGetCtrlFromDescription(loadToolbarState().toolbar,
                                     hintOf("MENU_MAIN_PROTECT_SELECT_AREA").c_str(), &ring);
     int count = 0;
     uiGetNumListItems(session().handleProtect, ring, &count);
@@ -202,13 +202,12 @@ TEST_F(MainPanelTest, ADefinitionDimsItsButtonsButNotTheZoom) {
 
 TEST_F(MainPanelTest, EnableTabPanelWithoutASheetDoesNothing) {
     // As before any sheet was activated.
-    session().toolbar = session().displayed_toolbar = session().enabled_tab_panel = 0;
-    session().load_ring_control = 0;
+    loadToolbarState() = LoadToolbarState{};
     session().toolbar_icon_left = session().toolbar_icon_width = 0;
     EXPECT_EQ(0, enableTabPanel(-1));
-    EXPECT_EQ(0, session().toolbar);
+    EXPECT_EQ(0, loadToolbarState().toolbar);
     EXPECT_EQ(0, enableTabPanel(0));
-    EXPECT_EQ(0, session().toolbar);
+    EXPECT_EQ(0, loadToolbarState().toolbar);
 }
 
 TEST_F(MainPanelTest, TheActiveSheetIsYellowAndTheOthersGreen) {
