@@ -170,7 +170,7 @@ TEST_F(DemoScannerTest, LeavingConfigurationModeRestartsTheScanner) {
     ptkTiming().checkIntervalMs = 150;
     ASSERT_TRUE(Open({}));
     // A restart is the service level's (RESET_VAQUOLEX).
-    ASSERT_EQ(athSetNewAuthorityLevel(3, "DEFLT3"), 1);
+    ASSERT_EQ(athSetNewAuthorityLevel(3, DemoScanner::kLevel3Password), 1);
     std::atomic<bool> done{false};
     std::atomic<bool> lost{false};
     std::thread watch([&] {
