@@ -502,14 +502,18 @@ void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, 
     if (look.labelsVisible) {
         const auto labelsFor = [&](Scratch::Labels& cache, const TickSet& ticks) {
             const int dec = look.decimals >= 0 ? look.decimals : ticks.decimals;
-            if (cache.decimals == dec && cache.ticks.first == ticks.first &&
-                cache.ticks.step == ticks.step && cache.ticks.count == ticks.count)
+            if (cache.decimals == dec && cache.separator == look.separator &&
+                cache.ticks.first == ticks.first && cache.ticks.step == ticks.step &&
+                cache.ticks.count == ticks.count)
                 return;
             cache.ticks = ticks;
             cache.decimals = dec;
+            cache.separator = look.separator;
             cache.texts.resize(size_t(ticks.count));
+            // QString::number writes the C form whatever the locale: only the point to replace.
             for (int i = 0; i < ticks.count; ++i)
-                cache.texts[size_t(i)] = QString::number(ticks.at(i), 'f', dec);
+                cache.texts[size_t(i)] =
+                    QString::number(ticks.at(i), 'f', dec).replace(u'.', look.separator);
         };
         labelsFor(s.xLabels, xt);
         labelsFor(s.yLabels, yt);

@@ -55,6 +55,7 @@ struct Look {
     bool minorGridVisible = false;
     bool labelsVisible = true;
     int decimals = -1;
+    QChar separator = u'.';  // decimal separator of the tick labels
     bool antialias = false;
     bool equalScale = false;
     QImage backgroundImage;
@@ -74,6 +75,7 @@ struct Scratch {
     struct Labels {
         TickSet ticks;
         int decimals = -2;
+        QChar separator;
         std::vector<QString> texts;
     } xLabels, yLabels;
 };

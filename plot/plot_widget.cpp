@@ -560,6 +560,15 @@ int PlotWidget::tickLabelDecimals() const {
     return d_->scene.look.decimals;
 }
 
+void PlotWidget::setDecimalSeparator(QChar separator) {
+    d_->scene.look.separator = separator;
+    changed();
+}
+
+QChar PlotWidget::decimalSeparator() const {
+    return d_->scene.look.separator;
+}
+
 void PlotWidget::setBackgroundImage(const QImage& image) {
     d_->scene.look.backgroundImage = image;
     changed();

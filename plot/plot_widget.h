@@ -126,6 +126,8 @@ class PlotWidget : public QWidget {
     bool tickLabelsVisible() const;
     void setTickLabelDecimals(int decimals);  // -1: as many as the tick step needs
     int tickLabelDecimals() const;
+    void setDecimalSeparator(QChar separator);  // of the tick labels; '.' by default
+    QChar decimalSeparator() const;
     // Drawn stretched over the plot area, under the grid and the plots; a null image removes it.
     void setBackgroundImage(const QImage& image);
     void setAntialiasing(bool on);

@@ -12,6 +12,7 @@
 #include "app/hmi_seams.h"
 #include "app/program_session.h"
 #include "library/library.h"
+#include "plot/plot_widget.h"
 #include "ui/ui.h"
 
 namespace {
@@ -63,6 +64,16 @@ void setCaption(int panel, int ctrl, const char* text) {
     hmiFitCaption(panel, ctrl);
 }
 
+// A graph's tick labels are only read, never typed back: they take the language's decimal
+// separator (the point when the language file names none).
+void applyDecimalSeparator(int panel, int ctrl) {
+    auto* graph = dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ctrl));
+    if (graph == nullptr) return;
+    const char* text = hmiLibrary().texts.textFromID("LANGUAGE_DIALOG", "decimal_separator");
+    const bool single = text != nullptr && text[0] != 0 && text[1] == 0;
+    graph->setDecimalSeparator(single ? QChar::fromLatin1(text[0]) : QChar(u'.'));
+}
+
 }  // namespace
 
 std::string funcGetButtonCaption(const char* buttonId) {
@@ -103,6 +114,7 @@ void funcInitLanguageMainPanel(int tabCtrl) {
         if (headline != nullptr) copyText(headline, title, sizeof title);
     }
     uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
+    applyDecimalSeparator(session().panelMain, PANEL_MAIN_GRAPH);
 
     int missing = 0;
     if (tabCtrl > 0) {
@@ -212,6 +224,7 @@ int funcGetLanguageFilesWildcard(char* buffer, int size) {
 }
 
 void funcInitLanguageEchoPanel(int panel) {
+    applyDecimalSeparator(panel, ECHOPA_GRAPH);
     int missing = 0;
     if (const char* headline = hmiLibrary().texts.headlineFromName("ECHO_PANEL"))
         uiSetPanelAttribute(panel, UI_ATTR_TITLE, headline);

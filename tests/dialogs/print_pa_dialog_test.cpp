@@ -138,6 +138,21 @@ TEST_F(PrintPreviewTest, ShowsTheChosenFieldWithItsReferenceRunsAndSwitchesField
     EXPECT_TRUE(TopLevels<TPrintPADialog>().empty());
 }
 
+// The graph's tick labels, on the screen and printed, write numbers as the language does.
+TEST_F(PrintPreviewTest, TheTickLabelsTakeTheLanguagesDecimalSeparator) {
+    for (const auto& [file, separator] :
+         {std::pair{"vq4language_german.cfg", ','}, std::pair{"vq4language_english.cfg", '.'}}) {
+        SCOPED_TRACE(file);
+        language_.reset();
+        language_ = dialogs_test::ScopedLanguage::Shipped(file);
+        QChar shown;
+        EXPECT_EQ(
+            Open(0, [&](TPrintPADialog& f) { shown = f.vq4graph_->graph()->decimalSeparator(); }),
+            0);
+        EXPECT_EQ(shown, QChar(separator));
+    }
+}
+
 TEST_F(PrintPreviewTest, AFieldIndexOutsideTheFieldsOpensTheFirst) {
     for (int32_t index : {14, 99, -1}) {
         EXPECT_EQ(Open(index, [](TPrintPADialog& f) { EXPECT_EQ(f.ShownField(), 0); }), 0);

@@ -286,8 +286,12 @@ TEST_F(EchoPanelTest, TheTextsFollowTheOperatorsLanguage) {
     const std::string german = programDirectory() + "/config_files/vq4language_german.cfg";
     ASSERT_EQ(0, langReadFromFile(german.c_str()));
     std::string accept;
+    QChar separator;
     const int result = show(4, [&](int panel) {
         uiGetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_LABEL_TEXT, &accept);
+        if (auto* graph =
+                dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ECHOPA_GRAPH)))
+            separator = graph->decimalSeparator();
         if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
             uiGetPanelWidget(panel)->grab().save(QString(dir) + "/echo_panel_german.png");
         click(panel, ECHOPA_CANCEL);
@@ -295,6 +299,8 @@ TEST_F(EchoPanelTest, TheTextsFollowTheOperatorsLanguage) {
     EXPECT_EQ(0, result);
     EXPECT_EQ(funcGetButtonCaption("accept"), accept);
     EXPECT_NE(english, accept);
+    // The graph's tick labels write their numbers as the language does.
+    EXPECT_EQ(QChar(','), separator);
     EXPECT_TRUE(shown.empty());
 }
 

@@ -1,11 +1,13 @@
 // The message panel, the message texts, the language of the panel texts and the paths of the
 // configuration files.
 
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <cstring>
 
 #include "app/authority.h"
+#include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/language.h"
@@ -13,6 +15,8 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/protect/protect_state.h"
+#include "plot/plot_widget.h"
+#include "support/drawn_texts.h"
 
 using namespace hmitest;
 
@@ -254,6 +258,32 @@ TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
                                      &position);
     EXPECT_GT(position, 0);
     EXPECT_TRUE(shown.empty());
+}
+
+// The tick labels of the main graph are only read: they carry the language's decimal separator.
+TEST_F(MainPanelTest, TheMainGraphsTickLabelsUseTheLanguagesSeparator) {
+    const auto labels = [] {
+        const vq4::plot::PlotWidget* graph = hmiMainGraph();
+        vq4test::DrawnTexts device(graph->width(), graph->height());
+        QPainter painter(&device);
+        graph->paintTo(painter, graph->rect());
+        painter.end();
+        return device.texts().join(' ').toStdString();
+    };
+    const struct {
+        const char* file;
+        char separator;
+        char other;
+    } cases[] = {{"vq4language_german.cfg", ',', '.'}, {"vq4language_english.cfg", '.', ','}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(0, langReadFromFile((programDirectory() + "/config_files/" + c.file).c_str()));
+        funcInitLanguageMainPanel(session().mainTabCtrl);
+        const std::string shown = labels();
+        // The axes start at -4.0 and -0.5 and every label has one decimal.
+        EXPECT_NE(std::string::npos, shown.find(std::string("-4") + c.separator + "0")) << shown;
+        EXPECT_EQ(std::string::npos, shown.find(c.other)) << shown;
+    }
 }
 
 TEST_F(MainPanelTest, TheLanguageDialogRunsWithTimersHeldAndTellsWhenItCannotOpen) {

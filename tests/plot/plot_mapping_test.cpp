@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QPainter>
 #include <cmath>
 
 #include "plot/plot_ticks.h"
 #include "plot/plot_transform.h"
 #include "plot_test_support.h"
+#include "support/drawn_texts.h"
 
 namespace vq4::plot {
 namespace {
@@ -145,6 +147,42 @@ TEST_F(Scaling, PlotAreaFollowsTheFontOfTheLabels) {
     EXPECT_EQ(w.plotArea(), larger);
     w.setTickLabelsVisible(false);
     EXPECT_LT(w.plotArea().left(), before.left());
+}
+
+// The tick labels as the widget writes them, left to right and then bottom to top.
+QStringList tickLabels(const PlotWidget& w) {
+    vq4test::DrawnTexts device(w.width(), w.height());
+    QPainter painter(&device);
+    w.paintTo(painter, w.rect());
+    painter.end();
+    return device.texts();
+}
+
+// The labels are drawn with the separator of the operator's language; the labels of the last
+// frame are kept, so a new separator must renew them although the ticks stay.
+TEST_F(Scaling, TickLabelsUseTheDecimalSeparatorSet) {
+    w.setTickLabelsVisible(true);
+    w.setTickLabelDecimals(1);
+    EXPECT_EQ(w.decimalSeparator(), QChar('.'));
+    const QStringList point = tickLabels(w);
+    ASSERT_TRUE(point.contains("-10.0")) << point.join(' ').toStdString();
+    EXPECT_TRUE(point.contains("20.0")) << point.join(' ').toStdString();
+
+    w.setDecimalSeparator(',');
+    EXPECT_EQ(w.decimalSeparator(), QChar(','));
+    const QStringList comma = tickLabels(w);
+    ASSERT_EQ(comma.size(), point.size());
+    for (int i = 0; i < point.size(); ++i)
+        EXPECT_EQ(comma[i].toStdString(), QString(point[i]).replace('.', ',').toStdString());
+
+    // Labels of whole numbers carry no separator at all.
+    w.setTickLabelDecimals(0);
+    for (const QString& text : tickLabels(w))
+        EXPECT_FALSE(text.contains(',')) << text.toStdString();
+
+    w.setTickLabelDecimals(1);
+    w.setDecimalSeparator('.');
+    EXPECT_EQ(tickLabels(w), point);
 }
 
 TEST_F(Scaling, RangesAreSwappedAndNonFiniteRefused) {

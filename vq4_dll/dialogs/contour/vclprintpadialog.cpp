@@ -21,8 +21,10 @@
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_number_text.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_system_info.h"
+#include "plot/plot_widget.h"
 #include "status/sts_vq4_info.h"
 #include "vq4graph/tvq4graph.h"
 
@@ -228,6 +230,8 @@ TPrintPADialog::TPrintPADialog(QWidget* owner, int32_t fieldIndex, VqCfgVq4Confi
     print_button_->setText(ButtonText("print"));
     background_invers_button_->setToolTip(Lang("inverse_button"));
     fill_color_label_->setText(Lang("fill_color"));
+    // The tick labels are only read: they write numbers as the language does.
+    vq4graph_->graph()->setDecimalSeparator(QChar::fromLatin1(mscDecimalSeparator()));
 
     for (int i = 0; i < field_count_; ++i) {
         const QString kind = Lang(i % 2 == 0 ? "psf" : "osf");
