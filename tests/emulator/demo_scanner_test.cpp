@@ -173,11 +173,12 @@ TEST_F(DemoScannerTest, LeavingConfigurationModeRestartsTheScanner) {
     ASSERT_EQ(athSetNewAuthorityLevel(3, DemoScanner::kLevel3Password), 1);
     std::atomic<bool> done{false};
     std::atomic<bool> lost{false};
+    // The drop is brief: look for it until it shows or the restart has returned.
     std::thread watch([&] {
-        while (!done) {
+        vq4test::WaitUntil([&] {
             if (stsIsConnect() == 0) lost = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return lost || done;
+        });
     });
     const int result = vqDgnResetVQWithoutProgressDialog();
     done = true;
