@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vq4::plot::detail {
@@ -211,11 +212,73 @@ void drawMarkers(QPainter& p, PointStyle style, int size, Rgb rgb, const QPointF
     }
 }
 
-void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scratch& s) {
+// How far a plot's pixels reach from its points: further than any join, cap or marker.
+double reachOf(const PlotStyle& st) {
+    return 2.0 * std::max(st.lineWidth, 1) + st.pointSize + 4.0;
+}
+
+// How far the pixels of a line reach from it: half its width (bevel joins and flat caps reach
+// no further), and a pixel whose centre lies within, and antialiasing, one more.
+double lineReach(const PlotStyle& st) {
+    return std::max(st.lineWidth, 1) / 2.0 + 2.0;
+}
+
+// The same for a marker from its point (a dot is two pixels across whatever the size).
+double markerReach(const PlotStyle& st) {
+    return std::max(st.pointSize, 2) / 2.0 + 2.0;
+}
+
+// Draws of an open line only the segments that reach into `part`, in pieces of consecutive
+// ones. Where a piece ends, the next segment does not reach into `part`: the end point lies
+// further than the reach from it, and so does what the whole line draws there (a join) and
+// the piece does not (or the other way round, a cap). Without antialiasing the pieces then
+// set the same pixels in `part` as the whole line.
+void drawLineWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
+                    const QRegion& part, Scratch& s) {
+    const double m = lineReach(st);
+    const auto reaches = [&](int k) {
+        return part.intersects(
+            QRectF(pts[k], pts[k + 1]).normalized().adjusted(-m, -m, m, m).toAlignedRect());
+    };
+    int k = 0;
+    while (k + 1 < n) {
+        if (!reaches(k)) {
+            ++k;
+            continue;
+        }
+        int last = k;  // segments k..last, from point k to point last + 1
+        while (last + 2 < n && reaches(last + 1)) ++last;
+        drawLine(p, st, pts + k, last - k + 2, s);
+        k = last + 1;
+    }
+}
+
+void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scratch& s,
+                   const QRegion* part = nullptr) {
     mapPoints(it.points, t, s);
     const int n = int(s.points.size());
     if (n == 0) return;
     const PlotStyle& st = it.style;
+    if (part != nullptr) {
+        // Only open lines and markers are drawn in part (see liveTileSignatures).
+        if (st.lineStyle != LineStyle::None) {
+            int begin = 0;
+            for (int end : s.breaks) {
+                drawLineWithin(p, st, s.points.data() + begin, end - begin, *part, s);
+                begin = end;
+            }
+        }
+        if (st.pointStyle != PointStyle::None) {
+            const double m = markerReach(st);
+            s.reached.clear();
+            for (const QPointF& q : s.points)
+                if (part->intersects(QRectF(q.x() - m, q.y() - m, 2 * m, 2 * m).toAlignedRect()))
+                    s.reached.push_back(q);
+            drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.reached.data(),
+                        int(s.reached.size()), s);
+        }
+        return;
+    }
 
     if (hasFill(st) && n >= 2) {
         p.setPen(Qt::NoPen);
@@ -272,6 +335,15 @@ void drawBoxPlot(QPainter& p, const PlotItem& it, const PlotTransform& t) {
         p.setPen(pen);
     }
     p.drawArc(r, start, span);
+}
+
+// Whether the plot's pixels near a point depend only on its points near there: a fill
+// covers more, a dash pattern runs on from the start of a line, and a closed outline joins
+// its end to its start.
+bool drawnInPieces(const PlotItem& it) {
+    const PlotStyle& st = it.style;
+    return it.kind == PlotKind::XY && !hasFill(st) &&
+           (st.lineStyle == LineStyle::None || st.lineStyle == LineStyle::Solid);
 }
 
 double distanceToSegment(QPointF p, QPointF a, QPointF b) {
@@ -398,7 +470,7 @@ QRect PlotScene::liveBounds(const QRect& target, const QFontMetricsF& fm) const 
         if (!it->visible || !it->style.live) continue;
         const PlotStyle& st = it->style;
         // Generous: a wide line's miter joins reach further than half its width.
-        const double m = 2.0 * std::max(st.lineWidth, 1) + st.pointSize + 4.0;
+        const double m = reachOf(st);
         const bool toBase = hasFill(st) && st.fill == Fill::ToBase;
         const double base = toBase ? mapClamped(t, QPointF(0.0, st.baseValue)).y() : 0.0;
         for (const QPointF& g : it->points) {
@@ -410,6 +482,109 @@ QRect PlotScene::liveBounds(const QRect& target, const QFontMetricsF& fm) const 
         }
     }
     return box.isNull() ? QRect() : box.intersected(area).toAlignedRect();
+}
+
+namespace {
+
+quint64 mix(quint64 h, quint64 v) {
+    // splitmix64 of the running value and the next word: order matters, as in painting.
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+quint64 mixPoint(quint64 h, QPointF p) {
+    return mix(mix(h, std::bit_cast<quint64>(p.x())), std::bit_cast<quint64>(p.y()));
+}
+
+}  // namespace
+
+bool PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm, int cols,
+                                   int rows, std::vector<quint64>& sigs, Scratch& s) const {
+    sigs.assign(size_t(std::max(cols, 0)) * size_t(std::max(rows, 0)), kTileEmpty);
+    const PlotTransform t = transform(target, fm);
+    const QRectF area = QRectF(plotArea(target, fm)).adjusted(-1, -1, 1, 1);
+    // Marks every tile that the box reaches with the primitive's hash.
+    const auto reach = [&](const QRectF& box, quint64 h) {
+        const QRectF r = box.intersected(area);
+        if (r.isEmpty()) return;
+        const auto cell = [](double v, int origin, int last) {
+            return std::clamp(int(std::floor((v - origin) / kLiveTile)), 0, last);
+        };
+        const int c0 = cell(r.left(), target.left(), cols - 1);
+        const int c1 = cell(r.right(), target.left(), cols - 1);
+        const int r0 = cell(r.top(), target.top(), rows - 1);
+        const int r1 = cell(r.bottom(), target.top(), rows - 1);
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col) {
+                quint64& sig = sigs[size_t(row) * size_t(cols) + size_t(col)];
+                sig = mix(sig, h) | 1u;
+            }
+    };
+    quint64 ordinal = 0;
+    for (const auto& it : plots) {
+        if (!it->visible || !it->style.live) continue;
+        const PlotStyle& st = it->style;
+        if (!drawnInPieces(*it)) return false;
+        quint64 style = mix(++ordinal, st.color);
+        style = mix(style, quint64(st.lineWidth));
+        style = mix(style, quint64(st.lineStyle));
+        style = mix(style, quint64(st.pointStyle));
+        style = mix(style, markerColor(st));
+        style = mix(style, quint64(st.pointSize));
+        style = mix(style, look.antialias ? 1u : 0u);
+        mapPoints(it->points, t, s);
+        // A segment's pixels depend on its ends (a join lies at the end of both segments it
+        // joins, within their reach); a repeated point draws nothing of its own, but a thin
+        // line passes it as a segment of no length.
+        if (st.lineStyle != LineStyle::None) {
+            int begin = 0;
+            for (const int end : s.breaks) {
+                s.distinct.clear();
+                s.repeats.clear();
+                for (int i = begin; i < end; ++i) {
+                    if (!s.distinct.empty() && s.distinct.back() == s.points[size_t(i)]) {
+                        ++s.repeats.back();
+                        continue;
+                    }
+                    s.distinct.push_back(s.points[size_t(i)]);
+                    s.repeats.push_back(1);
+                }
+                begin = end;
+                const int n = int(s.distinct.size());
+                if (n < 2) continue;
+                const quint64 run = mix(style, 0x5E6);
+                for (int k = 0; k + 1 < n; ++k) {
+                    const QPointF& a = s.distinct[size_t(k)];
+                    const QPointF& b = s.distinct[size_t(k) + 1];
+                    quint64 h = mix(mixPoint(run, a), quint64(s.repeats[size_t(k)]));
+                    h = mix(mixPoint(h, b), quint64(s.repeats[size_t(k) + 1]));
+                    // A long segment in pieces of about a tile: it reaches the tiles along
+                    // it, not all of those in its bounds.
+                    const double m = lineReach(st);
+                    const QPointF d = b - a;
+                    const int pieces = std::clamp(
+                        int(std::ceil(std::max(std::abs(d.x()), std::abs(d.y())) / kLiveTile)), 1,
+                        4096);
+                    for (int j = 0; j < pieces; ++j)
+                        reach(QRectF(a + d * (double(j) / pieces), a + d * (double(j + 1) / pieces))
+                                  .normalized()
+                                  .adjusted(-m, -m, m, m),
+                              h);
+                }
+            }
+        }
+        if (st.pointStyle != PointStyle::None) {
+            const double m = markerReach(st);
+            const quint64 marks = mix(style, 0x3A7);
+            for (const QPointF& q : s.points)
+                reach(QRectF(q.x() - m, q.y() - m, 2 * m, 2 * m), mixPoint(marks, q));
+        }
+    }
+    return true;
 }
 
 void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
@@ -431,6 +606,8 @@ void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, 
             if (!it->visible || it->style.live != live) continue;
             if (it->kind == PlotKind::Rectangle || it->kind == PlotKind::Arc)
                 drawBoxPlot(p, *it, t);
+            else if (live && overlay.liveOnlyIn && !look.antialias && drawnInPieces(*it))
+                drawPointPlot(p, *it, t, s, &*overlay.liveOnlyIn);
             else
                 drawPointPlot(p, *it, t, s);
         }

@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -71,6 +72,9 @@ struct Scratch {
     std::vector<QPointF> closed;  // a polygon's points with its first two repeated
     std::vector<QRectF> rects;
     std::vector<QLineF> lines;
+    std::vector<QPointF> distinct;  // a run's points without repeats, for tile signatures
+    std::vector<int> repeats;       // how often each of them comes in a row
+    std::vector<QPointF> reached;   // markers within the part repainted
     // Tick labels of the last frame, rebuilt only when the ticks change.
     struct Labels {
         TickSet ticks;
@@ -80,12 +84,23 @@ struct Scratch {
     } xLabels, yLabels;
 };
 
+// Live plots are repainted tile by tile: a tile is a square of kLiveTile pixels of the
+// target, counted in rows from its top left corner. A tile's signature stands for what the
+// live plots draw into it; equal signatures mean equal pixels.
+constexpr int kLiveTile = 32;
+constexpr quint64 kTileEmpty = 0;    // no live plot reaches the tile
+constexpr quint64 kTileUnknown = 2;  // something may be there: always repainted
+// (A tile that a live plot reaches has an odd signature.)
+
 // What a paint covers: everything, the cached part (all but live plots, cursors and the
 // rubber band), or what lies over the cache.
 enum class Layer { All, Static, Live };
 
 struct Overlay {
     std::optional<QRectF> rubberBand;  // pixels
+    // The live plots are drawn only where they reach into it (a part repainted over the
+    // cached picture; pixels outside it are clipped anyway).
+    std::optional<QRegion> liveOnlyIn;
 };
 
 class PlotScene {
@@ -110,6 +125,11 @@ class PlotScene {
     // Pixels of target that the shown live plots cover (line widths, joins, markers and fills
     // included), within the plot area; empty when none is shown.
     QRect liveBounds(const QRect& target, const QFontMetricsF& fm) const;
+    // Signatures of the cols x rows tiles of target for the shown live plots. False when a
+    // live plot draws pixels that depend on more than the points near them (fills, dashes,
+    // closed outlines, arcs): its tiles cannot be told apart, only its bounds.
+    bool liveTileSignatures(const QRect& target, const QFontMetricsF& fm, int cols, int rows,
+                            std::vector<quint64>& sigs, Scratch& s) const;
 
     int plotAt(const PlotTransform& t, QPointF pixel, double tolerance) const;
 

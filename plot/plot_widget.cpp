@@ -40,9 +40,15 @@ struct PlotWidget::Impl {
     AxisRange cacheX;
     AxisRange cacheY;
     quint64 staticPaints = 0;
-    // Where the live plots were last painted, and what waits for the refresh: a part of the
-    // widget, or the live plots as they will be (worked out once, when they are shown).
-    QRect shownLive;
+    // What the live plots show in each tile (kLiveTile pixels square) as last painted, and
+    // what they will show, worked out once per change of the live plots.
+    std::vector<quint64> shownTiles;
+    std::vector<quint64> nextTiles;
+    quint64 liveGeneration = 1;
+    quint64 nextTilesGeneration = 0;
+    QSize nextTilesSize;
+    // What waits for the refresh: a part of the widget, or the live plots as they will be
+    // (worked out once, when they are shown).
     bool pendingFull = false;
     bool pendingLive = false;
     QRegion pendingRegion;
@@ -140,10 +146,12 @@ PlotWidget::~PlotWidget() = default;
 
 void PlotWidget::changed() {
     ++d_->staticGeneration;
+    ++d_->liveGeneration;
     repaintPart(std::nullopt);
 }
 
 void PlotWidget::changedPlot(bool live) {
+    ++d_->liveGeneration;
     if (!live) {
         changed();
     } else if (d_->autoRefresh && d_->batchDepth == 0) {
@@ -157,20 +165,129 @@ void PlotWidget::changedPlot(bool live) {
 }
 
 void PlotWidget::changedLive() {
+    ++d_->liveGeneration;
     repaintPart(std::nullopt);
 }
 
-std::optional<QRect> PlotWidget::livePlotChange() {
-    const Impl& d = *d_;
+namespace {
+
+int tileColumns(const QSize& size) {
+    return (size.width() + detail::kLiveTile - 1) / detail::kLiveTile;
+}
+
+int tileRows(const QSize& size) {
+    return (size.height() + detail::kLiveTile - 1) / detail::kLiveTile;
+}
+
+QRect tileRect(int index, int cols) {
+    return {(index % cols) * detail::kLiveTile, (index / cols) * detail::kLiveTile,
+            detail::kLiveTile, detail::kLiveTile};
+}
+
+}  // namespace
+
+const std::vector<quint64>& PlotWidget::currentTiles() {
+    Impl& d = *d_;
+    if (d.nextTilesGeneration == d.liveGeneration && d.nextTilesSize == size())
+        return d.nextTiles;
+    const int cols = tileColumns(size());
+    const int rows = tileRows(size());
+    const QFontMetricsF fm(font());
+    if (!d.scene.liveTileSignatures(rect(), fm, cols, rows, d.nextTiles, d.scratch)) {
+        // Not told apart: every tile within the live plots' bounds is repainted each time.
+        d.nextTiles.assign(size_t(cols) * size_t(rows), detail::kTileEmpty);
+        const QRect bounds = d.scene.liveBounds(rect(), fm);
+        if (!bounds.isEmpty()) {
+            const int c0 = std::clamp(bounds.left() / detail::kLiveTile, 0, cols - 1);
+            const int c1 = std::clamp(bounds.right() / detail::kLiveTile, 0, cols - 1);
+            const int r0 = std::clamp(bounds.top() / detail::kLiveTile, 0, rows - 1);
+            const int r1 = std::clamp(bounds.bottom() / detail::kLiveTile, 0, rows - 1);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    d.nextTiles[size_t(r) * size_t(cols) + size_t(c)] = detail::kTileUnknown;
+        }
+    }
+    d.nextTilesGeneration = d.liveGeneration;
+    d.nextTilesSize = size();
+    return d.nextTiles;
+}
+
+std::optional<QRegion> PlotWidget::livePlotChange() {
+    Impl& d = *d_;
     const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
     if (d.cache.isNull() || d.cache.size() != pixels || d.cacheGeneration != d.staticGeneration ||
         !(d.cacheX == d.scene.effectiveRange(Axis::X)) ||
         !(d.cacheY == d.scene.effectiveRange(Axis::Y)))
         return std::nullopt;
-    return d.shownLive.united(d.scene.liveBounds(rect(), QFontMetricsF(font())));
+    const std::vector<quint64>& next = currentTiles();
+    if (d.shownTiles.size() != next.size()) return std::nullopt;
+    // The tiles that change, as runs along each row of tiles: a region made of them directly,
+    // as they are sorted, of equal height per row and never touching.
+    const QRect area = d.scene.plotArea(rect(), QFontMetricsF(font())).adjusted(-1, -1, 1, 1);
+    const int cols = tileColumns(size());
+    QList<QRect> runs;
+    for (size_t i = 0; i < next.size();) {
+        const auto changes = [&](size_t k) {
+            return next[k] != d.shownTiles[k] || next[k] == detail::kTileUnknown ||
+                   d.shownTiles[k] == detail::kTileUnknown;
+        };
+        if (!changes(i)) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < next.size() && end % size_t(cols) != 0 && changes(end)) ++end;
+        const QRect first = tileRect(int(i), cols);
+        const QRect run = QRect(first.topLeft(), QSize(int(end - i) * detail::kLiveTile,
+                                                       detail::kLiveTile))
+                              .intersected(area);
+        if (!run.isEmpty()) runs.append(run);
+        i = end;
+    }
+    QRegion region;
+    region.setRects(runs.constData(), int(runs.size()));
+    return region;
 }
 
-void PlotWidget::repaintPart(const std::optional<QRect>& part) {
+void PlotWidget::noteShownTiles(const QRegion& painted) {
+    Impl& d = *d_;
+    const std::vector<quint64>& shown = currentTiles();
+    if (d.shownTiles.size() != shown.size()) d.shownTiles.assign(shown.size(), detail::kTileUnknown);
+    const int cols = tileColumns(size());
+    const QRect area = d.scene.plotArea(rect(), QFontMetricsF(font())).adjusted(-1, -1, 1, 1);
+    // What a child widget covers is never shown of this widget: a tile under a button counts
+    // as painted when the rest of it is.
+    QRegion covered = painted;
+    bool withChildren = false;
+    for (const QObject* o : children()) {
+        const auto* child = qobject_cast<const QWidget*>(o);
+        if (child == nullptr || !child->isVisible() || child->isWindow()) continue;
+        if (!withChildren) covered = covered.united(child->geometry());
+        else covered += child->geometry();
+        withChildren = true;
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == d.shownTiles[i] && shown[i] != detail::kTileUnknown) continue;
+        const QRect tile = tileRect(int(i), cols).intersected(area);
+        if (tile.isEmpty()) {
+            d.shownTiles[i] = shown[i];
+            continue;
+        }
+        bool whole = false;
+        for (const QRect& r : covered)
+            if (r.contains(tile)) {
+                whole = true;
+                break;
+            }
+        if (!whole) whole = (QRegion(tile) - covered).isEmpty();
+        if (whole)
+            d.shownTiles[i] = shown[i];
+        else if (covered.intersects(tile))
+            d.shownTiles[i] = detail::kTileUnknown;
+    }
+}
+
+void PlotWidget::repaintPart(const std::optional<QRegion>& part) {
     if (d_->autoRefresh && d_->batchDepth == 0) {
         if (!part)
             update();
@@ -189,7 +306,7 @@ void PlotWidget::flushPending() {
     bool full = d_->pendingFull;
     QRegion region = d_->pendingRegion;
     if (!full && d_->pendingLive) {
-        const std::optional<QRect> live = livePlotChange();
+        const std::optional<QRegion> live = livePlotChange();
         if (live)
             region += *live;
         else
@@ -842,11 +959,12 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     if (!scene.hasLivePlots()) {
         // Nothing changes frame by frame: no cache to keep.
         d_->cache = QImage();
-        d_->shownLive = QRect();
         QPainter p(this);
         p.setFont(font());
         scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Static);
         scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
+        p.end();
+        noteShownTiles(event->region());
         ++d_->staticPaints;
         ++d_->frames;
         return;
@@ -887,8 +1005,10 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
             p.drawImage(QRectF(strip), d_->cache,
                         QRectF(QPointF(strip.topLeft()) * dpr, QSizeF(strip.size()) * dpr));
         }
+    overlay.liveOnlyIn = region;
     scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
-    d_->shownLive = scene.liveBounds(rect(), QFontMetricsF(font()));
+    p.end();
+    noteShownTiles(region);
     ++d_->frames;
 }
 
@@ -899,6 +1019,7 @@ quint64 PlotWidget::staticLayerPaints() const {
 void PlotWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         ++d_->staticGeneration;
+        ++d_->liveGeneration;
         update();
     }
     QWidget::changeEvent(event);

@@ -9,6 +9,7 @@
 // Everything here runs on the GUI thread.
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -231,10 +232,14 @@ class PlotWidget : public QWidget {
     void changed();      // anything: the cached picture is rebuilt
     void changedLive();  // only what lies over the cached picture
     void changedPlot(bool live);
-    // A live plot changed: only the pixels the live plots covered and cover now need
+    // A live plot changed: only the tiles whose live pixels differ from the shown ones need
     // painting, while the cached picture stays valid (nullopt: everything).
-    std::optional<QRect> livePlotChange();
-    void repaintPart(const std::optional<QRect>& part);
+    std::optional<QRegion> livePlotChange();
+    // The signatures of the tiles for the live plots as they are now.
+    const std::vector<quint64>& currentTiles();
+    // After a paint of `painted`: the tiles it covered show what currentTiles() says.
+    void noteShownTiles(const QRegion& painted);
+    void repaintPart(const std::optional<QRegion>& part);
     void flushPending();
     void handlePress(QMouseEvent* event, bool doubleClick);
     PlotMouseEvent makeEvent(const QMouseEvent* event, PlotMouseEvent::Type type) const;

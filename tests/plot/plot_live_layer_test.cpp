@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "plot_test_support.h"
@@ -72,10 +76,11 @@ class PaintRegions : public QObject {
 
 TEST_F(LiveLayer, NewFramesRepaintOnlyTheLivePlots) {
     const quint64 staticBefore = w.staticLayerPaints();
-    for (int frame = 0; frame < 5; ++frame) {
+    // (Frame 0 would be the contour as built: it changes no pixel and paints nothing.)
+    for (int frame = 1; frame <= 5; ++frame) {
         paintAfter([&] {
             const double x[] = {-8, 0.5 * frame, 8};
-            const double y[] = {4, 15 - frame, 4};
+            const double y[] = {4, 15.0 - frame, 4};
             w.setPlotData(contour, x, y);
         });
     }
@@ -132,6 +137,154 @@ TEST_F(LiveLayer, ALiveFramePaintsOnlyWhereItsPlotsWereAndAreAndLeavesNoTrail) {
     const QImage shown =
         w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(shown == w.picture().convertToFormat(QImage::Format_RGB32));
+}
+
+// The pixels of the widget as it shows them, against a fresh rendering of the same scene.
+// (Apart from `hidden`, where a child widget shows instead.)
+bool shownIsPictured(PlotWidget& w, const QRect& hidden = QRect()) {
+    QImage shown =
+        w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage pictured = w.picture().convertToFormat(QImage::Format_RGB32);
+    for (QImage* image : {&shown, &pictured}) {
+        QPainter p(image);
+        p.fillRect(hidden, Qt::black);
+    }
+    return shown == pictured;
+}
+
+int area(const QRegion& r) {
+    int sum = 0;
+    for (const QRect& rect : r) sum += rect.width() * rect.height();
+    return sum;
+}
+
+// A room as a scan sees it: 200 points around the scanner.
+std::vector<QPointF> room() {
+    std::vector<QPointF> pts;
+    for (int i = 0; i < 200; ++i) {
+        const double a = 2 * M_PI * i / 200.0;
+        pts.emplace_back(8 * std::cos(a), 10 + 8 * std::sin(a));
+    }
+    return pts;
+}
+
+TEST_F(LiveLayer, AFrameRepaintsOnlyWhereItsPixelsChange) {
+    std::vector<QPointF> pts = room();
+    paintAfter([&] { w.setPlotData(contour, pts); });
+    const QRect bounds = w.picture().rect();
+    PaintRegions spy(w);
+    // Someone walks past: six points of one side come closer.
+    for (int i = 40; i < 46; ++i) pts[size_t(i)] *= 0.8;
+    paintAfter([&] { w.setPlotData(contour, pts); });
+    ASSERT_FALSE(spy.regions.empty());
+    int painted = 0;
+    for (const QRegion& r : spy.regions) painted += area(r);
+    // The contour's bounds are most of the widget; the change is a few tiles.
+    EXPECT_LT(painted, bounds.width() * bounds.height() / 8);
+    EXPECT_TRUE(shownIsPictured(w));
+
+    // The same frame again changes no pixel: nothing is painted.
+    spy.regions.clear();
+    const quint64 before = settle();
+    w.setPlotData(contour, pts);
+    EXPECT_EQ(settle(), before);
+    EXPECT_TRUE(spy.regions.empty());
+    EXPECT_TRUE(shownIsPictured(w));
+}
+
+TEST_F(LiveLayer, ALongSegmentRepaintsTheTilesAlongItNotItsBounds) {
+    // The edge of a shadow: from someone near the scanner out to the wall behind.
+    std::vector<QPointF> pts = {{-9, 1}, {9, 19}, {9.5, 19}};
+    paintAfter([&] { w.setPlotData(contour, pts); });
+    const QRectF bounds(w.graphToPixel(pts[0]), w.graphToPixel(pts[1]));
+    PaintRegions spy(w);
+    pts[0] = QPointF(-9, 1.4);
+    paintAfter([&] { w.setPlotData(contour, pts); });
+    ASSERT_FALSE(spy.regions.empty());
+    int painted = 0;
+    for (const QRegion& r : spy.regions) painted += area(r);
+    EXPECT_LT(painted, int(std::abs(bounds.width() * bounds.height())) / 2);
+    EXPECT_TRUE(shownIsPictured(w));
+}
+
+TEST_F(LiveLayer, FramesOfEveryStyleShowWhatAFreshPictureShows) {
+    // Frames as the measurement display draws them (runs deleted and added anew), with a
+    // contour that crosses itself, repeats points and has gaps; each frame moves a part of it.
+    struct Case {
+        const char* what;
+        int width;
+        LineStyle line;
+        PointStyle marker;
+        bool antialias;
+    };
+    const Case cases[] = {
+        {"thin line", 1, LineStyle::Solid, PointStyle::None, false},
+        {"wide line", 4, LineStyle::Solid, PointStyle::None, false},
+        {"wide line with markers", 3, LineStyle::Solid, PointStyle::SolidSquare, false},
+        {"markers only", 1, LineStyle::None, PointStyle::Cross, false},
+        {"dashed (repainted within its bounds)", 2, LineStyle::Dash, PointStyle::None, false},
+        {"antialiased wide line", 4, LineStyle::Solid, PointStyle::EmptyCircle, true},
+        {"antialiased thin line", 1, LineStyle::Solid, PointStyle::None, true},
+    };
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.setAntialiasing(c.antialias);
+        std::vector<int> runs = {contour};
+        for (int frame = 0; frame < 6; ++frame) {
+            std::vector<QPointF> pts = room();
+            // A figure eight through the middle, a repeated point and a gap.
+            for (int i = 0; i < 30; ++i)
+                pts[size_t(100 + i)] = QPointF(-6 + 0.4 * i, 10 + 3 * std::sin(i * 0.5));
+            pts[70] = pts[71] = pts[72];
+            pts[150] = QPointF(gap, gap);
+            const int moved = 20 + 25 * frame;
+            for (int i = moved; i < moved + 8; ++i) pts[size_t(i)] *= 0.7 + 0.04 * frame;
+            paintAfter([&] {
+                PlotWidget::Batch batch(w);
+                for (int h : runs) w.deletePlot(h);
+                runs.clear();
+                const int cuts[] = {0, 60, 61 + frame * 3, 200};
+                for (int k = 0; k + 1 < 4; ++k) {
+                    PlotStyle st;
+                    st.live = true;
+                    st.color = k % 2 ? 0xFF0000 : 0xFFFF00;
+                    st.lineWidth = c.width;
+                    st.lineStyle = c.line;
+                    st.pointStyle = c.marker;
+                    const auto first = size_t(cuts[k]);
+                    const auto count = size_t(std::min(cuts[k + 1] + 1, 200) - cuts[k]);
+                    runs.push_back(
+                        w.addXY(std::span<const QPointF>(pts).subspan(first, count), st));
+                }
+            });
+            ASSERT_TRUE(shownIsPictured(w)) << "frame " << frame;
+        }
+        contour = runs.front();
+        for (size_t k = 1; k < runs.size(); ++k) w.deletePlot(runs[k]);
+    }
+}
+
+TEST_F(LiveLayer, TilesUnderAChildWidgetAreNotRepaintedForNothing) {
+    // A button lies on the graph over a part of the contour (the graph's pan buttons); it
+    // fills its background, so the graph's paints leave out what it covers.
+    std::vector<QPointF> pts = room();
+    QPushButton button(&w);
+    button.setAutoFillBackground(true);
+    button.setGeometry(QRect(w.graphToPixel(QPointF(7, 10)).toPoint() - QPoint(10, 10),
+                             QSize(37, 23)));
+    button.show();
+    paintAfter([&] { w.setPlotData(contour, pts); });
+    pts[50] *= 0.9;
+    paintAfter([&] { w.setPlotData(contour, pts); });
+    // A change far from the button: only its own tiles, not those the button half covers.
+    PaintRegions spy(w);
+    pts[150] *= 0.9;
+    paintAfter([&] { w.setPlotData(contour, pts); });
+    ASSERT_FALSE(spy.regions.empty());
+    for (const QRegion& r : spy.regions)
+        EXPECT_FALSE(r.intersects(button.geometry().adjusted(-40, -40, 40, 40)));
+    EXPECT_TRUE(shownIsPictured(w, button.geometry()));
 }
 
 TEST_F(LiveLayer, AutomaticScalingFollowsTheLiveData) {
