@@ -228,18 +228,66 @@ double markerReach(const PlotStyle& st) {
     return std::max(st.pointSize, 2) / 2.0 + 2.0;
 }
 
-// Draws of an open line only the segments that reach into `part`, in pieces of consecutive
-// ones. Where a piece ends, the next segment does not reach into `part`: the end point lies
+// The tiles of `target` (cols x rows) that a box of pixels reaches within `clip`; false when
+// it reaches none.
+bool tileSpan(const QRectF& box, const QRectF& clip, const QRect& target, int cols, int rows,
+              int& c0, int& c1, int& r0, int& r1) {
+    const double left = std::max(box.left(), clip.left());
+    const double right = std::min(box.right(), clip.right());
+    const double top = std::max(box.top(), clip.top());
+    const double bottom = std::min(box.bottom(), clip.bottom());
+    if (!(left < right && top < bottom)) return false;
+    constexpr double kPer = 1.0 / kLiveTile;
+    c0 = std::clamp(int(std::floor((left - target.left()) * kPer)), 0, cols - 1);
+    c1 = std::clamp(int(std::floor((right - target.left()) * kPer)), 0, cols - 1);
+    r0 = std::clamp(int(std::floor((top - target.top()) * kPer)), 0, rows - 1);
+    r1 = std::clamp(int(std::floor((bottom - target.top()) * kPer)), 0, rows - 1);
+    return true;
+}
+
+QRectF boxOf(QPointF a, QPointF b, double m) {
+    return QRectF(QPointF(std::min(a.x(), b.x()) - m, std::min(a.y(), b.y()) - m),
+                  QPointF(std::max(a.x(), b.x()) + m, std::max(a.y(), b.y()) + m));
+}
+
+// The tiles of the target that a part to be repainted touches.
+struct TileMask {
+    QRect target;
+    QRectF clip;
+    int cols = 0;
+    int rows = 0;
+    std::vector<quint8>* cells = nullptr;
+
+    TileMask(const QRegion& part, const QRect& target_, std::vector<quint8>& storage)
+        : target(target_), clip(target_), cells(&storage) {
+        cols = (target.width() + kLiveTile - 1) / kLiveTile;
+        rows = (target.height() + kLiveTile - 1) / kLiveTile;
+        cells->assign(size_t(std::max(cols, 0)) * size_t(std::max(rows, 0)), 0);
+        int c0, c1, r0, r1;
+        for (const QRect& r : part)
+            if (tileSpan(QRectF(r), clip, target, cols, rows, c0, c1, r0, r1))
+                for (int row = r0; row <= r1; ++row)
+                    std::fill_n(cells->begin() + row * cols + c0, c1 - c0 + 1, quint8(1));
+    }
+    bool reaches(const QRectF& box) const {
+        int c0, c1, r0, r1;
+        if (!tileSpan(box, clip, target, cols, rows, c0, c1, r0, r1)) return false;
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col)
+                if ((*cells)[size_t(row * cols + col)] != 0) return true;
+        return false;
+    }
+};
+
+// Draws of an open line only the segments that reach into the tiles of `part`, in pieces of
+// consecutive ones. Where a piece ends, the next segment does not reach into `part`: the end point lies
 // further than the reach from it, and so does what the whole line draws there (a join) and
 // the piece does not (or the other way round, a cap). Without antialiasing the pieces then
 // set the same pixels in `part` as the whole line.
 void drawLineWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
-                    const QRegion& part, Scratch& s) {
+                    const TileMask& part, Scratch& s) {
     const double m = lineReach(st);
-    const auto reaches = [&](int k) {
-        return part.intersects(
-            QRectF(pts[k], pts[k + 1]).normalized().adjusted(-m, -m, m, m).toAlignedRect());
-    };
+    const auto reaches = [&](int k) { return part.reaches(boxOf(pts[k], pts[k + 1], m)); };
     int k = 0;
     while (k + 1 < n) {
         if (!reaches(k)) {
@@ -254,7 +302,7 @@ void drawLineWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
 }
 
 void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scratch& s,
-                   const QRegion* part = nullptr) {
+                   const TileMask* part = nullptr) {
     mapPoints(it.points, t, s);
     const int n = int(s.points.size());
     if (n == 0) return;
@@ -272,7 +320,7 @@ void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scra
             const double m = markerReach(st);
             s.reached.clear();
             for (const QPointF& q : s.points)
-                if (part->intersects(QRectF(q.x() - m, q.y() - m, 2 * m, 2 * m).toAlignedRect()))
+                if (part->reaches(boxOf(q, q, m)))
                     s.reached.push_back(q);
             drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.reached.data(),
                         int(s.reached.size()), s);
@@ -486,18 +534,21 @@ QRect PlotScene::liveBounds(const QRect& target, const QFontMetricsF& fm) const 
 
 namespace {
 
-quint64 mix(quint64 h, quint64 v) {
-    // splitmix64 of the running value and the next word: order matters, as in painting.
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+// One word into a primitive's hash (order matters), and the hash made from them.
+quint64 fold(quint64 h, quint64 v) {
+    return (h ^ v) * 0x9E3779B97F4A7C15ull;
+}
+
+quint64 foldPoint(quint64 h, QPointF p) {
+    return fold(fold(h, std::bit_cast<quint64>(p.x())), std::bit_cast<quint64>(p.y()));
+}
+
+quint64 finish(quint64 h) {
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 27;
     h *= 0x94D049BB133111EBull;
     return h ^ (h >> 31);
-}
-
-quint64 mixPoint(quint64 h, QPointF p) {
-    return mix(mix(h, std::bit_cast<quint64>(p.x())), std::bit_cast<quint64>(p.y()));
 }
 
 }  // namespace
@@ -507,21 +558,14 @@ bool PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
     sigs.assign(size_t(std::max(cols, 0)) * size_t(std::max(rows, 0)), kTileEmpty);
     const PlotTransform t = transform(target, fm);
     const QRectF area = QRectF(plotArea(target, fm)).adjusted(-1, -1, 1, 1);
-    // Marks every tile that the box reaches with the primitive's hash.
+    // Adds the primitive's hash to every tile that the box reaches, in paint order.
     const auto reach = [&](const QRectF& box, quint64 h) {
-        const QRectF r = box.intersected(area);
-        if (r.isEmpty()) return;
-        const auto cell = [](double v, int origin, int last) {
-            return std::clamp(int(std::floor((v - origin) / kLiveTile)), 0, last);
-        };
-        const int c0 = cell(r.left(), target.left(), cols - 1);
-        const int c1 = cell(r.right(), target.left(), cols - 1);
-        const int r0 = cell(r.top(), target.top(), rows - 1);
-        const int r1 = cell(r.bottom(), target.top(), rows - 1);
+        int c0, c1, r0, r1;
+        if (!tileSpan(box, area, target, cols, rows, c0, c1, r0, r1)) return;
         for (int row = r0; row <= r1; ++row)
             for (int col = c0; col <= c1; ++col) {
                 quint64& sig = sigs[size_t(row) * size_t(cols) + size_t(col)];
-                sig = mix(sig, h) | 1u;
+                sig = (sig * 0xD6E8FEB86659FD93ull + h) | 1u;
             }
     };
     quint64 ordinal = 0;
@@ -529,13 +573,13 @@ bool PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
         if (!it->visible || !it->style.live) continue;
         const PlotStyle& st = it->style;
         if (!drawnInPieces(*it)) return false;
-        quint64 style = mix(++ordinal, st.color);
-        style = mix(style, quint64(st.lineWidth));
-        style = mix(style, quint64(st.lineStyle));
-        style = mix(style, quint64(st.pointStyle));
-        style = mix(style, markerColor(st));
-        style = mix(style, quint64(st.pointSize));
-        style = mix(style, look.antialias ? 1u : 0u);
+        quint64 style = fold(++ordinal, st.color);
+        style = fold(style, quint64(st.lineWidth));
+        style = fold(style, quint64(st.lineStyle));
+        style = fold(style, quint64(st.pointStyle));
+        style = fold(style, markerColor(st));
+        style = fold(style, quint64(st.pointSize));
+        style = fold(style, look.antialias ? 1u : 0u);
         mapPoints(it->points, t, s);
         // A segment's pixels depend on its ends (a join lies at the end of both segments it
         // joins, within their reach); a repeated point draws nothing of its own, but a thin
@@ -556,32 +600,35 @@ bool PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
                 begin = end;
                 const int n = int(s.distinct.size());
                 if (n < 2) continue;
-                const quint64 run = mix(style, 0x5E6);
+                const quint64 run = fold(style, 0x5E6);
+                const double m = lineReach(st);
                 for (int k = 0; k + 1 < n; ++k) {
                     const QPointF& a = s.distinct[size_t(k)];
                     const QPointF& b = s.distinct[size_t(k) + 1];
-                    quint64 h = mix(mixPoint(run, a), quint64(s.repeats[size_t(k)]));
-                    h = mix(mixPoint(h, b), quint64(s.repeats[size_t(k) + 1]));
+                    quint64 h = foldPoint(foldPoint(run, a), b);
+                    h = finish(fold(h, quint64(s.repeats[size_t(k)]) << 32 |
+                                           quint64(s.repeats[size_t(k) + 1])));
                     // A long segment in pieces of about a tile: it reaches the tiles along
                     // it, not all of those in its bounds.
-                    const double m = lineReach(st);
                     const QPointF d = b - a;
-                    const int pieces = std::clamp(
-                        int(std::ceil(std::max(std::abs(d.x()), std::abs(d.y())) / kLiveTile)), 1,
-                        4096);
+                    const double longest = std::max(std::abs(d.x()), std::abs(d.y()));
+                    if (longest <= kLiveTile) {
+                        reach(boxOf(a, b, m), h);
+                        continue;
+                    }
+                    const int pieces = std::min(int(std::ceil(longest / kLiveTile)), 4096);
                     for (int j = 0; j < pieces; ++j)
-                        reach(QRectF(a + d * (double(j) / pieces), a + d * (double(j + 1) / pieces))
-                                  .normalized()
-                                  .adjusted(-m, -m, m, m),
+                        reach(boxOf(a + d * (double(j) / pieces), a + d * (double(j + 1) / pieces),
+                                    m),
                               h);
                 }
             }
         }
         if (st.pointStyle != PointStyle::None) {
             const double m = markerReach(st);
-            const quint64 marks = mix(style, 0x3A7);
+            const quint64 marks = fold(style, 0x3A7);
             for (const QPointF& q : s.points)
-                reach(QRectF(q.x() - m, q.y() - m, 2 * m, 2 * m), mixPoint(marks, q));
+                reach(boxOf(q, q, m), finish(foldPoint(marks, q)));
         }
     }
     return true;
@@ -601,13 +648,16 @@ void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, 
     const QRect area = plotArea(target, fm);
     const PlotTransform t = transform(target, fm);
     p.setRenderHint(QPainter::Antialiasing, false);
+    std::optional<TileMask> liveMask;
+    if (layer == Layer::Live && overlay.liveOnlyIn && !look.antialias)
+        liveMask.emplace(*overlay.liveOnlyIn, target, s.mask);
     const auto drawPlots = [&](bool live) {
         for (const auto& it : plots) {
             if (!it->visible || it->style.live != live) continue;
             if (it->kind == PlotKind::Rectangle || it->kind == PlotKind::Arc)
                 drawBoxPlot(p, *it, t);
-            else if (live && overlay.liveOnlyIn && !look.antialias && drawnInPieces(*it))
-                drawPointPlot(p, *it, t, s, &*overlay.liveOnlyIn);
+            else if (live && liveMask && drawnInPieces(*it))
+                drawPointPlot(p, *it, t, s, &*liveMask);
             else
                 drawPointPlot(p, *it, t, s);
         }

@@ -75,6 +75,7 @@ struct Scratch {
     std::vector<QPointF> distinct;  // a run's points without repeats, for tile signatures
     std::vector<int> repeats;       // how often each of them comes in a row
     std::vector<QPointF> reached;   // markers within the part repainted
+    std::vector<quint8> mask;       // the tiles of the part repainted
     // Tick labels of the last frame, rebuilt only when the ticks change.
     struct Labels {
         TickSet ticks;
