@@ -144,7 +144,13 @@ int uiTabGetActivePage(int panel, int tabCtrlId, int* page) {
     Ctrl* c = nullptr;
     TabWidget* tabs = nullptr;
     if (const int r = tabCtrl(panel, tabCtrlId, &c, &tabs); r != UI_OK) return r;
-    *page = pageOf(tabs->currentWidget());
+    // Pages are only ever appended, so the list of their handles follows the tab order; the
+    // page's own record is looked up (by its widget's properties) only if it does not.
+    const int index = tabs->currentIndex();
+    if (tabs->count() == static_cast<int>(c->pages.size()) && index >= 0)
+        *page = c->pages[static_cast<size_t>(index)];
+    else
+        *page = pageOf(tabs->currentWidget());
     return UI_OK;
 }
 
