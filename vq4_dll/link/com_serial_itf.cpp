@@ -147,6 +147,11 @@ void ComSerialItf::ReadThread::Run() {
                     if (n > 0 && itf_->IsReadingEnabled() && !IsStopRequested()) {
                         wokeForInput = false;
                         itf_->GetProtocol()->ReceiveBytes(buffer.data(), n);
+                        // A frame mostly comes in one read: on a line that can be waited on,
+                        // the wait returns at once if more is there, and asking the port
+                        // first would cost two calls into the system for every frame.
+                        if (itf_->InputDescriptor() >= 0)
+                            wokeForInput = WaitForInput(itf_->GetReadTimeout());
                         continue;
                     }
                 }
