@@ -16,6 +16,9 @@
 //    scanner sending 25 frames a second: logged in, status information closed, the live contour
 //    on the measure sheet; 10 minutes of its CPU in 60-second windows (median and worst) and the
 //    frames its graph painted a second.
+//  - BM_BareWindowCpuAt25Frames: for comparison, a bare window that repaints a small square 25
+//    times a second, measured the same way: what the event loop and the window system take
+//    for a frame on this machine, whatever the program does.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_draw
 // Without a display it runs on the offscreen platform.
 
@@ -36,6 +39,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -719,9 +724,72 @@ BENCHMARK(BM_ProgramCpuAgainstEmulator)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
+// For comparison, what a frame costs here that is not the program's: a bare window the size of
+// the main graph that repaints a 64-pixel square 25 times a second (the event loop, the paint
+// and the window system's handoff, without reading a line or drawing a contour).
+class BareWidget : public QWidget {
+  public:
+    BareWidget() {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(1000, 550);
+        tick_.callOnTimeout([this] { update(QRect(200, 200, 64, 64)); });
+        tick_.start(40);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), (++frames_ % 2) != 0 ? Qt::black : Qt::darkGray);
+    }
+
+  private:
+    QTimer tick_;
+    unsigned frames_ = 0;
+};
+
+int bare(int argc, char** argv) {
+    QApplication app(argc, argv);
+    BareWidget widget;
+    widget.show();
+    return app.exec();
+}
+
+void BM_BareWindowCpuAt25Frames(benchmark::State& state) {
+    const fs::path home =
+        fs::temp_directory_path() / ("vq4_bench_hmi_bare_" + std::to_string(getpid()));
+    fs::create_directories(home);
+    ChildEnvironment env(home);
+    for (auto _ : state) {
+        Child window(g_self, {"--bare"}, env.get(), (home / "bare.log").string());
+        if (window.pid() <= 0) {
+            state.SkipWithError("cannot start the bare window");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
+        const int seconds =
+            override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
+        const auto start = std::chrono::steady_clock::now();
+        const CpuWindows cpu = sampleCpu(window.pid(), seconds, 60);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["cpu_median_60s_percent"] = cpu.medianPercent;
+        state.counters["cpu_worst_60s_percent"] = cpu.worstPercent;
+        state.counters["windows"] = cpu.windows;
+    }
+    fs::remove_all(home);
+}
+BENCHMARK(BM_BareWindowCpuAt25Frames)
+    ->ArgNames({"seconds"})
+    ->Arg(600)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--bare") == 0) return bare(argc, argv);
     hmiInstallProgramParts(hmiProgramPages());
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
     if (argc == 2 && std::strcmp(argv[1], "--operate") == 0) return operate();
