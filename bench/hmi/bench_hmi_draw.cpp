@@ -624,7 +624,8 @@ class Operator : public QObject {
 
 // The operated program: hmiMain, as vq4_hmi runs it, with the operator above.
 int operate() {
-    hmiHooks().instanceName = "vq4_bench_hmi_operated";
+    // One instance per run of this bench: two runs side by side do not take each other's.
+    hmiHooks().instanceName = "vq4_bench_hmi_operated_" + std::to_string(getppid());
     std::unique_ptr<Operator> op;
     hmiHooks().mainPanelShown = [&op] { op = std::make_unique<Operator>(); };
     char name[] = "vq4_hmi";
