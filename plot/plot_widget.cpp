@@ -991,8 +991,8 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     }
     QPainter p(this);
     p.setFont(font());
-    // A live frame asks for the pixels its plots covered and cover: only those are copied
-    // from the picture and painted over.
+    // A live frame asks for the tiles where its plots changed: only those are copied from the
+    // picture and painted over.
     const QRegion region = event->region();
     p.setClipRegion(region);
     // In strips of a few dozen rows: through a clip with holes (the buttons lying on the graph)
