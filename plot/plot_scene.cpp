@@ -228,20 +228,21 @@ double markerReach(const PlotStyle& st) {
     return std::max(st.pointSize, 2) / 2.0 + 2.0;
 }
 
-// The tiles of `target` (cols x rows) that a box of pixels reaches within `clip`; false when
-// it reaches none.
-bool tileSpan(const QRectF& box, const QRectF& clip, const QRect& target, int cols, int rows,
-              int& c0, int& c1, int& r0, int& r1) {
-    const double left = std::max(box.left(), clip.left());
-    const double right = std::min(box.right(), clip.right());
-    const double top = std::max(box.top(), clip.top());
-    const double bottom = std::min(box.bottom(), clip.bottom());
+// The tiles of `target` (cols x rows) that a box of pixels reaches within `clip`, a part of
+// `target`; false when it reaches none. Asked for every segment of every frame, twice.
+inline bool tileSpan(const QRectF& box, const QRectF& clip, const QRect& target, int cols,
+                     int rows, int& c0, int& c1, int& r0, int& r1) {
+    const double left = std::max(box.left(), clip.left()) - target.left();
+    const double right = std::min(box.right(), clip.right()) - target.left();
+    const double top = std::max(box.top(), clip.top()) - target.top();
+    const double bottom = std::min(box.bottom(), clip.bottom()) - target.top();
     if (!(left < right && top < bottom)) return false;
+    // Within the target all four are at least 0: truncation is the floor.
     constexpr double kPer = 1.0 / kLiveTile;
-    c0 = std::clamp(int(std::floor((left - target.left()) * kPer)), 0, cols - 1);
-    c1 = std::clamp(int(std::floor((right - target.left()) * kPer)), 0, cols - 1);
-    r0 = std::clamp(int(std::floor((top - target.top()) * kPer)), 0, rows - 1);
-    r1 = std::clamp(int(std::floor((bottom - target.top()) * kPer)), 0, rows - 1);
+    c0 = std::min(int(left * kPer), cols - 1);
+    c1 = std::min(int(right * kPer), cols - 1);
+    r0 = std::min(int(top * kPer), rows - 1);
+    r1 = std::min(int(bottom * kPer), rows - 1);
     return true;
 }
 

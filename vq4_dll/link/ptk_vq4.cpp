@@ -220,7 +220,7 @@ void PtkVQ4::DecodeFrame(const uint8_t* frame, size_t size) {
     if (id == PtkVQ4Frame::kIdKeepAlive) {
         if (owner) owner->NoteFrame();
     } else if (isAckFrame) {
-        ptkWriteFrameLog("in: 0x" + Hex2(id) + "\n");
+        if (PtkVQ4::GetSettings().frameLog) ptkWriteFrameLog("in: 0x" + Hex2(id) + "\n");
         if (owner) owner->NoteFrame();
         if (waitingForAck_.exchange(false)) {
             AckArrived(id == PtkVQ4Frame::kIdAck);
@@ -233,7 +233,7 @@ void PtkVQ4::DecodeFrame(const uint8_t* frame, size_t size) {
         } catch (const std::bad_alloc&) {
             throw EX_CannotCreateMessage();
         }
-        ptkWriteFrameLog("in: 0x" + Hex2(id) + "\n");
+        if (PtkVQ4::GetSettings().frameLog) ptkWriteFrameLog("in: 0x" + Hex2(id) + "\n");
     }
 
     DecodeIntoStatusModel(decoded_.flags1, decoded_.flags2, decoded_.flags3);
@@ -257,7 +257,7 @@ uint8_t PtkVQ4::Send(const PtkMessage* message, uint32_t ackWaitMs) {
     const bool ack = out->IsAckRequired();
     {
         MscLockGuard send(GetSendLock());
-        ptkWriteFrameLog("out: 0x" + Hex2(out->GetId()) + "\n");
+        if (GetSettings().frameLog) ptkWriteFrameLog("out: 0x" + Hex2(out->GetId()) + "\n");
         PtkVQ4Frame::Build(*out, frame);
         if (ack) {
             ackLock_->Lock();
