@@ -261,9 +261,9 @@ struct TileMask {
 
     TileMask(const QRegion& part, const QRect& target_, std::vector<quint8>& storage)
         : target(target_), clip(target_), cells(&storage) {
-        cols = (target.width() + kLiveTile - 1) / kLiveTile;
-        rows = (target.height() + kLiveTile - 1) / kLiveTile;
-        cells->assign(size_t(std::max(cols, 0)) * size_t(std::max(rows, 0)), 0);
+        cols = tileColumns(target.size());
+        rows = tileRows(target.size());
+        cells->assign(size_t(cols) * size_t(rows), 0);
         int c0, c1, r0, r1;
         for (const QRect& r : part)
             if (tileSpan(QRectF(r), clip, target, cols, rows, c0, c1, r0, r1))
@@ -511,28 +511,6 @@ bool PlotScene::hasLivePlots() const {
     return std::any_of(plots.begin(), plots.end(), [](const auto& it) { return it->style.live; });
 }
 
-QRect PlotScene::liveBounds(const QRect& target, const QFontMetricsF& fm) const {
-    const PlotTransform t = transform(target, fm);
-    const QRectF area = QRectF(plotArea(target, fm)).adjusted(-1, -1, 1, 1);
-    QRectF box;
-    for (const auto& it : plots) {
-        if (!it->visible || !it->style.live) continue;
-        const PlotStyle& st = it->style;
-        // Generous: a wide line's miter joins reach further than half its width.
-        const double m = reachOf(st);
-        const bool toBase = hasFill(st) && st.fill == Fill::ToBase;
-        const double base = toBase ? mapClamped(t, QPointF(0.0, st.baseValue)).y() : 0.0;
-        for (const QPointF& g : it->points) {
-            if (!finite(g)) continue;
-            const QPointF px = mapClamped(t, g);
-            QRectF r(px.x() - m, px.y() - m, 2 * m, 2 * m);
-            if (toBase) r = r.united(QRectF(px.x() - m, base - m, 2 * m, 2 * m));
-            box = box.isNull() ? r : box.united(r);
-        }
-    }
-    return box.isNull() ? QRect() : box.intersected(area).toAlignedRect();
-}
-
 namespace {
 
 // One word into a primitive's hash (order matters), and the hash made from them.
@@ -554,26 +532,42 @@ quint64 finish(quint64 h) {
 
 }  // namespace
 
-bool PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm, int cols,
-                                   int rows, std::vector<quint64>& sigs, Scratch& s) const {
-    sigs.assign(size_t(std::max(cols, 0)) * size_t(std::max(rows, 0)), kTileEmpty);
+void PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
+                                   std::vector<quint64>& sigs, Scratch& s) const {
+    const int cols = tileColumns(target.size());
+    const int rows = tileRows(target.size());
+    sigs.assign(size_t(cols) * size_t(rows), kTileEmpty);
     const PlotTransform t = transform(target, fm);
     const QRectF area = QRectF(plotArea(target, fm)).adjusted(-1, -1, 1, 1);
-    // Adds the primitive's hash to every tile that the box reaches, in paint order.
+    // Adds the primitive's hash to every tile that the box reaches, in paint order; a tile
+    // whose pixels cannot be told stays so.
     const auto reach = [&](const QRectF& box, quint64 h) {
         int c0, c1, r0, r1;
         if (!tileSpan(box, area, target, cols, rows, c0, c1, r0, r1)) return;
         for (int row = r0; row <= r1; ++row)
             for (int col = c0; col <= c1; ++col) {
                 quint64& sig = sigs[size_t(row) * size_t(cols) + size_t(col)];
-                sig = (sig * 0xD6E8FEB86659FD93ull + h) | 1u;
+                if (sig == kTileUnknown) continue;
+                sig = h == kTileUnknown ? h : (sig * 0xD6E8FEB86659FD93ull + h) | 1u;
             }
     };
     quint64 ordinal = 0;
     for (const auto& it : plots) {
         if (!it->visible || !it->style.live) continue;
         const PlotStyle& st = it->style;
-        if (!drawnInPieces(*it)) return false;
+        if (!drawnInPieces(*it)) {
+            // Every tile within its bounds (generous: a wide line's miter joins reach further
+            // than half its width) is repainted each time.
+            const double m = reachOf(st);
+            const bool toBase = hasFill(st) && st.fill == Fill::ToBase;
+            const double base = toBase ? mapClamped(t, QPointF(0.0, st.baseValue)).y() : 0.0;
+            for (const QPointF& g : it->points) {
+                if (!finite(g)) continue;
+                const QPointF px = mapClamped(t, g);
+                reach(boxOf(px, toBase ? QPointF(px.x(), base) : px, m), kTileUnknown);
+            }
+            continue;
+        }
         quint64 style = fold(++ordinal, st.color);
         style = fold(style, quint64(st.lineWidth));
         style = fold(style, quint64(st.lineStyle));
@@ -632,7 +626,6 @@ bool PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
                 reach(boxOf(q, q, m), finish(foldPoint(marks, q)));
         }
     }
-    return true;
 }
 
 void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -93,6 +94,13 @@ constexpr quint64 kTileEmpty = 0;    // no live plot reaches the tile
 constexpr quint64 kTileUnknown = 2;  // something may be there: always repainted
 // (A tile that a live plot reaches has an odd signature.)
 
+inline int tileColumns(const QSize& size) {
+    return (std::max(size.width(), 0) + kLiveTile - 1) / kLiveTile;
+}
+inline int tileRows(const QSize& size) {
+    return (std::max(size.height(), 0) + kLiveTile - 1) / kLiveTile;
+}
+
 // What a paint covers: everything, the cached part (all but live plots, cursors and the
 // rubber band), or what lies over the cache.
 enum class Layer { All, Static, Live };
@@ -123,13 +131,10 @@ class PlotScene {
     void paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
                Layer layer = Layer::All) const;
     bool hasLivePlots() const;
-    // Pixels of target that the shown live plots cover (line widths, joins, markers and fills
-    // included), within the plot area; empty when none is shown.
-    QRect liveBounds(const QRect& target, const QFontMetricsF& fm) const;
-    // Signatures of the cols x rows tiles of target for the shown live plots. False when a
-    // live plot draws pixels that depend on more than the points near them (fills, dashes,
-    // closed outlines, arcs): its tiles cannot be told apart, only its bounds.
-    bool liveTileSignatures(const QRect& target, const QFontMetricsF& fm, int cols, int rows,
+    // Signatures of the tiles of target (tileColumns x tileRows) for the shown live plots. A
+    // live plot whose pixels depend on more than the points near them (fills, dashes, closed
+    // outlines, arcs) cannot be told apart: the tiles within its bounds are kTileUnknown.
+    void liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
                             std::vector<quint64>& sigs, Scratch& s) const;
 
     int plotAt(const PlotTransform& t, QPointF pixel, double tolerance) const;

@@ -171,14 +171,6 @@ void PlotWidget::changedLive() {
 
 namespace {
 
-int tileColumns(const QSize& size) {
-    return (size.width() + detail::kLiveTile - 1) / detail::kLiveTile;
-}
-
-int tileRows(const QSize& size) {
-    return (size.height() + detail::kLiveTile - 1) / detail::kLiveTile;
-}
-
 QRect tileRect(int index, int cols) {
     return {(index % cols) * detail::kLiveTile, (index / cols) * detail::kLiveTile,
             detail::kLiveTile, detail::kLiveTile};
@@ -190,23 +182,7 @@ const std::vector<quint64>& PlotWidget::currentTiles() {
     Impl& d = *d_;
     if (d.nextTilesGeneration == d.liveGeneration && d.nextTilesSize == size())
         return d.nextTiles;
-    const int cols = tileColumns(size());
-    const int rows = tileRows(size());
-    const QFontMetricsF fm(font());
-    if (!d.scene.liveTileSignatures(rect(), fm, cols, rows, d.nextTiles, d.scratch)) {
-        // Not told apart: every tile within the live plots' bounds is repainted each time.
-        d.nextTiles.assign(size_t(cols) * size_t(rows), detail::kTileEmpty);
-        const QRect bounds = d.scene.liveBounds(rect(), fm);
-        if (!bounds.isEmpty()) {
-            const int c0 = std::clamp(bounds.left() / detail::kLiveTile, 0, cols - 1);
-            const int c1 = std::clamp(bounds.right() / detail::kLiveTile, 0, cols - 1);
-            const int r0 = std::clamp(bounds.top() / detail::kLiveTile, 0, rows - 1);
-            const int r1 = std::clamp(bounds.bottom() / detail::kLiveTile, 0, rows - 1);
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    d.nextTiles[size_t(r) * size_t(cols) + size_t(c)] = detail::kTileUnknown;
-        }
-    }
+    d.scene.liveTileSignatures(rect(), QFontMetricsF(font()), d.nextTiles, d.scratch);
     d.nextTilesGeneration = d.liveGeneration;
     d.nextTilesSize = size();
     return d.nextTiles;
@@ -224,7 +200,7 @@ std::optional<QRegion> PlotWidget::livePlotChange() {
     // The tiles that change, as runs along each row of tiles: a region made of them directly,
     // as they are sorted, of equal height per row and never touching.
     const QRect area = d.scene.plotArea(rect(), QFontMetricsF(font())).adjusted(-1, -1, 1, 1);
-    const int cols = tileColumns(size());
+    const int cols = detail::tileColumns(size());
     QList<QRect> runs;
     for (size_t i = 0; i < next.size();) {
         const auto changes = [&](size_t k) {
@@ -253,18 +229,15 @@ void PlotWidget::noteShownTiles(const QRegion& painted) {
     Impl& d = *d_;
     const std::vector<quint64>& shown = currentTiles();
     if (d.shownTiles.size() != shown.size()) d.shownTiles.assign(shown.size(), detail::kTileUnknown);
-    const int cols = tileColumns(size());
+    const int cols = detail::tileColumns(size());
     const QRect area = d.scene.plotArea(rect(), QFontMetricsF(font())).adjusted(-1, -1, 1, 1);
     // What a child widget covers is never shown of this widget: a tile under a button counts
     // as painted when the rest of it is.
     QRegion covered = painted;
-    bool withChildren = false;
     for (const QObject* o : children()) {
         const auto* child = qobject_cast<const QWidget*>(o);
-        if (child == nullptr || !child->isVisible() || child->isWindow()) continue;
-        if (!withChildren) covered = covered.united(child->geometry());
-        else covered += child->geometry();
-        withChildren = true;
+        if (child != nullptr && child->isVisible() && !child->isWindow())
+            covered += child->geometry();
     }
     for (size_t i = 0; i < shown.size(); ++i) {
         if (shown[i] == d.shownTiles[i] && shown[i] != detail::kTileUnknown) continue;
