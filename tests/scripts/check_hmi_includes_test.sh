@@ -7,6 +7,7 @@ check=${1:?path of check-hmi-includes.sh}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_hmi_includes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/check_fixtures.sh"
 
 # Each tree is a small project: the program under <tree>/hmi (the root the check is given), the
 # library under <tree>/vq4_dll.
@@ -52,8 +53,6 @@ commands() {
 EOF
 }
 
-indent() { sed 's/^/    /'; }
-
 # expect <tree> <exit status> <text the output must hold>: the check on <tree>/hmi, with the
 # tree's compile_commands.json when it has one.
 expect() {
@@ -61,17 +60,7 @@ expect() {
     [[ -f $work/$tree/compile_commands.json ]] && args+=("$work/$tree/compile_commands.json")
     out=$("$check" "${args[@]}" 2>&1)
     rc=$?
-    if [[ $rc != "$want" ]]; then
-        echo "FAIL $tree: exit $rc, expected $want"
-        indent <<<"$out"
-        failures=$((failures + 1))
-    elif ! grep -qF -- "$text" <<<"$out"; then
-        echo "FAIL $tree: output lacks \"$text\""
-        indent <<<"$out"
-        failures=$((failures + 1))
-    else
-        echo "ok   $tree"
-    fi
+    judge "$tree" "$want" "$text" "$out" "$rc"
 }
 
 # A clean tree in every layer; outside includes (Qt, vq4/, plot/) and ".." paths are ignored,

@@ -7,6 +7,7 @@ check=${1:?path of check-library-floors.sh}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_library_floors.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/check_fixtures.sh"
 
 # put <tree> <file> [line ...]: writes the file with one line per argument.
 put() {
@@ -19,24 +20,12 @@ put() {
     } >"$work/$tree/$file"
 }
 
-indent() { sed 's/^/    /'; }
-
 # expect <tree> <exit status> <text the output must hold> [build folder of the tree]
 expect() {
     local tree=$1 want=$2 text=$3 out rc
     out=$("$check" "$work/$tree" ${4:+"$work/$tree/$4"} 2>&1)
     rc=$?
-    if [[ $rc != "$want" ]]; then
-        echo "FAIL $tree: exit $rc, expected $want"
-        indent <<<"$out"
-        failures=$((failures + 1))
-    elif ! grep -qF -- "$text" <<<"$out"; then
-        echo "FAIL $tree: output lacks \"$text\""
-        indent <<<"$out"
-        failures=$((failures + 1))
-    else
-        echo "ok   $tree"
-    fi
+    judge "$tree" "$want" "$text" "$out" "$rc"
 }
 
 # Downward and sideways includes of every floor, both forms; the standard library, Qt, the

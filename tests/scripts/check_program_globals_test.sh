@@ -8,24 +8,12 @@ cxx=${2:?C++ compiler}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_program_globals.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/check_fixtures.sh"
 
 # Where the build puts the objects of the program, of main and of the panel layer.
 lib=hmi/CMakeFiles/vq4_hmi_lib.dir
 main=hmi/CMakeFiles/vq4_hmi.dir
 ui=hmi/ui/CMakeFiles/vq4_hmi_ui.dir
-
-# object <tree> <object path under the tree> <source text>: compiles the source as the build
-# compiles the program (position-independent code).
-object() {
-    local tree=$1 obj=$2 src=$work/$1.$RANDOM.cpp
-    printf '%s\n' "$3" >"$src"
-    mkdir -p "$(dirname "$work/$tree/$obj")"
-    if ! "$cxx" -std=c++20 -fPIC -c "$src" -o "$work/$tree/$obj" 2>"$work/compile.log"; then
-        echo "FAIL $tree: the fixture $obj does not compile"
-        sed 's/^/    /' "$work/compile.log"
-        failures=$((failures + 1))
-    fi
-}
 
 # allow <tree> <line>...: the tree's list of allowed names.
 allow() {
@@ -34,25 +22,13 @@ allow() {
     printf '%s\n' "$@" >"$work/$tree/allowed"
 }
 
-indent() { sed 's/^/    /'; }
-
 # expect <tree> <exit status> [text the output must hold]
 expect() {
     local tree=$1 want=$2 text=${3:-} out rc args=("$work/$1")
     [[ -f $work/$tree/allowed ]] && args+=("$work/$tree/allowed")
     out=$("$check" "${args[@]}" 2>&1)
     rc=$?
-    if [[ $rc != "$want" ]]; then
-        echo "FAIL $tree: exit $rc, expected $want"
-        indent <<<"$out"
-        failures=$((failures + 1))
-    elif [[ -n $text ]] && ! grep -qF -- "$text" <<<"$out"; then
-        echo "FAIL $tree: output lacks \"$text\""
-        indent <<<"$out"
-        failures=$((failures + 1))
-    else
-        echo "ok   $tree"
-    fi
+    judge "$tree" "$want" "$text" "$out" "$rc"
 }
 
 # What the program may hold: constants, constant tables (the table of pointers is relocated,

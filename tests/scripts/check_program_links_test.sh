@@ -8,6 +8,7 @@ cxx=${2:?C++ compiler}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_program_links.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/check_fixtures.sh"
 
 # Where the build puts the objects of each part: the program (frame, pages, library facade and
 # the composition root), main, the panel layer and the plot.
@@ -15,18 +16,6 @@ lib=hmi/CMakeFiles/vq4_hmi_lib.dir
 main=hmi/CMakeFiles/vq4_hmi.dir
 ui=hmi/ui/CMakeFiles/vq4_hmi_ui.dir
 plot=plot/CMakeFiles/vq4_plot.dir
-
-# object <tree> <object path under the tree> <source text>
-object() {
-    local tree=$1 obj=$2 src=$work/$1.$RANDOM.cpp
-    printf '%s\n' "$3" >"$src"
-    mkdir -p "$(dirname "$work/$tree/$obj")"
-    if ! "$cxx" -std=c++20 -fPIC -c "$src" -o "$work/$tree/$obj" 2>"$work/compile.log"; then
-        echo "FAIL $tree: the fixture $obj does not compile"
-        sed 's/^/    /' "$work/compile.log"
-        failures=$((failures + 1))
-    fi
-}
 
 # program <tree>: a small program whose every part uses only what lies beneath it; an inline
 # function of a frame header is compiled into the frame and a page alike.
@@ -49,24 +38,12 @@ int programParts() { return measureDraw() + protectDefine() + uiShow(0); }'
 int main() { return programParts() + hmiMain(); }'
 }
 
-indent() { sed 's/^/    /'; }
-
 # expect <tree> <exit status> [text the output must hold]
 expect() {
     local tree=$1 want=$2 text=${3:-} out rc
     out=$("$check" "$work/$tree" 2>&1)
     rc=$?
-    if [[ $rc != "$want" ]]; then
-        echo "FAIL $tree: exit $rc, expected $want"
-        indent <<<"$out"
-        failures=$((failures + 1))
-    elif [[ -n $text ]] && ! grep -qF -- "$text" <<<"$out"; then
-        echo "FAIL $tree: output lacks \"$text\""
-        indent <<<"$out"
-        failures=$((failures + 1))
-    else
-        echo "ok   $tree"
-    fi
+    judge "$tree" "$want" "$text" "$out" "$rc"
 }
 
 program clean
