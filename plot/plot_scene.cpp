@@ -230,8 +230,8 @@ double markerReach(const PlotStyle& st) {
 
 // The tiles of `target` (cols x rows) that a box of pixels reaches within `clip`, a part of
 // `target`; false when it reaches none. Asked for every segment of every frame, twice.
-inline bool tileSpan(const QRectF& box, const QRectF& clip, const QRect& target, int cols,
-                     int rows, int& c0, int& c1, int& r0, int& r1) {
+inline bool tileSpan(const QRectF& box, const QRectF& clip, const QRect& target, int cols, int rows,
+                     int& c0, int& c1, int& r0, int& r1) {
     const double left = std::max(box.left(), clip.left()) - target.left();
     const double right = std::min(box.right(), clip.right()) - target.left();
     const double top = std::max(box.top(), clip.top()) - target.top();
@@ -281,10 +281,10 @@ struct TileMask {
 };
 
 // Draws of an open line only the segments that reach into the tiles of `part`, in pieces of
-// consecutive ones. Where a piece ends, the next segment does not reach into `part`: the end point lies
-// further than the reach from it, and so does what the whole line draws there (a join) and
-// the piece does not (or the other way round, a cap). Without antialiasing the pieces then
-// set the same pixels in `part` as the whole line.
+// consecutive ones. Where a piece ends, the next segment does not reach into `part`: the end point
+// lies further than the reach from it, and so does what the whole line draws there (a join) and the
+// piece does not (or the other way round, a cap). Without antialiasing the pieces then set the same
+// pixels in `part` as the whole line.
 void drawLineWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
                     const TileMask& part, Scratch& s) {
     const double m = lineReach(st);
@@ -321,8 +321,7 @@ void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scra
             const double m = markerReach(st);
             s.reached.clear();
             for (const QPointF& q : s.points)
-                if (part->reaches(boxOf(q, q, m)))
-                    s.reached.push_back(q);
+                if (part->reaches(boxOf(q, q, m))) s.reached.push_back(q);
             drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.reached.data(),
                         int(s.reached.size()), s);
         }
@@ -622,8 +621,7 @@ void PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
         if (st.pointStyle != PointStyle::None) {
             const double m = markerReach(st);
             const quint64 marks = fold(style, 0x3A7);
-            for (const QPointF& q : s.points)
-                reach(boxOf(q, q, m), finish(foldPoint(marks, q)));
+            for (const QPointF& q : s.points) reach(boxOf(q, q, m), finish(foldPoint(marks, q)));
         }
     }
 }

@@ -180,8 +180,7 @@ QRect tileRect(int index, int cols) {
 
 const std::vector<quint64>& PlotWidget::currentTiles() {
     Impl& d = *d_;
-    if (d.nextTilesGeneration == d.liveGeneration && d.nextTilesSize == size())
-        return d.nextTiles;
+    if (d.nextTilesGeneration == d.liveGeneration && d.nextTilesSize == size()) return d.nextTiles;
     d.scene.liveTileSignatures(rect(), QFontMetricsF(font()), d.nextTiles, d.scratch);
     d.nextTilesGeneration = d.liveGeneration;
     d.nextTilesSize = size();
@@ -214,9 +213,9 @@ std::optional<QRegion> PlotWidget::livePlotChange() {
         size_t end = i + 1;
         while (end < next.size() && end % size_t(cols) != 0 && changes(end)) ++end;
         const QRect first = tileRect(int(i), cols);
-        const QRect run = QRect(first.topLeft(), QSize(int(end - i) * detail::kLiveTile,
-                                                       detail::kLiveTile))
-                              .intersected(area);
+        const QRect run =
+            QRect(first.topLeft(), QSize(int(end - i) * detail::kLiveTile, detail::kLiveTile))
+                .intersected(area);
         if (!run.isEmpty()) runs.append(run);
         i = end;
     }
@@ -228,7 +227,8 @@ std::optional<QRegion> PlotWidget::livePlotChange() {
 void PlotWidget::noteShownTiles(const QRegion& painted) {
     Impl& d = *d_;
     const std::vector<quint64>& shown = currentTiles();
-    if (d.shownTiles.size() != shown.size()) d.shownTiles.assign(shown.size(), detail::kTileUnknown);
+    if (d.shownTiles.size() != shown.size())
+        d.shownTiles.assign(shown.size(), detail::kTileUnknown);
     const int cols = detail::tileColumns(size());
     const QRect area = d.scene.plotArea(rect(), QFontMetricsF(font())).adjusted(-1, -1, 1, 1);
     // What a child widget covers is never shown of this widget: a tile under a button counts

@@ -100,13 +100,14 @@ void updateMeasureDisplay() {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     if (!hmiTakeMeasurement()) return;
+    MeasurePageState& page = measurePageState();
 
     std::array<double, kMeasureSlots> x{};
     std::array<double, kMeasureSlots> y{};
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
-    hmiLibrary().contour.convertArrayToXY(measurePageState().measure_frame.measure_area_array,
-                                          x.data(), y.data(), flags.data(), kMeasureSlots,
+    hmiLibrary().contour.convertArrayToXY(page.measure_frame.measure_area_array, x.data(), y.data(),
+                                          flags.data(), kMeasureSlots,
                                           session().ActualProtectedAreaStruct->startAngle,
                                           session().ActualProtectedAreaStruct->stopAngle);
     // The old runs go and the new ones come in one change: the graph works out once where the
@@ -114,10 +115,8 @@ void updateMeasureDisplay() {
     vq4::plot::PlotWidget::Batch batch(*graph);
     deleteMeasureDisplay();
 
-    const int start =
-        std::clamp(measurePageState().measure_frame.measure_start_index, 0, kMeasureSlots - 1);
-    const int stop =
-        std::clamp(measurePageState().measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
+    const int start = std::clamp(page.measure_frame.measure_start_index, 0, kMeasureSlots - 1);
+    const int stop = std::clamp(page.measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
     if (start > stop) return;
     auto plotRun = [&](int first, int last, std::uint8_t flag) {
         vq4::plot::PlotStyle style;
@@ -135,16 +134,17 @@ void updateMeasureDisplay() {
     std::uint8_t flag = flags[start];
     for (int i = start; i <= stop; ++i) {
         if (flags[i] == flag) continue;
-        measurePageState().measure_plot_handles[i] = plotRun(first, i, flag);
+        page.measure_plot_handles[i] = plotRun(first, i, flag);
         first = i;
         flag = flags[i];
     }
-    measurePageState().measure_plot_handles[0] = plotRun(first, stop, flag);
+    page.measure_plot_handles[0] = plotRun(first, stop, flag);
 }
 
 void deleteMeasureDisplay() {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
-    for (int& handle : measurePageState().measure_plot_handles) {
+    MeasurePageState& page = measurePageState();
+    for (int& handle : page.measure_plot_handles) {
         if (handle == 0) continue;
         if (graph != nullptr) graph->deletePlot(handle);
         handle = 0;
@@ -161,14 +161,15 @@ void updateMotionData() {
         return;
     }
     if (!hmiTakeMeasurement()) return;
-    if (measurePageState().measure_frame.motion_value_available == 0) {
+    const vq4hmi::MeasurementFrame& frame = measurePageState().measure_frame;
+    if (frame.motion_value_available == 0) {
         hide();
         return;
     }
     const std::string unit =
         hmiLibrary().texts.textFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
     for (int row = 0; row < 3; ++row) {
-        std::uint32_t index = measurePageState().measure_frame.motion_value_array[5 * row];
+        std::uint32_t index = frame.motion_value_array[5 * row];
         if (index >= 1) --index;
         const int k = static_cast<int>(index);
         const double angle = hmiLibrary().contour.angleFromIndexForDisplay(k);
@@ -180,15 +181,12 @@ void updateMotionData() {
         for (int column = 1; column <= 4; ++column)
             uiSetTableCellVal(
                 session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
-                static_cast<unsigned int>(
-                    measurePageState().measure_frame.motion_value_array[5 * row + column]));
+                static_cast<unsigned int>(frame.motion_value_array[5 * row + column]));
     }
     setVisible(PANEL_MAIN_MOTION_TABLE, 1);
 
     char id[16];
-    std::snprintf(
-        id, sizeof id, "%02X",
-        static_cast<unsigned int>(measurePageState().measure_frame.motion_value_array[4]));
+    std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(frame.motion_value_array[4]));
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE,
                  hmiLibrary().texts.textFromID("MOTION_STATE", id));
     setVisible(PANEL_MAIN_MOTION_STATE, 1);
