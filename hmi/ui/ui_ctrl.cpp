@@ -96,6 +96,8 @@ class TextMessage : public QLabel {
   public:
     explicit TextMessage(const QString& text) : QLabel(text), full_(text) {}
     void setFullText(const QString& text) {
+        // The status pass sets its texts twice a second, mostly to what they are.
+        if (text == full_) return;
         full_ = text;
         refit();
     }
@@ -121,7 +123,8 @@ class TextMessage : public QLabel {
             shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(room, 0));
         }
         if (shown != text()) QLabel::setText(shown);
-        setToolTip(shown == full_ ? QString() : full_);
+        const QString tip = shown == full_ ? QString() : full_;
+        if (tip != toolTip()) setToolTip(tip);
     }
 
     QString full_;
@@ -371,14 +374,14 @@ void applyCtrlStyle(Ctrl& c) {
         parts << QStringLiteral("border: 1px solid %1;").arg(colorName(c.frameColor));
     else if (bg >= 0 && c.kind == UI_CTRL_COMMAND_BUTTON)
         parts << QStringLiteral("border: 1px solid #808080; padding: 2px;");
-    if (parts.isEmpty()) {
-        c.widget->setStyleSheet(QString());
-        return;
-    }
     // Selector by class, so that a table's or ring's inner widgets keep their own look.
-    c.widget->setStyleSheet(QStringLiteral("%1 { %2 }")
-                                .arg(QString::fromLatin1(c.widget->metaObject()->className()),
-                                     parts.join(QLatin1Char(' '))));
+    const QString sheet =
+        parts.isEmpty() ? QString()
+                        : QStringLiteral("%1 { %2 }")
+                              .arg(QString::fromLatin1(c.widget->metaObject()->className()),
+                                   parts.join(QLatin1Char(' ')));
+    // Each sheet set restyles, lays out and repaints the control, even an unchanged one.
+    if (sheet != c.widget->styleSheet()) c.widget->setStyleSheet(sheet);
 }
 
 void placeLabel(Panel& p, Ctrl& c) {

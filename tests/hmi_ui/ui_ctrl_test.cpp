@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
+#include <map>
 #include <thread>
 
 #include "ui_test_support.h"
@@ -233,6 +234,50 @@ TEST_F(CtrlTest, ColoursShowInTheDrawnControl) {
     EXPECT_TRUE(uiGetCtrlWidget(panel, 1)->styleSheet().contains("color:"));
     uiSetCtrlAttribute(panel, 1, UI_ATTR_TEXT_COLOR, -1);
     EXPECT_TRUE(uiGetCtrlWidget(panel, 1)->styleSheet().isEmpty());
+}
+
+// The status pass sets the status line's texts and colours twice a second, mostly to what they
+// already are: that must not restyle or re-elide the fields each time (the measure sheet
+// streams meanwhile, and every restyle lays out and repaints the field).
+TEST_F(CtrlTest, SettingWhatIsShownAgainChangesNothing) {
+    make(UI_CTRL_TEXT_MSG, 1, "status", 10, 10);
+    uiSetCtrlAttribute(panel, 1, UI_ATTR_WIDTH, 60);
+    uiSetCtrlAttribute(panel, 1, UI_ATTR_TEXT_ELIDE, 1);
+    uiSetCtrlVal(panel, 1, "a status text far too long for its field");
+    uiSetCtrlAttribute(panel, 1, UI_ATTR_TEXT_BGCOLOR, 0x00FF00);
+    uiSetCtrlAttribute(panel, 1, UI_ATTR_TEXT_COLOR, 0x000000);
+    uiDisplayPanel(panel);
+    spin(10);
+    QWidget* field = uiGetCtrlWidget(panel, 1);
+    ASSERT_NE(nullptr, field);
+    struct Counter : QObject {
+        std::map<QEvent::Type, int> seen;
+        bool eventFilter(QObject*, QEvent* e) override {
+            ++seen[e->type()];
+            return false;
+        }
+    } counter;
+    field->installEventFilter(&counter);
+    for (int pass = 0; pass < 3; ++pass) {
+        uiSetCtrlVal(panel, 1, "a status text far too long for its field");
+        uiSetCtrlAttribute(panel, 1, UI_ATTR_TEXT_BGCOLOR, 0x00FF00);
+        uiSetCtrlAttribute(panel, 1, UI_ATTR_TEXT_COLOR, 0x000000);
+    }
+    spin(10);
+    EXPECT_EQ(0, counter.seen[QEvent::StyleChange]);
+    EXPECT_EQ(0, counter.seen[QEvent::ToolTipChange]);
+    // A real change still shows.
+    uiSetCtrlAttribute(panel, 1, UI_ATTR_TEXT_BGCOLOR, 0xFF0000);
+    uiSetCtrlVal(panel, 1, "short");
+    spin(10);
+    EXPECT_GT(counter.seen[QEvent::StyleChange], 0);
+    EXPECT_GT(counter.seen[QEvent::ToolTipChange], 0);
+    EXPECT_TRUE(field->styleSheet().contains("#ff0000", Qt::CaseInsensitive));
+    EXPECT_TRUE(field->toolTip().isEmpty());
+    char shown[64] = "";
+    uiGetCtrlVal(panel, 1, shown, sizeof shown);
+    EXPECT_STREQ("short", shown);
+    field->removeEventFilter(&counter);
 }
 
 TEST_F(CtrlTest, ZPlanePositionZeroBringsAControlToTheFront) {

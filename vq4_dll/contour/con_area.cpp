@@ -229,7 +229,8 @@ void ConArea::InterpolateDistances() {
             for (size_t k = p + 1; k < i; ++k) {
                 Distance& D = distances_[k];
                 const XYPoint x = Line::Intersection(Line::Ray(D.GetPoint().angle), edge);
-                D.GetPoint().radius = PolarPoint(x).radius;
+                // The angle is the beam's own: only the radius is wanted (no arc tangent).
+                D.GetPoint().radius = std::sqrt(x.x * x.x + x.y * x.y);
                 D.SetDefined(true);
                 D.SetCalculated(true);
                 D.SetMarked(P.IsMarked());
