@@ -18,7 +18,9 @@
 //    frames its graph painted a second.
 //  - BM_BareWindowCpuAt25Frames: for comparison, a bare window that repaints a small square 25
 //    times a second, measured the same way: what the event loop and the window system take
-//    for a frame on this machine, whatever the program does.
+//    for a frame on this machine, whatever the program does; and the same window repainted
+//    for each frame a thread of its own reads from a line fed 25 frames a second (what reading
+//    a serial line in a thread and showing each frame takes, before any decoding or drawing).
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_draw
 // Without a display it runs on the offscreen platform.
 
@@ -26,8 +28,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -48,6 +52,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -730,12 +735,15 @@ BENCHMARK(BM_ProgramCpuAgainstEmulator)
 // and the window system's handoff, without reading a line or drawing a contour).
 class BareWidget : public QWidget {
   public:
-    BareWidget() {
+    // Repainting on its own timer, or only when asked (by a reader of a line).
+    explicit BareWidget(bool ticking = true) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         resize(1000, 550);
-        tick_.callOnTimeout([this] { update(QRect(200, 200, 64, 64)); });
-        tick_.start(40);
+        tick_.callOnTimeout([this] { frame(); });
+        if (ticking) tick_.start(40);
     }
+    void frame() { update(QRect(200, 200, 64, 64)); }
+    unsigned framesPainted() const { return frames_; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -748,12 +756,99 @@ class BareWidget : public QWidget {
     unsigned frames_ = 0;
 };
 
+// Every 2 s, what the window painted, in the operated program's words for lastPaintCounts.
+void reportBareFrames(QTimer& timer, const BareWidget& widget) {
+    QObject::connect(&timer, &QTimer::timeout, [&widget] {
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        std::printf("frames %u static 0 at %.3f\n", widget.framesPainted(), now);
+        std::fflush(stdout);
+    });
+    timer.start(2000);
+}
+
 int bare(int argc, char** argv) {
     QApplication app(argc, argv);
     BareWidget widget;
     widget.show();
+    QTimer report;
+    reportBareFrames(report, widget);
     return app.exec();
 }
+
+// The bare window, repainted once for each frame a thread of its own reads from a line (a
+// pseudo terminal the bench feeds 281-byte frames, as long as the demo scanner's, 25 a second):
+// the least a program that reads a serial line in a thread and shows each frame pays here.
+int bareReader(int argc, char** argv) {
+    QApplication app(argc, argv);
+    BareWidget widget(false);
+    widget.show();
+    const int fd = ::open(argv[2], O_RDWR | O_NOCTTY);
+    if (fd < 0) return 1;
+    QTimer report;
+    reportBareFrames(report, widget);
+    std::thread reader([fd, &widget] {
+        std::array<char, 8192> buffer{};
+        size_t pending = 0;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 100);
+            if (ready < 0 && errno != EINTR) break;
+            if (ready <= 0) continue;
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            // A line that hangs up or fails ends the reading: no frames, which the bench sees.
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+            if (n < 0) continue;
+            for (pending += static_cast<size_t>(n); pending >= 281; pending -= 281)
+                QMetaObject::invokeMethod(&widget, [&widget] { widget.frame(); },
+                                          Qt::QueuedConnection);
+        }
+    });
+    reader.detach();
+    return app.exec();
+}
+
+// A pseudo terminal in raw mode, fed 281-byte frames every 40 ms from a thread of its own.
+class FedLine {
+  public:
+    FedLine() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        path_ = ::ptsname(master_);
+        // Held open, in raw mode, so that the reader's open finds the line as it is.
+        slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+        termios t{};
+        if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return;
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+        feeder_ = std::thread([this] {
+            std::array<char, 281> frame{};
+            auto next = std::chrono::steady_clock::now();
+            while (!stop_) {
+                next += std::chrono::milliseconds(40);
+                std::this_thread::sleep_until(next);
+                frame[3] = static_cast<char>(frame[3] + 1);
+                if (::write(master_, frame.data(), frame.size()) < 0) break;
+            }
+        });
+    }
+    ~FedLine() {
+        stop_ = true;
+        if (feeder_.joinable()) feeder_.join();
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    bool ok() const { return feeder_.joinable(); }
+    const std::string& path() const { return path_; }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+    std::atomic<bool> stop_{false};
+    std::thread feeder_;
+};
 
 void BM_BareWindowCpuAt25Frames(benchmark::State& state) {
     const fs::path home =
@@ -761,7 +856,20 @@ void BM_BareWindowCpuAt25Frames(benchmark::State& state) {
     fs::create_directories(home);
     ChildEnvironment env(home);
     for (auto _ : state) {
-        Child window(g_self, {"--bare"}, env.get(), (home / "bare.log").string());
+        // Second argument 1: repainted for each frame read from a fed line.
+        const bool reading = state.range(1) != 0;
+        std::unique_ptr<FedLine> line;
+        std::vector<std::string> args{"--bare"};
+        if (reading) {
+            line = std::make_unique<FedLine>();
+            if (!line->ok()) {
+                state.SkipWithError("cannot open a pseudo terminal");
+                return;
+            }
+            args = {"--bare-reader", line->path()};
+        }
+        const std::string log = (home / "bare.log").string();
+        Child window(g_self, args, env.get(), log);
         if (window.pid() <= 0) {
             state.SkipWithError("cannot start the bare window");
             return;
@@ -771,18 +879,23 @@ void BM_BareWindowCpuAt25Frames(benchmark::State& state) {
         const int seconds =
             override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
         const auto start = std::chrono::steady_clock::now();
+        const PaintCounts before = lastPaintCounts(log);
         const CpuWindows cpu = sampleCpu(window.pid(), seconds, 60);
+        const PaintCounts after = lastPaintCounts(log);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.counters["cpu_median_60s_percent"] = cpu.medianPercent;
         state.counters["cpu_worst_60s_percent"] = cpu.worstPercent;
         state.counters["windows"] = cpu.windows;
+        state.counters["frames_painted_per_s"] =
+            after.at > before.at ? (after.frames - before.frames) / (after.at - before.at) : 0.0;
     }
     fs::remove_all(home);
 }
 BENCHMARK(BM_BareWindowCpuAt25Frames)
-    ->ArgNames({"seconds"})
-    ->Arg(600)
+    ->ArgNames({"seconds", "reading_a_line"})
+    ->Args({600, 0})
+    ->Args({600, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -791,6 +904,7 @@ BENCHMARK(BM_BareWindowCpuAt25Frames)
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--bare") == 0) return bare(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--bare-reader") == 0) return bareReader(argc, argv);
     hmiInstallProgramParts(hmiProgramPages());
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
     if (argc == 2 && std::strcmp(argv[1], "--operate") == 0) return operate();
