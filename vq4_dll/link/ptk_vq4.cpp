@@ -33,6 +33,11 @@ std::string Hex2(uint8_t b) {
     return buf;
 }
 
+// The frame log's line for a frame, formatted only when that log is on: every frame asks.
+void LogFrameId(const char* direction, uint8_t id) {
+    if (PtkVQ4::GetSettings().frameLog) ptkWriteFrameLog(direction + Hex2(id) + "\n");
+}
+
 // Hands the flags bytes of a valid frame to the registered status model; a missing or
 // failing model is no concern of the link.
 void DecodeIntoStatusModel(uint8_t f1, uint8_t f2, uint8_t f3) {
@@ -220,7 +225,7 @@ void PtkVQ4::DecodeFrame(const uint8_t* frame, size_t size) {
     if (id == PtkVQ4Frame::kIdKeepAlive) {
         if (owner) owner->NoteFrame();
     } else if (isAckFrame) {
-        if (PtkVQ4::GetSettings().frameLog) ptkWriteFrameLog("in: 0x" + Hex2(id) + "\n");
+        LogFrameId("in: 0x", id);
         if (owner) owner->NoteFrame();
         if (waitingForAck_.exchange(false)) {
             AckArrived(id == PtkVQ4Frame::kIdAck);
@@ -233,7 +238,7 @@ void PtkVQ4::DecodeFrame(const uint8_t* frame, size_t size) {
         } catch (const std::bad_alloc&) {
             throw EX_CannotCreateMessage();
         }
-        if (PtkVQ4::GetSettings().frameLog) ptkWriteFrameLog("in: 0x" + Hex2(id) + "\n");
+        LogFrameId("in: 0x", id);
     }
 
     DecodeIntoStatusModel(decoded_.flags1, decoded_.flags2, decoded_.flags3);
@@ -257,7 +262,7 @@ uint8_t PtkVQ4::Send(const PtkMessage* message, uint32_t ackWaitMs) {
     const bool ack = out->IsAckRequired();
     {
         MscLockGuard send(GetSendLock());
-        if (GetSettings().frameLog) ptkWriteFrameLog("out: 0x" + Hex2(out->GetId()) + "\n");
+        LogFrameId("out: 0x", out->GetId());
         PtkVQ4Frame::Build(*out, frame);
         if (ack) {
             ackLock_->Lock();
