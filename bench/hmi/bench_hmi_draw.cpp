@@ -63,6 +63,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/authority.h"
@@ -672,6 +673,30 @@ bool waitForLine(const std::string& log, const std::string& prefix, double secon
     }
 }
 
+// After 5 s, a child's CPU over the run's seconds (the benchmark's first argument;
+// VQ4_BENCH_CPU_SECONDS shortens it for a trial) in 60-second windows, median and worst, and the
+// frames it painted a second between its last reports (2 s apart) in `log` before and after.
+// Returns those reports.
+std::pair<PaintCounts, PaintCounts> measureChild(benchmark::State& state, pid_t pid,
+                                                 const std::string& log) {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
+    const int seconds =
+        override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
+    const PaintCounts before = lastPaintCounts(log);
+    const auto start = std::chrono::steady_clock::now();
+    const CpuWindows cpu = sampleCpu(pid, seconds, 60);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const PaintCounts after = lastPaintCounts(log);
+    state.counters["cpu_median_60s_percent"] = cpu.medianPercent;
+    state.counters["cpu_worst_60s_percent"] = cpu.worstPercent;
+    state.counters["windows"] = cpu.windows;
+    state.counters["frames_painted_per_s"] =
+        after.at > before.at ? (after.frames - before.frames) / (after.at - before.at) : 0.0;
+    return {before, after};
+}
+
 // The program as an operator uses it: on its serial port, against the demo scanner (the
 // emulator on a pseudo terminal as port 1) sending 25 frames a second, logged in, the status
 // information window closed, the live contour on the measure sheet. The program runs in a child
@@ -701,24 +726,7 @@ void BM_ProgramCpuAgainstEmulator(benchmark::State& state) {
                     .c_str());
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        // VQ4_BENCH_CPU_SECONDS shortens the run for a trial.
-        const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
-        const int seconds =
-            override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
-        const PaintCounts before = lastPaintCounts(programLog);
-        const auto start = std::chrono::steady_clock::now();
-        const CpuWindows cpu = sampleCpu(hmi.pid(), seconds, 60);
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const PaintCounts after = lastPaintCounts(programLog);
-        state.SetIterationTime(wall);
-        state.counters["cpu_median_60s_percent"] = cpu.medianPercent;
-        state.counters["cpu_worst_60s_percent"] = cpu.worstPercent;
-        state.counters["windows"] = cpu.windows;
-        // Between the program's last reports before and after (2 s apart).
-        state.counters["frames_painted_per_s"] =
-            after.at > before.at ? (after.frames - before.frames) / (after.at - before.at) : 0.0;
+        const auto [before, after] = measureChild(state, hmi.pid(), programLog);
         state.counters["static_repaints"] = after.statics - before.statics;
     }
     fs::remove_all(home);
@@ -874,21 +882,7 @@ void BM_BareWindowCpuAt25Frames(benchmark::State& state) {
             state.SkipWithError("cannot start the bare window");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
-        const int seconds =
-            override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
-        const auto start = std::chrono::steady_clock::now();
-        const PaintCounts before = lastPaintCounts(log);
-        const CpuWindows cpu = sampleCpu(window.pid(), seconds, 60);
-        const PaintCounts after = lastPaintCounts(log);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.counters["cpu_median_60s_percent"] = cpu.medianPercent;
-        state.counters["cpu_worst_60s_percent"] = cpu.worstPercent;
-        state.counters["windows"] = cpu.windows;
-        state.counters["frames_painted_per_s"] =
-            after.at > before.at ? (after.frames - before.frames) / (after.at - before.at) : 0.0;
+        measureChild(state, window.pid(), log);
     }
     fs::remove_all(home);
 }
