@@ -210,6 +210,8 @@ TEST_F(SystemDialogsTest, TheDocumentsOpenerIsJudgedByItsExitStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The release of the case before must not end this case's viewer before it waits.
+        std::filesystem::remove(release);
         FakeOpener opener(c.body);
         // An opener that ends is waited for as long as any wait of the tests: a busy machine
         // never makes it one that outlives the wait.
