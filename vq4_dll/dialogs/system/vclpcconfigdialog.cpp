@@ -105,7 +105,14 @@ TPcConfigDialog::~TPcConfigDialog() = default;
 
 std::string TPcConfigDialog::ReasonText(int error) {
     if (error == ENOTTY) return LangReader::GetText(kSection, "msg_not_serial_device");
+    // The reasons an operator meets in the program's words, the system's text after them for
+    // whoever looks further; rarer reasons keep the system's text alone.
+    const char* words = error == EBUSY                                         ? "msg_port_busy"
+                        : error == ENOENT || error == ENODEV || error == ENXIO ? "msg_no_such_port"
+                        : error == EACCES || error == EPERM                    ? "msg_no_port_right"
+                                                                               : nullptr;
     std::string text = serialSystemErrorText(error);
+    if (words) text = LangReader::GetText(kSection, words) + " (" + text + ")";
     if (error == EACCES || error == EPERM)
         text += " - " + LangReader::GetText(kSection, "msg_dialout_group");
     return text;
