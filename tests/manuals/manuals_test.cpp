@@ -143,9 +143,9 @@ TEST(ManualsTest, TheLevelTableAgreesWithTheProgramsRights) {
         const char* teachIn;
         const char* diagnosis;
     } manuals[] = {
-        {"vq4language_english.cfg", "3 customer", "5, 6 the maker's service",
+        {"vq4language_english.cfg", "3 customer", "5, 6 production",
          "teach-in (only on scanners that offer it)", "diagnosis values"},
-        {"vq4language_german.cfg", "3 Kunde", "5, 6 Service des Herstellers",
+        {"vq4language_german.cfg", "3 Kunde", "5, 6 Fertigung",
          "Einlernen (nur bei Scannern, die es anbieten)", "Diagnosewerte"},
     };
     for (const auto& m : manuals) {

@@ -230,8 +230,8 @@ TEST_F(PcConfigDialogTest, TheReasonsAnOperatorMeetsSpeakTheProgramsLanguage) {
         {"vq4language_english.cfg", ENXIO, "no such device"},
         {"vq4language_english.cfg", EPERM, "no permission"},
         {"vq4language_german.cfg", EBUSY, "von einem anderen Programm belegt"},
-        {"vq4language_german.cfg", ENOENT, "Ger\xE4t nicht vorhanden"},
-        {"vq4language_german.cfg", ENXIO, "Ger\xE4t nicht vorhanden"},
+        {"vq4language_german.cfg", ENOENT, "Ger\xE4t fehlt"},
+        {"vq4language_german.cfg", ENXIO, "Ger\xE4t fehlt"},
         {"vq4language_german.cfg", EACCES, "keine Berechtigung"},
     };
     for (const auto& c : cases) {
@@ -294,8 +294,9 @@ TEST_F(PcConfigDialogTest, TextsComeFromTheLanguageFile) {
             EXPECT_EQ(QString::fromUtf8(c.group), d.options_group_->title());
             EXPECT_EQ(QString::fromUtf8(c.cancel), d.cancel_button_->text());
             EXPECT_EQ(d.baudrate_label_->text(), d.baudrate422_label_->text());
-            EXPECT_EQ("RS232", d.type_rs232_->text());
-            EXPECT_EQ("RS422", d.type_rs422_->text());
+            // Named as the manuals name them.
+            EXPECT_EQ("RS-232", d.type_rs232_->text());
+            EXPECT_EQ("RS-422", d.type_rs422_->text());
             d.close();
         });
     }

@@ -178,8 +178,8 @@ void TPcConfigDialog::SetTexts() {
     com_label_->setText(vclLangText(kSection, "com_label_"));
     baudrate_label_->setText(vclLangText(kSection, "baudrate_label_"));
     baudrate422_label_->setText(vclLangText(kSection, "baudrate_label_"));
-    type_rs232_->setText("RS232");
-    type_rs422_->setText("RS422");
+    type_rs232_->setText("RS-232");
+    type_rs422_->setText("RS-422");
 }
 
 void TPcConfigDialog::EnableBaudBoxes(bool rs422) {
