@@ -301,3 +301,19 @@ TEST_F(PcConfigDialogTest, TextsComeFromTheLanguageFile) {
         });
     }
 }
+
+// Pictures of the port list with a missing device and a plain file, in both languages.
+TEST_F(PcConfigDialogTest, Screenshots) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(SetSerialPortDevice(4, Path("missing")));
+    ASSERT_TRUE(SetSerialPortDevice(6, Path("plain-file", true)));
+    for (const char* language : {"english", "german"}) {
+        UseLanguage(std::string("vq4language_") + language + ".cfg");
+        Run(6, 57600, 232, [&](TPcConfigDialog& d) {
+            d.com_box_->setCurrentIndex(0);
+            d.grab().save(QString("%1/pc_settings_%2.png").arg(dir, language));
+            d.close();
+        });
+    }
+}

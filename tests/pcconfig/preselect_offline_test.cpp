@@ -2,6 +2,7 @@
 // dialog opens, what it writes into the status model and shows, its keys, the read-error and
 // data boxes, and the module's states.
 
+#include <QApplication>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
@@ -370,4 +371,21 @@ TEST_F(PreselectOfflineTest, TheShippedTypesAreNamedInTheProgramsLanguage) {
     TPreselectOfflineDialog dialog(nullptr, layout_.get());
     ASSERT_EQ(1, dialog.devtype_combo_->count());
     EXPECT_EQ("My own type", dialog.devtype_combo_->itemText(0).toStdString());
+}
+
+// Pictures of the device-type window with its list open, in both languages.
+TEST_F(PreselectOfflineTest, Screenshots) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    const char* files = std::getenv("VQ4_CONFIG_FILES");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    ASSERT_NE(nullptr, files);
+    TPreselectOfflineDialog::SetDeviceTypeFile(fs::path(files) / "vq4offlineDevType.cfg");
+    for (const char* language : {"english", "german"}) {
+        UseLanguage(std::string("vq4language_") + language + ".cfg");
+        TPreselectOfflineDialog dialog(nullptr, layout_.get());
+        dialog.devtype_combo_->setCurrentIndex(2);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(QString("%1/device_type_%2.png").arg(dir, language));
+    }
 }
