@@ -91,8 +91,8 @@ QImage PrintLogo() {
     product.setPixelSize(22);
     p.setFont(product);
     p.setPen(blue);
-    p.drawText(QRectF(152, 86, 320, 30), Qt::AlignLeft | Qt::AlignVCenter,
-               "VQ4 safety laser scanner");
+    // Names only: the logo heads printouts in every language.
+    p.drawText(QRectF(152, 86, 320, 30), Qt::AlignLeft | Qt::AlignVCenter, "VQ4");
     return image;
 }
 

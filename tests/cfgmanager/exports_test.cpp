@@ -219,6 +219,26 @@ TEST_F(ExportsTest, IncompatibleFilesAreRefusedWithTheirBoxAndResult) {
     }
 }
 
+// The field that holds a refused reference contour is named by the short name the field
+// chooser gives it in the program's language.
+TEST_F(ExportsTest, ARefusedReferenceContourNamesItsFieldAsTheWindowsDo) {
+    ScopedLanguage language(
+        "{ \"MAIN_PANEL\" \"Main\"\n  \"PSF\" \"SF\" \"\" 0\n}\n"
+        "{ \"MESSAGE_MAINPANEL\" \"Messages\"\n"
+        "  \"msg-incompatible-refcont-remove\" \"%1 holds it.\" \"\" 0\n}\n");
+    world.status.SetAdditionalFeature(0);
+    ASSERT_EQ(LoadImage(PlausibleImage()), 0);
+    dialogs->Clear();
+    world.status.SetAdditionalFeature(3);
+    Bytes b = PlausibleImage();
+    PutWord(b, kFieldStart + 20, 0x8000 | 2000);
+    MakeConsistent(b);
+    EXPECT_EQ(LoadImage(b), -7);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("\n\nSF 1 holds it."), std::string::npos) << boxes[0].text;
+}
+
 TEST_F(ExportsTest, FilesThatCannotBeReadGiveTheirResults) {
     EXPECT_EQ(vqCfgLoadConfigDataFromFile((FreshDir("none") / "missing.vq4").string().c_str()), -3);
     EXPECT_EQ(vqCfgLoadConfigDataFromFile(nullptr), -3);

@@ -79,13 +79,13 @@ TEST(FieldTextsTest, ScaledValues) {
     ScopedLanguage language(kPanels);
     EXPECT_EQ(M::FormatWaTimeValue("255"), "manual");
     EXPECT_EQ(M::FormatWaTimeValue("254"), "");
-    EXPECT_EQ(M::FormatScaledValue("SK-DATA.PSF_WA_TIME", "25"), "25x 0.1 s  (2.5 s)");
+    EXPECT_EQ(M::FormatScaledValue("SK-DATA.PSF_WA_TIME", "25"), "25x 0.1 s (2.5 s)");
     // The offset of the scan's start angle; a rounding rest is shown as 0.
-    EXPECT_EQ(M::FormatScaledOffsetValue("SK-DATA.MEASURE_START", "14"), "14  (0 deg)");
-    EXPECT_EQ(M::FormatScaledOffsetValue("SK-DATA.MEASURE_START", "0"), "0  (-5.04 deg)");
-    EXPECT_EQ(M::FormatScaledOffsetValue("SK-DATA.MEASURE_START", "528"), "528  (185.04 deg)");
+    EXPECT_EQ(M::FormatScaledOffsetValue("SK-DATA.MEASURE_START", "14"), "14 (0 deg)");
+    EXPECT_EQ(M::FormatScaledOffsetValue("SK-DATA.MEASURE_START", "0"), "0 (-5.04 deg)");
+    EXPECT_EQ(M::FormatScaledOffsetValue("SK-DATA.MEASURE_START", "528"), "528 (185.04 deg)");
     // A description without factor and unit scales by 0.
-    EXPECT_EQ(M::FormatScaledValue("SK-DATA.RESOLUTION", "70"), "70x  (0 )");
+    EXPECT_EQ(M::FormatScaledValue("SK-DATA.RESOLUTION", "70"), "70x (0 )");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cfg_test_util.h"
 
 using namespace cfgtest;
@@ -64,9 +66,9 @@ bool Info(const std::string& key, std::string& out) {
     else if (key == "version")
         out = "V5.4";
     else if (key == "with_dust")
-        out = "0..1000mm: 50mm   1001..4000mm: 80mm   ";
+        out = "0..1000 mm: 50 mm; 1001..4000 mm: 80 mm";
     else if (key == "without_dust")
-        out = "0..1000mm: 30mm   ";
+        out = "0..1000 mm: 30 mm";
     else
         return false;
     return true;
@@ -101,6 +103,8 @@ TEST_F(ReportTest, GoldenReportOfTheShippedLayout) {
     const fs::path golden = TestDataDir() / "golden" / "config_report.txt";
     if (std::getenv("VQ4_UPDATE_GOLDEN")) WriteFile(golden, report);
     EXPECT_EQ(report, ReadFile(golden));
+    // A blank stands between every number and its unit.
+    EXPECT_FALSE(std::regex_search(report, std::regex("[0-9](mm|ms|m/s)")));
 }
 
 TEST_F(ReportTest, HeaderWithoutInfoHookHasThreeLinesAlignedAtColumn31) {

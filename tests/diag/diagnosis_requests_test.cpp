@@ -173,20 +173,20 @@ TEST_F(RequestTest, DurationTexts) {
     };
     const Case cases[] = {
         {0, "0 minutes"},
-        {1, "1 minute  "},
-        {61, "1 hour  1 minute  "},
-        {1441, "1 day  1 minute  "},
-        {525600, "1 year  "},
-        {2 * 525600 + 1, "2 years  1 minute  "},
-        {525600 + 2 * 1440 + 3 * 60 + 4, "1 year  2 days  3 hours  4 minutes  "},
-        {0xFFFFFFFFu, "8171 years  201 days  4 hours  15 minutes  "},
+        {1, "1 minute"},
+        {61, "1 hour, 1 minute"},
+        {1441, "1 day, 1 minute"},
+        {525600, "1 year"},
+        {2 * 525600 + 1, "2 years, 1 minute"},
+        {525600 + 2 * 1440 + 3 * 60 + 4, "1 year, 2 days, 3 hours, 4 minutes"},
+        {0xFFFFFFFFu, "8171 years, 201 days, 4 hours, 15 minutes"},
     };
     for (const auto& c : cases) EXPECT_EQ(dgnDurationText(c.minutes), c.text) << c.minutes;
 
     // The hour counter comes as a long word of minutes; other sizes leave the output alone.
     w_.items[6] = {0x00, 0x00, 0x05, 0xA1};
     w_.diagnosis.ReadHourCounter(bytes_);
-    EXPECT_EQ(std::string(bytes_.begin(), bytes_.end()), "1 day  1 minute  ");
+    EXPECT_EQ(std::string(bytes_.begin(), bytes_.end()), "1 day, 1 minute");
     for (const Bytes& bad : {Bytes{0, 0, 1}, Bytes{0, 0, 0, 0, 1}}) {
         w_.items[6] = bad;
         bytes_ = B("old");

@@ -231,7 +231,7 @@ TEST_F(EmulatorTest, ErrorListReadStoredAndCleared) {
     stsMemorizeFwVersion("V7.2");
     EXPECT_EQ(vqDgnLoadErrorListWithTimestamp(), 0);
     ASSERT_EQ(vqDgnGetErrorList(&list, &count), 0);
-    EXPECT_NE(std::string(list[0]).find("<1 day  1 minute  >"), std::string::npos) << list[0];
+    EXPECT_NE(std::string(list[0]).find("<1 day, 1 minute>"), std::string::npos) << list[0];
     const std::string file = (dir_ / "errors.txt").string();
     EXPECT_EQ(vqDgnStoreErrorListToFile(file.c_str()), 0);
     EXPECT_EQ(ReadAll(file).rfind("total number: 2\n\n  0: ", 0), 0u);

@@ -144,9 +144,9 @@ TEST_F(ErrorListTest, EntryTexts) {
     EXPECT_EQ(known.GetText(), " Laser power too low [F2N5P7] ");
     EXPECT_EQ(known.GetReportText(), "Laser power too low [F: 2; N: 5; P: 7] ");
     const DgnVQ4ErrorItem unknown(2, 6, 0, 1441);
-    EXPECT_EQ(unknown.GetText(), " Unknown message [F2N6P0]   <1 day  1 minute  > ");
+    EXPECT_EQ(unknown.GetText(), " Unknown message [F2N6P0]   <1 day, 1 minute> ");
     const DgnVQ4ErrorItem year(1, 1, 1, 525600);
-    EXPECT_NE(year.GetReportText().find("  <1 year  > "), std::string::npos);
+    EXPECT_NE(year.GetReportText().find("  <1 year> "), std::string::npos);
     std::ostringstream os;
     os << known;
     EXPECT_EQ(os.str(), known.GetReportText());

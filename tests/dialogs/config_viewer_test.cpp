@@ -455,11 +455,11 @@ TEST_F(ConfigReportOnScannerTest, DeviceDataAndDustZonesComeFromTheScanner) {
     const std::string report = Report();
     EXPECT_NE(report.find("Serial number of the scanner  : SN-4711"), std::string::npos) << report;
     EXPECT_NE(report.find("V5.4"), std::string::npos) << report;
-    EXPECT_NE(report.find("0..1000mm: 100mm   1001..3000mm: 200mm   "), std::string::npos)
+    EXPECT_NE(report.find("0..1000 mm: 100 mm; 1001..3000 mm: 200 mm\n"), std::string::npos)
         << report;
     // A changed zone list is read again for the next report.
     rig_.Diagnosis().SetItem(29, {0x00, 0x01, 0x07, 0xD0, 0x00, 0x28, 0x00, 0x50});
-    EXPECT_NE(Report().find("Dust tolerance zones          : 0..2000mm: 80mm   \n"),
+    EXPECT_NE(Report().find("Dust tolerance zones          : 0..2000 mm: 80 mm\n"),
               std::string::npos);
 }
 

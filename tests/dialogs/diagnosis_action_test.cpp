@@ -252,7 +252,8 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
             EXPECT_TRUE(boxes[0].caption.empty());
         }
     }
-    // The questions of the two one-way actions name the action in quotes; No is preselected.
+    // The questions of the two one-way actions name the action in quotes as its row does (not
+    // the progress text shown while it runs); No is preselected.
     dialogs_->Clear();
     dialogs_->QueueAnswer(Answer::Yes);
     const int standardConfigs = scanner_->StandardConfigs();
@@ -262,7 +263,7 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
     const auto boxes = dialogs_->Messages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, Lang("VQ4_DIAGNOSIS_ACTION_DIALOG", "ask_message") + "\n\"" +
-                                 Lang("ACTION_STATUS", "SET_STANDARD_CONFIG") + "\"");
+                                 Lang("DIAGNOSIS", "setStandardConfig") + "\"");
     EXPECT_EQ(boxes[0].buttons, SystemDialogs::Buttons::YesNo);
     EXPECT_EQ(SystemDialogs::DefaultAnswer(boxes[0]), Answer::No);
     EXPECT_EQ(vclToCp1252(Row(d, "Set the standard configuration")->text(1)), "");
@@ -432,7 +433,7 @@ TEST_F(DiagnosisActionGermanTest, TheWindowSpeaksGerman) {
     const auto boxes = dialogs_->Messages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(vclFromCp1252(boxes[0].text),
-              "Soll automatischer Reboot nach Scannerfehler durchgeführt werden ?");
+              "Soll der Scanner nach einem Scannerfehler automatisch neu starten?");
     EXPECT_EQ(boxes[0].buttons, SystemDialogs::Buttons::YesNoCancel);
     EXPECT_EQ(SystemDialogs::DefaultAnswer(boxes[0]), Answer::Cancel);
     EXPECT_FALSE(d.IsBusy());

@@ -192,7 +192,7 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
     EXPECT_EQ(f->accept_button_->text(), "Accept");
     const Rows rows = RowsOf(*f);
     const Rows expected = {
-        {"Application", "Hazardous area protection (manual restart)  / Resolution: 70 mm"},
+        {"Application", "Hazardous area protection (manual restart) / Resolution: 70 mm"},
         {"Configuration version", "0 "},
         {"Resolution", "70 mm"},
         {"Start-up", "Automatic start"},
@@ -200,8 +200,8 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
         {"Response time of the protective field", "3 x 40 ms (120 ms)"},
         {"Response time of the warning field", "0 x 40 ms (0 ms)"},
         {"Dust reduction", "Off"},
-        {"Measuring range start angle", "14  (0 \xC2\xB0)"},
-        {"Measuring range stop angle", "514  (180 \xC2\xB0)"},
+        {"Measuring range start angle", "14 (0 \xC2\xB0)"},
+        {"Measuring range stop angle", "514 (180 \xC2\xB0)"},
         {"Size of the rod object", "30 mm"},
         {"Date of the configuration", "10:05 29.02.2004"},
         {"Speed of the rod object", "1600 mm/s"},
@@ -235,7 +235,7 @@ TEST_F(EchoTest, GermanRowsWriteNumbersTheGermanWay) {
     const Rows expected = {
         {"Aufl\u00f6sung", "70 mm"},
         {"Ansprechzeit des Schutzfelds", "3 x 40 ms (120 ms)"},
-        {"Startwinkel des Messbereichs", "0  (-5,04 \u00b0)"},
+        {"Startwinkel des Messbereichs", "0 (-5,04 \u00b0)"},
         {"Geschwindigkeit des Stabobjekts", "1600 mm/s"},
         {"Umschaltung Feldpaar 1", "Startfeld - Umschaltung auf Feldpaar: 2"},
     };

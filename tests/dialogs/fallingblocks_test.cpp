@@ -170,9 +170,9 @@ TEST(GameWindowTextTest, TextsFollowTheLanguage) {
         const char* restart;
     };
     const Case cases[] = {
-        {"vq4language_english.cfg", "Game", "Credits:", "Deleted:", "next element:", "&Restart"},
+        {"vq4language_english.cfg", "Game", "Credits:", "Deleted:", "Next element:", "&Restart"},
         {"vq4language_german.cfg", "Spiel",
-         "Punkte:", "Gel\u00f6scht:", "n\u00e4chster Stein:", "&Neu starten"},
+         "Punkte:", "Gel\u00f6scht:", "N\u00e4chster Stein:", "&Neu starten"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -218,7 +218,7 @@ TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfi
         {"System description", "long range"},
         {"Serial number", "SN-42"},
         {"Software version", "V7.2"},
-        {"Dust tolerance zones", "0..100 mm: 20 mm   101..300 mm: 40 mm   "},
+        {"Dust tolerance zones", "0..100 mm: 20 mm; 101..300 mm: 40 mm"},
         {"", ""},
     };
     EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + 7), scanner);
@@ -230,8 +230,14 @@ TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfi
     EXPECT_EQ(ValueOf(rows, "Date of the field PSF 1"), "08:30 15.03.2024");
     EXPECT_EQ(CountTitles(rows, "Date of the field"), 8u) << rows.size();
     EXPECT_EQ(ValueOf(rows, "Application"),
-              "Hazardous area protection (manual restart)  / Resolution: 70 mm")
+              "Hazardous area protection (manual restart) / Resolution: 70 mm")
         << "from the configuration read";
+    // Values read as written: one blank between words, a blank before every unit.
+    for (const Row& row : rows) {
+        if (!row.value) continue;
+        EXPECT_EQ(row.value->find("  "), std::string::npos) << row.title << ": " << *row.value;
+        EXPECT_FALSE(std::regex_search(*row.value, std::regex("[0-9](mm|ms|m/s)"))) << row.title;
+    }
     // The time word is hidden from both the echo and the report; the rod object needs a
     // feature this scanner lacks.
     EXPECT_FALSE(ValueOf(rows, "Time of the configuration").has_value());
@@ -304,11 +310,11 @@ TEST_F(StatusInfoTest, TheScannerRowsFollowItsFirmwareFeatureWordAndDustZones) {
     } cases[] = {
         {"demonstration scanner, four couples", "V7.2", Word32(0x0000ABCD),
          Zones({{100, 10, 20}, {300, 30, 40}}), "'DEMO-Scanner' / Additional Feature:", 4,
-         "0..100 mm: 20 mm   101..300 mm: 40 mm   "},
+         "0..100 mm: 20 mm; 101..300 mm: 40 mm"},
         {"bit 30 set: no demonstration scanner", "V7.2", Word32(0x40000000), Zones({}),
          "System name", 7, ""},
         {"a firmware without the feature word", "V4.0", Word32(0x0000ABCD),
-         Zones({{1000, 50, 100}}), "System name", 4, "0..1000 mm: 100 mm   "},
+         Zones({{1000, 50, 100}}), "System name", 4, "0..1000 mm: 100 mm"},
         {"an answer that is no feature word",
          "V7.2",
          {0x00, 0x01},

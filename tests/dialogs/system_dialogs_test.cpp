@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -145,6 +148,36 @@ TEST_F(SystemDialogsTest, SaveDialogFromAWorkerReturnsThePath) {
     chosen = AskFromWorker<QFileDialog, std::optional<std::string>>(
         [&] { return AskFile(r); }, [](QFileDialog& d) { d.reject(); });
     EXPECT_FALSE(chosen.has_value());
+}
+
+// The file list's date column follows the program's language, not the system's locale.
+TEST_F(SystemDialogsTest, TheFileListWritesDatesInTheProgramsLanguage) {
+    auto dir = dialogs_test::FreshDir("dates");
+    std::ofstream(dir / "report.txt") << "x";
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    FileRequest r;
+    r.kind = FileRequest::Kind::Open;
+    r.title = "Open";
+    r.initialDirectory = dir.string();
+    QString shown, wanted;
+    AskFromWorker<QFileDialog, std::optional<std::string>>(
+        [&] { return AskFile(r); },
+        [&](QFileDialog& d) {
+            QAbstractItemModel* model = d.proxyModel();
+            auto* files = d.findChild<QFileSystemModel*>();
+            if (!model) model = files;
+            ASSERT_NE(files, nullptr);
+            const QString path = QString::fromStdString((dir / "report.txt").string());
+            const QModelIndex source = files->index(path, 3);
+            const QModelIndex row = d.proxyModel() ? d.proxyModel()->mapFromSource(source) : source;
+            wanted = QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+            shown = model->data(row).toString();
+            d.reject();
+        });
+    QLocale::setDefault(saved);
+    EXPECT_FALSE(wanted.isEmpty());
+    EXPECT_EQ(shown.toStdString(), wanted.toStdString());
 }
 
 TEST_F(SystemDialogsTest, MissingDocumentIsReportedWithoutOpeningAnything) {

@@ -239,7 +239,7 @@ TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
     const PanelTexts german = readTexts();
     EXPECT_EQ("Datei", german.file);
     EXPECT_EQ("Beenden", german.exit);
-    EXPECT_EQ("VQ4 Konfigurationsprogramm", german.title);
+    EXPECT_EQ("VQ4-Konfigurationsprogramm", german.title);
     EXPECT_EQ("Gezeigte Paare", german.couples);
     EXPECT_EQ("Winkel", german.angleLabel);
     // The umlauts of the 1252 file arrive as such.

@@ -183,12 +183,13 @@ TEST_F(PcSettingsProgramTest, APortThatCannotBeOpenedIsNamedAndTheNewPortConnect
     ASSERT_TRUE(chosen);
     // The emulator's pty is offered through the port map, the broken port with its reason.
     EXPECT_NE(std::string::npos, listed.find("COM 2    " + pty_)) << listed;
-    EXPECT_NE(std::string::npos, listed.find("COM 5    " + missing_ + "    [No such file"))
+    EXPECT_NE(std::string::npos,
+              listed.find("COM 5    " + missing_ + "    [no such device (No such file"))
         << listed;
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(
         "The serial interface cannot be opened. Check the settings of the interface.\nCOM 5: " +
-            missing_ + ": No such file or directory",
+            missing_ + ": no such device (No such file or directory)",
         shown[0].text);
     EXPECT_TRUE(connected);
     for (size_t i = 1; i < shown.size(); ++i)

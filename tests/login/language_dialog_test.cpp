@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
@@ -244,7 +245,11 @@ TEST_F(LanguageDialogTest, SystemWindowsFollowTheSelectedLanguage) {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"),
               "&\xC3\x96"
               "ffnen");
+    // Dates and numbers of Qt's own windows follow too.
+    EXPECT_EQ(QLocale().monthName(3).toStdString(), "M\xC3\xA4rz");
+    EXPECT_EQ(QLocale().decimalPoint().toStdString(), ",");
     collector_->SelectLanguage(1);
     EXPECT_EQ(setSystemWindowsLanguageDLL(), 0);
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), "&Open");
+    EXPECT_EQ(QLocale().monthName(3).toStdString(), "March");
 }

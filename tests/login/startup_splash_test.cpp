@@ -175,7 +175,7 @@ TEST(StartupThreadTest, TheSequenceShowsTheSplashOfTheLanguageAndClosesIt) {
     EXPECT_EQ(splash->thread(), QCoreApplication::instance()->thread());
     QStringList texts;
     for (QLabel* label : splash->GetLabels()) texts << label->text();
-    EXPECT_EQ(texts.value(0), "VQ4 Konfigurationsprogramm");
+    EXPECT_EQ(texts.value(0), "VQ4-Konfigurationsprogramm");
     EXPECT_EQ(texts.size(), 5);
     Screenshot(*splash, "splash_german.png");
     Startup::Done();

@@ -16,6 +16,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
 #include "manual_writer.h"
+#include "support/pdf_text.h"
 
 namespace fs = std::filesystem;
 
@@ -34,12 +35,6 @@ std::string PdfText(const fs::path& pdf) {
     std::string raw;
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) raw.append(buffer, n);
-    // The fonts print "ff", "fi", "fl" as one glyph; read them as the letters they stand for.
-    const std::pair<const char*, const char*> ligatures[] = {
-        {"\uFB03", "ffi"}, {"\uFB04", "ffl"}, {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}};
-    for (auto [glyph, letters] : ligatures)
-        for (size_t at; (at = raw.find(glyph)) != std::string::npos;)
-            raw.replace(at, std::string(glyph).size(), letters);
     std::string text;
     for (char c : raw) {
         const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
@@ -115,6 +110,28 @@ TEST(ManualsTest, EachManualTheHelpMenuNamesIsPrintedWithItsText) {
     }
 }
 
+// Every shipped manual holds its words as typed: a search for "configuration" finds them, and
+// no letters are drawn as one ligature glyph that search, copy and screen readers cannot read.
+TEST(ManualsTest, EveryShippedManualCanBeSearchedAsTyped) {
+    const std::string ligatures[] = {"\uFB00", "\uFB01", "\uFB02", "\uFB03",
+                                     "\uFB04", "\uFB05", "\uFB06"};
+    int manuals = 0;
+    for (const auto& entry : fs::directory_iterator(BinDir() / "manuals")) {
+        if (entry.path().extension() != ".pdf") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++manuals;
+        const std::string raw =
+            vq4test::RunTool("pdftotext -enc UTF-8 '" + entry.path().string() + "' -");
+        ASSERT_GT(raw.size(), 500u) << "no text in it (is pdftotext installed?)";
+        for (const std::string& glyph : ligatures)
+            EXPECT_EQ(raw.find(glyph), std::string::npos) << "a ligature glyph in the text";
+        const std::string name = entry.path().stem().string();
+        const bool isGerman = name.size() > 3 && name.compare(name.size() - 3, 3, "_de") == 0;
+        EXPECT_NE(raw.find(isGerman ? "Konfiguration" : "configuration"), std::string::npos);
+    }
+    EXPECT_GE(manuals, 6);
+}
+
 // The software manual's level table gives each right the level at which the program offers
 // it: teach-in from level 3 on the scanners that offer it (the item is dimmed on the others),
 // the diagnosis values (F6) only to the maker's service.
@@ -126,9 +143,9 @@ TEST(ManualsTest, TheLevelTableAgreesWithTheProgramsRights) {
         const char* teachIn;
         const char* diagnosis;
     } manuals[] = {
-        {"vq4language_english.cfg", "3 customer", "5, 6 the maker's service",
+        {"vq4language_english.cfg", "3 customer", "5, 6 production",
          "teach-in (only on scanners that offer it)", "diagnosis values"},
-        {"vq4language_german.cfg", "3 Kunde", "5, 6 Service des Herstellers",
+        {"vq4language_german.cfg", "3 Kunde", "5, 6 Fertigung",
          "Einlernen (nur bei Scannern, die es anbieten)", "Diagnosewerte"},
     };
     for (const auto& m : manuals) {

@@ -8,6 +8,7 @@
 #include "pcconfig_test_util.h"
 #include "platform/registry.h"
 #include "platform/serial_enum.h"
+#include "platform/serial_port.h"
 #include "vq4/vclpcconfig_itf.h"
 
 using namespace pcconfig_test;
@@ -204,14 +205,46 @@ TEST_F(PcConfigDialogTest, APortThatCannotBeOpenedIsListedWithItsReason) {
     Run(6, 57600, 232, [](TPcConfigDialog& d) {
         ASSERT_EQ(2, d.com_box_->count());
         EXPECT_TRUE(d.com_box_->itemText(0).startsWith("COM 4"));
-        EXPECT_TRUE(d.com_box_->itemText(0).contains("[No such file or directory]"));
+        EXPECT_TRUE(
+            d.com_box_->itemText(0).contains("[no such device (No such file or directory)]"));
         EXPECT_TRUE(d.com_box_->itemText(1).contains("[not a serial device]"));
         EXPECT_EQ(1, d.com_box_->currentIndex());
         d.close();
     });
     EXPECT_EQ(TPcConfigDialog::ReasonText(EACCES),
-              "Permission denied - the user must be a member of the group dialout (log in again "
-              "after joining it)");
+              "no permission (Permission denied) - the user must be a member of the group dialout "
+              "(log in again after joining it)");
+}
+
+// The reasons an operator meets are given in the program's language, the system's own text
+// after them; other reasons keep the system's text.
+TEST_F(PcConfigDialogTest, TheReasonsAnOperatorMeetsSpeakTheProgramsLanguage) {
+    const struct {
+        const char* language;
+        int error;
+        const char* words;
+    } cases[] = {
+        {"vq4language_english.cfg", EBUSY, "in use by another program"},
+        {"vq4language_english.cfg", ENOENT, "no such device"},
+        {"vq4language_english.cfg", ENODEV, "no such device"},
+        {"vq4language_english.cfg", ENXIO, "no such device"},
+        {"vq4language_english.cfg", EPERM, "no permission"},
+        {"vq4language_german.cfg", EBUSY, "von einem anderen Programm belegt"},
+        {"vq4language_german.cfg", ENOENT, "Ger\xE4t fehlt"},
+        {"vq4language_german.cfg", ENXIO, "Ger\xE4t fehlt"},
+        {"vq4language_german.cfg", EACCES, "keine Berechtigung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.error));
+        UseLanguage(c.language);
+        const std::string reason = TPcConfigDialog::ReasonText(c.error);
+        EXPECT_EQ(
+            reason.rfind(std::string(c.words) + " (" + serialSystemErrorText(c.error) + ")", 0), 0u)
+            << reason;
+    }
+    UseLanguage("vq4language_german.cfg");
+    EXPECT_EQ(TPcConfigDialog::ReasonText(EIO), serialSystemErrorText(EIO));
+    EXPECT_NE(TPcConfigDialog::ReasonText(EACCES).find("dialout"), std::string::npos);
 }
 
 TEST_F(PcConfigDialogTest, WithoutAnyPortOkIsDisabledAndTheGivenPortStays) {
@@ -261,8 +294,25 @@ TEST_F(PcConfigDialogTest, TextsComeFromTheLanguageFile) {
             EXPECT_EQ(QString::fromUtf8(c.group), d.options_group_->title());
             EXPECT_EQ(QString::fromUtf8(c.cancel), d.cancel_button_->text());
             EXPECT_EQ(d.baudrate_label_->text(), d.baudrate422_label_->text());
-            EXPECT_EQ("RS232", d.type_rs232_->text());
-            EXPECT_EQ("RS422", d.type_rs422_->text());
+            // Named as the manuals name them.
+            EXPECT_EQ("RS-232", d.type_rs232_->text());
+            EXPECT_EQ("RS-422", d.type_rs422_->text());
+            d.close();
+        });
+    }
+}
+
+// Pictures of the port list with a missing device and a plain file, in both languages.
+TEST_F(PcConfigDialogTest, Screenshots) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(SetSerialPortDevice(4, Path("missing")));
+    ASSERT_TRUE(SetSerialPortDevice(6, Path("plain-file", true)));
+    for (const char* language : {"english", "german"}) {
+        UseLanguage(std::string("vq4language_") + language + ".cfg");
+        Run(6, 57600, 232, [&](TPcConfigDialog& d) {
+            d.com_box_->setCurrentIndex(0);
+            d.grab().save(QString("%1/pc_settings_%2.png").arg(dir, language));
             d.close();
         });
     }

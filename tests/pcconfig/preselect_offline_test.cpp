@@ -2,6 +2,7 @@
 // dialog opens, what it writes into the status model and shows, its keys, the read-error and
 // data boxes, and the module's states.
 
+#include <QApplication>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
@@ -328,4 +329,63 @@ TEST_F(PreselectOfflineTest, TheShippedListIsReadWithoutComplaint) {
         EXPECT_NE("close", dialog.ok_button_->text());
     }
     EXPECT_TRUE(boxes_->Messages().empty());
+}
+
+// The shipped types are named in the language of the program, with its decimal mark, and the
+// number beside them says what it counts; a name the language file does not know (a list of
+// the operator's own) is shown as written.
+TEST_F(PreselectOfflineTest, TheShippedTypesAreNamedInTheProgramsLanguage) {
+    const char* files = std::getenv("VQ4_CONFIG_FILES");
+    ASSERT_NE(nullptr, files);
+    const struct {
+        const char* language;
+        const char* first;      // the preselected type
+        const char* longRange;  // a part of the long-range type's name
+        const char* foreign;    // a word of the other language
+        const char* count;      // the number's label
+    } cases[] = {
+        {"vq4language_english.cfg", "VQ4 standard (7 field couples, 4 m)", "5.5 m", "Feldpaar",
+         "Switching targets"},
+        {"vq4language_german.cfg", "VQ4 Standard (7 Feldpaare, 4 m)", "5,5 m", "field",
+         "Umschaltziele"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        UseLanguage(c.language);
+        TPreselectOfflineDialog::SetDeviceTypeFile(fs::path(files) / "vq4offlineDevType.cfg");
+        TPreselectOfflineDialog dialog(nullptr, layout_.get());
+        ASSERT_GE(dialog.devtype_combo_->count(), 6);
+        EXPECT_EQ(c.first, dialog.devtype_combo_->itemText(0).toStdString());
+        bool longRange = false;
+        for (int i = 0; i < dialog.devtype_combo_->count(); ++i) {
+            const QString name = dialog.devtype_combo_->itemText(i);
+            longRange = longRange || name.contains(c.longRange);
+            EXPECT_FALSE(name.contains(c.foreign, Qt::CaseInsensitive)) << name.toStdString();
+            EXPECT_FALSE(name.startsWith("devtype")) << name.toStdString();
+        }
+        EXPECT_TRUE(longRange);
+        EXPECT_TRUE(dialog.sf_number_label_->text().startsWith(c.count))
+            << dialog.sf_number_label_->text().toStdString();
+    }
+    WriteList("My own type;0;4000\n");
+    TPreselectOfflineDialog dialog(nullptr, layout_.get());
+    ASSERT_EQ(1, dialog.devtype_combo_->count());
+    EXPECT_EQ("My own type", dialog.devtype_combo_->itemText(0).toStdString());
+}
+
+// Pictures of the device-type window with its list open, in both languages.
+TEST_F(PreselectOfflineTest, Screenshots) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    const char* files = std::getenv("VQ4_CONFIG_FILES");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    ASSERT_NE(nullptr, files);
+    TPreselectOfflineDialog::SetDeviceTypeFile(fs::path(files) / "vq4offlineDevType.cfg");
+    for (const char* language : {"english", "german"}) {
+        UseLanguage(std::string("vq4language_") + language + ".cfg");
+        TPreselectOfflineDialog dialog(nullptr, layout_.get());
+        dialog.devtype_combo_->setCurrentIndex(2);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(QString("%1/device_type_%2.png").arg(dir, language));
+    }
 }

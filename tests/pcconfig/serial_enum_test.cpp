@@ -132,7 +132,7 @@ TEST_F(SerialEnumTest, FailureTextNamesPortDeviceAndTheSystemsReason) {
         int result;
         std::string text;
     } cases[] = {
-        {4, 0, "COM 4: " + Path("missing") + ": No such file or directory"},
+        {4, 0, "COM 4: " + Path("missing") + ": no such device (No such file or directory)"},
         {5, 0, "COM 5: " + Path("plain-file") + ": not a serial device"},
         {6, 1, "COM 6: " + pty.Path()},
     };

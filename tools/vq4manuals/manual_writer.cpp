@@ -73,6 +73,9 @@ void WritePdf(const QString& markdown, const QString& pdfPath) {
     document.setMarkdown(markdown);
     QFont font = document.defaultFont();
     font.setPointSizeF(10.5);
+    // Without shaping "fi" and "ff" stay two letters: a ligature glyph is one character to the
+    // PDF reader, so search, copy and screen readers would miss every word that holds one.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     document.setDefaultFont(font);
 
     QPdfWriter writer(pdfPath);

@@ -633,7 +633,7 @@ std::string VqCfgVq4ConfigManager::FormatScaledValue(const std::string& pathName
     std::string description;
     ScaleOf(pathName, factor, unit, description);
     const double scaled = NumberOf(value) * factor;
-    return value + description + "  (" + mscShownNumber(scaled) + " " + unit + ")";
+    return value + description + " (" + mscShownNumber(scaled) + " " + unit + ")";
 }
 
 std::string VqCfgVq4ConfigManager::FormatScaledOffsetValue(const std::string& pathName,
@@ -644,5 +644,5 @@ std::string VqCfgVq4ConfigManager::FormatScaledOffsetValue(const std::string& pa
     ScaleOf(pathName, factor, unit, description);
     double x = NumberOf(value) * factor - kScanStartOffset;
     if (std::fabs(x) < 0.00001) x = 0.0;
-    return value + "  (" + mscShownNumber(x) + " " + unit + ")";
+    return value + " (" + mscShownNumber(x) + " " + unit + ")";
 }

@@ -6,8 +6,9 @@ namespace {
 
 void AppendPart(std::string& text, uint32_t value, const char* singular, const char* plural) {
     if (value == 0) return;
+    if (!text.empty()) text += ", ";
     text += std::to_string(value) + " " +
-            LangReader::GetText("CALENDAR", value == 1 ? singular : plural) + "  ";
+            LangReader::GetText("CALENDAR", value == 1 ? singular : plural);
 }
 
 }  // namespace

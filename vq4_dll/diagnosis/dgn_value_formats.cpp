@@ -205,4 +205,19 @@ std::string DustToleranceZones(const DgnVQ4Diagnosis::DustToleranceZones& zones)
     return text;
 }
 
+std::string DustZoneList(const DgnVQ4Diagnosis::DustToleranceZones& zones, bool withDust) {
+    std::string text;
+    uint16_t start = 0;
+    for (const auto& zone : zones) {
+        if (!text.empty()) text += "; ";
+        text += std::to_string(start) + ".." + std::to_string(zone.GetRangeEnd()) + " mm: " +
+                std::to_string(withDust ? zone.GetToleranceWithDust()
+                                        : zone.GetToleranceWithoutDust()) +
+                " mm";
+        // The same arithmetic as the library's tolerance look-up.
+        start = static_cast<uint16_t>(start + zone.GetRangeEnd() + 1);
+    }
+    return text;
+}
+
 }  // namespace DgnValueFormats

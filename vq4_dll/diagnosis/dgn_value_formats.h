@@ -30,5 +30,8 @@ std::string AutoRebootType(uint16_t word);
 std::string FeatureWord(uint32_t value);
 // One "[ start..end mm: +with mm -without mm ] " group per zone, the start running on.
 std::string DustToleranceZones(const DgnVQ4Diagnosis::DustToleranceZones& zones);
+// The zones as printouts and windows show them: "0..1000 mm: 100 mm; 1001..4000 mm: 80 mm",
+// the tolerance with dust or without, a blank before each unit.
+std::string DustZoneList(const DgnVQ4Diagnosis::DustToleranceZones& zones, bool withDust);
 
 }  // namespace DgnValueFormats

@@ -6,6 +6,7 @@
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "diagnosis/dgn_manager.h"
+#include "diagnosis/dgn_value_formats.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_vq4_manager.h"
 #include "dialogs/configuration/vclconfigdialog.h"
@@ -181,20 +182,6 @@ std::string BytesText(const DgnManager::Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string DustText(const DgnVQ4Diagnosis::DustToleranceZones& zones, bool withDust) {
-    std::string text;
-    uint16_t start = 0;
-    for (const auto& zone : zones) {
-        const uint16_t tolerance =
-            withDust ? zone.GetToleranceWithDust() : zone.GetToleranceWithoutDust();
-        text += std::to_string(start) + ".." + std::to_string(zone.GetRangeEnd()) +
-                "mm: " + std::to_string(tolerance) + "mm   ";
-        // The same arithmetic as the library's tolerance look-up.
-        start = static_cast<uint16_t>(start + zone.GetRangeEnd() + 1);
-    }
-    return text;
-}
-
 // Device data of the report, read from the scanner while it is connected. A read that fails
 // while the scanner is connected leaves its line out and says why in the log.
 bool reportInfoValueHook(const std::string& key, std::string& out) {
@@ -226,7 +213,7 @@ bool reportInfoValueHook(const std::string& key, std::string& out) {
             auto diagnosis = MscSingleInstance<DgnVQ4Diagnosis>::GetUser();
             DgnVQ4Diagnosis::DustToleranceZones zones;
             diagnosis->ReadDustToleranceZones(zones);
-            out = DustText(zones, key == "with_dust");
+            out = DgnValueFormats::DustZoneList(zones, key == "with_dust");
         } else {
             return false;
         }

@@ -125,7 +125,9 @@ int WithIncompatibilityBoxes(const char* captionId, unsigned which, ProgressWind
         if (!(which & kRefcont)) throw;
         // Which field holds it and how to take it out.
         std::string remedy = Text("msg-incompatible-refcont-remove");
-        const std::string field = "PSF " + std::to_string(ex.GetField() / 2 + 1);
+        // Named as the field chooser names it, in the program's language.
+        const std::string field =
+            LangReader::GetText("MAIN_PANEL", "PSF") + " " + std::to_string(ex.GetField() / 2 + 1);
         if (const size_t at = remedy.find("%1"); at != std::string::npos)
             remedy.replace(at, 2, field);
         return box(Text("msg-incompatible-refcont") + "\n\n" + remedy, -7);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
+#include "diagnosis/dgn_value_formats.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "dialogs/configuration/vclconfigviewer.h"
 #include "dialogs/system/vclcontrol.h"
@@ -782,14 +783,8 @@ QString TAssistConfigDialog::ZoneText() const {
     auto diagnosis = MscSingleInstance<DgnVQ4Diagnosis>::GetUser();
     DgnVQ4Diagnosis::DustToleranceZones zones;
     diagnosis->GetDustToleranceZones(zones);
-    std::string out = LangReader::GetText("CONFIG_HINT", "sk-data.zsm_online");
-    uint16_t lower = 0;
-    for (const auto& zone : zones) {
-        out += std::to_string(lower) + ".." + std::to_string(zone.GetRangeEnd()) +
-               " mm: " + std::to_string(zone.GetToleranceWithDust()) + " mm " + "     ";
-        lower = static_cast<uint16_t>(lower + zone.GetRangeEnd() + 1);
-    }
-    return vclFromCp1252(out);
+    return vclFromCp1252(LangReader::GetText("CONFIG_HINT", "sk-data.zsm_online") +
+                         DgnValueFormats::DustZoneList(zones, true));
 }
 
 void TAssistConfigDialog::SetDefinitionTexts() {

@@ -137,7 +137,9 @@ int TPreselectOfflineDialog::ReadDeviceTypes() {
         MscSaveIFStream in(path, std::ios::in, true);
         ReadDeviceTypeLines(in, [&](const DeviceTypeLine& type) {
             if (type.preselected) chosen = devtype_combo_->count();
-            devtype_combo_->addItem(vclFromCp1252(type.name), devtype_combo_->count());
+            // The shipped types name a text of the language file; a name of the operator's
+            // own that the file does not know is shown as written.
+            devtype_combo_->addItem(vclLangText(kSection, type.name), devtype_combo_->count());
             device_types_.push_back(type.data);
         });
         in.Close();

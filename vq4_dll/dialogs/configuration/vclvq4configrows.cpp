@@ -157,7 +157,7 @@ std::string VclVq4ConfigRows::FormatValue(const std::string& pathName, const std
     const std::string field1 = Upper(manager_.CalcSFName(1, false));
 
     if (path == "SK-DATA.APPLICATION")
-        return value + "  / " + LangReader::GetText("CONFIGURATION", "sk-data.resolution") + ": " +
+        return value + " / " + LangReader::GetText("CONFIGURATION", "sk-data.resolution") + ": " +
                unit;
     if (path == field0 + ".SWITCH_DEFINITION") return SwitchingText(value, couple);
     if (path == "SK-DATA.PSF_WA_TIME" && static_cast<uint16_t>(LeadingNumber(value)) == 255)
@@ -173,7 +173,7 @@ std::string VclVq4ConfigRows::FormatValue(const std::string& pathName, const std
         double angle = LeadingNumber(value) * scale.factor - 5.04;
         // The first angle step sits at -5.04 degrees; floating noise must not show as 1e-15.
         if (std::fabs(angle) < 0.00001) angle = 0.0;
-        return value + "  (" + mscShownNumber(angle) + " " + scale.unit + ")";
+        return value + " (" + mscShownNumber(angle) + " " + scale.unit + ")";
     }
     if (path == "SK-DATA.DATE" || path == field0 + ".DATE" || path == field1 + ".DATE")
         return DateText(parameter, value);

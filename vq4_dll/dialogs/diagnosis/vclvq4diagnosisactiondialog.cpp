@@ -395,10 +395,10 @@ void TVQ4DiagnosisActionDialog::action_view_DblClick() {
             return;
         case kResetHourCounter:
         case kSetStandardConfig: {
-            const char* key =
-                entry->GetID() == kResetHourCounter ? "RESET_HOUR_COUNTER" : "SET_STANDARD_CONFIG";
+            // The action by the name of its row; the progress text ("... wird gesetzt ...")
+            // would ask about something already under way.
             const std::string text = LangReader::GetText(kSection, "ask_message") + "\n\"" +
-                                     LangReader::GetText("ACTION_STATUS", key) + "\"";
+                                     vclToCp1252(action_view_->currentItem()->text(0)) + "\"";
             if (AskYes(text)) WriteSelected();
             return;
         }

@@ -12,6 +12,7 @@
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "diagnosis/dgn_manager.h"
+#include "diagnosis/dgn_value_formats.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_window_hooks.h"
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
@@ -165,13 +166,7 @@ void VqStatusInfoList::FillStatusRows() {
 
     DgnVQ4Diagnosis::DustToleranceZones zones;
     MscSingleInstance<DgnVQ4Diagnosis>::GetUser()->ReadDustToleranceZones(zones);
-    std::string dust;
-    uint16_t start = 0;
-    for (const auto& zone : zones) {
-        dust += std::to_string(start) + ".." + std::to_string(zone.GetRangeEnd()) +
-                " mm: " + std::to_string(zone.GetToleranceWithDust()) + " mm " + "  ";
-        start = static_cast<uint16_t>(start + zone.GetRangeEnd() + 1);
-    }
+    const std::string dust = DgnValueFormats::DustZoneList(zones, true);
     MscProgress::Advance(1);
 
     if (demo) {

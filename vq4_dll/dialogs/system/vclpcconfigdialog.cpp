@@ -105,7 +105,14 @@ TPcConfigDialog::~TPcConfigDialog() = default;
 
 std::string TPcConfigDialog::ReasonText(int error) {
     if (error == ENOTTY) return LangReader::GetText(kSection, "msg_not_serial_device");
+    // The reasons an operator meets in the program's words, the system's text after them for
+    // whoever looks further; rarer reasons keep the system's text alone.
+    const char* words = error == EBUSY                                         ? "msg_port_busy"
+                        : error == ENOENT || error == ENODEV || error == ENXIO ? "msg_no_such_port"
+                        : error == EACCES || error == EPERM                    ? "msg_no_port_right"
+                                                                               : nullptr;
     std::string text = serialSystemErrorText(error);
+    if (words) text = LangReader::GetText(kSection, words) + " (" + text + ")";
     if (error == EACCES || error == EPERM)
         text += " - " + LangReader::GetText(kSection, "msg_dialout_group");
     return text;
@@ -171,8 +178,8 @@ void TPcConfigDialog::SetTexts() {
     com_label_->setText(vclLangText(kSection, "com_label_"));
     baudrate_label_->setText(vclLangText(kSection, "baudrate_label_"));
     baudrate422_label_->setText(vclLangText(kSection, "baudrate_label_"));
-    type_rs232_->setText("RS232");
-    type_rs422_->setText("RS422");
+    type_rs232_->setText("RS-232");
+    type_rs422_->setText("RS-422");
 }
 
 void TPcConfigDialog::EnableBaudBoxes(bool rs422) {

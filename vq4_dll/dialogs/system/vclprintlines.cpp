@@ -1,5 +1,6 @@
 #include "dialogs/system/vclprintlines.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -45,6 +46,20 @@ size_t GroupEnd(const std::vector<Piece>& pieces, size_t first) {
         }
     }
     return first;
+}
+
+// Where a number and the unit after it end: the index of the unit's piece, or `first` when the
+// piece is no number or no unit follows it after a single blank.
+size_t UnitEnd(const std::vector<Piece>& pieces, size_t first) {
+    static const QStringList units = {"mm",  "cm",   "m", "km", "ms", "s",  "min", "h",    "\u00b0",
+                                      "m/s", "mm/s", "%", "ps", "ns", "Hz", "kHz", "Baud", "baud"};
+    const QString& number = pieces[first].word;
+    if (first + 1 >= pieces.size() || number.isEmpty() || !number.back().isDigit()) return first;
+    const Piece& next = pieces[first + 1];
+    if (next.blanks != QStringLiteral(" ")) return first;
+    QString unit = next.word;
+    while (!unit.isEmpty() && QStringLiteral(")],.;:").contains(unit.back())) unit.chop(1);
+    return units.contains(unit) ? first + 1 : first;
 }
 
 class Lines {
@@ -127,7 +142,9 @@ std::vector<QString> vclPrintLines(const QString& text, int width,
     Lines lines(width, measure, indent);
     const std::vector<Piece> pieces = Pieces(text);
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const size_t end = GroupEnd(pieces, i);
+        // A bracketed group, or a number with its unit, moves to the next line whole.
+        size_t end = GroupEnd(pieces, i);
+        if (end == i) end = UnitEnd(pieces, i);
         if (end > i) {
             QString group = pieces[i].word;
             for (size_t k = i + 1; k <= end; ++k) group += pieces[k].blanks + pieces[k].word;

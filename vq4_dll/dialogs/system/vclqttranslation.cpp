@@ -47,6 +47,8 @@ bool Apply(const std::string& languageFilePath) {
             delete installed;
         }
         if (locale.empty()) return false;
+        // Dates, month names and numbers of Qt's own windows follow the language as well.
+        QLocale::setDefault(QLocale(QString::fromStdString(locale)));
         auto* translator = new QTranslator(QCoreApplication::instance());
         if (!translator->load(QLocale(QString::fromStdString(locale)), "qtbase", "_",
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -14,6 +17,20 @@
 using namespace SystemDialogs;
 
 namespace {
+
+// Qt's file list writes the dates of its fourth column in the system's locale; this one writes
+// them in the program's, so month names follow the language the operator chose.
+class ProgramLocaleDates : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == 3)
+            return QLocale().toString(files->lastModified(mapToSource(index)),
+                                      QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 QMessageBox::StandardButton standardButton(Answer answer) {
     switch (answer) {
@@ -139,6 +156,7 @@ std::optional<std::string> VclSystemDialogs::AskFile(const FileRequest& request)
     return VclGuiThread::Invoke([&request]() -> std::optional<std::string> {
         QFileDialog dialog(nullptr, vclFromCp1252(request.title));
         dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setProxyModel(new ProgramLocaleDates(&dialog));
         const bool save = request.kind == FileRequest::Kind::Save;
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile
