@@ -17,6 +17,7 @@
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_message.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
@@ -271,6 +272,24 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
     click({0.1, 2.0});
     ASSERT_EQ(1u, shown.size());
     EXPECT_NE(std::string::npos, shown[0].text.find("0.200 m")) << shown[0].text;
+
+    // With VQ4_SCREENSHOT_DIR set, the message in both languages.
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (dir == nullptr) return;
+    for (const char* language : {"english", "german"}) {
+        const std::string file =
+            programDirectory() + "/config_files/vq4language_" + language + ".cfg";
+        ASSERT_EQ(0, langReadFromFile(file.c_str()));
+        hmiHooks().messagePanelShown = [dir, language](int panel) {
+            uiGetPanelWidget(panel)->grab().save(
+                QString("%1/small_circle_%2.png").arg(dir, language));
+            OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
+        };
+        funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+        click({0.1, 2.0});
+    }
+    const std::string english = programDirectory() + "/config_files/vq4language_english.cfg";
+    ASSERT_EQ(0, langReadFromFile(english.c_str()));
 }
 
 TEST_F(DefineModeTest, ARectangleCornerSnapsToTheRasterAndSlidesBackToTheMaximumDistance) {
