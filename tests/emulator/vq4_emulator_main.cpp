@@ -29,7 +29,8 @@ void Usage() {
         stderr,
         "usage: vq4_emulator [--port N] [--keepalive MS] [--measure MS] [--mode N] [--switch S]\n"
         "                    [--couple N] [--motion] [--restart MS]\n"
-        "  --port N       map serial port N of the settings store to the emulator\n"
+        "  --port N       append serial port N, on this pty, to the port map of the settings file\n"
+        "                 (the line goes again at the end; nothing else of the file changes)\n"
         "  --keepalive MS keep-alive period (default 200, 0 = none)\n"
         "  --measure MS   measurement frame period (default 200, 0 = none)\n"
         "  --mode N       operation mode reported in the status bits (default 2)\n"
