@@ -33,6 +33,7 @@ LinkStatus defaultLinkStatus() {
     l.setDisplayMsg = stsSetDisplayMsg;
     l.existMessageDialog = stsExistMessageDialog;
     l.maxPSFDistance = stsGetMaxPSFDistance;
+    l.minSFDistance = stsGetMinSFDistance;
     l.use190SF = stsGet190SF;
     l.setUse190SF = stsSet190SF;
     l.printMessage = stsPrintMessage;

@@ -37,6 +37,7 @@ struct LinkStatus {
     std::function<int(int on)> setDisplayMsg;
     std::function<int()> existMessageDialog;
     std::function<int()> maxPSFDistance;  // mm
+    std::function<int()> minSFDistance;   // mm, the smallest distance of any field
     std::function<int()> use190SF;        // 1 the 190° fields are in use
     std::function<int(int on)> setUse190SF;
     std::function<int(const char* key)> printMessage;

@@ -208,8 +208,16 @@ TEST_F(ConfigDialogTest, TimesReadAsTimesAndTheStatusMarksSayWhatTheyMean) {
     const auto lang = [](const char* id) {
         return QString::fromStdString(LangReader::GetText("CONFIGURATIONS_DIALOG", id));
     };
+    // Changed and neither transferred nor saved; changed and transferred (then fetched back: a
+    // fetch keeps the mark against the file); changed and saved to a file.
     ASSERT_TRUE(
         manager_->SetParameter("SK-DATA.PSF_WA_TIME", "5", VqCfgConfigManager::ActualDataId()));
+    ASSERT_TRUE(
+        manager_->SetParameter("SK-DATA.MEASURE_START", "3", VqCfgConfigManager::ActualDataId()));
+    ASSERT_TRUE(manager_->SetParameter("SK-DATA.OSF_MIN_VIOLATIONS", "3",
+                                       VqCfgConfigManager::ActualDataId()));
+    manager_->FindParameterByFullName("SK-DATA.MEASURE_START")->ClearChangedVsDevice();
+    manager_->FindParameterByFullName("SK-DATA.OSF_MIN_VIOLATIONS")->ClearChangedVsFile();
     Open([&](TConfigDialog& f) {
         SelectGroup(f, "SK-DATA");
         ASSERT_NE(Row(f, "SK-DATA.DATE"), nullptr);
@@ -224,6 +232,7 @@ TEST_F(ConfigDialogTest, TimesReadAsTimesAndTheStatusMarksSayWhatTheyMean) {
         const QString legend = f.list_view_->headerItem()->toolTip(2);
         for (const char* id : {"status_read_only", "status_stored", "status_edited"})
             EXPECT_TRUE(legend.contains(lang(id))) << id;
+        EXPECT_FALSE(legend.contains("since the last transfer or file"));
         SelectGroup(f, "SK-DATA");
         DoubleClickRow(f, "SK-DATA.PSF_MIN_VIOLATIONS");
         TypeAndEnter(f, "2");
@@ -232,7 +241,9 @@ TEST_F(ConfigDialogTest, TimesReadAsTimesAndTheStatusMarksSayWhatTheyMean) {
             const char* marks;
             std::vector<const char*> meanings;
         } cases[] = {
-            {"SK-DATA.PSF_WA_TIME", "   *   ", {"status_stored"}},
+            {"SK-DATA.PSF_WA_TIME", "   *   ", {"status_not_transferred", "status_not_saved"}},
+            {"SK-DATA.MEASURE_START", "   *   ", {"status_not_saved"}},
+            {"SK-DATA.OSF_MIN_VIOLATIONS", "   *   ", {"status_not_transferred"}},
             {"SK-DATA.PSF_MIN_VIOLATIONS", "      *", {"status_edited"}},
             {"SK-DATA.DATE", "R", {"status_read_only"}},
             {"SK-DATA.DUST_ENABLE", "", {}},

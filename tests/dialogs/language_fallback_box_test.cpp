@@ -1,6 +1,6 @@
 // The box of a chosen language whose file cannot be read, as the operator sees it: in the
-// language the program falls back to, naming the file and why. With VQ4_SCREENSHOT_DIR set, the
-// box of each direction is saved there.
+// language the program falls back to, naming the file and why, or where a missing one was looked
+// for. With VQ4_SCREENSHOT_DIR set, the box of each case is saved there.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -31,7 +31,7 @@ std::string ReadBytes(const fs::path& path) {
 
 }  // namespace
 
-TEST(LanguageFallbackBoxTest, SaysInTheOtherLanguageWhichFileCannotBeRead) {
+TEST(LanguageFallbackBoxTest, SaysInTheOtherLanguageWhichFileCannotBeReadOrIsMissing) {
     VclGuiServices::Install();
     const fs::path shipped = std::getenv("VQ4_CONFIG_FILES");
     struct Case {
@@ -39,19 +39,27 @@ TEST(LanguageFallbackBoxTest, SaysInTheOtherLanguageWhichFileCannotBeRead) {
         const char* damaged;
         const char* expected;  // a piece of the box's text in the language fallen back to
         const char* picture;
+        bool removed = false;  // the file is gone, not damaged
     };
     const Case cases[] = {
         {1, "vq4language_english.cfg", "Die Sprachdatei", "language_unreadable_english.png"},
         {2, "vq4language_german.cfg", "The language file", "language_unreadable_german.png"},
+        {1, "vq4language_english.cfg", "Die Datei der gew", "language_missing_english.png", true},
+        {2, "vq4language_german.cfg", "The file of the chosen language",
+         "language_missing_german.png", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.damaged);
-        const fs::path dir = dialogs_test::FreshDir(std::string("fallback-") + c.damaged);
+        SCOPED_TRACE(std::string(c.damaged) + (c.removed ? " removed" : " damaged"));
+        const fs::path dir = dialogs_test::FreshDir(std::string("fallback-") + c.picture);
         for (const char* name : {"vq4language_english.cfg", "vq4language_german.cfg"})
             fs::copy_file(shipped / name, dir / name);
-        std::string bytes = ReadBytes(dir / c.damaged);
-        bytes[bytes.find("<data> ") + 20] ^= 0x01;
-        std::ofstream(dir / c.damaged, std::ios::binary | std::ios::trunc) << bytes;
+        if (c.removed) {
+            fs::remove(dir / c.damaged);
+        } else {
+            std::string bytes = ReadBytes(dir / c.damaged);
+            bytes[bytes.find("<data> ") + 20] ^= 0x01;
+            std::ofstream(dir / c.damaged, std::ios::binary | std::ios::trunc) << bytes;
+        }
         {
             MscSaveOFStream layout(dir / "layout.cfg", std::ios::trunc, true);
             layout << "2 \"LANGUAGE\" 0\n";
@@ -75,8 +83,9 @@ TEST(LanguageFallbackBoxTest, SaysInTheOtherLanguageWhichFileCannotBeRead) {
         EXPECT_EQ(initLanguageDLL(dir.c_str(), "vq4language_*.cfg"), 0);
         poll.stop();
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.expected))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::fromStdString((dir / c.damaged).string())))
-            << text.toStdString();
+        // A damaged file is named; for a missing one, where it was looked for.
+        const fs::path named = c.removed ? dir / "vq4language_*.cfg" : dir / c.damaged;
+        EXPECT_TRUE(text.contains(QString::fromStdString(named.string()))) << text.toStdString();
         EXPECT_EQ(doneLanguageDLL(), 0);
     }
 }

@@ -26,6 +26,10 @@ TEST(OperatorMessagesPictures, InBothLanguages) {
     if (!dir) GTEST_SKIP() << "set VQ4_MESSAGE_PICTURES to a folder to get the pictures";
     const Box boxes[] = {
         {"replace", "MESSAGE_MAINPANEL", "MSG_QUESTION_LOAD_CFG", nullptr, QMessageBox::Question},
+        {"replace_in_file", "MESSAGE_MAINPANEL", "MSG_QUESTION_LOAD_CFG_IN_FILE", nullptr,
+         QMessageBox::Question},
+        {"replace_in_scanner", "MESSAGE_MAINPANEL", "MSG_QUESTION_LOAD_CFG_IN_SCANNER", nullptr,
+         QMessageBox::Question},
         {"refcont", "MESSAGE_MAINPANEL", "msg-incompatible-refcont",
          "msg-incompatible-refcont-remove", QMessageBox::Critical},
         {"startup", "CONFIGURATIONS_DIALOG", "msg_starting_type_auto_ch", nullptr,

@@ -24,6 +24,7 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
+#include "vq4/mscinterface.h"
 
 using dialogs_test::WaitFor;
 using namespace SystemDialogs;
@@ -266,4 +267,52 @@ TEST_F(SystemDialogsTest, TheDocumentsOpenerIsJudgedByItsExitStatus) {
     ::setenv("PATH", dialogs_test::FreshDir("empty-path").c_str(), 1);
     EXPECT_EQ(OpenDocument({pdf.string(), "", ""}), kDocNoAssociation);
     ::setenv("PATH", saved.c_str(), 1);
+}
+
+// The stock opener tries its fallbacks one after the other and may fail long after the wait;
+// taken for a viewer then, it is watched on without holding the windows, and its failure brings
+// the box with the document's full path however late. An opener that runs as a viewer does and
+// then ends well brings none. The test says when each opener ends.
+TEST_F(SystemDialogsTest, AnOpenerThatFailsAfterTheWaitStillBringsTheBoxWithTheFullPath) {
+    const auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
+    const std::filesystem::path docs = dialogs_test::FreshDir("late-docs");
+    const std::filesystem::path pdf = docs / "manual.pdf";
+    std::ofstream(pdf) << "%PDF-1.4";
+    const std::string end = (docs / "end").string();
+    struct Case {
+        const char* what;
+        int status;
+        bool box;
+    } cases[] = {{"no viewer after all its fallbacks", 3, true}, {"a viewer closed", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeOpener opener("while [ ! -e '" + end + "' ]; do sleep 0.05; done\nexit " +
+                          std::to_string(c.status));
+        SetOpenerWaitMs(50);
+        std::vector<std::string> boxes;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&boxes] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box == nullptr || !box->isVisible()) continue;
+                boxes.push_back(box->text().toStdString());
+                box->buttons().value(0)->click();
+            }
+        });
+        poll.start(10);
+        EXPECT_EQ(mscLaunchFile(pdf.c_str(), "", ""), 0);
+        EXPECT_EQ(1, VclSystemDialogs::OpenersWatched());
+        EXPECT_TRUE(boxes.empty());
+        std::ofstream(end) << "";
+        EXPECT_TRUE(WaitFor([] { return VclSystemDialogs::OpenersWatched() == 0; }));
+        poll.stop();
+        if (c.box) {
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_NE(std::string::npos, boxes[0].find(pdf.string())) << boxes[0];
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        std::filesystem::remove(end);
+    }
+    SetOpenerWaitMs(0);
 }

@@ -6,17 +6,20 @@
 //   vq4_emulator [--port N] [--keepalive MS] [--measure MS] [--mode N] [--switch S]
 //                [--couple N] [--motion] [--restart MS]
 //
-// --port N enters the pty as serial port N in the settings store's port map of the current user
-// (and removes the entry again at exit), so that the operator program's port N reaches the
-// emulator. Leaving configuration mode restarts the scanner, as a real one does: it is away for
+// --port N appends the pty as serial port N to the port map in the current user's settings file
+// (and takes that line out again at exit), so that the operator program's port N reaches the
+// emulator; the rest of the file is left as it is. Leaving configuration mode restarts the scanner,
+// as a real one does: it is away for
 // --restart MS (default 5000), long enough for the program to see the link drop and return.
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "emulator/port_map_line.h"
 #include "emulator/scanner_emulator.h"
 #include "platform/registry.h"
 
@@ -26,7 +29,8 @@ void Usage() {
         stderr,
         "usage: vq4_emulator [--port N] [--keepalive MS] [--measure MS] [--mode N] [--switch S]\n"
         "                    [--couple N] [--motion] [--restart MS]\n"
-        "  --port N       map serial port N of the settings store to the emulator\n"
+        "  --port N       append serial port N, on this pty, to the port map of the settings file\n"
+        "                 (the line goes again at the end; nothing else of the file changes)\n"
         "  --keepalive MS keep-alive period (default 200, 0 = none)\n"
         "  --measure MS   measurement frame period (default 200, 0 = none)\n"
         "  --mode N       operation mode reported in the status bits (default 2)\n"
@@ -114,8 +118,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s\n", emu.SlavePath().c_str());
+    // Only the port's line: the settings file is the operator's, and the program judges it.
+    const std::filesystem::path settings = RegistryStore::DefaultFilePath();
     if (port > 0) {
-        if (SetSerialPortDevice(port, emu.SlavePath()))
+        if (vq4emu::AddPortMapLine(settings, port, emu.SlavePath()))
             std::printf("serial port %d -> %s\n", port, emu.SlavePath().c_str());
         else
             std::fprintf(stderr, "vq4_emulator: cannot write the port map\n");
@@ -126,6 +132,6 @@ int main(int argc, char** argv) {
     sigwait(&signals, &sig);
     // The handlers go with the scanner object: the line stops first.
     emu.Stop();
-    if (port > 0) SetSerialPortDevice(port, "");
+    if (port > 0) vq4emu::RemovePortMapLine(settings, port, emu.SlavePath());
     return 0;
 }

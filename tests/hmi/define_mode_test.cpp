@@ -17,6 +17,7 @@
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_message.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
@@ -219,6 +220,76 @@ TEST_F(DefineModeTest, ACircleDraggedBeyondTheMaximumKeepsEachSemiAxisWithinIt) 
     EXPECT_NE(0, field(0).plot);
     EXPECT_EQ(0, field(0).auxPlot);
     for (int h : graph().plotHandles()) EXPECT_NE(vq4::plot::PlotKind::Arc, *graph().plotKind(h));
+}
+
+// A circle whose shorter semi-axis lies below the smallest distance of a field (a click without
+// a drag, a drag along an axis) is refused with the least semi-axis named; the field stays as
+// the configuration holds it. Beyond the smallest distance the circle is taken.
+TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingStored) {
+    int smallest = 500;
+    hmiLibrary().link.minSFDistance = [&smallest] { return smallest; };
+    struct Case {
+        const char* name;
+        QPointF from, to;  // equal: a click
+        bool stored;
+    } cases[] = {
+        {"a click straight ahead", {0.0, 2.0}, {0.0, 2.0}, false},
+        {"a click near the forward axis", {0.04, 2.0}, {0.04, 2.0}, false},
+        {"a drag along the scanner line", {0.2, 0.1}, {3.0, 0.1}, false},
+        // A pixel of the graph is about a centimetre.
+        {"a drag just short of the smallest distance", {0.2, 0.2}, {0.47, 3.0}, false},
+        {"a drag just beyond the smallest distance", {0.2, 0.2}, {0.53, 3.0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configuration.clear();
+        writes.clear();
+        shown.clear();
+        select(0);
+        funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+        if (c.from == c.to)
+            click(c.from);
+        else
+            drag(c.from, c.to);
+        EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+        EXPECT_EQ(c.stored, !writes.empty());
+        EXPECT_EQ(!c.stored, showed("MSG_WNG_DEFINE_SMALL_CIRCLE"));
+        if (c.stored) continue;
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_NE(std::string::npos, shown[0].text.find("0.500 m")) << shown[0].text;
+        // The graph shows the field as configured, and no preview is left (the one arc is the
+        // sector of the smallest distance).
+        expectRadii(configured(0), readArea(field(0).area));
+        for (int h : graph().plotHandles())
+            if (h != fieldDisplayState().min_sf_arc_plot)
+                EXPECT_NE(vq4::plot::PlotKind::Arc, *graph().plotKind(h));
+    }
+    // Without a scanner's word the status model's smallest distance counts.
+    smallest = -1;
+    session().diag_min_sf_distance = 0;
+    shown.clear();
+    funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+    click({0.1, 2.0});
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(std::string::npos, shown[0].text.find("0.200 m")) << shown[0].text;
+
+    // With VQ4_SCREENSHOT_DIR set, the message in both languages.
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (dir == nullptr) return;
+    for (const char* language : {"english", "german"}) {
+        const std::string file =
+            programDirectory() + "/config_files/vq4language_" + language + ".cfg";
+        ASSERT_EQ(0, langReadFromFile(file.c_str()));
+        hmiHooks().messagePanelShown = [dir, language](int panel) {
+            uiGetPanelWidget(panel)->grab().save(
+                QString("%1/small_circle_%2.png").arg(dir, language));
+            OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
+        };
+        funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+        click({0.1, 2.0});
+    }
+    const std::string english = programDirectory() + "/config_files/vq4language_english.cfg";
+    ASSERT_EQ(0, langReadFromFile(english.c_str()));
 }
 
 TEST_F(DefineModeTest, ARectangleCornerSnapsToTheRasterAndSlidesBackToTheMaximumDistance) {

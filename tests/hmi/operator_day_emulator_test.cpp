@@ -12,6 +12,7 @@
 
 using namespace hmitest;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -71,6 +72,35 @@ TEST_F(TransferEmulatorTest, ReplacingUnsentChangesAsksInWordsThatSayTheyGo) {
         EXPECT_EQ(4u, asked.size());
         EXPECT_FALSE(stillEdited());
         EXPECT_FALSE(changedVsDevice());
+    });
+    EXPECT_EQ(0, rc);
+}
+
+// After a transfer the scanner holds the changes: a fetch then, and another after it, asks only
+// because no file holds them, and says that nothing is lost.
+TEST_F(TransferEmulatorTest, AFetchAfterATransferSaysThatNothingIsLost) {
+    Strings asked;
+    hmiLibrary().dialogs.confirmDialog = [&asked](const char*, const char* text) {
+        asked.push_back(text);
+        return 1;
+    };
+    const int rc = runOnScanner([&] {
+        login();
+        changeField(0, 1.2);
+        answerEchoPanels({1});
+        funcTransferConfig(1);
+        ASSERT_EQ(Strings{"MSG_OK_TRANSFER_CONFIG_DATA"}, messages());
+        ASSERT_FALSE(changedVsDevice());
+        EXPECT_TRUE(asked.empty());
+
+        funcFetchConfig();
+        funcFetchConfig();
+        EXPECT_EQ((Strings{"MSG_OK_FETCH_CONFIG_DATA", "MSG_OK_FETCH_CONFIG_DATA"}), messages());
+        ASSERT_EQ(2u, asked.size());
+        for (const std::string& text : asked) {
+            EXPECT_THAT(text, Not(HasSubstr("will be lost"))) << text;
+            EXPECT_THAT(text, HasSubstr("the scanner holds it")) << text;
+        }
     });
     EXPECT_EQ(0, rc);
 }

@@ -551,6 +551,52 @@ TEST_F(VqConfigTest, FetchAndLoadAskBeforeChangesAreLostAndLoadOfflineChoosesThe
     EXPECT_EQ(dir, fake.directories[1]);
 }
 
+// The question before a fetch or load says what the marks that are set mean: a loss only for
+// changes in no file and not in the scanner; a configuration the scanner holds (after a transfer
+// and a fetch) is only not saved to a file, and changes saved to a file come back from it.
+TEST_F(VqConfigTest, TheQuestionBeforeAFetchOrLoadSaysWhatWouldBeLost) {
+    struct Case {
+        const char* name;
+        int online, changedDevice, changedFile;
+        const char* question;  // nullptr: nothing is asked
+        bool loss;
+    } cases[] = {
+        {"changes in no file and not in the scanner", 1, 1, 1, "MSG_QUESTION_LOAD_CFG", true},
+        {"the scanner holds it, no file does", 1, 0, 1, "MSG_QUESTION_LOAD_CFG_IN_SCANNER", false},
+        {"saved to a file, not transferred", 1, 1, 0, "MSG_QUESTION_LOAD_CFG_IN_FILE", false},
+        {"offline, changes in no file and not transferred", 0, 1, 1, "MSG_QUESTION_LOAD_CFG", true},
+        {"offline, as last transferred or fetched, in no file", 0, 0, 1,
+         "MSG_QUESTION_LOAD_CFG_IN_SCANNER", false},
+        {"offline, saved to a file", 0, 1, 0, nullptr, false},
+        {"nothing changed", 1, 0, 0, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connected = c.online;
+        fake = FakeConfig{};
+        fake.changedDevice = c.changedDevice;
+        fake.changedFile = c.changedFile;
+        asked.clear();
+        askedTexts.clear();
+        confirmAnswer = 0;
+        funcLoadConfigFromFile();
+        if (c.question == nullptr) {
+            EXPECT_TRUE(askedTexts.empty());
+            continue;
+        }
+        char headline[100] = "";
+        char text[500] = "";
+        ASSERT_GE(funcGetLanguageMainPanelMessage(c.question, headline, sizeof headline, text,
+                                                  sizeof text),
+                  0);
+        EXPECT_EQ(Strings{text}, askedTexts);
+        EXPECT_EQ(Strings{headline}, asked);
+        EXPECT_EQ(c.loss, std::string(text).find("will be lost") != std::string::npos) << text;
+        // No: nothing was loaded.
+        EXPECT_TRUE(fake.calls.empty());
+    }
+}
+
 // The library's own question box, as the operator meets it: Return takes No on every question
 // whose Yes gives up changes, so a habitual Return keeps the work.
 TEST_F(VqConfigTest, ReturnOnAQuestionThatWouldLoseTheChangesKeepsThem) {
@@ -569,6 +615,8 @@ TEST_F(VqConfigTest, ReturnOnAQuestionThatWouldLoseTheChangesKeepsThem) {
         SCOPED_TRACE(c.name);
         fake = FakeConfig{};
         shown.clear();
+        // Changes in no file and not in the scanner: what a load would lose.
+        fake.changedDevice = 1;
         fake.changedFile = 1;
         fake.voteOut = c.voteOut;
         fake.openPaths = {settingsHome() + "/configs/other.vq4"};

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
@@ -94,6 +96,35 @@ std::string ShippedDescription(const std::string& file, const std::string& panel
     return item ? item->GetDescription() : id;
 }
 
+// A start with a chosen language in the settings and some of the shipped language files in a
+// folder of its own; the boxes are recorded and the log is written beside the files.
+struct FallbackStart {
+    FallbackStart(const std::string& name, int chosen, std::vector<std::string> files)
+        : dir(FreshDir("fallback-" + name)) {
+        for (const std::string& file : files)
+            fs::copy_file(fs::path(TEXTS_CONFIG_FILES) / file, dir / file);
+        WriteContainer(dir / "layout.cfg", "2 \"LANGUAGE\" 1\n");
+        settings = std::make_unique<PcCfgManager>(TestKeyName("VQ4-fallback-" + name),
+                                                  (dir / "layout.cfg").string());
+        settings->WriteRegistryInteger("Language", chosen);
+        mscSetExceptionLogPath((dir / "exception.log").string());
+    }
+    ~FallbackStart() { mscSetExceptionLogPath(""); }
+    // The lines of the log that name the text.
+    int Logged(const std::string& text) const {
+        int lines = 0;
+        for (const std::string& line : ReadLines(dir / "exception.log"))
+            lines += line.find(text) != std::string::npos;
+        return lines;
+    }
+
+    fs::path dir;
+    std::unique_ptr<PcCfgManager> settings;
+    std::shared_ptr<SystemDialogs::RecordingProvider> boxes =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider scoped{boxes};
+};
+
 // English chosen, and its file cannot be read: the program starts in German, says in German
 // which file it could not read and why, and logs it; the choice stays for the next start.
 TEST(LangFallbackTest, AChosenLanguageThatCannotBeReadFallsBackAndSaysWhichFileAndWhy) {
@@ -120,23 +151,14 @@ TEST(LangFallbackTest, AChosenLanguageThatCannotBeReadFallsBackAndSaysWhichFileA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path dir = FreshDir(std::string("fallback-") + c.reason);
-        for (const char* name : {"vq4language_english.cfg", "vq4language_german.cfg"})
-            fs::copy_file(fs::path(TEXTS_CONFIG_FILES) / name, dir / name);
-        const fs::path english = dir / "vq4language_english.cfg";
+        FallbackStart start(c.reason, 1, {"vq4language_english.cfg", german});
+        const fs::path english = start.dir / "vq4language_english.cfg";
         c.damage(english);
-        WriteContainer(dir / "layout.cfg", "2 \"LANGUAGE\" 1\n");
-        const std::string app = TestKeyName(std::string("VQ4-fallback-") + c.reason);
-        auto settings = std::make_unique<PcCfgManager>(app, (dir / "layout.cfg").string());
-        settings->WriteRegistryInteger("Language", 1);
-        auto boxes = std::make_shared<SystemDialogs::RecordingProvider>();
-        SystemDialogs::ScopedProvider scoped(boxes);
-        mscSetExceptionLogPath((dir / "exception.log").string());
 
-        EXPECT_EQ(initLanguageDLL(dir.c_str(), "vq4language_*.cfg"), 0);
+        EXPECT_EQ(initLanguageDLL(start.dir.c_str(), "vq4language_*.cfg"), 0);
         EXPECT_EQ(langGetTextFromID("MESSAGE_MAINPANEL", "msg-reason"),
                   ShippedText(german, "MESSAGE_MAINPANEL", "msg-reason"));
-        const auto messages = boxes->Messages();
+        const auto messages = start.boxes->Messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption,
                   ShippedDescription(german, "MESSAGE_MAINPANEL", "MSG_LANGUAGE_FILE_UNREADABLE"));
@@ -145,13 +167,31 @@ TEST(LangFallbackTest, AChosenLanguageThatCannotBeReadFallsBackAndSaysWhichFileA
                   std::string::npos)
             << messages[0].text;
         EXPECT_EQ(doneLanguageDLL(), 0);
-        mscSetExceptionLogPath("");
-        int logged = 0;
-        for (const std::string& line : ReadLines(dir / "exception.log"))
-            logged += line.find(english.string()) != std::string::npos;
-        EXPECT_EQ(logged, 1);
-        EXPECT_EQ(settings->ReadRegistryInteger("Language", 0), 1);
+        EXPECT_EQ(start.Logged(english.string()), 1);
+        EXPECT_EQ(start.settings->ReadRegistryInteger("Language", 0), 1);
     }
+}
+
+// German chosen and its file gone (deleted, moved): as with a damaged file, the program starts
+// in the language it can read, says so in a box naming where the chosen file was looked for, and
+// logs it; the choice stays for the next start.
+TEST(LangFallbackTest, AChosenLanguageWhoseFileIsMissingFallsBackAndSaysSo) {
+    const std::string english = "vq4language_english.cfg";
+    FallbackStart start("missing", 2, {english});
+
+    EXPECT_EQ(initLanguageDLL(start.dir.c_str(), "vq4language_*.cfg"), 0);
+    EXPECT_EQ(langGetTextFromID("MESSAGE_MAINPANEL", "msg-reason"),
+              ShippedText(english, "MESSAGE_MAINPANEL", "msg-reason"));
+    const auto messages = start.boxes->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption,
+              ShippedDescription(english, "MESSAGE_MAINPANEL", "MSG_LANGUAGE_FILE_MISSING"));
+    const std::string where = (start.dir / "vq4language_*.cfg").string();
+    EXPECT_NE(messages[0].text.find(where), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find("(number 2)"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(doneLanguageDLL(), 0);
+    EXPECT_EQ(start.Logged(where), 1);
+    EXPECT_EQ(start.settings->ReadRegistryInteger("Language", 0), 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "vq4/langinterface.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -81,6 +82,18 @@ int initLanguageDLL(const char* directory, const char* pattern) {
                 return -1;
             }
             // Said in the language the program now speaks, and logged.
+            if (g_collector->StoredLanguageMissing() && failed.empty()) {
+                // No file of the chosen language at all (deleted, moved): told as an
+                // unreadable one is, naming where it was looked for.
+                const std::string number = std::to_string(g_collector->GetStoredLanguage());
+                const std::string where = (std::filesystem::path(directory) / pattern).string();
+                reportNote("no language file of the chosen language " + number + " (" + where +
+                               "); the texts of " + g_collector->GetSelectedFileName() +
+                               " are used",
+                           kModule);
+                MscDeferredNotice::Add("MESSAGE_MAINPANEL", "MSG_LANGUAGE_FILE_MISSING", "",
+                                       {{number}, {where}});
+            }
             for (const LangFileCollector::Unreadable& f : failed) {
                 reportNote("language file " + f.path + " cannot be read (" + f.reason +
                                "); the texts of " + g_collector->GetSelectedFileName() +

@@ -205,33 +205,14 @@ const char* mscTakeLastErrorReason() {
     return reason.c_str();
 }
 
-int mscLaunchFile(const char* file, const char* parameters, const char* directory) {
-    std::string fileText = Safe(file);
-    std::string params = Safe(parameters);
-    std::string dir = Safe(directory);
-    int code = 0;
-    std::string resolved;
-    try {
-        namespace fs = std::filesystem;
-        fs::path path(Native(fileText));
-        if (path.is_relative() && !dir.empty()) path = fs::path(Native(dir)) / path;
-        resolved =
-            path.is_relative() ? Startup::ResolveProgramRelative(path.string()) : path.string();
-        // A relative name without a folder is one of the program's own (a manual): found
-        // nowhere, it is missing where the program looked for it.
-        std::error_code ec;
-        if (fs::path(resolved).is_relative() && dir.empty() && !fs::exists(resolved, ec))
-            resolved = (Startup::ProgramDirectory() / resolved).string();
-        code = SystemDialogs::CheckDocument(resolved);
-        if (code == 0) code = SystemDialogs::OpenDocument({resolved, params, dir});
-    } catch (...) {
-        code = 99;
-    }
-    if (code == 0) return 0;
+namespace {
+
+// The box of a document that cannot be shown: it names the document's full path, so that the
+// operator can look for it or open it by hand: an existing one that no program could show, or
+// where it was looked for.
+void TellLaunchFailure(int code, const std::string& resolved, const std::string& fileText,
+                       const std::string& params) {
     vq4::Guard<int>(kModule, 0, [&] {
-        // The box names the document's full path, so that the operator can look for it or
-        // open it by hand: an existing one that no program could show, or where it was
-        // looked for.
         const char* id = code == SystemDialogs::kDocNoAssociation && !resolved.empty()
                              ? "MSG_ERROR_NO_PDF_VIEWER"
                              : "MSG_ERROR_SHOW_PDF_FILE";
@@ -250,6 +231,41 @@ int mscLaunchFile(const char* file, const char* parameters, const char* director
         SystemDialogs::ShowMessage(request);
         return 0;
     });
+}
+
+}  // namespace
+
+int mscLaunchFile(const char* file, const char* parameters, const char* directory) {
+    std::string fileText = Safe(file);
+    std::string params = Safe(parameters);
+    std::string dir = Safe(directory);
+    int code = 0;
+    std::string resolved;
+    try {
+        namespace fs = std::filesystem;
+        fs::path path(Native(fileText));
+        if (path.is_relative() && !dir.empty()) path = fs::path(Native(dir)) / path;
+        resolved =
+            path.is_relative() ? Startup::ResolveProgramRelative(path.string()) : path.string();
+        // A relative name without a folder is one of the program's own (a manual): found
+        // nowhere, it is missing where the program looked for it.
+        std::error_code ec;
+        if (fs::path(resolved).is_relative() && dir.empty() && !fs::exists(resolved, ec))
+            resolved = (Startup::ProgramDirectory() / resolved).string();
+        code = SystemDialogs::CheckDocument(resolved);
+        if (code == 0) {
+            SystemDialogs::DocumentRequest request{resolved, params, dir};
+            // An opener still trying its fallbacks after the wait is told about when it fails.
+            request.failedLate = [resolved, fileText, params] {
+                TellLaunchFailure(SystemDialogs::kDocNoAssociation, resolved, fileText, params);
+            };
+            code = SystemDialogs::OpenDocument(request);
+        }
+    } catch (...) {
+        code = 99;
+    }
+    if (code == 0) return 0;
+    TellLaunchFailure(code, resolved, fileText, params);
     return code;
 }
 

@@ -247,9 +247,10 @@ int vqCfgStore() {
             "MSG_ERROR_TRANSFER_CONFIG_DATA",
             kApplication | kRefcont | kNoRefcont | kAreaNumber | kDistance, progress, [&] {
                 const bool stored = g_manager->StoreToDevice(true);
-                progress.Close();
                 if (!stored) return kNotStored;
+                // The identity is read from the scanner too: the window stays until it is.
                 vqDgnStoreVQID();
+                progress.Close();
                 return 0;
             });
     });
@@ -260,9 +261,10 @@ int vqCfgLoad() {
         ProgressWindow progress("LOAD_CONFIG_FROM_VQ");
         return WithIncompatibilityBoxes("MSG_OK_FETCH_CONFIG_DATA", kVersion, progress, [&] {
             g_manager->LoadFromDevice();
+            // The identity is read from the scanner too: the window stays until it is.
+            vqDgnStoreVQID();
             progress.Close();
             stsSetDisplaySFArea();
-            vqDgnStoreVQID();
             return 0;
         });
     });

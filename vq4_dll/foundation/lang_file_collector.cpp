@@ -78,6 +78,7 @@ void LangFileCollector::SelectStored() {
     const bool found = haveStored && stored >= 0 && stored <= UINT16_MAX &&
                        files_.count(static_cast<uint16_t>(stored));
     storedMissing_ = haveStored && stored != 0 && !found;
+    if (haveStored && stored > 0 && stored <= UINT16_MAX) stored_ = static_cast<uint16_t>(stored);
     if (files_.empty()) return;
     selected_ = found ? static_cast<uint16_t>(stored) : files_.begin()->first;
 }

@@ -212,6 +212,8 @@ class LangFileCollector : public MscBase {
     uint16_t GetSelectedLanguage() const { return selected_; }
     // True when the PC settings named a language that has no readable file here.
     bool StoredLanguageMissing() const { return storedMissing_; }
+    // The language number the PC settings named; 0 when they named none.
+    uint16_t GetStoredLanguage() const { return stored_; }
     // Copies of the collected files in ascending number.
     std::vector<LangFile> GetFiles() const;
     // The files left out of the collection because they could not be read.
@@ -226,5 +228,6 @@ class LangFileCollector : public MscBase {
     std::map<uint16_t, LangFile> files_;
     std::vector<Unreadable> unreadable_;
     uint16_t selected_ = 0;
+    uint16_t stored_ = 0;
     bool storedMissing_ = false;
 };

@@ -62,6 +62,9 @@ struct DocumentRequest {
     std::string path;        // an existing regular file
     std::string parameters;  // kept for the log; desktop handlers take no parameters
     std::string directory;
+    // Called on the GUI thread when an opener that outlived the wait (answered with 0) ends
+    // after all without a viewer, however late; the windows are not held meanwhile.
+    std::function<void()> failedLate;
 };
 
 // Result codes of OpenDocument besides 0 (opened); the values of the platform's shell.
@@ -107,7 +110,8 @@ std::vector<Answer> ButtonAnswers(Buttons buttons);
 int CheckDocument(const std::string& path);
 
 // How long the desktop's opener is waited for. An opener that finds no viewer ("no method
-// available") ends well within it; one still running after it waits on the viewer it started.
+// available") usually ends within it; one still running after it is taken to wait on the viewer
+// it started, and is watched on until it ends (DocumentRequest::failedLate).
 inline constexpr int kOpenerWaitMs = 3000;
 // The wait in force; tests lengthen it, so that no busy machine takes an opener that ends for
 // one that waits on a viewer, or shorten it. 0 or less puts kOpenerWaitMs back.

@@ -171,20 +171,30 @@ std::string chooseConfigFile() {
     return path;
 }
 
+// The question before the configuration is replaced says what is true for the marks that are
+// set: changes in no file and not in the scanner are lost; changes saved to a file can be opened
+// again; a configuration the scanner holds is only not saved to a file. The device mark chooses
+// the words offline too, though only the file mark makes the question come there.
+const char* replaceQuestionId(bool device, bool file) {
+    if (device && file) return "MSG_QUESTION_LOAD_CFG";
+    return device ? "MSG_QUESTION_LOAD_CFG_IN_FILE" : "MSG_QUESTION_LOAD_CFG_IN_SCANNER";
+}
+
 // Before the configuration is replaced: true when nothing would be lost or the operator
-// agrees to lose it. The question says that the changes not yet transferred or saved go.
+// agrees to replace it.
 bool mayReplaceConfiguration() {
     ProgramLibrary& lib = hmiLibrary();
-    const bool device = connected() && lib.configuration.cfgChangedVsDevice() == 1;
+    const bool online = connected();
+    const bool device = lib.configuration.cfgChangedVsDevice() == 1;
     const bool file = lib.configuration.cfgChangedVsFile() == 1;
-    if (!device && !file) return true;
-    static const char kId[] = "MSG_QUESTION_LOAD_CFG";
+    if (!(online && device) && !file) return true;
+    const char* id = replaceQuestionId(device, file);
     char headline[100] = "";
     char text[500] = "";
-    if (funcGetLanguageMainPanelMessage(kId, headline, sizeof headline, text, sizeof text) < -1) {
+    if (funcGetLanguageMainPanelMessage(id, headline, sizeof headline, text, sizeof text) < -1) {
         uiMessagePopup(
             "Error load language-text",
-            (std::string("Error while loading language-text for the message: ") + kId).c_str());
+            (std::string("Error while loading language-text for the message: ") + id).c_str());
         return false;
     }
     return lib.dialogs.confirmDialog(headline, text) == 1;

@@ -169,6 +169,8 @@ using vq4::plot::PlotWidget;
 
 constexpr std::uint16_t kDefaultMaxPsf = 4000;
 constexpr std::uint16_t kDefaultMaxOsf = 15000;
+// The status model's smallest field distance until a scanner tells its own.
+constexpr int kDefaultMinField = 200;
 constexpr int kCursorBlue = 0x0000FF;
 constexpr int kRubberPsf = 0xFF3333;
 constexpr int kRubberOsf = 0x33FF33;
@@ -200,6 +202,14 @@ double maxDistance() {
     const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance
                                         : session().diag_max_osf_distance;
+}
+
+// The smallest distance any field may have, millimetres: no distance of a field lies below it.
+double minDistance() {
+    const auto& ask = hmiLibrary().link.minSFDistance;
+    if (const int library = ask ? ask() : -1; library > 0) return library;
+    if (session().diag_min_sf_distance > 0) return session().diag_min_sf_distance;
+    return kDefaultMinField;
 }
 
 int rubberColour() {
@@ -561,6 +571,31 @@ void funcChangeValueCircle() {
                       static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
 }
 
+namespace {
+
+// A click without a drag, or a drag along an axis, gives a semi-axis shorter than any field
+// distance: every distance would be raised to the smallest one, leaving a wedge along the ray
+// to the cursor. Nothing is stored; the operator is told the least semi-axis.
+void refuseSmallCircle(double least) {
+    funcDeletePlots();
+    session().pages.configuration->loadAndDisplaySFArea();
+    static const char kId[] = "MSG_WNG_DEFINE_SMALL_CIRCLE";
+    char headline[100] = "";
+    char text[500] = "";
+    if (funcGetLanguageMainPanelMessage(kId, headline, sizeof headline, text, sizeof text) < 0) {
+        funcCallMessagePopup(kId);
+        return;
+    }
+    std::string message = text;
+    char metres[32];
+    std::snprintf(metres, sizeof metres, "%.3f", least);
+    if (const size_t at = message.find("%1"); at != std::string::npos)
+        message.replace(at, 2, metres);
+    funcShowMessagePanel(headline, message.c_str());
+}
+
+}  // namespace
+
 void funcDrawCircleContour() {
     double w = 0.0;
     double h = 0.0;
@@ -568,6 +603,10 @@ void funcDrawCircleContour() {
     PlotWidget* graph = hmiMainGraph();
     ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return;
+    if (const double least = minDistance() / 1000.0; std::min(w, h) < least) {
+        refuseSmallCircle(least);
+        return;
+    }
     funcDeletePlots();
     const auto colour = static_cast<vq4::plot::Rgb>(a->color);
     a->plot = graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0, colour,

@@ -547,9 +547,11 @@ std::string TConfigDialog::StatusMarks(const Parameter* parameter) const {
 
 QString TConfigDialog::StatusMeaning(const Parameter* parameter) const {
     if (manager_->IsParameterReadOnly(parameter)) return DialogText("status_read_only");
+    // One star stands for either mark; the tip says which of them the row carries, since a
+    // fetch or a transfer clears only the one against the scanner.
     QStringList meanings;
-    if (parameter->IsChangedVsDevice() || parameter->IsChangedVsFile())
-        meanings << DialogText("status_stored");
+    if (parameter->IsChangedVsDevice()) meanings << DialogText("status_not_transferred");
+    if (parameter->IsChangedVsFile()) meanings << DialogText("status_not_saved");
     if (parameter->IsChangedInTemporary()) meanings << DialogText("status_edited");
     return meanings.join("\n");
 }

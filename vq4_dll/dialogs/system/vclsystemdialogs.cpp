@@ -1,6 +1,7 @@
 #include "dialogs/system/vclsystemdialogs.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -8,7 +9,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclscreenfit.h"
@@ -31,6 +35,26 @@ class ProgramLocaleDates : public QIdentityProxyModel {
         return QIdentityProxyModel::data(index, role);
     }
 };
+
+std::atomic<int> g_openersWatched{0};
+
+// Looks at the opener on the GUI thread's timer until it ends, so that nothing waits on it;
+// an end without a viewer calls failed there.
+void WatchOpener(std::shared_ptr<DocumentOpener> opener, std::function<void()> failed) {
+    constexpr int kLookMs = 100;
+    ++g_openersWatched;
+    VclGuiThread::Post([opener = std::move(opener), failed = std::move(failed)] {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, opener, failed] {
+            if (!opener->Ended()) return;
+            timer->stop();
+            timer->deleteLater();
+            if (opener->Result() != 0) failed();
+            --g_openersWatched;
+        });
+        timer->start(kLookMs);
+    });
+}
 
 QMessageBox::StandardButton standardButton(Answer answer) {
     switch (answer) {
@@ -183,7 +207,13 @@ int VclSystemDialogs::OpenDocument(const DocumentRequest& request) {
     if (!VclGuiThread::HasApplication()) return console_.OpenDocument(request);
     // The desktop's own opener, judged by how it ends: a started opener alone does not mean
     // that any viewer shows the document. The windows keep painting while it is waited for.
-    DocumentOpener opener(request.path);
-    VclGuiThread::WaitUntil([&opener] { return opener.Ended(); }, OpenerWaitMs());
-    return opener.Result();
+    auto opener = std::make_shared<DocumentOpener>(request.path);
+    VclGuiThread::WaitUntil([&opener] { return opener->Ended(); }, OpenerWaitMs());
+    // An opener that tries its fallbacks one after the other may fail long after the wait.
+    if (!opener->Ended() && request.failedLate) WatchOpener(opener, request.failedLate);
+    return opener->Result();
+}
+
+int VclSystemDialogs::OpenersWatched() {
+    return g_openersWatched.load();
 }

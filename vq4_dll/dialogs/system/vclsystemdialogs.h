@@ -11,6 +11,9 @@ class VclSystemDialogs : public SystemDialogs::Provider {
     std::optional<std::string> AskFile(const SystemDialogs::FileRequest& request) override;
     int OpenDocument(const SystemDialogs::DocumentRequest& request) override;
 
+    // Openers that outlived the wait and are still watched for their end.
+    static int OpenersWatched();
+
   private:
     SystemDialogs::ConsoleProvider console_;
 };
