@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -288,6 +290,56 @@ TEST_F(WindowKeysTest, ReturnNeverErasesAndEscapeClosesEveryWindow) {
     ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(scanner_->ErrorListClears(), 0);
     EXPECT_EQ(scanner_->Writes().size(), 0u) << "a key wrote to the scanner";
+}
+
+// A box a window asks, whichever way it is asked (here without a caption, as a worker's box
+// may come): owned by the window and modal, the active window, above the window (also above
+// one that stays on top) and titled, with the window's title where the asker gave none.
+TEST_F(WindowKeysTest, EveryBoxBelongsToItsWindowInFrontWithATitle) {
+    VclSystemDialogs desktop;
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        Window w = row.open();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(ShowActive(*w));
+        const bool onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        for (const std::string caption : {"", "Clear the error list"}) {
+            QMessageBox* box = nullptr;
+            bool active = false;
+            QTimer probe;
+            const auto started = std::chrono::steady_clock::now();
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr || !box->isVisible()) return;
+                active = QApplication::activeWindow() == box;
+                if (!active && std::chrono::steady_clock::now() - started <
+                                   std::chrono::milliseconds(vq4test::kWaitMs))
+                    return;
+                probe.stop();
+                EXPECT_EQ(box->parentWidget(), w.get()) << "the box has another owner";
+                ASSERT_NE(box->windowHandle(), nullptr);
+                EXPECT_EQ(box->windowHandle()->transientParent(), w->windowHandle());
+                EXPECT_NE(box->windowModality(), Qt::NonModal);
+                EXPECT_EQ(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop)
+                    << "a box of a window on top must stay above it";
+                const QString expected =
+                    caption.empty() ? w->windowTitle() : QString::fromStdString(caption);
+                EXPECT_FALSE(box->windowTitle().isEmpty());
+                EXPECT_EQ(box->windowTitle().toStdString(), expected.toStdString());
+                box->button(QMessageBox::No)->click();
+            });
+            probe.start(10);
+            SystemDialogs::MessageRequest question;
+            question.caption = caption;
+            question.text = "Go on?";
+            question.buttons = SystemDialogs::Buttons::YesNo;
+            question.icon = SystemDialogs::Icon::Question;
+            EXPECT_EQ(desktop.ShowMessage(question), SystemDialogs::Answer::No);
+            EXPECT_NE(box, nullptr) << "no box was shown";
+            EXPECT_TRUE(active) << "the box did not become the active window";
+        }
+        w->hide();
+    }
 }
 
 }  // namespace
