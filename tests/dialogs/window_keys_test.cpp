@@ -54,6 +54,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "support/gui_wait.h"
+#include "text_room.h"
 #include "vq4/dgninterface.h"
 #include "vq4/vclerrorlist_itf.h"
 
@@ -71,14 +72,8 @@ class WindowKeysTest : public ScannerRigTest {
     void SetUp() override {
         ScannerRigTest::SetUp();
         if (HasFatalFailure()) return;
-        // Every feature of the scanner offered (a clear bit offers it).
-        scanner_->SetItem(36, {0x00, 0x00, 0x00, 0x00});
-        int features = 0;
-        ASSERT_EQ(vqDgnGetAdditionalFeatureAndSetStsInfo(&features), 0);
-        manager_ = std::make_unique<cfgtest::TestManager>(cfgtest::ShippedLayout(), nullptr, 3);
-        cfgtest::Bytes image = cfgtest::PlausibleImage();
-        manager_->Fill(0, image);
-        manager_->Set(0).SetupEcho(false, image.data(), true, true);
+        manager_ = EveryFeatureAndAConfiguration();
+        ASSERT_NE(manager_, nullptr);
         manager_->PrepareTemporaryData();
         ManagerSlot() = manager_.get();
         EnterLevel(5);
@@ -339,6 +334,50 @@ TEST_F(WindowKeysTest, EveryBoxBelongsToItsWindowInFrontWithATitle) {
             EXPECT_TRUE(active) << "the box did not become the active window";
         }
         w->hide();
+    }
+}
+
+// The questions that guard an erasure, in both languages, as the operator sees them: no text or
+// title cut. VQ4_SCREENSHOT_DIR=<dir> keeps a picture of each.
+TEST_F(WindowKeysTest, TheQuestionsBeforeAnErasureFitInBothLanguages) {
+    VclSystemDialogs desktop;
+    for (const char* file : {"vq4language_english.cfg", "vq4language_german.cfg"}) {
+        SCOPED_TRACE(file);
+        language_.reset();
+        language_ = dialogs_test::ScopedLanguage::Shipped(file);
+        TVQ4DiagnosisActionDialog opener(nullptr);
+        ASSERT_TRUE(ShowActive(opener));
+        const struct {
+            const char* section;
+            const char* id;
+        } questions[] = {{"ERROR_LIST_DIALOG", "ask_delete_list"},
+                         {"CONFIGURATIONS_DIALOG", "ask_discard_changes"},
+                         {"VQ4_DIAGNOSIS_ACTION_DIALOG", "ask_auto_reboot"}};
+        for (const auto& q : questions) {
+            SCOPED_TRACE(q.id);
+            SystemDialogs::MessageRequest request;
+            request.caption = LangReader::GetDescription(q.section, q.id);
+            if (request.caption.empty())
+                request.caption = vclToCp1252(opener.action_view_->topLevelItem(0)->text(0));
+            request.text = LangReader::GetText(q.section, q.id);
+            request.buttons = SystemDialogs::Buttons::YesNo;
+            request.icon = SystemDialogs::Icon::Question;
+            request.defaultButton = 1;
+            dialogs_test::WhenIdle([&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+                if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+                    box->grab().save(
+                        QString("%1/question_%2_%3.png").arg(dir, QString(file).mid(12, 2), q.id));
+                const auto cuts = textroom::CutTexts(box);
+                EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
+                box->button(QMessageBox::No)->click();
+            });
+            EXPECT_EQ(desktop.ShowMessage(request), SystemDialogs::Answer::No);
+        }
+        opener.hide();
     }
 }
 
