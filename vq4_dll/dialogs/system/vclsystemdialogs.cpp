@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "dialogs/system/startup_dialog.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclprogressdialog.h"
 #include "dialogs/system/vclscreenfit.h"
@@ -112,14 +113,29 @@ QString filterText(const FileFilter& filter) {
     return name.isEmpty() ? patterns : QString("%1 (%2)").arg(name, patterns);
 }
 
+// A window that closes by itself (the progress window when its work ends, the start-up
+// picture when a box comes): a box it owned would go with it unread.
+bool closesByItself(const QWidget* window) {
+    return qobject_cast<const TProgressDialog*>(window) != nullptr ||
+           qobject_cast<const TStartupDialog*>(window) != nullptr;
+}
+
 // The window a box or file dialog belongs to: the modal window on top (the one the operator
-// works in, whichever thread asks), else the active window. Never a progress window: it closes
-// when its work ends, and a box it owned would go with it unread.
+// works in, whichever thread asks), else the active window; never one that closes by itself.
 QWidget* openingWindow() {
     QWidget* window = QApplication::activeModalWidget();
     if (window == nullptr) window = QApplication::activeWindow();
-    if (window == nullptr || qobject_cast<TProgressDialog*>(window) != nullptr) return nullptr;
-    return window;
+    return window == nullptr || closesByItself(window) ? nullptr : window;
+}
+
+// The title of a box whose asker gave none: its window's, else that of a window of the program
+// on the screen; never the program's file name.
+QString windowTitleFor(QWidget* opener) {
+    if (opener != nullptr) return opener->window()->windowTitle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !closesByItself(w) && !w->windowTitle().isEmpty())
+            return w->windowTitle();
+    return QString();
 }
 
 // Makes the dialog its opener's: modal, stacked above it (also above an opener that stays on
@@ -143,10 +159,7 @@ Answer VclSystemDialogs::ShowMessage(const MessageRequest& request) {
         QWidget* opener = openingWindow();
         // A box without a caption of its own names the window it comes from, never the program.
         QString title = vclFromCp1252(request.caption);
-        if (title.isEmpty()) {
-            QWidget* asking = opener != nullptr ? opener : QApplication::activeWindow();
-            if (asking != nullptr) title = asking->window()->windowTitle();
-        }
+        if (title.isEmpty()) title = windowTitleFor(opener);
         // Owned by its opener, which may be freed while the box is open (a window of the
         // library closed from another thread): the box is then gone, and the answer is the one
         // that gives up.
