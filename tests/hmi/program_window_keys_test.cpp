@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -52,24 +51,6 @@ struct ProgramWindow {
 
 class ProgramWindowKeysTest : public HmiTest {
   protected:
-    void fakeTheEcho() {
-        ProgramLibrary& lib = hmiLibrary();
-        lib.configuration.sfName = [](int field) {
-            return "SK-DATA.SF[" + std::to_string(field) + "]";
-        };
-        lib.configuration.echoParameter = [](const char*, char* buffer, int length) {
-            std::snprintf(buffer, length, "17");
-            return 1;
-        };
-        lib.configuration.echoToleranceZone = [](int, char* buffer, int length) {
-            std::snprintf(buffer, length, "120 mm");
-            return 1;
-        };
-        lib.configuration.echoContour = [](int, std::uint32_t area) {
-            return conMakeCircleContour(area, 3.0, 3.0) == 0 ? 1 : -1;
-        };
-    }
-
     std::vector<ProgramWindow> windows() {
         return {
             {"field selection",
@@ -127,7 +108,7 @@ class ProgramWindowKeysTest : public HmiTest {
 
 TEST_F(ProgramWindowKeysTest, ReturnNeverErasesAndEscapeClosesEveryPopup) {
     grantAll();
-    fakeTheEcho();
+    fakeAFieldsEcho();
     runProgram([this] {
         uiSuspendTimerCallbacks();
         // Past the start-up, on the page of the protective fields, as the operator works.
