@@ -461,6 +461,64 @@ TEST_F(AssistTest, OkWithAnEditThatHoldsNoNumberReportsItAndStoresNothing) {
     EXPECT_EQ(Get("nsk-data.output_stop"), "30");
 }
 
+// Escape and Cancel throw away the assistant's changes only when the operator says so: No (the
+// preselected answer) goes back to the page; an assistant without a change closes at once.
+TEST_F(AssistTest, EscapeAndCancelAskBeforeTheChangesAreThrownAway) {
+    const std::string question = Text("CONFIGURATIONS_DIALOG", "ask_discard_changes");
+    const std::string before = Get("nsk-data.output_start");
+    struct Change {
+        const char* name;
+        std::function<void(Dialog&)> make;
+    };
+    const Change changes[] = {
+        {"edit", [](Dialog& d) { TypeAndLeave(d.nsk_output_start_, "12"); }},
+        {"selection",
+         [](Dialog& d) {
+             Choose(d.nsk_baudrate_, d.nsk_baudrate_->currentIndex() == 0
+                                         ? "NSK-DATA.BAUDRATE.38400"
+                                         : "NSK-DATA.BAUDRATE.9600");
+         }},
+    };
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        const auto leave = [escape](Dialog& d) {
+            if (escape)
+                QTest::keyClick(d.nsk_name_, Qt::Key_Escape);
+            else
+                QTest::mouseClick(d.cancel_button_, Qt::LeftButton);
+        };
+        {
+            auto dialog = Open();
+            Reopen(*dialog, 8);
+            leave(*dialog);
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_TRUE(boxes_->Messages().empty());
+        }
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            auto dialog = Open();
+            Reopen(*dialog, 8);
+            change.make(*dialog);
+            boxes_->Clear();
+            boxes_->QueueAnswer(SystemDialogs::Answer::No);
+            boxes_->QueueAnswer(SystemDialogs::Answer::Yes);
+            leave(*dialog);
+            EXPECT_TRUE(dialog->isVisible()) << "No closed the assistant";
+            leave(*dialog);
+            EXPECT_FALSE(dialog->isVisible()) << "Yes kept the assistant open";
+            EXPECT_EQ(dialog->GetResult(), 0);
+            EXPECT_EQ(Get("nsk-data.output_start"), before);
+            const auto asked = boxes_->Messages();
+            ASSERT_EQ(asked.size(), 2u);
+            for (const auto& m : asked) {
+                EXPECT_EQ(m.text, question);
+                EXPECT_FALSE(m.caption.empty());
+                EXPECT_EQ(SystemDialogs::DefaultAnswer(m), SystemDialogs::Answer::No);
+            }
+        }
+    }
+}
+
 TEST_F(AssistTest, EnterMovesOnAndEscapeCancelsFromAnEdit) {
     auto dialog = Open();
     Reopen(*dialog, 8);

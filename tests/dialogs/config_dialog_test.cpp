@@ -71,7 +71,14 @@ class ConfigDialogTest : public ::testing::Test {
                 return;
             }
             look(*forms[0]);
-            if (forms[0]->isVisible()) forms[0]->cancel_button_->click();
+            if (forms[0]->isVisible()) {
+                // The fixture's own close: the question about changes left is answered Yes,
+                // outside the test's record.
+                auto closing = std::make_shared<SystemDialogs::RecordingProvider>();
+                closing->QueueAnswer(SystemDialogs::Answer::Yes);
+                SystemDialogs::ScopedProvider scoped(closing);
+                forms[0]->cancel_button_->click();
+            }
         });
         EXPECT_EQ(callConfigDialog(0), 0);
         int result = -1;
@@ -500,6 +507,52 @@ TEST_F(ConfigDialogTest, EscapeInTheChangeBoxCancelsTheWholeDialog) {
         EXPECT_FALSE(f.isVisible());
     });
     EXPECT_EQ(result, 0);
+}
+
+// Cancel and Escape throw away the tree's changes only when the operator says so: No (the
+// preselected answer) goes back to the window with the changes kept. Without a change the tree
+// closes without a word.
+TEST_F(ConfigDialogTest, CancelAndEscapeAskBeforeTheChangesAreThrownAway) {
+    const std::string before = Actual("NSK-DATA.NAME");
+    EXPECT_EQ(Open([&](TConfigDialog& f) {
+                  QTest::keyClick(f.tree_view_, Qt::Key_Escape);
+                  EXPECT_FALSE(f.isVisible());
+              }),
+              0);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        dialogs_->Clear();
+        dialogs_->QueueAnswer(SystemDialogs::Answer::No);
+        dialogs_->QueueAnswer(SystemDialogs::Answer::Yes);
+        const int result = Open([&](TConfigDialog& f) {
+            SelectGroup(f, "NSK-DATA");
+            DoubleClickRow(f, "NSK-DATA.NAME");
+            ASSERT_TRUE(f.edit_change_->isVisible());
+            TypeAndEnter(f, "HALL 3");
+            const auto leave = [&] {
+                if (escape)
+                    QTest::keyClick(f.list_view_, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
+            };
+            leave();
+            EXPECT_TRUE(f.isVisible()) << "No closed the tree";
+            EXPECT_EQ(Temporary("NSK-DATA.NAME").substr(0, 6), "HALL 3");
+            leave();
+            EXPECT_FALSE(f.isVisible()) << "Yes kept the tree open";
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Actual("NSK-DATA.NAME"), before);
+        const auto asked = dialogs_->Messages();
+        ASSERT_EQ(asked.size(), 2u);
+        for (const auto& m : asked) {
+            EXPECT_EQ(m.text, LangReader::GetText("CONFIGURATIONS_DIALOG", "ask_discard_changes"));
+            EXPECT_FALSE(m.caption.empty());
+            EXPECT_EQ(m.buttons, SystemDialogs::Buttons::YesNo);
+            EXPECT_EQ(SystemDialogs::DefaultAnswer(m), SystemDialogs::Answer::No);
+        }
+    }
 }
 
 TEST_F(ConfigDialogTest, StringsAndBitsTakeNoMoreThanTheirLength) {

@@ -314,6 +314,8 @@ TEST_F(ConfigViewerTest, PrintFromTheDialogShowsItsChangedValuesMarked) {
         ASSERT_TRUE(manager_->SetParameter("NSK-DATA.OUTPUT_RESOLUTION", "4",
                                            VqCfgConfigManager::TemporaryDataId()));
         forms[0]->print_button_->click();
+        // Cancel asks before the change is thrown away.
+        dialogs_->QueueAnswer(SystemDialogs::Answer::Yes);
         forms[0]->cancel_button_->click();
     });
     EXPECT_EQ(callConfigDialog(0), 0);

@@ -249,7 +249,8 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
         ASSERT_EQ(boxes.size(), questions) << "no error box";
         if (questions) {
             EXPECT_EQ(boxes[0].icon, SystemDialogs::Icon::Question);
-            EXPECT_TRUE(boxes[0].caption.empty());
+            // The question names its action in its title.
+            EXPECT_EQ(boxes[0].caption, c.row);
         }
     }
     // The questions of the two one-way actions name the action in quotes as its row does (not

@@ -11,6 +11,7 @@
 
 #include "authority/ath_control.h"
 #include "authority/ath_interface.h"
+#include "cfgmanager/cfg_test_util.h"
 #include "dialogs/system/vclprogressviewer.h"
 #include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
@@ -130,6 +131,20 @@ void ScannerRigTest::TearDown() {
     pcConfigOpen_ = false;
     language_.reset();
     provider_.reset();
+}
+
+std::unique_ptr<cfgtest::TestManager> ScannerRigTest::EveryFeatureAndAConfiguration() {
+    scanner_->SetItem(36, {0x00, 0x00, 0x00, 0x00});
+    int features = 0;
+    if (vqDgnGetAdditionalFeatureAndSetStsInfo(&features) != 0) {
+        ADD_FAILURE() << "the scanner's features were not read";
+        return nullptr;
+    }
+    auto manager = std::make_unique<cfgtest::TestManager>(cfgtest::ShippedLayout(), nullptr, 3);
+    cfgtest::Bytes image = cfgtest::PlausibleImage();
+    manager->Fill(0, image);
+    manager->Set(0).SetupEcho(false, image.data(), true, true);
+    return manager;
 }
 
 void ScannerRigTest::EnterLevel(int level) {

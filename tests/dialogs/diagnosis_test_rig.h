@@ -23,6 +23,10 @@
 #include "support/scanner_line.h"
 #include "support/secret_files.h"
 
+namespace cfgtest {
+class TestManager;
+}
+
 namespace diagtest {
 
 // The level-5 password of the maker's secrets file of the rig, and the calibration password.
@@ -67,6 +71,10 @@ class ScannerRigTest : public testing::Test {
     void EnterLevel(int level);
     // The secrets file also carries the calibration password's hash (or not).
     void WriteSecrets(bool withCalibration);
+    // The scanner offers every feature (a clear bit offers it: seven couples, both dust
+    // settings, every application) and the status model knows it; the manager holds a plausible
+    // configuration and the echo the scanner sends after a store. Null after a failure.
+    std::unique_ptr<cfgtest::TestManager> EveryFeatureAndAConfiguration();
 
     std::unique_ptr<vq4test::ScannerLine> line_;
     bool pcConfigOpen_ = false;

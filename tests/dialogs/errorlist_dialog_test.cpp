@@ -129,6 +129,7 @@ TEST_F(ScannerErrorListTest, TheMakerClearsTheListAndAnEmptyListSaysSo) {
     ASSERT_EQ(initErrorListDialogDLL(), 0);
     const fs::path file = dialogs_test::FreshDir("reports") / "empty.txt";
     dialogs_->QueueFile(file.string());
+    dialogs_->QueueAnswer(SystemDialogs::Answer::Yes);
     InWindow([&](TErrorListDialog& d) {
         ASSERT_TRUE(Shown(d, 8));
         ASSERT_TRUE(d.delete_panel_->isVisible());
@@ -142,11 +143,60 @@ TEST_F(ScannerErrorListTest, TheMakerClearsTheListAndAnEmptyListSaysSo) {
     });
     ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(scanner_->ErrorListClears(), 1);
-    EXPECT_TRUE(dialogs_->Messages().empty());
+    // Only the question before the clearing.
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text, Text("ERROR_LIST_DIALOG", "ask_delete_list"));
     // Serial number, software version, date, empty, total, empty: no entry follows.
     const auto report = ReadLines(file);
     ASSERT_EQ(report.size(), 6u);
     EXPECT_EQ(report[4], "Number of errors: 0");
+}
+
+// Return closes the window and leaves the scanner's list alone: its only record of its faults.
+// Delete asks first, with No preselected, and clears only on Yes.
+TEST_F(ScannerErrorListTest, ReturnClosesAndDeleteClearsOnlyAfterTheQuestion) {
+    EnterLevel(5);
+    ASSERT_EQ(initErrorListDialogDLL(), 0);
+    bool closed = false;
+    WhenShown<TErrorListDialog>([&](TErrorListDialog& d) {
+        ASSERT_TRUE(Shown(d, 8));
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d, vq4test::kWaitMs));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &d, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (!closed) QTest::mouseClick(d.close_button_, Qt::LeftButton);
+    });
+    EXPECT_EQ(callErrorListDialog(), 0);
+    EXPECT_TRUE(closed) << "Return left the window open";
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->ErrorListClears(), 0);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+
+    // No (the preselected answer), then Yes.
+    dialogs_->QueueAnswer(SystemDialogs::Answer::No);
+    dialogs_->QueueAnswer(SystemDialogs::Answer::Yes);
+    InWindow([&](TErrorListDialog& d) {
+        ASSERT_TRUE(Shown(d, 8));
+        QTest::mouseClick(d.delete_button_, Qt::LeftButton);
+        ASSERT_TRUE(emu_->WaitIdle());
+        EXPECT_EQ(scanner_->ErrorListClears(), 0);
+        EXPECT_EQ(MemoLines(d).size(), 8);
+        QTest::mouseClick(d.delete_button_, Qt::LeftButton);
+        EXPECT_TRUE(Shown(d, 1));
+    });
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->ErrorListClears(), 1);
+    const auto asked = dialogs_->Messages();
+    ASSERT_EQ(asked.size(), 2u);
+    for (const auto& m : asked) {
+        EXPECT_EQ(m.text, Text("ERROR_LIST_DIALOG", "ask_delete_list"));
+        EXPECT_EQ(m.caption, LangReader::GetDescription("ERROR_LIST_DIALOG", "ask_delete_list"));
+        EXPECT_FALSE(m.caption.empty());
+        EXPECT_EQ(m.buttons, SystemDialogs::Buttons::YesNo);
+        EXPECT_EQ(m.icon, SystemDialogs::Icon::Question);
+        EXPECT_EQ(SystemDialogs::DefaultAnswer(m), SystemDialogs::Answer::No);
+    }
 }
 
 // A printed record says what it is, of which scanner, when and at which level; an empty list
@@ -157,13 +207,15 @@ TEST_F(ScannerErrorListTest, APrintedRecordCarriesItsHeaderAndAnEmptyListSaysSo)
     ASSERT_EQ(initErrorListDialogDLL(), 0);
     const fs::path pdf = dialogs_test::FreshDir("reports") / "empty.pdf";
     PrintToPdf(pdf);
+    dialogs_->QueueAnswer(SystemDialogs::Answer::Yes);
     InWindow([&](TErrorListDialog& d) {
         ASSERT_TRUE(Shown(d, 8));
         QTest::mouseClick(d.delete_button_, Qt::LeftButton);
         ASSERT_TRUE(Shown(d, 1));
         QTest::mouseClick(d.print_button_, Qt::LeftButton);
     });
-    EXPECT_TRUE(dialogs_->Messages().empty());
+    // Only the question before the clearing.
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
     const std::string text = RunTool("pdftotext -layout '" + pdf.string() + "' -");
     ExpectRecordHeader(text, "Error list of the scanner", "VQ4-R", "SN-0042");
     const std::string flat = WithoutBlanks(text);

@@ -326,6 +326,47 @@ TEST_F(PasswordEmulatorTest, SuperPasswordProcedureFromTheCodeToTheNewPassword) 
     scanner_->SetNoAnswer(0x40, false);
 }
 
+// Return in a field of the derivation or the setting runs the step of its page as the click
+// would, once the step's button is on; before that it moves on and nothing happens.
+TEST_F(PasswordEmulatorTest, ReturnInTheFieldsRunsTheStepOfThePage) {
+    std::ofstream(media_ / "vq4su5.dat") << "K5-123\n";
+    std::ofstream(media_ / "vq4spw.key") << std::string(64, '7') << "\n";
+    std::string expected = "QX7 42AB";
+    ASSERT_TRUE(TVQ4SetPWWithSPW::DeriveProvedCode(expected, *TVQ4SetPWWithSPW::ReadMakerKey()));
+
+    ASSERT_EQ(athSetNewAuthorityLevel(5, "PROD55"), 1);
+    std::string derived;
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        f.page_control_->setCurrentWidget(f.prove_spw_tab_);
+        QTest::keyClicks(f.non_proved_edit_, "qx7 42a");
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_Return);
+        EXPECT_TRUE(f.proved_label_->text().isEmpty());
+        QTest::keyClicks(f.non_proved_edit_, "b");
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_Return);
+        derived = f.proved_label_->text().toStdString();
+        QTest::keyClick(f.non_proved_edit_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    EXPECT_EQ(derived, expected);
+
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    WhenShown<TVQ4SetPWWithSPW>([&](TVQ4SetPWWithSPW& f) {
+        f.page_control_->setCurrentWidget(f.set_new_pw_tab_);
+        QTest::keyClicks(f.pspw_edit_, QString::fromStdString(expected));
+        QTest::keyClicks(f.new_pw_edit_, "fresh1");
+        QTest::keyClick(f.new_pw_edit_, Qt::Key_Return);
+        QTest::keyClicks(f.confirm_pw_edit_, "FRESH1");
+        ASSERT_TRUE(f.set_pw_button_->isEnabled());
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Return);
+        QTest::keyClick(f.confirm_pw_edit_, Qt::Key_Escape);
+    });
+    EXPECT_EQ(callVq4SetPWWithSPWDialog(), 0);
+    ASSERT_TRUE(line_.Emulator().WaitIdle());
+    size_t sets = 0;
+    for (const auto& w : scanner_->Writes()) sets += w.code == 106 ? 1 : 0;
+    EXPECT_EQ(sets, 1u) << "Return in the confirmation did not transfer the new password";
+}
+
 // The lost-password procedure against the scanner's own side: the scanner shows a code, the
 // maker derives the super password from it on the prove tab, the operator sets a new password
 // with it, and the scanner, checking with a derivation of its own, takes the new password into

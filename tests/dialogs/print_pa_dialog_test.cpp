@@ -130,9 +130,9 @@ TEST_F(PrintPreviewTest, ShowsTheChosenFieldWithItsReferenceRunsAndSwitchesField
         EXPECT_EQ(g.GetPlotAreaColor(), 0u);
         QTest::mouseClick(f.background_invers_button_, Qt::LeftButton);
         EXPECT_EQ(g.GetPlotAreaColor(), 0xFFFFFFu);
-        // Escape does nothing in this window.
+        // Escape closes the preview as Cancel does.
         QTest::keyClick(&f, Qt::Key_Escape);
-        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.isVisible());
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(TopLevels<TPrintPADialog>().empty());

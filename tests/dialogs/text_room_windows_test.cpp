@@ -104,16 +104,8 @@ class TextRoomTest : public ScannerRigTest, public testing::WithParamInterface<c
     void SetUp() override {
         ScannerRigTest::SetUp();
         if (HasFatalFailure()) return;
-        // Every feature (a clear bit offers it): seven couples, both dust settings, every
-        // application.
-        scanner_->SetItem(36, {0x00, 0x00, 0x00, 0x00});
-        int features = 0;
-        ASSERT_EQ(vqDgnGetAdditionalFeatureAndSetStsInfo(&features), 0);
-        manager_ = std::make_unique<cfgtest::TestManager>(cfgtest::ShippedLayout(), nullptr, 3);
-        cfgtest::Bytes image = cfgtest::PlausibleImage();
-        manager_->Fill(0, image);
-        // An echo as the scanner sends it after a store.
-        manager_->Set(0).SetupEcho(false, image.data(), true, true);
+        manager_ = EveryFeatureAndAConfiguration();
+        ASSERT_NE(manager_, nullptr);
         ManagerSlot() = manager_.get();
         EnterLevel(5);
     }

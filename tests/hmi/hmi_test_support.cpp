@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,29 @@ std::string text(int panel, int ctrl) {
 }
 
 }  // namespace
+
+void fakeAFieldsEcho() {
+    ProgramLibrary& lib = hmiLibrary();
+    lib.configuration.sfName = [](int field) {
+        return "SK-DATA.SF[" + std::to_string(field) + "]";
+    };
+    lib.configuration.echoParameter = [](const char* name, char* buffer, int length) {
+        const std::string n = name;
+        const char* value = n.find("NAME") != std::string::npos   ? "Loading bay north"
+                            : n.find("DATE") != std::string::npos ? "24.12.2026"
+                            : n.find("TIME") != std::string::npos ? "12:30"
+                                                                  : "17";
+        std::snprintf(buffer, length, "%s", value);
+        return 1;
+    };
+    lib.configuration.echoToleranceZone = [](int, char* buffer, int length) {
+        std::snprintf(buffer, length, "120 mm");
+        return 1;
+    };
+    lib.configuration.echoContour = [](int, std::uint32_t area) {
+        return conMakeCircleContour(area, 3.0, 3.0) == 0 ? 1 : -1;
+    };
+}
 
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);

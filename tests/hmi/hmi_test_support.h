@@ -22,6 +22,10 @@ namespace hmitest {
 // Handles events until pred() holds or the time is up; returns pred().
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = vq4test::kWaitMs);
 
+// The library's side of a field's echo scripted: names, dates and times, a tolerance zone and a
+// circle of 3 m as the field, so that the echo panel shows every part.
+void fakeAFieldsEcho();
+
 // A frame of the measurement callback waits: in the mailbox, or taken and not yet drawn.
 bool frameWaiting();
 // Forgets a waiting frame, as a stop of the reading does.

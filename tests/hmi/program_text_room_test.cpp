@@ -124,31 +124,12 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
         SelectProtectedAreaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
         ASSERT_GT(protectPageState().panelPaSelect, 0);
         look(uiGetPanelWidget(protectPageState().panelPaSelect), "field selection");
-        CmdPaCancelCallback(protectPageState().panelPaSelect, PANEL_PA_CANCEL, UI_EVENT_COMMIT, nullptr, 0,
-                            0);
+        CmdPaCancelCallback(protectPageState().panelPaSelect, PANEL_PA_CANCEL, UI_EVENT_COMMIT,
+                            nullptr, 0, 0);
     }
 
     void lookAtTheEchoPanel() {
-        ProgramLibrary& lib = hmiLibrary();
-        lib.configuration.sfName = [](int field) {
-            return "SK-DATA.SF[" + std::to_string(field) + "]";
-        };
-        lib.configuration.echoParameter = [](const char* name, char* buffer, int length) {
-            const std::string n = name;
-            const char* value = n.find("NAME") != std::string::npos   ? "Loading bay north"
-                                : n.find("DATE") != std::string::npos ? "24.12.2026"
-                                : n.find("TIME") != std::string::npos ? "12:30"
-                                                                      : "17";
-            std::snprintf(buffer, length, "%s", value);
-            return 1;
-        };
-        lib.configuration.echoToleranceZone = [](int, char* buffer, int length) {
-            std::snprintf(buffer, length, "120 mm");
-            return 1;
-        };
-        lib.configuration.echoContour = [](int, std::uint32_t area) {
-            return conMakeCircleContour(area, 3.0, 3.0) == 0 ? 1 : -1;
-        };
+        fakeAFieldsEcho();
         bool seen = false;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {

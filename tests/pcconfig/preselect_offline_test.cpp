@@ -241,12 +241,12 @@ TEST_F(PreselectOfflineTest, ThroughTheModuleKeysMoveOnAndClosingKeepsTheLastCho
         d.devtype_combo_->setFocus();
         QTest::keyClick(d.devtype_combo_, Qt::Key_Down);
         EXPECT_EQ(3500, status_->GetMaxPSFDistance());
-        // Escape has no effect; Enter gives the focus to the next control.
-        QTest::keyClick(d.devtype_combo_, Qt::Key_Escape);
-        EXPECT_TRUE(d.isVisible());
+        // Enter gives the focus to the next control; Escape closes as the close button does,
+        // the chosen type staying in force.
         QTest::keyClick(d.devtype_combo_, Qt::Key_Return);
         sawFocusMove = d.isVisible() && !d.devtype_combo_->hasFocus();
-        QTest::mouseClick(d.ok_button_, Qt::LeftButton);
+        QTest::keyClick(d.devtype_combo_, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(0, callPreselectOfflineDialog());
     EXPECT_TRUE(sawFocusMove);

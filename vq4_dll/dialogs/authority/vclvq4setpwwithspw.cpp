@@ -390,10 +390,18 @@ bool TVQ4SetPWWithSPW::edit_KeyPress(QLineEdit* edit, QKeyEvent* event) {
         case VclPasswordKey::Escape:
             close_button_Click();
             return true;
-        case VclPasswordKey::Enter:
-            focusNextChild();
-            QApplication::beep();
+        case VclPasswordKey::Enter: {
+            // Return runs the step of the page as its button's click would, once the button is
+            // on; until then it moves on to the next field.
+            QPushButton* step = edit == non_proved_edit_ ? prove_button_ : set_pw_button_;
+            if (step->isEnabled()) {
+                step->click();
+            } else {
+                focusNextChild();
+                QApplication::beep();
+            }
             return true;
+        }
         case VclPasswordKey::PassOn:
             return false;
         case VclPasswordKey::Character:

@@ -487,6 +487,8 @@ void TAssistConfigDialog::InitPages() {
         }
         LoadConfiguration();
         ApplyRights();
+        // What the load corrected was told when it happened; Cancel asks only about more.
+        loaded_state_ = ChangeState();
         switch_def_grid_->setCurrentCell(1, std::min(2, switch_columns_));
     } catch (...) {
         // The pages keep what was filled so far.
@@ -605,8 +607,22 @@ void TAssistConfigDialog::ok_button_Click() {
     }
 }
 
+std::vector<bool> TAssistConfigDialog::ChangeState() const {
+    std::vector<bool> state;
+    for (const EditBinding& b : edits_) state.push_back(b.edit->isModified());
+    for (const ComboBinding& b : combos_) state.push_back(*b.changed);
+    state.insert(state.end(), {switch_def_changed_, start_def_changed_, speed_grid_changed_,
+                               wa_manu_->isChecked()});
+    return state;
+}
+
+bool TAssistConfigDialog::HasChanges() const {
+    return ChangeState() != loaded_state_;
+}
+
 void TAssistConfigDialog::cancel_button_Click() {
     if (closing_) return;
+    if (HasChanges() && !askDiscardChanges()) return;
     result_ = 0;
     closing_ = true;
     done(QDialog::Rejected);

@@ -104,6 +104,11 @@ class TAssistConfigDialog : public VclDialogBase {
     void FormShow();
     void ok_button_Click();
     void cancel_button_Click();
+    // The operator changed a value, a selection, a grid or the restart since the pages were
+    // loaded; Cancel asks before it throws that away.
+    bool HasChanges() const;
+    // The change marks of every edit, selection and grid, and the restart chosen.
+    std::vector<bool> ChangeState() const;
     void forward_button_Click();
     void backward_button_Click();
     bool PageControl_Changing();
@@ -282,6 +287,7 @@ class TAssistConfigDialog : public VclDialogBase {
     bool IsEditOrCombo(QObject* object) const;
 
     uint8_t result_ = 0;
+    std::vector<bool> loaded_state_;  // ChangeState() once the pages were loaded
     VqCfgConfigViewer* viewer_;
     VqCfgConfigManager* manager_;
     bool baudrate_changed_ = false;

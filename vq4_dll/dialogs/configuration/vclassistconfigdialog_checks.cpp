@@ -357,10 +357,9 @@ void TAssistConfigDialog::FocusNext(QWidget* from, bool tabStopOnly) {
 }
 
 void TAssistConfigDialog::winControl_KeyUp(QWidget* sender, int key) {
-    if (isEnter(key))
-        FocusNext(sender, false);
-    else if (key == Qt::Key_Escape)
-        cancel_button_Click();
+    // Escape is the form's at its press (EscapePressed): its release would cancel a second
+    // time, and after the discard question it arrives here once the question is answered.
+    if (isEnter(key)) FocusNext(sender, false);
 }
 
 bool TAssistConfigDialog::IsEditOrCombo(QObject* object) const {

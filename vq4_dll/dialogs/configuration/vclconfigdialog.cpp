@@ -889,10 +889,19 @@ void TConfigDialog::ok_button_Click() {
 
 void TConfigDialog::cancel_button_Click() {
     if (closing_) return;
+    if (HasChanges() && !askDiscardChanges()) return;
     result_ = 0;
     closing_ = true;
     hint_timer_->stop();
     VclDialogBase::reject();
+}
+
+bool TConfigDialog::HasChanges() const {
+    if (!manager_) return false;
+    VqCfgConfigLayout::SerialIterator it(manager_->GetLayout());
+    while (it.HasMore())
+        if (const Parameter* p = it.Next(); p && p->IsChangedInTemporary()) return true;
+    return false;
 }
 
 void TConfigDialog::ReportFailure() {

@@ -133,6 +133,8 @@ class TConfigDialog : public VclDialogBase {
     bool NewValueText(const Parameter* parameter, std::string& text);
     void FocusSelectedRow();
     void Warn(const char* id);
+    // A value of the temporary data set was set in this window (or by the assistant it opened).
+    bool HasChanges() const;
     // "Allowed: 1 to 16" for a number, empty for other types.
     QString RangeText(const Parameter* parameter) const;
     void ReportFailure();

@@ -98,6 +98,16 @@ void tellValuesNotTaken(const std::vector<std::string>& shownNames) {
     SystemDialogs::ShowMessage(box);
 }
 
+bool askDiscardChanges() {
+    SystemDialogs::MessageRequest box;
+    box.text = LangReader::GetText(configurationsDialogSection(), "ask_discard_changes");
+    box.caption = LangReader::GetDescription(configurationsDialogSection(), "ask_discard_changes");
+    box.buttons = SystemDialogs::Buttons::YesNo;
+    box.icon = SystemDialogs::Icon::Question;
+    box.defaultButton = 1;  // No
+    return SystemDialogs::ShowMessage(box) == SystemDialogs::Answer::Yes;
+}
+
 // ---- viewer ----------------------------------------------------------------------------------
 
 std::function<std::filesystem::path()> VqCfgConfigViewer::logoFile = [] {

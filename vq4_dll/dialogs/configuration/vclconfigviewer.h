@@ -106,3 +106,6 @@ std::string parameterTreePath(const VqCfgConfigLayout::Parameter& parameter);
 // Tells the operator which changed values ok did not take because the level in force no
 // longer allows them to be changed; nothing when there are none.
 void tellValuesNotTaken(const std::vector<std::string>& shownNames);
+// Asks before Cancel or Escape throws away the changes of a configuration form; true when the
+// operator agrees. No, the preselected answer, leaves the form open with its changes.
+bool askDiscardChanges();

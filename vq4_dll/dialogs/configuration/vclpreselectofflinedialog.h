@@ -61,8 +61,9 @@ class TPreselectOfflineDialog : public VclDialogBase {
     void ok_button_Click();
 
   protected:
-    // There is no cancel: Escape does nothing.
-    void EscapePressed() override {}
+    // There is no cancel: the chosen type is in force already, so Escape closes as the close
+    // button does.
+    void EscapePressed() override { ok_button_Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

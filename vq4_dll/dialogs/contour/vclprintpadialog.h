@@ -65,8 +65,8 @@ class TPrintPADialog : public VclDialogBase {
     void cancel_button_Click();
 
   protected:
-    // Escape does nothing in this window.
-    void EscapePressed() override {}
+    // Escape closes the preview as Cancel does: nothing of it needs keeping.
+    void EscapePressed() override { cancel_button_Click(); }
     void showEvent(QShowEvent* event) override;
 
   private:

@@ -9,6 +9,8 @@
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/diagnosis/vclerrorlistviewer.h"
 #include "dialogs/system/vcltext.h"
+#include "foundation/lang_reader.h"
+#include "platform/system_dialogs.h"
 
 namespace {
 const char* const kSection = "ERROR_LIST_DIALOG";
@@ -79,6 +81,10 @@ TErrorListDialog::TErrorListDialog(QWidget* owner, VqDgnErrorListViewer* viewer)
     close_button_ = button("close_button_");
     save_button_ = button("save_button_");
     print_button_ = button("print_button_");
+    // Return closes: the scanner's list is its only record of its faults, and clearing it
+    // stays a deliberate click that is asked about.
+    delete_button_->setAutoDefault(false);
+    close_button_->setDefault(true);
 
     auto* side = new QVBoxLayout;
     side->addWidget(number_panel_);
@@ -164,6 +170,13 @@ void TErrorListDialog::reload_button_Click() {
 }
 
 void TErrorListDialog::delete_button_Click() {
+    SystemDialogs::MessageRequest question;
+    question.caption = LangReader::GetDescription(kSection, "ask_delete_list");
+    question.text = LangReader::GetText(kSection, "ask_delete_list");
+    question.buttons = SystemDialogs::Buttons::YesNo;
+    question.icon = SystemDialogs::Icon::Question;
+    question.defaultButton = 1;  // No
+    if (SystemDialogs::ShowMessage(question) != SystemDialogs::Answer::Yes) return;
     viewer_->DeleteErrorList();
 }
 

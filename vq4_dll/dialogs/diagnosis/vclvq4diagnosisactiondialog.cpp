@@ -376,8 +376,14 @@ void TVQ4DiagnosisActionDialog::closeEvent(QCloseEvent* event) {
     VclDialogBase::closeEvent(event);
 }
 
+std::string TVQ4DiagnosisActionDialog::SelectedName() const {
+    const QTreeWidgetItem* item = action_view_->currentItem();
+    return item != nullptr ? vclToCp1252(item->text(0)) : std::string();
+}
+
 bool TVQ4DiagnosisActionDialog::AskYes(const std::string& text) {
     SystemDialogs::MessageRequest box;
+    box.caption = SelectedName();
     box.text = text;
     box.buttons = SystemDialogs::Buttons::YesNo;
     box.icon = SystemDialogs::Icon::Question;
@@ -405,6 +411,7 @@ void TVQ4DiagnosisActionDialog::action_view_DblClick() {
         case kSetAutoRebootType: {
             change_param_group_box_->setVisible(false);
             SystemDialogs::MessageRequest box;
+            box.caption = SelectedName();
             box.text = LangReader::GetText(kSection, "ask_auto_reboot");
             box.buttons = SystemDialogs::Buttons::YesNoCancel;
             box.icon = SystemDialogs::Icon::Question;

@@ -116,6 +116,8 @@ class TVQ4DiagnosisActionDialog : public VclDialogBase {
     void AddRow(const DgnManager::DiagEntry& entry, uint16_t element, const std::string& name,
                 DgnManager& manager);
     const DgnManager::DiagEntry* SelectedEntry() const;
+    // The name of the selected action, the title of its questions.
+    std::string SelectedName() const;
     // Asks a question over this window; true for Yes.
     bool AskYes(const std::string& text);
     void WriteSelected();

@@ -123,6 +123,9 @@ TVQ4WindowSupervisionDialog::TVQ4WindowSupervisionDialog(QWidget* owner)
     password_edit_->setEchoMode(QLineEdit::Password);
     adjust_button_ = vclControl<QPushButton>(this, "adjust_button_", 10, 497, 140, 28);
     close_button_ = vclControl<QPushButton>(this, "close_button_", 531, 497, 140, 28);
+    // Return closes: a calibration rewrites the scanner's references and stays a click.
+    adjust_button_->setAutoDefault(false);
+    close_button_->setDefault(true);
 
     setWindowTitle(vclLangText(kSection, "title"));
     close_button_->setText(ButtonText("close"));

@@ -1,6 +1,8 @@
 #include "dialogs/system/vcldialogbase.h"
 
+#include <QChildEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QShowEvent>
 
 #include "dialogs/system/vclscreenfit.h"
@@ -49,6 +51,20 @@ bool VclDialogBase::PreviewKey(QKeyEvent* event) {
 }
 
 bool VclDialogBase::eventFilter(QObject* watched, QEvent* event) {
+    // Controls made after the form was shown (a grid's cell editor) are previewed too, once
+    // their maker has put its own filter on them: the last filter installed sees keys first.
+    if (event->type() == QEvent::ChildAdded && isVisible()) {
+        QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (child.isNull()) return;
+                    child->removeEventFilter(this);
+                    child->installEventFilter(this);
+                },
+                Qt::QueuedConnection);
+    }
     if (keyPreview_ && event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         if (PreviewKey(static_cast<QKeyEvent*>(event))) return true;

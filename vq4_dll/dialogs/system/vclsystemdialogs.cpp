@@ -1,12 +1,14 @@
 #include "dialogs/system/vclsystemdialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -14,7 +16,9 @@
 #include <atomic>
 #include <memory>
 
+#include "dialogs/system/startup_dialog.h"
 #include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclprogressdialog.h"
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 
@@ -149,55 +153,111 @@ QString filterText(const FileFilter& filter) {
     return name.isEmpty() ? patterns : QString("%1 (%2)").arg(name, patterns);
 }
 
+// A window that closes by itself (the progress window when its work ends, the start-up
+// picture when a box comes): a box it owned would go with it unread.
+bool closesByItself(const QWidget* window) {
+    return qobject_cast<const TProgressDialog*>(window) != nullptr ||
+           qobject_cast<const TStartupDialog*>(window) != nullptr;
+}
+
+// The window a box or file dialog belongs to: the modal window on top (the one the operator
+// works in, whichever thread asks), else the active window; never one that closes by itself.
+QWidget* openingWindow() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (window == nullptr) window = QApplication::activeWindow();
+    return window == nullptr || closesByItself(window) ? nullptr : window;
+}
+
+// The title of a box whose asker gave none: its window's, else that of a window of the program
+// on the screen; never the program's file name.
+QString windowTitleFor(QWidget* opener) {
+    if (opener != nullptr) return opener->window()->windowTitle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !closesByItself(w) && !w->windowTitle().isEmpty())
+            return w->windowTitle();
+    return QString();
+}
+
+// Makes the dialog its opener's: modal, stacked above it (also above an opener that stays on
+// top) and, once shown, the active window.
+void belongTo(QDialog& dialog, QWidget* opener) {
+    const bool onTop =
+        opener != nullptr && opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (onTop) dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+    });
+}
+
 }  // namespace
 
 Answer VclSystemDialogs::ShowMessage(const MessageRequest& request) {
     if (!VclGuiThread::HasApplication()) return console_.ShowMessage(request);
     return VclGuiThread::Invoke([&request] {
-        QMessageBox box(messageIcon(request.icon), vclFromCp1252(request.caption),
-                        vclFromCp1252(request.text), QMessageBox::NoButton, nullptr);
-        box.setWindowModality(Qt::ApplicationModal);
+        QWidget* opener = openingWindow();
+        // A box without a caption of its own names the window it comes from, never the program.
+        QString title = vclFromCp1252(request.caption);
+        if (title.isEmpty()) title = windowTitleFor(opener);
+        // Owned by its opener, which may be freed while the box is open (a window of the
+        // library closed from another thread): the box is then gone, and the answer is the one
+        // that gives up.
+        auto* box = new QMessageBox(messageIcon(request.icon), title, vclFromCp1252(request.text),
+                                    QMessageBox::NoButton, opener);
+        const QPointer<QMessageBox> alive(box);
+        belongTo(*box, opener);
         // Messages of the whole system stay above every other window.
         if (request.modality == Modality::System)
-            box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+            box->setWindowFlags(box->windowFlags() | Qt::WindowStaysOnTopHint);
         std::vector<Answer> answers = ButtonAnswers(request.buttons);
-        for (Answer a : answers) applyButtonText(box.addButton(standardButton(a)), a);
+        for (Answer a : answers) applyButtonText(box->addButton(standardButton(a)), a);
         // Return takes the default button.
-        box.setDefaultButton(standardButton(DefaultAnswer(request)));
+        box->setDefaultButton(standardButton(DefaultAnswer(request)));
         const Answer giveUp = escapeAnswer(answers);
-        box.setEscapeButton(box.button(standardButton(giveUp)));
-        vclFitCaption(box);
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
+        box->setEscapeButton(box->button(standardButton(giveUp)));
+        vclFitCaption(*box);
+        box->exec();
+        if (alive.isNull()) return giveUp;
+        Answer answer = giveUp;
+        QAbstractButton* clicked = box->clickedButton();
         for (Answer a : answers)
-            if (clicked && clicked == box.button(standardButton(a))) return a;
-        return giveUp;
+            if (clicked && clicked == box->button(standardButton(a))) answer = a;
+        delete box;
+        return answer;
     });
 }
 
 std::optional<std::string> VclSystemDialogs::AskFile(const FileRequest& request) {
     if (!VclGuiThread::HasApplication()) return console_.AskFile(request);
     return VclGuiThread::Invoke([&request]() -> std::optional<std::string> {
-        QFileDialog dialog(nullptr, vclFromCp1252(request.title));
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.setProxyModel(new ProgramLocaleDates(&dialog));
+        QWidget* opener = openingWindow();
+        // Owned by its opener, as a box is: gone with it, it answers as cancelled.
+        auto* dialog = new QFileDialog(opener, vclFromCp1252(request.title));
+        const QPointer<QFileDialog> alive(dialog);
+        belongTo(*dialog, opener);
+        dialog->setProxyModel(new ProgramLocaleDates(dialog));
         const bool save = request.kind == FileRequest::Kind::Save;
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile
-                                                      : QFileDialog::ExistingFile);
+        dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog->setFileMode(save || !request.mustExist ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
         if (save && !request.confirmOverwrite)
-            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+            dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
         QStringList filters;
         for (const FileFilter& f : request.filters) filters << filterText(f);
-        if (!filters.isEmpty()) dialog.setNameFilters(filters);
+        if (!filters.isEmpty()) dialog->setNameFilters(filters);
         if (!request.defaultExtension.empty())
-            dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+            dialog->setDefaultSuffix(QString::fromStdString(request.defaultExtension));
         if (!request.initialDirectory.empty())
-            dialog.setDirectory(pathText(request.initialDirectory));
-        if (!request.fileName.empty()) dialog.selectFile(pathText(request.fileName));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return pathBytes(dialog.selectedFiles().front());
+            dialog->setDirectory(pathText(request.initialDirectory));
+        if (!request.fileName.empty()) dialog->selectFile(pathText(request.fileName));
+        const bool chosen = dialog->exec() == QDialog::Accepted;
+        if (alive.isNull()) return std::nullopt;
+        std::optional<std::string> path;
+        if (chosen && !dialog->selectedFiles().isEmpty())
+            path = pathBytes(dialog->selectedFiles().front());
+        delete dialog;
+        return path;
     });
 }
 
