@@ -3,13 +3,17 @@
  * straight from main, or after its done calls in reverse order.
  *
  *   exit_leaving_client <sequence> leave|done
+ *   exit_leaving_gui_client <sequence> leave|done     (the same inside a QApplication)
  *
  * Sequences: "link" (error handler, status, link), "measurement" (and the measurement stream with
  * its status reading), "client" (error handler, status, link, diagnosis, configuration,
  * authority, measurement stream and a teach-in that is still running), "program" (the modules of
- * the operator program in its order, without its windows).
+ * the operator program in its order), "windows" (the program's modules, its status viewer and a
+ * teach-in with its progress window).
  * Exits 0; 10 + n when the n-th start failed, 40 + n when the n-th done call failed, 2 for a
  * wrong call, 3 when the scanner never answered. Needs VQ4_CONFIG_FILES. */
+#include "leaving_client.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +31,7 @@
 #include "vq4/pccfginterface.h"
 #include "vq4/ptkvqinterface.h"
 #include "vq4/stsinterface.h"
+#include "vq4/vclstatus_itf.h"
 #include "vq4/vqcfginterface.h"
 
 enum { kPort = 7, kMaxSteps = 16 };
@@ -109,6 +114,12 @@ static int startTeachIn(void) {
     /* More scans than the client waits for: still running when it leaves. */
     return cmdTeachInStart(area, 60000, 0, -5.0, 185.0);
 }
+static void onStatusText(const char* text) {
+    (void)text;
+}
+static int startStatusViewer(void) {
+    return initStatusViewerDLL(&onStatusText);
+}
 static int stopTeachIn(void) {
     /* -4: the teach-in did not complete, as it cannot when stopped this early. */
     const int r = cmdTeachInStop();
@@ -161,6 +172,21 @@ static const struct Sequence kSequences[] = {
       {startConfiguration, doneVqCfgManagerDLL},
       {startAuthority, doneAuthorityDLL},
       {startReading, cmdStopReading}}},
+    {"windows",
+     {{startMisc, doneMiscDLL},
+      {startSettings, donePcCfgManagerDLL},
+      {startErrors, doneErrHandlerDLL},
+      {startLanguage, doneLanguageDLL},
+      {startContour, doneContourDLL},
+      {startStatus, doneStsInterfaceDLL},
+      {startLink, donePtkVQInterfaceDLL},
+      {startMotionProcessing, doneCmdProcessDLL},
+      {startDiagnosis, doneVqDiagnosisDLL},
+      {startConfiguration, doneVqCfgManagerDLL},
+      {startAuthority, doneAuthorityDLL},
+      {startStatusViewer, doneStatusViewerDLL},
+      {startReading, cmdStopReading},
+      {startTeachIn, stopTeachIn}}},
 };
 
 static double seconds(void) {
@@ -169,12 +195,15 @@ static double seconds(void) {
     return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
+static void (*g_idle)(void);
+
 /* Polls until cond holds, up to 60 s: a loaded machine with sanitizers is slow. */
 static int waitFor(int (*cond)(void)) {
     const double end = seconds() + 60.0;
     const struct timespec pause = {0, 2000000};
     while (seconds() < end) {
         if (cond()) return 1;
+        if (g_idle) g_idle();
         nanosleep(&pause, NULL);
     }
     return cond();
@@ -188,7 +217,7 @@ static int measured(void) {
     return g_measurements >= 2;
 }
 
-int main(int argc, char** argv) {
+int vq4ExitClient(int argc, char** argv, void (*idle)(void)) {
     const struct Sequence* sequence = NULL;
     size_t i;
     int n;
@@ -196,6 +225,7 @@ int main(int argc, char** argv) {
     for (i = 0; i < sizeof kSequences / sizeof kSequences[0]; ++i)
         if (strcmp(kSequences[i].name, argv[1]) == 0) sequence = &kSequences[i];
     if (!sequence) return 2;
+    g_idle = idle;
 
     for (n = 0; n < kMaxSteps && sequence->steps[n].start; ++n) {
         const int r = sequence->steps[n].start();

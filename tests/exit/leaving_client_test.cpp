@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "emulator/scanner_emulator.h"
@@ -19,7 +20,16 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-class LeavingClientTest : public testing::TestWithParam<const char*> {
+struct Client {
+    const char* program;
+    const char* sequence;
+};
+
+void PrintTo(const Client& c, std::ostream* os) {
+    *os << c.program << " " << c.sequence;
+}
+
+class LeavingClientTest : public testing::TestWithParam<Client> {
   protected:
     void SetUp() override {
         vq4emu::ScannerEmulator::Options o;
@@ -41,9 +51,10 @@ class LeavingClientTest : public testing::TestWithParam<const char*> {
 
     vq4test::ChildEnd Run(const std::string& how) {
         return vq4test::RunChild(
-            Env("VQ4_BINARY_DIR") + "/bin/exit_leaving_client", {GetParam(), how},
+            Env("VQ4_BINARY_DIR") + "/bin/" + GetParam().program, {GetParam().sequence, how},
             {{"ASAN_OPTIONS", Env("ASAN_OPTIONS") + ":detect_leaks=1"},
-             {"LSAN_OPTIONS", "suppressions=" + Env("VQ4_SOURCE_DIR") + "/tests/lsan.supp"}});
+             {"LSAN_OPTIONS", "suppressions=" + Env("VQ4_SOURCE_DIR") + "/tests/lsan.supp"},
+             {"QT_QPA_PLATFORM", "offscreen"}});
     }
 
     std::unique_ptr<vq4emu::ScannerEmulator> emu_;
@@ -59,10 +70,18 @@ TEST_P(LeavingClientTest, EndsCleanlyWithAndWithoutItsDoneCalls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, LeavingClientTest,
-                         testing::Values("link", "measurement", "client", "program"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+// Each start sequence in a plain C program; those with windows also in a Qt program, whose
+// application is gone before the process ends.
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, LeavingClientTest,
+    testing::Values(
+        Client{"exit_leaving_client", "link"}, Client{"exit_leaving_client", "measurement"},
+        Client{"exit_leaving_client", "client"}, Client{"exit_leaving_client", "program"},
+        Client{"exit_leaving_client", "windows"}, Client{"exit_leaving_gui_client", "client"},
+        Client{"exit_leaving_gui_client", "windows"}),
+    [](const testing::TestParamInfo<Client>& info) {
+        return std::string(info.param.sequence) +
+               (std::string(info.param.program).find("gui") != std::string::npos ? "_InQt" : "");
+    });
 
 }  // namespace
