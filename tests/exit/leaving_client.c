@@ -136,6 +136,17 @@ struct Sequence {
     struct Step steps[kMaxSteps];
 };
 
+/* The modules of the operator program, in the order of its start. */
+/* clang-format off */
+#define PROGRAM_STEPS                                                                 \
+    {startMisc, doneMiscDLL}, {startSettings, donePcCfgManagerDLL},                   \
+    {startErrors, doneErrHandlerDLL}, {startLanguage, doneLanguageDLL},               \
+    {startContour, doneContourDLL}, {startStatus, doneStsInterfaceDLL},               \
+    {startLink, donePtkVQInterfaceDLL}, {startMotionProcessing, doneCmdProcessDLL},   \
+    {startDiagnosis, doneVqDiagnosisDLL}, {startConfiguration, doneVqCfgManagerDLL},  \
+    {startAuthority, doneAuthorityDLL}
+/* clang-format on */
+
 static const struct Sequence kSequences[] = {
     {"link",
      {{startErrors, doneErrHandlerDLL},
@@ -159,31 +170,9 @@ static const struct Sequence kSequences[] = {
       {startReading, cmdStopReading},
       {startContour, doneContourDLL},
       {startTeachIn, stopTeachIn}}},
-    {"program",
-     {{startMisc, doneMiscDLL},
-      {startSettings, donePcCfgManagerDLL},
-      {startErrors, doneErrHandlerDLL},
-      {startLanguage, doneLanguageDLL},
-      {startContour, doneContourDLL},
-      {startStatus, doneStsInterfaceDLL},
-      {startLink, donePtkVQInterfaceDLL},
-      {startMotionProcessing, doneCmdProcessDLL},
-      {startDiagnosis, doneVqDiagnosisDLL},
-      {startConfiguration, doneVqCfgManagerDLL},
-      {startAuthority, doneAuthorityDLL},
-      {startReading, cmdStopReading}}},
+    {"program", {PROGRAM_STEPS, {startReading, cmdStopReading}}},
     {"windows",
-     {{startMisc, doneMiscDLL},
-      {startSettings, donePcCfgManagerDLL},
-      {startErrors, doneErrHandlerDLL},
-      {startLanguage, doneLanguageDLL},
-      {startContour, doneContourDLL},
-      {startStatus, doneStsInterfaceDLL},
-      {startLink, donePtkVQInterfaceDLL},
-      {startMotionProcessing, doneCmdProcessDLL},
-      {startDiagnosis, doneVqDiagnosisDLL},
-      {startConfiguration, doneVqCfgManagerDLL},
-      {startAuthority, doneAuthorityDLL},
+     {PROGRAM_STEPS,
       {startStatusViewer, doneStatusViewerDLL},
       {startReading, cmdStopReading},
       {startTeachIn, stopTeachIn}}},
