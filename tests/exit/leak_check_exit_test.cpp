@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -37,6 +38,20 @@ TEST(LeakCheckAtExitTest, AThreadLocalBlockOfALoadedLibraryDoesNotUpsetTheCheck)
     EXPECT_TRUE(leaking.ended && !leaking.Clean()) << leaking.Describe();
     EXPECT_NE(leaking.output.find("777 byte(s) leaked in 1 allocation(s)"), std::string::npos)
         << leaking.output;
+}
+
+// A thread still running when main has returned fails the test process, named, even though
+// the program itself returned 0.
+TEST(LeakCheckAtExitTest, AThreadLeftRunningFailsTheProcessByName) {
+    // A test process of its own (not one that works in this one's directory, as a death test
+    // does), with its directory inside this one's.
+    const vq4test::ChildEnd end = vq4test::RunChild(
+        Bin("exit_lingering_thread_child"), {},
+        {{"VQ4_TEST_PROCESS_OWNER", ""}, {"TMPDIR", vq4test::ProcessDirectory().string()}});
+    ASSERT_TRUE(end.ended) << end.Describe();
+    EXPECT_FALSE(end.Clean()) << end.Describe();
+    EXPECT_NE(end.output.find("threads still running at exit: lingering"), std::string::npos)
+        << end.output;
 }
 
 }  // namespace

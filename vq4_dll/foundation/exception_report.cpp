@@ -45,7 +45,8 @@ void RememberReason(std::string reason) {
     LastReason() = std::move(reason);
 }
 std::string& LogPath() {
-    static std::string path = "exception.log";
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::string& path = *new std::string("exception.log");
     return path;
 }
 
