@@ -2,10 +2,10 @@
 
 // A client may leave at any time: return from main or call exit with modules still started.
 // Each module that owns threads, or objects that the threads of other modules use, says when it
-// has started and when it is done. When the process ends (or the library is unloaded), the
-// modules still started are ended in the order of the operator program's done chain, before the
-// static objects of the library go: no thread of the library outlives what it uses, and no
-// destructor at exit meets a module that is already gone.
+// has started and when it is done. When the process ends, the modules still started are ended
+// in the order of the operator program's done chain, before the static objects of the library
+// go: no thread of the library outlives what it uses, and no destructor at exit meets a module
+// that is already gone. (The library is never unloaded: dlclose leaves it loaded.)
 //
 // The rule beside it: a function's static that a thread or a done call may use is made once and
 // never destroyed (`static T& x = *new T(...)`), since statics made after the first module
