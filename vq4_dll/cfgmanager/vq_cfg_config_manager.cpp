@@ -148,7 +148,8 @@ VqCfgConfigManager::Timing& VqCfgConfigManager::GetTiming() {
 }
 
 MscLockable& VqCfgConfigManager::GetLock() {
-    static MscLockable lock("VqCfgConfigManager");
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static MscLockable& lock = *new MscLockable("VqCfgConfigManager");
     return lock;
 }
 

@@ -17,7 +17,8 @@ struct ModuleState {
 };
 
 ModuleState& State() {
-    static ModuleState state;
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static ModuleState& state = *new ModuleState;
     return state;
 }
 

@@ -15,6 +15,7 @@
 #include "diagnosis/dgn_access_level.h"
 #include "diagnosis/dgn_link.h"
 #include "foundation/export_frame.h"
+#include "foundation/msc_exit.h"
 #include "foundation/startup.h"
 
 namespace {
@@ -114,6 +115,7 @@ int initAuthorityDLL() {
                 g_interface->RegisterAction(action.name, action.level);
             AthInterface::SetNewAuthorityLevel(0, "", false);
             g_initialised = true;
+            MscExit::Started(MscExit::kAuthority, [] { doneAuthorityDLL(); });
             return 0;
         },
         [] {
@@ -126,6 +128,7 @@ int doneAuthorityDLL() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return vq4::kNotInitialised;
     g_initialised = false;
+    MscExit::Done(MscExit::kAuthority);
     return vq4::Guard<int>(
         kModule, vq4::kException,
         [] {

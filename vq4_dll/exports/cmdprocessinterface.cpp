@@ -11,6 +11,7 @@
 #include "contour/con_handle_table.h"
 #include "foundation/err_handling.h"
 #include "foundation/export_frame.h"
+#include "foundation/msc_exit.h"
 #include "foundation/msc_single_instance.h"
 #include "link/ptk_vq4_interface.h"
 #include "measure/cmd_vq4_processing.h"
@@ -141,6 +142,7 @@ int Init() {
                 errors.Get(), &measurementCallback, &teachInEndCallback, &messageTextCallback);
             ConHandles::SetTeachInCancelHook(&cancelTeachInOf);
             g_initialised = 1;
+            MscExit::Started(MscExit::kMeasurement, [] { doneCmdProcessDLL(); });
             return 0;
         },
         [] { g_processing.reset(); });
@@ -165,6 +167,7 @@ int initCmdProcessMotionDLL(CmdMotionCallback callback) {
 int doneCmdProcessDLL(void) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return 0;
+    MscExit::Done(MscExit::kMeasurement);
     return vq4::Guard<int>(
         kModule, vq4::kException,
         [] {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "foundation/export_frame.h"
+#include "foundation/msc_exit.h"
 #include "foundation/msc_single_instance.h"
 #include "link/ptk_vq4_interface.h"
 #include "measure/cmd_vq4_status.h"
@@ -54,6 +55,7 @@ int initCmdStatusDLL(CmdStatusCallback statusCallback, CmdStatusCallback codeCal
             if (!vq4 || !vq4->IsInitialized()) return 0;
             g_status = std::make_unique<CmdVQ4Status>(&statusChangeCallback, &statusCodeCallback);
             g_initialised = 1;
+            MscExit::Started(MscExit::kStatusReading, [] { doneCmdStatusDLL(); });
             return 0;
         },
         [] { g_status.reset(); });
@@ -62,6 +64,7 @@ int initCmdStatusDLL(CmdStatusCallback statusCallback, CmdStatusCallback codeCal
 int doneCmdStatusDLL(void) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return 0;
+    MscExit::Done(MscExit::kStatusReading);
     return vq4::Guard<int>(
         kModule, vq4::kException,
         [] {

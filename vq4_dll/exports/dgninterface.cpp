@@ -21,6 +21,7 @@
 #include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
+#include "foundation/msc_exit.h"
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_string.h"
 #include "platform/vclwindowhooks.h"
@@ -128,6 +129,7 @@ int initVqDiagnosisDLL() {
             }
             DgnWindowHooks::SetErrorList(g_errorList.get());
             g_initialised = true;
+            MscExit::Started(MscExit::kDiagnosis, [] { doneVqDiagnosisDLL(); });
             return 0;
         },
         [] {
@@ -138,6 +140,7 @@ int initVqDiagnosisDLL() {
 
 int doneVqDiagnosisDLL() {
     if (!g_initialised) return 0;
+    MscExit::Done(MscExit::kDiagnosis);
     return vq4::Guard<int>(kModule, vq4::kException, [] {
         DeleteObjects();
         {

@@ -8,6 +8,7 @@
 
 #include "foundation/err_handling.h"
 #include "foundation/export_frame.h"
+#include "foundation/msc_exit.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int initErrHandlerDLL(const char* logFilePath, const char* errorTextFilePath,
             if (auto factory = ErrHandlingHooks::GetErrorListManagerFactory())
                 g_errorList = factory(errorTextFilePath);
             g_initialised = true;
+            MscExit::Started(MscExit::kErrorHandler, [] { doneErrHandlerDLL(); });
             return 0;
         },
         [] {
@@ -71,6 +73,7 @@ int initErrHandlerDLL(const char* logFilePath, const char* errorTextFilePath,
 int doneErrHandlerDLL() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return 0;
+    MscExit::Done(MscExit::kErrorHandler);
     return vq4::Guard<int>(kModule, vq4::kException, [] {
         g_errorList.reset();
         ErrHandling* handler = g_handler;

@@ -20,7 +20,8 @@ constexpr const char* kModule = "exports/langinterface";
 
 // Serialises every export of the module; taken before the reader's own lock.
 MscLockable& DllLock() {
-    static MscLockable lock("lang-dll-lock");
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static MscLockable& lock = *new MscLockable("lang-dll-lock");
     return lock;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/err_handling.h"
 #include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_exit.h"
 #include "foundation/msc_single_instance.h"
 #include "link/com_winnt_serial_itf.h"
 #include "link/ptk_message.h"
@@ -150,6 +151,7 @@ int initPtkVQInterfaceDLL(unsigned char port, int baudRate, int lineType, int re
             }
             Pause(ptkTiming().startPauseMs);
             g_initialised = true;
+            MscExit::Started(MscExit::kLink, [] { donePtkVQInterfaceDLL(); });
             return 0;
         },
         [] { DeleteObjects(); });
@@ -159,6 +161,7 @@ int donePtkVQInterfaceDLL() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return 0;
     g_initialised = false;
+    MscExit::Done(MscExit::kLink);
     return vq4::Guard<int>(
         kModule, vq4::kException,
         [] {

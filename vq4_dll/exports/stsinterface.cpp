@@ -12,6 +12,7 @@
 #include "diagnosis/dgn_window_hooks.h"
 #include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_exit.h"
 #include "platform/vclwindowhooks.h"
 #include "status/sts_vq4_info.h"
 #include "vq4/dgninterface.h"
@@ -69,6 +70,7 @@ int initStsInterfaceDLL(StsDisplayMsgCallback displayMsgFunction) {
             g_displayMsg = displayMsgFunction;
             VclWindows::MessageViewerSetWindowCallback(&stsWindowCallback);
             g_initialised = true;
+            MscExit::Started(MscExit::kStatusModule, [] { doneStsInterfaceDLL(); });
             return 0;
         },
         [] {
@@ -83,6 +85,7 @@ int initStsInterfaceDLL(StsDisplayMsgCallback displayMsgFunction) {
 int doneStsInterfaceDLL() {
     if (!g_initialised) return vq4::kNotInitialised;
     g_initialised = false;
+    MscExit::Done(MscExit::kStatusModule);
     return vq4::Guard<int>(
         kModule, vq4::kException,
         [] {

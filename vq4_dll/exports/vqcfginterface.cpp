@@ -20,6 +20,7 @@
 #include "foundation/exception_report.h"
 #include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_exit.h"
 #include "foundation/msc_save_stream.h"
 #include "link/ptk_vq4_interface.h"
 #include "measure/teach_in_thread.h"
@@ -205,6 +206,7 @@ int initVqCfgManagerDLL(const char* layoutPath, VqCfgConfirmCallback callback, i
             if (!g_manager) return vq4::kNotInitialised;
             g_started = true;
             DgnWindowHooks::SetTeachInRunning(&TeachInRunningHook);
+            MscExit::Started(MscExit::kConfiguration, [] { doneVqCfgManagerDLL(); });
             return 0;
         },
         [] {
@@ -229,6 +231,7 @@ int doneVqCfgManagerDLL() {
         g_manager.reset();
         g_started = false;
         g_host = nullptr;
+        MscExit::Done(MscExit::kConfiguration);
         return 0;
     });
 }

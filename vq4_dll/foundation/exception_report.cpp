@@ -27,7 +27,8 @@ std::mutex& ReasonMutex() {
     return m;
 }
 std::string& LastReason() {
-    static std::string reason;
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::string& reason = *new std::string;
     return reason;
 }
 // Without the "<class name> " the library's messages put first: the operator reads the reason.
@@ -44,7 +45,8 @@ void RememberReason(std::string reason) {
     LastReason() = std::move(reason);
 }
 std::string& LogPath() {
-    static std::string path = "exception.log";
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::string& path = *new std::string("exception.log");
     return path;
 }
 

@@ -23,7 +23,8 @@ std::mutex& NoticeMutex() {
 }
 
 std::vector<Notice>& Pending() {
-    static std::vector<Notice> notices;
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::vector<Notice>& notices = *new std::vector<Notice>;
     return notices;
 }
 

@@ -34,7 +34,9 @@ bool IsEnabled() {
 void mscWriteLockTrace(const std::string& text) {
     std::lock_guard<std::mutex> lock(TraceMutex());
     // Emptied at the first trace line of the process, appended to afterwards.
-    static std::ofstream trace(MscLogDirectory::FileFor("lock.txt"), std::ios::trunc);
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::ofstream& trace =
+        *new std::ofstream(MscLogDirectory::FileFor("lock.txt"), std::ios::trunc);
     if (!trace) return;
     trace << text;
     trace.flush();

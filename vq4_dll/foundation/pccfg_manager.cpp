@@ -153,7 +153,8 @@ void PcCfgManager::UseDefault(const std::string& name, const char* reason) {
     const std::string file = Store().GetFilePath().string();
     // Said once per value and file, however many managers meet it before it is rewritten.
     static std::mutex toldMutex;
-    static std::set<std::string> told;
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::set<std::string>& told = *new std::set<std::string>;
     {
         std::lock_guard<std::mutex> lock(toldMutex);
         if (!told.insert(file + "\n" + keyPath_ + "\n" + name).second) return;

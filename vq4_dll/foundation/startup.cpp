@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/msc_exit.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/dir_search.h"
@@ -223,6 +224,7 @@ void Init(const std::string& applicationSubkey, const std::string& layoutFile,
         if (CanOpenForReading(g_infoFilePath) && CanOpenForReading(picture) &&
             languageNumber != 0 && StartupHooks::GetSplashFactory()) {
             g_thread = std::make_unique<StartupThread>(picture, g_infoFilePath);
+            MscExit::Started(MscExit::kStartup, &Done);
             g_thread->Start();
             g_thread->WaitForSplash();
         }
@@ -238,6 +240,7 @@ void Done() {
         thread = std::move(g_thread);
     }
     if (!thread) return;
+    MscExit::Done(MscExit::kStartup);
     try {
         thread->RequestClose();
         thread->Stop();

@@ -18,6 +18,7 @@ void EventHandler::Fire(const std::string& name) {
 }
 
 EventHandler& GetEventHandler() {
-    static EventHandler handler;
+    // Never destroyed: a game object that goes at exit still unregisters (foundation/msc_exit.h).
+    static EventHandler& handler = *new EventHandler;
     return handler;
 }

@@ -56,7 +56,9 @@ void DecodeIntoStatusModel(uint8_t f1, uint8_t f2, uint8_t f3) {
 void ptkWriteByteLog(const std::string& text) {
     std::lock_guard<std::mutex> lk(LogMutex());
     // Created (emptied) at the first line of the process.
-    static std::ofstream log(MscLogDirectory::FileFor("protocol.txt"), std::ios::trunc);
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::ofstream& log =
+        *new std::ofstream(MscLogDirectory::FileFor("protocol.txt"), std::ios::trunc);
     if (log) {
         log << text;
         log.flush();
@@ -66,7 +68,9 @@ void ptkWriteByteLog(const std::string& text) {
 void ptkWriteFrameLog(const std::string& text) {
     if (!PtkVQ4::GetSettings().frameLog) return;
     std::lock_guard<std::mutex> lk(LogMutex());
-    static std::ofstream log(MscLogDirectory::FileFor("ptk_inout.log"), std::ios::trunc);
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::ofstream& log =
+        *new std::ofstream(MscLogDirectory::FileFor("ptk_inout.log"), std::ios::trunc);
     if (log) {
         log << text;
         log.flush();

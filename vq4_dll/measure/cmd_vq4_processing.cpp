@@ -23,7 +23,8 @@ std::atomic<uint32_t> g_requestWaitMs{CmdVQ4Processing::kRequestWaitMs};
 }  // namespace
 
 MscLockable& CmdVQ4Processing::GetLock() {
-    static MscLockable lock("CmdVQ4Processing");
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static MscLockable& lock = *new MscLockable("CmdVQ4Processing");
     return lock;
 }
 

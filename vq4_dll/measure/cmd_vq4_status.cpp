@@ -9,7 +9,8 @@ constexpr uint8_t kHighestCode = 5;
 }  // namespace
 
 MscLockable& CmdVQ4Status::GetLock() {
-    static MscLockable lock("CmdVQ4Status");
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static MscLockable& lock = *new MscLockable("CmdVQ4Status");
     return lock;
 }
 

@@ -210,7 +210,8 @@ fs::path RegistryStore::DefaultFilePath() {
 }
 
 RegistryStore& RegistryStore::CurrentUser() {
-    static RegistryStore store(DefaultFilePath());
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static RegistryStore& store = *new RegistryStore(DefaultFilePath());
     return store;
 }
 

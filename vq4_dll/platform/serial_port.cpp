@@ -22,7 +22,8 @@ std::mutex& OverrideMutex() {
     return m;
 }
 std::map<uint32_t, std::string>& Overrides() {
-    static std::map<uint32_t, std::string> m;
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static std::map<uint32_t, std::string>& m = *new std::map<uint32_t, std::string>;
     return m;
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/system/vclstatusviewer.h"
 #include "dialogs/system/vclwindowmodules.h"
 #include "foundation/export_frame.h"
+#include "foundation/msc_exit.h"
 
 namespace {
 const char* const kSource = "src\\vclprogress_itf.cpp";
@@ -45,6 +46,7 @@ int initProgressDialogDLL(const char* actionId) {
             std::lock_guard<std::mutex> lock(g_viewerMutex);
             g_viewer = created;
         }
+        MscExit::Started(MscExit::kProgressWindow, [] { doneProgressDialogDLL(); });
         try {
             MscSingleInstance<StatusViewer>::GetUser()->BeginAction(actionId);
         } catch (...) {
@@ -64,6 +66,7 @@ int doneProgressDialogDLL() {
         v.swap(g_viewer);
     }
     if (!v) return 0;
+    MscExit::Done(MscExit::kProgressWindow);
     return vq4::Guard<int>(kSource, vq4::kException, [&v] {
         v.reset();  // closes the window and ends the thread
         try {

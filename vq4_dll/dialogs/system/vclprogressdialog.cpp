@@ -59,7 +59,8 @@ TProgressDialog::SingleWrapper::SingleWrapper(TProgressDialog* dialog)
     : registration_(this), dialog_(dialog) {}
 
 MscLockable& TProgressDialog::ProgressLock() {
-    static MscLockable lock("vcl-progress-progress_lock");
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static MscLockable& lock = *new MscLockable("vcl-progress-progress_lock");
     return lock;
 }
 

@@ -6,7 +6,8 @@
 namespace {
 // Start handshake of every viewer: the constructor returns once the thread made the window.
 MscLockable& startLock() {
-    static MscLockable lock("progress-start-lock");
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static MscLockable& lock = *new MscLockable("progress-start-lock");
     return lock;
 }
 }  // namespace

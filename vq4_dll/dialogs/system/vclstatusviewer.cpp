@@ -25,7 +25,8 @@ void setActionFlag(bool running) {
 }  // namespace
 
 MscLockable& StatusViewer::CallbackLock() {
-    static MscLockable lock("StatusViewer");
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static MscLockable& lock = *new MscLockable("StatusViewer");
     return lock;
 }
 

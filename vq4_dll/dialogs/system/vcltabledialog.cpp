@@ -56,7 +56,8 @@ W* Place(W* widget, const char* name, const QRect& geometry) {
 
 // The one lock of the window's callbacks, created at its first use.
 MscLockable& CallbackLock() {
-    static MscLockable lock("TableDialog");
+    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
+    static MscLockable& lock = *new MscLockable("TableDialog");
     return lock;
 }
 
