@@ -120,8 +120,11 @@ TEST_F(ScannerErrorListTest, TheListItsTotalTheReportAndThePrintout) {
         fs::copy_file(pdf, fs::path(shots) / "error_list_en.pdf",
                       fs::copy_options::overwrite_existing);
     const std::string text = WithoutBlanks(RunTool("pdftotext '" + pdf.string() + "' -"));
-    for (size_t i = 0; i < report.size(); ++i)
-        if (i != 2) EXPECT_NE(text.find(WithoutBlanks(report[i])), std::string::npos) << report[i];
+    for (size_t i = 0; i < report.size(); ++i) {
+        if (i != 2) {
+            EXPECT_NE(text.find(WithoutBlanks(report[i])), std::string::npos) << report[i];
+        }
+    }
 }
 
 TEST_F(ScannerErrorListTest, TheMakerClearsTheListAndAnEmptyListSaysSo) {
