@@ -1,16 +1,21 @@
-// A file the operator chose that the library refuses (empty, damaged, not a file) is the
-// operator's matter, not a fault of the library: the exports answer as before, the reason is
-// kept for the program's box and logged as a refusal, and the error log (with it the program's
-// error mark) stays as it was.
+// What the library refuses because of the operator (a file that is empty, damaged or no file, an
+// echo not confirmed, a wrong password) is the operator's matter, not a fault of the library: the
+// exports answer as before, the refusal is logged with its reason (a file's reason also kept for
+// the program's box), and the error log (with it the program's error mark) stays as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "cfgmanager/cfg_test_util.h"
+#include "cfgmanager/vq_cfg_config_manager.h"
+#include "emulator/config_handler.h"
 #include "foundation/log_directory.h"
+#include "foundation/msc_single_instance.h"
+#include "status/sts_vq4_info.h"
 #include "support/scanner_line.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/coninterface.h"
@@ -26,7 +31,19 @@ class RefusalLogTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = cfgtest::FreshDir("files");
-        ASSERT_TRUE(line_.Open(kPort, dir_ / "error.log"));
+        vq4test::ScannerLine::Hooks hooks;
+        hooks.beforeDiagnosis = [this](vq4emu::ScannerEmulator& emu) {
+            config_ = std::make_unique<vq4emu::ConfigHandler>(emu);
+            config_->SetImage(cfgtest::PlausibleImage());
+            // A transfer's restart is the demo scanner's tests' business: here it takes no time.
+            config_->SetRestartSilenceMs(0);
+        };
+        VqCfgConfigManager::GetTiming().reconnectPollMs = 1;
+        ASSERT_TRUE(line_.Open(kPort, dir_ / "error.log", hooks));
+        // A scanner with every feature, seven couples: the plausible image fits it.
+        auto status = MscSingleInstance<StsInfoBase>::GetUser();
+        dynamic_cast<StsVQ4Info&>(*status.Get()).SetAdditionalFeature(0);
+        // Without a confirmation callback every echo of the scanner stays unconfirmed.
         ASSERT_EQ(initVqCfgManagerDLL(cfgtest::ShippedLayout().c_str(), nullptr, 3), 0);
         ASSERT_EQ(initContourDLL(4), 0);
         ASSERT_EQ(createConConfigArea(&area_, 1), 0);
@@ -37,11 +54,28 @@ class RefusalLogTest : public ::testing::Test {
         EXPECT_EQ(doneContourDLL(), 0);
         EXPECT_EQ(doneVqCfgManagerDLL(), 0);
         line_.Close();
+        VqCfgConfigManager::GetTiming() = savedTiming_;
     }
 
+    // The lines the exception log and the error log gained while call ran.
+    struct Logged {
+        std::string exceptions;
+        std::string errors;
+    };
+    Logged While(const std::function<void()>& call) {
+        const auto exceptionLog = MscLogDirectory::FileFor("exception.log");
+        const std::string exceptionsBefore = cfgtest::ReadFile(exceptionLog);
+        const std::string errorsBefore = cfgtest::ReadFile(dir_ / "error.log");
+        call();
+        return {cfgtest::ReadFile(exceptionLog).substr(exceptionsBefore.size()),
+                cfgtest::ReadFile(dir_ / "error.log").substr(errorsBefore.size())};
+    }
+
+    const VqCfgConfigManager::Timing savedTiming_ = VqCfgConfigManager::GetTiming();
     cfgtest::fs::path dir_;
     uint32_t area_ = 0;
     vq4test::ScannerLine line_;
+    std::unique_ptr<vq4emu::ConfigHandler> config_;
 };
 
 TEST_F(RefusalLogTest, RefusedFilesAreLoggedAsRefusalsWithTheirReasonNotAsFaults) {
@@ -68,20 +102,43 @@ TEST_F(RefusalLogTest, RefusedFilesAreLoggedAsRefusalsWithTheirReasonNotAsFaults
         {"a folder for an area file", [&] { return conLoadArea(area_, folder.c_str()); }, -3,
          "this is no file"},
     };
-    const auto exceptionLog = MscLogDirectory::FileFor("exception.log");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string errorsBefore = cfgtest::ReadFile(dir_ / "error.log");
-        const std::string logBefore = cfgtest::ReadFile(exceptionLog);
         mscTakeLastErrorReason();
-        EXPECT_EQ(c.call(), c.result);
+        const Logged logged = While([&] { EXPECT_EQ(c.call(), c.result); });
         // The program's box shows the reason.
         EXPECT_STRNE(mscTakeLastErrorReason(), "");
-        const std::string logged = cfgtest::ReadFile(exceptionLog).substr(logBefore.size());
-        EXPECT_NE(logged.find(std::string("refused: ") + c.reason), std::string::npos) << logged;
-        EXPECT_EQ(logged.find('\n'), logged.size() - 1) << "one line: " << logged;
-        EXPECT_EQ(cfgtest::ReadFile(dir_ / "error.log"), errorsBefore);
+        EXPECT_NE(logged.exceptions.find(std::string("refused: ") + c.reason), std::string::npos)
+            << logged.exceptions;
+        EXPECT_EQ(logged.exceptions.find('\n'), logged.exceptions.size() - 1)
+            << "one line: " << logged.exceptions;
+        EXPECT_EQ(logged.errors, "");
         EXPECT_EQ(stsError(), 0);
+    }
+}
+
+// The operator's no to the scanner's echo and a wrong password are refusals too.
+TEST_F(RefusalLogTest, RefusedEchoAndWrongPasswordAreLoggedAsRefusalsNotAsFaults) {
+    ASSERT_EQ(vqCfgLoad(), 0);
+    ASSERT_EQ(vqCfgSetParameter("SK-DATA.PSF_WA_TIME", "7", 0), 1);
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+        int result;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"wrong password", [] { return athSetNewAuthorityLevel(2, "WRONG9"); }, 0,
+         "log-in at level 2 refused: the password does not match"},
+        {"echo not confirmed", [] { return vqCfgStore(); }, -3,
+         "transfer refused: the operator did not confirm the scanner's echo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Logged logged = While([&] { EXPECT_EQ(c.call(), c.result); });
+        EXPECT_NE(logged.exceptions.find(c.line), std::string::npos) << logged.exceptions;
+        EXPECT_EQ(logged.exceptions.find("WRONG9"), std::string::npos) << "no password logged";
+        EXPECT_EQ(logged.errors, "");
     }
 }
 
