@@ -1,7 +1,8 @@
-// What the library refuses because of the operator (a file that is empty, damaged or no file, an
-// echo not confirmed, a wrong password) is the operator's matter, not a fault of the library: the
-// exports answer as before, the refusal is logged with its reason (a file's reason also kept for
-// the program's box), and the error log (with it the program's error mark) stays as it was.
+// What the library refuses because of the operator (a file that is empty, damaged, not in its
+// format or no file, an echo not confirmed, a wrong password) is the operator's matter, not a
+// fault of the library: the exports answer as before, the refusal is logged with its reason (a
+// file's reason also kept for the program's box), and the error log (with it the program's error
+// mark) stays as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +85,9 @@ TEST_F(RefusalLogTest, RefusedFilesAreLoggedAsRefusalsWithTheirReasonNotAsFaults
     const std::string damaged = (dir_ / "damaged.vq4").string();
     std::ofstream(damaged) << "{ 430 3 0 3fff\n00 01 02\n}\n";
     const std::string folder = dir_.string();
+    // A sound container around a text that is neither a configuration nor an area.
+    const std::string foreign = (dir_ / "foreign.vq4").string();
+    cfgtest::WriteContainer(foreign, "no configuration and no area\n");
     struct Case {
         const char* what;
         std::function<int()> call;
@@ -99,6 +103,11 @@ TEST_F(RefusalLogTest, RefusedFilesAreLoggedAsRefusalsWithTheirReasonNotAsFaults
          "the file is empty"},
         {"damaged area file", [&] { return conLoadArea(area_, damaged.c_str()); }, -1,
          "invalid checksum in stream"},
+        {"configuration file not in its format",
+         [&] { return vqCfgLoadConfigDataFromFile(foreign.c_str()); }, -1,
+         "the content of the file is not in its format"},
+        {"area file not in its format", [&] { return conLoadArea(area_, foreign.c_str()); }, -1,
+         "the content of the file is not in its format"},
         {"a folder for an area file", [&] { return conLoadArea(area_, folder.c_str()); }, -3,
          "this is no file"},
     };
