@@ -183,7 +183,7 @@ RightsSection ReadRightsSection(const std::string& readme) {
         if (line.find("where the library refuses") != std::string::npos && cells.size() >= 3) {
             target = &section.refusing;
             column = 2;
-        } else if (!cells.empty() && cells[0].find("exports") != std::string::npos) {
+        } else if (!cells.empty() && cells[0] == " exports ") {
             target = &section.withoutRight;
             column = 0;
         } else if (target && cells.size() > column) {
