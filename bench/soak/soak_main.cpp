@@ -509,6 +509,9 @@ int main(int argc, char** argv) {
     init("cmdStatusStartReading", cmdStatusStartReading());
     init("initVqDiagnosisDLL", initVqDiagnosisDLL());
     init("initAuthorityDLL", initAuthorityDLL());
+    // The report of all diagnosis values is the customer's right.
+    init("athSetNewAuthorityLevel",
+         athSetNewAuthorityLevel(3, vq4emu::DemoScanner::kLevel3Password) == 1 ? 0 : -1);
     init("initVqCfgManagerDLL",
          initVqCfgManagerDLL((files / "vq4cfglayout.cfg").c_str(), &OnConfirm, 3));
     if (failedInit) return 1;

@@ -114,11 +114,10 @@ struct World {
     explicit World(uint16_t level = 6) {
         status.SetAdditionalFeature(0);
         control.SetCurrentLevel(level);
-        const char* actions[][2] = {{"STORE_CONFIG_TO_VQ", "2"},
-                                    {"STORE_SF_TO_VQ", "3"},
-                                    {"SET_STANDARD_CONFIG", "3"},
-                                    {"LOAD_CONFIG_FROM_FILE", "2"},
-                                    {"TEACH-IN", "3"}};
+        const char* actions[][2] = {
+            {"STORE_CONFIG_TO_VQ", "2"},    {"STORE_SF_TO_VQ", "3"}, {"SET_STANDARD_CONFIG", "3"},
+            {"LOAD_CONFIG_FROM_FILE", "2"}, {"TEACH-IN", "3"},       {"CREATE_SERVICE_FILE", "1"},
+            {"DIVIDE_SERVICE_FILE", "3"}};
         for (auto& a : actions)
             authority.RegisterAction(a[0], static_cast<uint16_t>(std::stoi(a[1])));
     }

@@ -64,6 +64,7 @@ class ServiceTest : public ::testing::Test {
     }
 
     FastTiming timing;
+    // Below every level: making a service file asks none (dividing it needs level 3).
     World world{0};
     LinkRig rig;
     ScopedLanguage language{kPanels};
@@ -95,6 +96,7 @@ TEST_F(ServiceTest, GoldenServiceFileAndItsDivision) {
     Replace(expected, "@DIAGNOSIS@", report);
     EXPECT_EQ(payload, expected);
 
+    world.control.SetCurrentLevel(3);
     ASSERT_EQ(serviceDivideCoDiCollectionFile(file.string().c_str()), 0);
     const std::string config = ReadContainer(dir / "service.vq4");
     const std::string text = ReadFile(dir / "service.txt");
@@ -164,6 +166,7 @@ class DivideTest : public ::testing::Test {
         WriteContainer(path, payload);
         return path;
     }
+    World world{3};
     ScopedLanguage language{kPanels};
     std::shared_ptr<SystemDialogs::RecordingProvider> dialogs =
         std::make_shared<SystemDialogs::RecordingProvider>();

@@ -197,6 +197,8 @@ TEST_F(EmulatorTest, IdentityNameAndTitle) {
 }
 
 TEST_F(EmulatorTest, ReportOfAllValuesAndTheStatusInformation) {
+    // The report of all values is the customer's right.
+    ASSERT_EQ(athSetNewAuthorityLevel(3, kLevel3.c_str()), 1);
     ASSERT_EQ(vqDgnBeforLoading(), 0);
     const std::string report = (dir_ / "diagnosis.txt").string();
     EXPECT_EQ(vqDgnStoreDiagnosisValuesToFile(report.c_str()), 0);

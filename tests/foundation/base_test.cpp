@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "foundation/ex_base.h"
@@ -78,6 +79,40 @@ TEST_F(ExportFrameTest, ForeignThrowBecomesNotDefinedFollowedByEmptyLine) {
         lines[0].find("<EX_NotDefined> an undefined exception occured: file: exports/x   line: "),
         std::string::npos);
     EXPECT_EQ(lines[1], "");
+}
+
+// A refusal is the caller's matter: the same answer, a refusal line with its reason, the
+// reason kept for the program's box, and nothing for the error handler. Handlers that go on
+// after a failure report it the same way.
+TEST_F(ExportFrameTest, RefusalAnswersMinusOneAndIsLoggedAsRefusalWithoutTheErrorHandler) {
+    const std::vector<std::pair<const char*, std::function<void()>>> frames = {
+        {"export",
+         [] {
+             EXPECT_EQ(vq4::Export("m", true, []() -> int { throw MscRefusal("bad size"); }), -1);
+         }},
+        {"handler",
+         [] {
+             try {
+                 throw MscRefusal("bad size");
+             } catch (...) {
+                 reportCaughtException("m", 7);
+             }
+         }},
+    };
+    for (const auto& [frame, run] : frames) {
+        SCOPED_TRACE(frame);
+        std::remove(kLog);
+        mscTakeLastReason();
+        run();
+        auto lines = ReadLines(kLog);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(": refused: bad size   file: m"), std::string::npos) << lines[0];
+        EXPECT_TRUE(reported.empty());
+        EXPECT_EQ(mscTakeLastReason(), "msg-reason bad size");  // no language reader: the id
+    }
+    // Other standard exceptions stay faults.
+    EXPECT_EQ(vq4::Export("m", true, []() -> int { throw std::runtime_error("bad size"); }), -1);
+    EXPECT_EQ(reported.size(), 1u);
 }
 
 TEST_F(ExportFrameTest, NotInitialisedModuleAnswersMinusTwoWithoutRunningTheBody) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "authority/ath_interface.h"
+#include "authority/ath_vq4_control.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
 #include "fuzz_files.h"
@@ -32,6 +34,21 @@ LangReader& Language() {
     return *reader;
 }
 
+// The division is a right of the customer's level: the target works at that level.
+struct Authority {
+    AthVQ4Interface actions;
+    AthVQ4Control control{nullptr, "", false};
+    Authority() {
+        actions.RegisterAction("DIVIDE_SERVICE_FILE", 3);
+        control.SetCurrentLevel(3);
+    }
+};
+
+Authority& Rights() {
+    static Authority authority;
+    return authority;
+}
+
 std::string ReadPacked(const std::filesystem::path& path) {
     MscSaveIFStream in(path, std::ios::in, true);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -46,6 +63,7 @@ std::string ReadPlain(const std::filesystem::path& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)Language();
+    (void)Rights();
     const auto dir = fuzzfiles::ScratchDir();
     const auto service = dir / "service.vqs";
     std::filesystem::remove(dir / "service.vq4");

@@ -1,11 +1,14 @@
 // The library's exported functions that change the configuration, a protective field, a
 // password or the scanner, called by a program that has not logged in above level 1: each
 // refuses with its module's refusal code, leaves the configuration as it was and sends the
-// scanner nothing. Beside them, the exports that the program's own flows call below their
-// action's level (start-up, offline limits, saving or discarding after the level fell) go on
-// working at level 0.
+// scanner nothing. The exports that read from the scanner into a file refuse below their
+// action's level too, read nothing and write no file. Beside them, the exports that the
+// program's own flows call below their action's level (start-up, offline limits, saving or
+// discarding after the level fell) go on working at level 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "vq4/athdllinterface.h"
 #include "vq4/coninterface.h"
 #include "vq4/dgninterface.h"
+#include "vq4/serviceinterface.h"
 #include "vq4/stsinterface.h"
 #include "vq4/vqcfginterface.h"
 
@@ -29,6 +33,7 @@ namespace {
 constexpr unsigned char kPort = 31;
 constexpr int kConfigRefused = -11;
 constexpr int kDiagnosisRefused = -6;
+constexpr int kServiceRefused = -6;
 
 void AcceptEveryEcho(short*) {
     vqCfgSetConfirmation(1);
@@ -36,13 +41,14 @@ void AcceptEveryEcho(short*) {
 
 // What a refused call must leave as it was: the actual configuration, the values the rows
 // write into the temporary set, where the configuration stands, the field limits of the status
-// model and the teach-in.
+// model, the teach-in and the files of the test's folder.
 struct State {
     std::string actual;
     std::string temporary;
     std::vector<int> marks;
     std::vector<int> limits;
     int teachIn = 0;
+    std::vector<std::string> files;
     bool operator==(const State&) const = default;
 };
 
@@ -51,7 +57,9 @@ std::ostream& operator<<(std::ostream& os, const State& s) {
     for (int m : s.marks) os << " " << m;
     os << ", limits";
     for (int l : s.limits) os << " " << l;
-    return os << ", teach-in " << s.teachIn << ", actual of " << s.actual.size() << " bytes";
+    os << ", teach-in " << s.teachIn << ", files";
+    for (const std::string& f : s.files) os << " " << f;
+    return os << ", actual of " << s.actual.size() << " bytes";
 }
 
 class LibraryRightsTest : public ::testing::Test {
@@ -104,6 +112,9 @@ class LibraryRightsTest : public ::testing::Test {
         vqDgnGetMaxOSFDistance(&maxOsf);
         s.limits = {stsGetMinSFDistance(), stsGetMaxPSFDistance(), maxOsf};
         s.teachIn = vqCfgTeachInRunning();
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            s.files.push_back(entry.path().filename().string());
+        std::sort(s.files.begin(), s.files.end());
         return s;
     }
 
@@ -123,11 +134,14 @@ class LibraryRightsTest : public ::testing::Test {
     std::unique_ptr<vq4emu::ConfigHandler> config_;
 };
 
-// Every export that writes, with its action (or the parameter's change level) above level 1.
+// Every export that writes, or reads from the scanner into a file, with its action (or the
+// parameter's change level) above level 1.
 TEST_F(LibraryRightsTest, WritingExportsRefuseAtLevel1AndChangeAndSendNothing) {
     const std::string fieldName = vqCalcSFName(0, 1, "");
     const std::string path = file_.string();
     const std::vector<unsigned char> allFields(14, 1);
+    const std::string report = (dir_ / "diagnosis.txt").string();
+    const std::string service = (dir_ / "service.vqs").string();
     struct Row {
         const char* name;
         std::function<int()> call;
@@ -167,9 +181,15 @@ TEST_F(LibraryRightsTest, WritingExportsRefuseAtLevel1AndChangeAndSendNothing) {
         {"vqDgnSetAdditionalFeature", [] { return vqDgnSetAdditionalFeature(0x7FFFFFF7); },
          kDiagnosisRefused},
         {"vqDgnSetPassword", [] { return vqDgnSetPassword(2, "NEW PW 3"); }, kDiagnosisRefused},
+        {"vqDgnStoreDiagnosisValuesToFile",
+         [&] { return vqDgnStoreDiagnosisValuesToFile(report.c_str()); }, kDiagnosisRefused},
+        {"serviceDivideCoDiCollectionFile",
+         [&] { return serviceDivideCoDiCollectionFile(service.c_str()); }, kServiceRefused},
     };
-    // Logged in without a password; the level message is the last thing sent.
+    // Logged in without a password; a service file to divide is made at this level. The level
+    // message is the last thing sent.
     ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    ASSERT_EQ(serviceStoreCoDiCollectionToFile(service.c_str()), 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Sent();

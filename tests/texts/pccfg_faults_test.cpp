@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "foundation/err_handling.h"
+#include "foundation/exception_report.h"
 #include "platform/registry.h"
 #include "support/wait.h"
 #include "texts_test_util.h"
+#include "vq4/mscinterface.h"
 #include "vq4/pccfginterface.h"
 
 using namespace texts_test;
@@ -68,7 +70,8 @@ TEST_F(PcCfgFaultsTest, StringReadsNeedRoomForTheTerminatingZero) {
 }
 
 // The writer refuses what the reader could not take back at the next start: a value of 16,383
-// characters or more (after its blanks at both ends go) is refused and the value before stays.
+// characters or more (after its blanks at both ends go) is refused, with its reason for the
+// caller, and the value before stays.
 TEST_F(PcCfgFaultsTest, StringsTheReaderCannotTakeBackAreRefusedByTheWriter) {
     const std::string longest(16382, 'a');
     struct Case {
@@ -77,6 +80,7 @@ TEST_F(PcCfgFaultsTest, StringsTheReaderCannotTakeBackAreRefusedByTheWriter) {
         int result;
         std::string kept;  // the value afterwards, also after a round through the settings file
     };
+    mscTakeLastErrorReason();
     const Case cases[] = {
         {"the longest the reader takes", longest, 0, longest},
         {"one character more", std::string(16383, 'b'), -3, longest},
@@ -89,6 +93,8 @@ TEST_F(PcCfgFaultsTest, StringsTheReaderCannotTakeBackAreRefusedByTheWriter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(pcCfgWriteStrParameter("LAST_CONFIG_PATH", c.value.c_str()), c.result);
+        EXPECT_EQ(std::string(mscTakeLastErrorReason()),
+                  c.result == 0 ? "" : mscReasonInWords(kMscReasonSettingTooLong));
         ASSERT_EQ(pcCfgWriteParametersToRegistry(), 0);
         ASSERT_EQ(pcCfgReadParametersFromRegistry(), 0);
         ASSERT_EQ(pcCfgReadStrParameter("LAST_CONFIG_PATH", buffer.data(),

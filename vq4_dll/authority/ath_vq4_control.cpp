@@ -4,6 +4,7 @@
 
 #include "authority/ath_key_media.h"
 #include "authority/ath_secret.h"
+#include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
 #include "foundation/msc_string.h"
@@ -73,8 +74,17 @@ bool AthVQ4Control::HasDefaultPassword(uint16_t level) const {
     return AthSecret::IsHash(DefaultHash(level));
 }
 
+namespace {
+// A refused log-in is the operator's matter: logged as a refusal, never with the password.
+int RefuseLogIn(uint16_t level) {
+    reportRefusal("the password does not match", "log-in at level " + std::to_string(level),
+                  "authority/ath_vq4_control.cpp");
+    return 0;
+}
+}  // namespace
+
 int AthVQ4Control::SetLevel(uint16_t level, const std::string& password, bool push) {
-    if (level >= 2 && password.size() < 6) return 0;
+    if (level >= 2 && password.size() < 6) return RefuseLogIn(level);
     std::string typed = mscToUpperCopy(password);
     WipeOnExit wipeTyped(typed);
 
@@ -113,7 +123,7 @@ int AthVQ4Control::SetLevel(uint16_t level, const std::string& password, bool pu
         default:
             break;
     }
-    if (!accepted) return 0;
+    if (!accepted) return RefuseLogIn(level);
 
     SetCurrentLevel(newLevel);
     SetPassword(typed);

@@ -9,6 +9,7 @@
 
 #include "cfgmanager/vq_cfg_manager_services.h"
 #include "contour/con_vq4_areas.h"
+#include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_number_text.h"
 #include "foundation/msc_progress.h"
@@ -140,6 +141,10 @@ void VqCfgVq4ConfigManager::EnterConfigMode() {
 bool VqCfgVq4ConfigManager::ConfirmTransfer() {
     const bool confirmed = confirmationState_ == kConfirmed;
     Image(actual_).ConfirmEcho(confirmed);
+    // The operator's no is no fault: logged as a refusal, the error handler hears nothing.
+    if (!confirmed)
+        reportRefusal("the operator did not confirm the scanner's echo", "transfer",
+                      "cfgmanager/vq_cfg_vq4_config_manager.cpp");
     return confirmed;
 }
 

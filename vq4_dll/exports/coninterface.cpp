@@ -120,7 +120,14 @@ int ReadAreaFile(const char* fileName, ConArea& area) {
     if (!file) return -3;
     MscSaveIStream in(file, true);
     if (in.fail()) return -3;
-    in >> area;
+    try {
+        in >> area;
+    } catch (const MscRefusal&) {
+        throw;
+    } catch (const std::runtime_error&) {
+        // The area text's reader found no area in a sound container: the file's matter.
+        throw MscRefusal(kMscReasonBadContent);
+    }
     return 0;
 }
 

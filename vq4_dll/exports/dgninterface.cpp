@@ -179,8 +179,10 @@ int vqDgnGetDiagnosisValue(const char* name, unsigned short element, char* buffe
     });
 }
 
+// The program shows these values from the customer's level only; the file gives all of them.
 int vqDgnStoreDiagnosisValuesToFile(const char* fileName) {
     return vq4::Export(kModule, g_initialised, [fileName] {
+        if (!Allowed("LOAD_DIAGNOSIS_FROM_VQ")) return kRefused;
         if (!fileName) return -3;
         MscFileWriter file(fileName);
         if (!file.IsOpen()) return -3;

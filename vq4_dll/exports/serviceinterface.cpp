@@ -20,6 +20,11 @@
 namespace {
 
 constexpr const char* kModule = "src\\serviceinterface";
+constexpr int kRefused = -6;
+
+bool Allowed(const char* action) {
+    return VqCfgManagerServices::IsActionAllowed(action);
+}
 
 class ProgressWindow {
   public:
@@ -102,6 +107,8 @@ int serviceStoreCoDiCollectionToFile(const char* fileName) {
 
 int serviceDivideCoDiCollectionFile(const char* fileName) {
     return vq4::Guard<int>(kModule, vq4::kException, [fileName] {
+        // The text file opens the scrambled diagnosis values and error list to anyone.
+        if (!Allowed("DIVIDE_SERVICE_FILE")) return kRefused;
         const std::string name = fileName ? fileName : "";
         // The whole payload is read before anything is written, so that an output that happens
         // to carry the service file's own name cannot destroy it while it is read.

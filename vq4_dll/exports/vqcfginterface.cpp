@@ -12,6 +12,7 @@
 
 #include "cfgmanager/vq_cfg_manager_services.h"
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
+#include "config/vq_cfg_config_data.h"
 #include "contour/con_handle_table.h"
 #include "contour/con_vq4_areas.h"
 #include "diagnosis/dgn_manager.h"
@@ -51,6 +52,16 @@ std::unique_ptr<ConVQ4ConfigArea> g_teachInArea;
 template <class Body>
 int Run(Body&& body) {
     return vq4::Export(kModule, g_started.load(), std::forward<Body>(body));
+}
+
+// Reads a configuration file's content into the manager; a content not in the file's format is
+// the file's matter, refused with that reason.
+void LoadFile(std::istream& reader) {
+    try {
+        g_manager->LoadFromStream(reader);
+    } catch (const VqCfgConfigData::EX_InvalidFile&) {
+        throw MscRefusal(kMscReasonBadContent);
+    }
 }
 
 // The progress window of one action; closed on every way out of the function that opened it.
@@ -318,7 +329,7 @@ int vqCfgLoadConfigDataFromFile(const char* path) {
         return WithIncompatibilityBoxes(
             "MSG_ERROR_LOAD_CONFIG_DATA",
             kVersion | kApplication | kRefcont | kAreaNumber | kDistance, progress, [&] {
-                g_manager->LoadFromStream(reader);
+                LoadFile(reader);
                 progress.Close();
                 stsSetDisplaySFArea();
                 return 0;
@@ -340,7 +351,7 @@ int vqCfgLoadConfigDataFromFileAndStoreWithoutDialog(const char* path) {
             return result;
         };
         try {
-            g_manager->LoadFromStream(reader);
+            LoadFile(reader);
             return g_manager->StoreToDevice(true) ? 0 : kLoadedNotStored;
         } catch (const VqCfgConfigManager::EX_IncompatibleVersion& ex) {
             return reported(ex, __LINE__, -5);

@@ -121,11 +121,19 @@ void reportCaughtException(const char* sourceFile, int line) {
         throw;
     } catch (const EX_Base& ex) {
         reportException(ex, sourceFile, line);
+    } catch (const MscRefusal& refusal) {
+        reportRefusal(refusal.what(), "", sourceFile);
     } catch (const std::exception& ex) {
         reportStdException(ex, sourceFile, line);
     } catch (...) {
         reportException(EX_NotDefined(sourceFile, line), nullptr, 0);
     }
+}
+
+void reportRefusal(const std::string& reason, const std::string& what, const char* sourceFile) {
+    reportNote((what.empty() ? std::string() : what + " ") + "refused: " + PlainReason(reason),
+               sourceFile);
+    RememberReason(reason);
 }
 
 void reportNote(const std::string& text, const char* sourceFile) {
@@ -179,7 +187,6 @@ bool mscFileReadable(const std::string& path, const char* sourceFile) {
         refusal = kMscReasonUnreadableFile;
     }
     if (refusal == nullptr) return true;
-    reportNote("file " + path + " refused: " + refusal, sourceFile);
-    RememberReason(refusal);
+    reportRefusal(refusal, "file " + path, sourceFile);
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/ex_base.h"
@@ -21,8 +22,9 @@ std::string LangText(const std::string& panel, const std::string& id);
 
 void reportException(const EX_Base& ex, const char* sourceFile, int line);
 void reportStdException(const std::exception& ex, const char* sourceFile, int line);
-// Reports the exception being handled, of whatever type; call it only inside a catch block.
-// For a handler that goes on after a failure, so that its reason is not lost.
+// Reports the exception being handled, of whatever type (a refusal as a refusal); call it only
+// inside a catch block. For a handler that goes on after a failure, so that its reason is not
+// lost.
 void reportCaughtException(const char* sourceFile, int line);
 // The message of the exception being handled, of whatever type, for a log line of a handler
 // that goes on without the value; call it only inside a catch block.
@@ -56,6 +58,19 @@ bool mscFileReadable(const std::string& path, const char* sourceFile);
 // knows (a damaged save-stream container), else as it was logged; empty when nothing was
 // reported. Taking it forgets it, so that a stale reason never explains a later failure.
 std::string mscTakeLastReason();
+
+// A refusal that the caller or the operator caused (a file that is empty, damaged or cannot be
+// read, a value the settings cannot keep): no fault of the library. Thrown where it is found with
+// its reason as the message; the export frame logs it as a refusal and answers with its error
+// value, and the error handler hears nothing of it.
+class MscRefusal : public std::runtime_error {
+  public:
+    explicit MscRefusal(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// Logs "<what> refused: <reason>" (what may be empty) as a line of the exception log and keeps the
+// reason for mscTakeLastReason; the error handler is not called.
+void reportRefusal(const std::string& reason, const std::string& what, const char* sourceFile);
 
 // A line for the same log that is no fault of the program (a file it refused, a line of a file
 // it skipped): logged only, the error handler is not called.

@@ -2,7 +2,9 @@
 
 // The frame every exported function runs in: no exception ever leaves the library. Each
 // caught exception is logged with the module's name and reported to the error handler, and
-// the export answers with its error value (-1 for integer results).
+// the export answers with its error value (-1 for integer results). A refusal the caller or the
+// operator caused (MscRefusal) answers the same, but is logged as a refusal with its reason and
+// not reported: the error handler is for faults of the library.
 
 #include <exception>
 #include <utility>
@@ -23,6 +25,8 @@ R Guard(const char* module, R errorValue, Body&& body, OnError&& onError) {
         return std::forward<Body>(body)();
     } catch (const EX_Base& ex) {
         reportException(ex, module, __LINE__);
+    } catch (const MscRefusal& refusal) {
+        reportRefusal(refusal.what(), "", module);
     } catch (const std::exception& ex) {
         reportStdException(ex, module, __LINE__);
     } catch (...) {

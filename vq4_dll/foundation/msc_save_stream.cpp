@@ -21,8 +21,9 @@ constexpr std::streamoff kMaxHeader = 4096;
 constexpr std::streamoff kMaxTail = 160;
 constexpr std::string_view kDataEnd = " </data>\n";
 
+// A container we do not accept is the file's matter (damaged, or not one of ours).
 [[noreturn]] void Invalid() {
-    throw std::runtime_error(kMscSaveStreamInvalid);
+    throw MscRefusal(kMscSaveStreamInvalid);
 }
 
 bool IsSpace(char c) {
@@ -243,7 +244,7 @@ void MscSaveIStreamBuf::Check() {
         CheckContainer();
     } catch (const std::ios_base::failure&) {
         // The stream library's own text names no reason the operator could act on.
-        throw std::runtime_error(kMscReasonUnreadableFile);
+        throw MscRefusal(kMscReasonUnreadableFile);
     }
 }
 
@@ -252,7 +253,7 @@ void MscSaveIStreamBuf::CheckContainer() {
     if (!sb || file_.fail()) Invalid();
     const std::streamoff fileSize = sb->pubseekoff(0, std::ios::end, std::ios::in);
     // An empty file is no damaged one: nothing was ever written into it.
-    if (fileSize == 0) throw std::runtime_error(kMscReasonEmptyFile);
+    if (fileSize == 0) throw MscRefusal(kMscReasonEmptyFile);
     if (fileSize < 0) Invalid();
 
     // Trailer, taken from the end of the file.

@@ -18,9 +18,9 @@
 // A reader accepts a file only when its trailer stands at the end of the file, the size in
 // the trailer equals the number of payload bytes actually present between "<data> " and
 // " </data>", and the checksum matches; anything else (changed, truncated, foreign or missing
-// file) throws std::runtime_error("invalid checksum in stream"), an empty file and one that
-// cannot be read throw their own reasons (exception_report.h). No allocation ever depends on
-// a number read from the file.
+// file) throws the refusal MscRefusal("invalid checksum in stream"), an empty file and one that
+// cannot be read throw their own reasons as refusals (exception_report.h). No allocation ever
+// depends on a number read from the file.
 
 #include <cstdint>
 #include <filesystem>
@@ -41,7 +41,8 @@
 // the printable range, so a scrambled payload does not read as text.
 inline constexpr uint8_t kMscSaveStreamScramble = 0xA5;
 
-// The text every reader throws (as std::runtime_error) for a container it does not accept.
+// The text every reader throws (as MscRefusal, a std::runtime_error) for a container it does not
+// accept.
 inline constexpr const char* kMscSaveStreamInvalid = "invalid checksum in stream";
 
 // Payload store of the writer: scrambles, checksums and counts what goes to the file.
@@ -124,7 +125,7 @@ class MscSaveOFStream : public std::ostream {
 // exactly the payload, unscrambled, and end of file after it.
 class MscSaveIStreamBuf : public std::streambuf, public MscBase {
   public:
-    // Throws std::runtime_error(kMscSaveStreamInvalid) for a container it does not accept,
+    // Throws MscRefusal(kMscSaveStreamInvalid) for a container it does not accept,
     // kMscReasonEmptyFile for an empty file, kMscReasonUnreadableFile when reading fails.
     MscSaveIStreamBuf(std::istream& file, bool scramble);
 

@@ -99,7 +99,12 @@ bool PcCfgManager::SetStringParameter(const std::string& name, const std::string
     // still hears of it.
     std::string trimmed = value;
     mscTrim(trimmed);
-    if (trimmed.size() > kLongestString) return false;
+    if (trimmed.size() > kLongestString) {
+        reportRefusal(kMscReasonSettingTooLong,
+                      "the value " + name + " of " + std::to_string(trimmed.size()) + " characters",
+                      "foundation/pccfg_manager.cpp");
+        return false;
+    }
     static_cast<PcCfgContainer::StringParameter*>(p)->SetValue(trimmed);
     return true;
 }

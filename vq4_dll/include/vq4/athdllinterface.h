@@ -34,7 +34,8 @@ VQ4_API int athGetCurrentLevel(void);
 /* Points *text at the display name of the level in force (empty for level 0 and 4), valid
    until the next call. 0; -3 null pointer; -2; -1. */
 VQ4_API int athGetCurrentLevelDesc(const char** text);
-/* Sends the level in force to the scanner. 0; -2; -1 (also when not acknowledged). */
+/* Sends the level in force (with its password) to the scanner; it raises no level, so it asks
+   no right. 0; -2; -1 (also when not acknowledged). */
 VQ4_API int athUpdateAccessLevel(void);
 
 VQ4_EXTERN_C_END

@@ -56,7 +56,8 @@ VQ4_API int getNumberOfObjects(void);
    are averaged, the one after completes the teach-in and writes the average, shortened by
    offset mm, into the area. Outside the two angles the average is 0; they are compared with
    the distances' internal angles (180 minus the angle shown). It gives up after 60 s. 0, -3 a
-   teach-in exists, -4 unknown handle, -2, -1. */
+   teach-in exists, -4 unknown handle, -2, -1. It asks no right: only the caller's area changes
+   (the configuration's teach-in is vqCfgTeachInStart, with its right). */
 VQ4_API int cmdTeachInStart(uint32_t handle, uint16_t scans, uint16_t offset, double startAngle,
                             double stopAngle);
 /* Stops and deletes the teach-in: 0 completed, -4 failed (timed out or stopped before its end;

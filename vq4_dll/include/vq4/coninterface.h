@@ -90,7 +90,9 @@ VQ4_API int conGetRefcontSegment(uint32_t handle, char* buffer, uint32_t size, u
 
 /* Protected-area files. -4 for a null name, -3 when the file cannot be opened or written.
  * conLoadArea: -5 reference contour in an object field, -6 reference contour not offered by
- * the scanner, -7 a radius beyond the device's maximum; each after a message box. */
+ * the scanner, -7 a radius beyond the device's maximum; each after a message box. Neither asks
+ * a right: they move the area of the caller's own handle, never the configuration (a field
+ * reaches it through vqCfgSetContourParameter and its change level). */
 VQ4_API int conSaveArea(uint32_t handle, const char* fileName);
 VQ4_API int conLoadArea(uint32_t handle, const char* fileName);
 

@@ -33,7 +33,9 @@ VQ4_API int vqDgnLoadDiagnosis(void);
    length - 1 characters; an unknown name gives -1. */
 VQ4_API int vqDgnGetDiagnosisValue(const char* name, unsigned short element, char* buffer,
                                    int length);
-/* The text report of all values into a new (or emptied) file. -3 the file cannot be opened. */
+/* Reads all values from the scanner and writes their text report into a new (or emptied)
+   file. -6 below the level of the action "LOAD_DIAGNOSIS_FROM_VQ" (nothing read, no file
+   written); -3 the file cannot be opened. */
 VQ4_API int vqDgnStoreDiagnosisValuesToFile(const char* fileName);
 /* The error list text into a new (or emptied) file; an empty list leaves the file empty. */
 VQ4_API int vqDgnStoreErrorListToFile(const char* fileName);

@@ -79,6 +79,7 @@ VQ4_API int vqCfgGetContourParameter(int field, uint32_t handle, unsigned char d
 VQ4_API int vqCfgSetStandardConfig(void);
 /* 1 the actual data are valid; 0 not valid, not started or after an exception. */
 VQ4_API int vqCfgIsDataValid(void);
+/* Marks the actual data as not valid (asks no right: it withholds data, changes no value). */
 VQ4_API int vqCfgSetDataInValid(void);
 /* 0 stored; 1 nothing to store (after an information box); -3 not stored. */
 VQ4_API int vqCfgStoreChangedSF(void);
@@ -95,6 +96,7 @@ VQ4_API int vqCfgLoadOldConfigData(void);
 /* *changed := 1 or 0. */
 VQ4_API int vqCfgHasConfigChangedVsDevice(unsigned char* changed);
 VQ4_API int vqCfgHasConfigChangedVsFile(unsigned char* changed);
+/* Clear the marks of all parameters (ask no right: they change no value and send nothing). */
 VQ4_API int vqCfgResetConfigChangedVsDevice(void);
 VQ4_API int vqCfgResetConfigChangedVsFile(void);
 /* These answer 0 or 1 (0 also without manager and after an exception). */
