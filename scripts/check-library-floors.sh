@@ -96,7 +96,7 @@ if [[ -n $build ]]; then
     trap 'rm -f "$table" "$table.raw"' EXIT
     while IFS= read -r -d '' obj; do
         case $obj in
-            */vq4_core_obj.dir/* | */vq4_gui_obj.dir/*)
+            */vq4_core_obj.dir/* | */vq4_gui_obj.dir/* | */vq4_file_writer_obj.dir/*)
                 rel=${obj#*_obj.dir/}
                 src=$root/vq4_dll/${rel%.o}
                 ;;
@@ -115,7 +115,8 @@ if [[ -n $build ]]; then
                 $2 == "U" {print f, o, "U", $1, n; next}
                 $2 ~ /^[TDBR]$/ {print f, o, "D", $1, n}' >>"$table"
     done < <(find "$build" \( -path '*/vq4_core_obj.dir/*' -o -path '*/vq4_gui_obj.dir/*' \
-        -o -path '*/TVQ4Graph_package.dir/*' \) -name '*.o' -print0 2>/dev/null)
+        -o -path '*/vq4_file_writer_obj.dir/*' -o -path '*/TVQ4Graph_package.dir/*' \) \
+        -name '*.o' -print0 2>/dev/null)
     found=$(awk '
         $3 == "D" { if (!($4 in low) || $1 < low[$4]) { low[$4] = $1; name[$4] = $5 } next }
         { use[++n] = $0 }
