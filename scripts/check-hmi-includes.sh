@@ -280,7 +280,7 @@ if [[ -n $build ]]; then
         $1 == "S" { source = index($2, top "/") == 1 ? $2 : ""; if (source != "") reach(source); next }
         source != "" && $2 ~ ("^(" top "|vq4_dll|plot|vq4graph)/") && !($2 in seen) {
             print substr(source, length(top) + 2) " reads " $2 \
-                ", which no include the check followed reaches" > layers
+                ", which no include the check followed reaches" >> layers
         }
         END { close(layers) }
     ' "$work/read"

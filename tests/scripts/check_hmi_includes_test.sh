@@ -233,6 +233,15 @@ for deps in ninja depfiles; do
         >>"$work/joined_$deps/hmi/pages/measure/cyclic.cpp"
     DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "joined_$deps" pages/measure/cyclic.cpp
     expect "joined_$deps" 1 "layer violation: pages/measure/cyclic.cpp reads hmi/pages/configuration/vq_config.h, which no include the check followed reaches"
+
+    # What the text shows stays named beside what the compiler read.
+    put "macro_read_$deps" pages/configuration/vq_config.h
+    put "macro_read_$deps" pages/measure/cyclic.cpp
+    printf '%s\n' '#define HEADER "pages/configuration/vq_config.h"' '#include HEADER' \
+        >>"$work/macro_read_$deps/hmi/pages/measure/cyclic.cpp"
+    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "macro_read_$deps" pages/measure/cyclic.cpp
+    expect "macro_read_$deps" 1 "layer violation: pages/measure/cyclic.cpp includes HEADER: an include the check cannot follow"
+    expect "macro_read_$deps" 1 "0 include cycles, 2 layer violations: FAILED"
 done
 
 expect missing_root 2 "no folder"
