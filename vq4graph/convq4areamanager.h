@@ -100,10 +100,6 @@ class NamedPlotRegistry {
     TVQ4Graph* owner_;
 };
 
-}  // namespace vq4graph
-
-namespace vq4graph {
-
 // A contour drawn as a closed outline from the scanner's origin over every distance back to the
 // origin.
 class VQ4GRAPH_API ContourItem : public NamedPlot {
