@@ -12,7 +12,14 @@
 # include/vq4/) are for the facade alone; in a tree with the facade, only it includes
 # library/dll_exports.h or a vq4/ export header: the program reaches the library through
 # hmiLibrary().
-# Usage: scripts/check-hmi-includes.sh [root [compile_commands.json]]
+# Every file the includes reach is read, whatever its name ends in (.inl, .inc, .hpp ...), and a
+# link counts as the file it points to. A file of the program in a folder no layer names, and an
+# include the check cannot read (through a macro), are violations of their own.
+# Given the build folder too, the check reads what the compiler read (ninja's dependency log, or
+# the .d files of a build without it): each file of the project a source of the program read must
+# be reached by the includes the check followed from that source, else something walked around
+# it and it is named.
+# Usage: scripts/check-hmi-includes.sh [root [compile_commands.json [build dir]]]
 #   (root defaults to the repository's hmi/; the library is looked for beside it)
 # Exit status: 0 clean, 1 a cycle or a layer violation, 2 a bad root or file.
 set -euo pipefail
@@ -20,12 +27,17 @@ export LC_ALL=C
 
 root=${1:-"$(dirname "$0")/../hmi"}
 commands=${2:-}
+build=${3:-}
 if [[ ! -d $root ]]; then
     echo "check-hmi-includes: no folder $root" >&2
     exit 2
 fi
 if [[ -n $commands && ! -f $commands ]]; then
     echo "check-hmi-includes: no file $commands" >&2
+    exit 2
+fi
+if [[ -n $build && ! -d $build ]]; then
+    echo "check-hmi-includes: no folder $build" >&2
     exit 2
 fi
 root=$(cd "$root" && pwd -P)
@@ -35,11 +47,16 @@ top=$(basename "$root")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Every file of the program and of the library, relative to the project.
-(cd "$project" && for d in "$top" vq4_dll; do [[ ! -d $d ]] || find "$d" -type f; done | sort) \
-    >"$work/known"
-(cd "$root" && find . -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||' | sort) \
-    >"$work/files"
+# Every file of the program, of the library and of the parts beside it, relative to the project,
+# with the file it is once links are followed ("<path> <real path>"; outside the project the real
+# path is empty).
+(cd "$project" && for d in "$top" vq4_dll plot vq4graph; do [[ ! -d $d ]] || find -L "$d" -type f; done |
+    sort) >"$work/paths"
+(cd "$project" && tr '\n' '\0' <"$work/paths" | xargs -0r realpath -m --relative-to=. --) |
+    sed 's|^\.\./.*$||' | paste -d' ' "$work/paths" - >"$work/known"
+# The sources of the program, each once by its real path.
+awk -v top="$top" '$2 ~ ("^" top "/") && $2 ~ /\.(h|hh|hpp|hxx|cpp|cc|cxx|c|inc|inl|ipp|tcc)$/ {
+    print substr($2, length(top) + 2) }' "$work/known" | sort -u >"$work/files"
 
 # The include folders of each target, relative to the project ("." for the project itself), one
 # "<target> <folder>" a line in search order. The panel layer is a target of its own (ui/); the
@@ -92,13 +109,16 @@ else
     # through the plot's folder, the whole project.
     printf '%s\n' "ui $top" "program $top" "program vq4_dll/include" "program ." >"$work/search"
 fi
+# The library and the parts beside it find each other as vq4_dll/CMakeLists.txt gives them.
+printf '%s\n' "library vq4_dll" "library vq4_dll/include" "library ." >>"$work/search"
 
-# One awk pass reads every file, resolves its includes along the search path against the known
-# files and writes the module arrows (edges) and the layer violations (layers).
-awk -v root="$root" -v top="$top" -v known="$work/known" -v search="$work/search" \
-    -v edges="$work/edges" -v layers="$work/layers" '
+# One awk pass reads every file of the program and every file its includes reach, resolves their
+# includes along the search path against the known files and writes the module arrows (edges),
+# the layer violations (layers) and every include as file to file, by real paths (includes).
+awk -v project="$project" -v top="$top" -v known="$work/known" -v search="$work/search" \
+    -v edges="$work/edges" -v layers="$work/layers" -v includes="$work/includes" '
     function dirname(p) { return p ~ /\// ? substr(p, 1, match(p, /\/[^\/]*$/) - 1) : "" }
-    function module(p) { sub(/\.(h|cpp)$/, "", p); return p }
+    function module(p) { sub(/\.[^.\/]*$/, "", p); return p }
     # Folds "." and ".." out of a path; "" when it climbs above the project.
     function normal(p,    n, parts, out, depth, i) {
         n = split(p, parts, "/")
@@ -116,18 +136,18 @@ awk -v root="$root" -v top="$top" -v known="$work/known" -v search="$work/search
         for (i = 1; i <= depth; i++) p = p (i > 1 ? "/" : "") out[i]
         return p
     }
-    # The file an include names, relative to the project, as the compiler finds it; "" when it
-    # is none of the program or the library.
+    # The file an include of <from> (relative to the project) names, by its real path relative to
+    # the project, as the compiler finds it; "" when it is none of the known files.
     function resolve(from, inc, quoted,    g, i, d, p) {
         if (quoted) {
-            p = normal(top "/" dirname(from) "/" inc)
-            if (p != "" && (p in file)) return p
+            p = normal(dirname(from) "/" inc)
+            if (p != "" && (p in file)) return file[p]
         }
-        g = from ~ /^ui\// ? "ui" : "program"
+        g = program(from) == "" ? "library" : program(from) ~ /^ui\// ? "ui" : "program"
         for (i = 1; i <= nsearch[g]; i++) {
             d = folder[g, i]
             p = normal(d == "." ? inc : d "/" inc)
-            if (p != "" && (p in file)) return p
+            if (p != "" && (p in file)) return file[p]
         }
         return ""
     }
@@ -139,6 +159,8 @@ awk -v root="$root" -v top="$top" -v known="$work/known" -v search="$work/search
         return s[2]
     }
     function rootfile(p) { return p !~ /\// }
+    # The folders a layer names: a file anywhere else is held to no rule, so it is refused.
+    function placed(p) { return rootfile(p) || p ~ /^(app|ui|library)\// || page(p) != "" }
     function layer(from, to) {
         if (page(from) != "" && page(to) != "" && page(from) != page(to))
             return "a page includes another page"
@@ -165,8 +187,12 @@ awk -v root="$root" -v top="$top" -v known="$work/known" -v search="$work/search
         if (from ~ /^library\// || to !~ /^vq4_dll\// || to ~ /^vq4_dll\/include\/vq4\//) return ""
         return "the library'"'"'s internals outside the library facade"
     }
+    function enqueue(p) { if (!(p in queued)) { queued[p] = 1; queue[++nqueue] = p } }
     BEGIN {
-        while ((getline line < known) > 0) file[line] = 1
+        while ((getline line < known) > 0) {
+            split(line, w, " ")
+            file[w[1]] = w[2]
+        }
         close(known)
         while ((getline line < search) > 0) {
             split(line, w, " ")
@@ -174,20 +200,32 @@ awk -v root="$root" -v top="$top" -v known="$work/known" -v search="$work/search
         }
         close(search)
     }
-    { files[++nfiles] = $0; if ($0 ~ /^library\//) facade = 1 }
+    { enqueue(top "/" $0); if ($0 ~ /^library\//) facade = 1 }
     END {
-        for (f = 1; f <= nfiles; f++) {
-            from = files[f]
-            path = root "/" from
-            while ((getline line < path) > 0) {
-                if (line !~ /^[ \t]*#[ \t]*include[ \t]*["<]/) continue
+        for (q = 1; q <= nqueue; q++) {
+            path = queue[q]
+            rel = program(path)
+            from = rel
+            if (rel != "" && !placed(rel)) print rel ": a folder no layer names" > layers
+            while ((getline line < (project "/" path)) > 0) {
+                if (line !~ /^[ \t]*#[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) continue
                 inc = line
-                sub(/^[ \t]*#[ \t]*include[ \t]*/, "", inc)
+                sub(/^[ \t]*#[ \t]*(include_next|include|import)[ \t]*/, "", inc)
                 quoted = substr(inc, 1, 1) == "\""
+                if (!quoted && substr(inc, 1, 1) != "<") {
+                    # A macro or a line the preprocessor joins: nothing here can say what it names.
+                    if (rel != "") print rel " includes " inc ": an include the check cannot follow" > layers
+                    continue
+                }
                 inc = substr(inc, 2)
                 if (quoted) sub(/".*$/, "", inc)
                 else sub(/>.*$/, "", inc)
-                to = resolve(from, inc, quoted)
+                to = resolve(path, inc, quoted)
+                if (to != "") {
+                    print path, to > includes
+                    enqueue(to)
+                }
+                if (rel == "") continue
                 why = exported(from, inc, to)
                 if (why != "") print from " includes " inc ": " why > layers
                 why = internal(from, to)
@@ -199,15 +237,57 @@ awk -v root="$root" -v top="$top" -v known="$work/known" -v search="$work/search
                 a = module(from); b = module(to)
                 if (a != b) print a, b > edges
             }
-            close(path)
+            close(project "/" path)
         }
-        close(layers); close(edges)
+        close(layers); close(edges); close(includes)
     }
 ' "$work/files"
-touch "$work/edges" "$work/layers"
+touch "$work/edges" "$work/layers" "$work/includes"
 sort -u -o "$work/edges" "$work/edges"
 
-modules=$(sed -E 's/\.(h|cpp)$//' "$work/files" | sort -u | grep -c . || true)
+# What the compiler read, "<source> <file it read>" by real paths relative to the project, of the
+# program's sources; a file of the project the includes followed from the source do not reach was
+# reached some other way.
+if [[ -n $build ]]; then
+    build=$(cd "$build" && pwd -P)
+    if [[ -f $build/.ninja_deps ]]; then
+        # "<object>: #deps ..." and then one read file a line, indented; the source comes first.
+        ninja -C "$build" -t deps 2>/dev/null |
+            awk '/^[^ \t].*: #deps/ { first = 1; next } NF == 1 { print (first ? "S " : "D ") $1; first = 0 }'
+    else
+        # Make rules of the compiler's -MD: "<object>: <source> <read> ...", lines joined by "\".
+        find "$build" -name '*.d' -type f -print0 | xargs -0r cat |
+            awk '{ line = line $0; if (sub(/\\$/, " ", line)) next
+                   sub(/^[^:]*:/, "", line); n = split(line, w, " ")
+                   for (i = 1; i <= n; i++) print (i == 1 ? "S " : "D ") w[i]
+                   line = "" }'
+    fi >"$work/read.raw"
+    # Relative paths are the build folder's; each by its real path relative to the project.
+    cut -c3- "$work/read.raw" | (cd "$build" && tr '\n' '\0' | xargs -0r realpath -m -- ) |
+        (cd "$project" && tr '\n' '\0' | xargs -0r realpath -m --relative-to=. --) |
+        paste -d' ' <(cut -c1 "$work/read.raw") - >"$work/read"
+    awk -v top="$top" -v includes="$work/includes" -v layers="$work/layers" '
+        BEGIN { while ((getline line < includes) > 0) { split(line, w, " "); out[w[1]] = out[w[1]] " " w[2] } }
+        function reach(s,    stack, n, f, k, m, t) {
+            delete seen
+            seen[s] = 1; stack[n = 1] = s
+            while (n > 0) {
+                f = stack[n--]
+                m = split(out[f], t, " ")
+                for (k = 1; k <= m; k++) if (!(t[k] in seen)) { seen[t[k]] = 1; stack[++n] = t[k] }
+            }
+        }
+        $1 == "S" { source = index($2, top "/") == 1 ? $2 : ""; if (source != "") reach(source); next }
+        source != "" && $2 ~ ("^(" top "|vq4_dll|plot|vq4graph)/") && !($2 in seen) {
+            print substr(source, length(top) + 2) " reads " $2 \
+                ", which no include the check followed reaches" >> layers
+        }
+        END { close(layers) }
+    ' "$work/read"
+    nread=$(grep -c "^S $top/" "$work/read" || true)
+fi
+
+modules=$(sed -E 's/\.[^./]*$//' "$work/files" | sort -u | grep -c . || true)
 arrows=$(grep -c . "$work/edges" || true)
 status=0
 ncycles=0
@@ -252,7 +332,8 @@ if [[ -s $work/layers ]]; then
 fi
 
 if ((status == 0)); then
-    echo "check-hmi-includes: $modules modules, $arrows arrows, no cycle, no layer violation"
+    read=${build:+"; $nread sources read as the compiler read them"}
+    echo "check-hmi-includes: $modules modules, $arrows arrows, no cycle, no layer violation$read"
 else
     echo "check-hmi-includes: $modules modules, $arrows arrows, $ncycles include cycles," \
         "$nlayers layer violations: FAILED" >&2

@@ -3,7 +3,8 @@
 # layer) hold changeable data: at namespace scope, as a function's static or thread_local.
 # Everything a pass sets up belongs in its ProgramSession, the panel layer's state in its run
 # time; the only exceptions are the process-wide registries of the list of allowed names (by
-# default scripts/program-globals.allow), each with its reason.
+# default scripts/program-globals.allow), each in the one source file that may hold it and with
+# its reason: the same name anywhere else is new data.
 # Constants (read-only sections, relocated constant tables), the sanitizers' and the compiler's
 # own data (the guard of a static is left out, the static itself is not) and the data Qt
 # generates for its meta-objects are not the program's state.
@@ -20,8 +21,8 @@ allowed=$(cd "$(dirname "$allowed")" && pwd)/$(basename "$allowed")
 cd "$(dirname "$0")/.."
 BUILD=${1:-build/test}
 
-# One name a line as c++filt writes it, its reason after "#"; lines that are only a comment are
-# left out.
+# "<source under hmi/>: <name>" a line, the name as c++filt writes it, its reason after "#";
+# lines that are only a comment are left out.
 names=$(awk '
     /^[ \t]*(#|$)/ { next }
     {
@@ -33,11 +34,15 @@ names=$(awk '
         gsub(/^[ \t]+|[ \t]+$/, "", name)
         gsub(/^[ \t]+|[ \t]+$/, "", reason)
         if (reason == "") { print "without a reason: " name > "/dev/stderr"; bad = 1 }
-        print name
+        if (index(name, ": ") == 0) { print "without its source file: " name > "/dev/stderr"; bad = 1 }
+        file = substr(name, 1, index(name, ": ") - 1)
+        name = substr(name, index(name, ": ") + 2)
+        gsub(/^[ \t]+/, "", name)
+        print file ": " name
     }
     END { exit bad }
 ' "$allowed") || {
-    echo "check-program-globals: $allowed allows a name without a reason" >&2
+    echo "check-program-globals: $allowed allows a name without a reason or its source file" >&2
     exit 2
 }
 
@@ -54,8 +59,15 @@ seen=""
 # and their named variants) of every object, "<object>\t<name>"; the relocated constant tables
 # live in .data.rel.ro and are left out. One objdump for all: it is slow to start.
 while IFS=$'\t' read -r o name; do
-    if grep -qxF -- "$name" <<<"$names"; then
-        seen+="$name"$'\n'
+    # The source the object was compiled from, under hmi/.
+    src=${o#"$BUILD"/}
+    case $src in
+        hmi/ui/CMakeFiles/vq4_hmi_ui.dir/*) src=ui/${src#hmi/ui/CMakeFiles/vq4_hmi_ui.dir/} ;;
+        hmi/CMakeFiles/*.dir/*) src=${src#hmi/CMakeFiles/*.dir/} ;;
+    esac
+    src=${src%.o}
+    if grep -qxF -- "$src: $name" <<<"$names"; then
+        seen+="$src: $name"$'\n'
         continue
     fi
     list+="${o#"$BUILD"/}: $name"$'\n'

@@ -6,6 +6,9 @@
 # a page (pages/<page>/) the frame and the ground floor, never another page; the composition
 # root (the files at the top of hmi/) every page; main everything. Only strong definitions
 # count: an inline function or a template is defined again by every object that uses it.
+# The panel layer's table of callbacks by name is a way around the linker (a page could run
+# another page's handler by its name): no page registers, looks up or binds a handler by name; the
+# frame binds its panels by name, the composition root registers the pages' handlers.
 #   scripts/check-program-links.sh [build dir]      (default build/test)
 # Exit status: 0 clean, 1 a part uses a symbol of one above it or of another page, 2 no objects.
 set -euo pipefail
@@ -90,6 +93,13 @@ awk -F '\t' -v report="$work/uses" -v parts="$work/parts" '
     # every object that uses it.
     $3 ~ /^[TDBRGSC]$/ && !($4 in owner) { owner[$4] = $1; where[$4] = $2 }
     $3 == "U" { n++; user[n] = $1; obj[n] = $2; sym[n] = $4 }
+    # A plain function name, mangled: "_Z", its length, the name.
+    $3 == "U" && $1 ~ /^page:/ && match($4, /^_Z[0-9]+/) {
+        f = substr($4, RLENGTH + 1, substr($4, 3, RLENGTH - 2) + 0)
+        if (f ~ /^(uiFindCallback|uiRegisterCallbacks?|ui[A-Za-z]*ByName)$/)
+            print name($1) " (" $2 ") uses " $4 ": a handler by its name, which only the frame" \
+                " and the composition root bind" > report
+    }
     { seen[$1] = 1 }
     END {
         for (p in seen) print p > parts

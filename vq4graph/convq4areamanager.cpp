@@ -68,23 +68,18 @@ void NamedPlot::SetFillColor(TColor color) {
     graph_->setPlotFill(plot_, s.fill, toRgb(color));
 }
 
-}  // namespace vq4graph
-
-using vq4graph::FindItem;
-
 // ---- contours ----------------------------------------------------------------------------
 
-ConVq4AreaManager::ContourItem::ContourItem(const std::string& name, const ConArea& area,
-                                            vq4::plot::PlotWidget* graph, TVQ4Graph* owner,
-                                            bool visible, int initialPointCount)
+ContourItem::ContourItem(const std::string& name, const ConArea& area, vq4::plot::PlotWidget* graph,
+                         TVQ4Graph* owner, bool visible, int initialPointCount)
     : NamedPlot(name, graph, owner, visible, initialPointCount),
       area_(std::make_unique<ConArea>(area)) {}
 
-void ConVq4AreaManager::ContourItem::SetArea(const ConArea& area) {
+void ContourItem::SetArea(const ConArea& area) {
     *area_ = area;
 }
 
-void ConVq4AreaManager::ContourItem::Plot() {
+void ContourItem::Plot() {
     if (!CanPlot()) return;
     const uint32_t c = area_->GetDistanceCount();
     x_.assign(size_t(c) + 2, 0.0);
@@ -97,8 +92,30 @@ void ConVq4AreaManager::ContourItem::Plot() {
     PlotArrays();
 }
 
+// ---- polylines ---------------------------------------------------------------------------
+
+PolyLineItem::PolyLineItem(const std::string& name, const ConArea::Polygon& polygon,
+                           vq4::plot::PlotWidget* graph, TVQ4Graph* owner, bool visible,
+                           int initialPointCount)
+    : NamedPlot(name, graph, owner, visible, initialPointCount), polygon_(polygon) {}
+
+void PolyLineItem::Plot() {
+    if (!CanPlot()) return;
+    x_.clear();
+    y_.clear();
+    for (const ConArea::XYPoint& p : polygon_) {
+        x_.push_back(p.x);
+        y_.push_back(p.y);
+    }
+    PlotArrays();
+}
+
+}  // namespace vq4graph
+
+// ---- the registries ----------------------------------------------------------------------
+
 ConVq4AreaManager::ConVq4AreaManager(vq4::plot::PlotWidget* graph, TVQ4Graph* owner)
-    : graph_(graph), owner_(owner) {}
+    : NamedPlotRegistry(graph, owner) {}
 
 ConVq4AreaManager::~ConVq4AreaManager() = default;
 
@@ -114,10 +131,6 @@ void ConVq4AreaManager::InsertContour(const std::string& name, const ConArea& ar
     item->Plot();
 }
 
-void ConVq4AreaManager::RemoveContour(const std::string& name) {
-    if (Usable()) items_.erase(name);
-}
-
 ConArea& ConVq4AreaManager::GetContour(const std::string& name) {
     const auto it = items_.find(name);
     if (it == items_.end()) throw std::runtime_error("cannot find given contour");
@@ -125,14 +138,10 @@ ConArea& ConVq4AreaManager::GetContour(const std::string& name) {
     return it->second->GetArea();
 }
 
-void ConVq4AreaManager::UpdateContour(const std::string& name) {
-    if (ContourItem* item = FindItem(items_, name)) item->Plot();
-}
-
 void ConVq4AreaManager::CopyContour(const std::string& source, const std::string& target,
                                     bool visible) {
     if (!Usable()) return;
-    ContourItem* from = FindItem(items_, source);
+    ContourItem* from = Find(source);
     if (!from) return;
     auto& to = items_[target];
     if (!to)
@@ -144,68 +153,8 @@ void ConVq4AreaManager::CopyContour(const std::string& source, const std::string
     to->Plot();
 }
 
-void ConVq4AreaManager::ContourVisible(const std::string& name, bool visible) {
-    if (ContourItem* item = FindItem(items_, name)) item->SetVisible(visible);
-}
-
-bool ConVq4AreaManager::ContourVisible(const std::string& name) const {
-    const ContourItem* item = FindItem(items_, name);
-    return item && item->IsVisible();
-}
-
-void ConVq4AreaManager::ContourColor(const std::string& name, TColor color) {
-    if (ContourItem* item = FindItem(items_, name)) item->SetColor(color);
-}
-
-void ConVq4AreaManager::ContourLineWidth(const std::string& name, int width) {
-    if (ContourItem* item = FindItem(items_, name)) item->SetLineWidth(width);
-}
-
-void ConVq4AreaManager::ContourLineStyle(const std::string& name, CWLineStyles style) {
-    if (ContourItem* item = FindItem(items_, name)) item->SetLineStyle(style);
-}
-
-void ConVq4AreaManager::ContourPointStyle(const std::string& name, CWPointStyles style) {
-    if (ContourItem* item = FindItem(items_, name)) item->SetPointStyle(style);
-}
-
-void ConVq4AreaManager::ContourPointColor(const std::string& name, TColor color) {
-    if (ContourItem* item = FindItem(items_, name)) item->SetPointColor(color);
-}
-
-void ConVq4AreaManager::ContourFillToBase(const std::string& name, bool on) {
-    if (ContourItem* item = FindItem(items_, name)) item->SetFillToBase(on);
-}
-
-void ConVq4AreaManager::ContourFillColor(const std::string& name, TColor color) {
-    if (ContourItem* item = FindItem(items_, name)) item->SetFillColor(color);
-}
-
-std::vector<std::string> ConVq4AreaManager::Names() const {
-    return vq4graph::ItemNames(items_);
-}
-
-// ---- polylines ---------------------------------------------------------------------------
-
-PolyLineManager::PolyLineItem::PolyLineItem(const std::string& name,
-                                            const ConArea::Polygon& polygon,
-                                            vq4::plot::PlotWidget* graph, TVQ4Graph* owner,
-                                            bool visible, int initialPointCount)
-    : NamedPlot(name, graph, owner, visible, initialPointCount), polygon_(polygon) {}
-
-void PolyLineManager::PolyLineItem::Plot() {
-    if (!CanPlot()) return;
-    x_.clear();
-    y_.clear();
-    for (const ConArea::XYPoint& p : polygon_) {
-        x_.push_back(p.x);
-        y_.push_back(p.y);
-    }
-    PlotArrays();
-}
-
 PolyLineManager::PolyLineManager(vq4::plot::PlotWidget* graph, TVQ4Graph* owner)
-    : graph_(graph), owner_(owner) {}
+    : NamedPlotRegistry(graph, owner) {}
 
 PolyLineManager::~PolyLineManager() = default;
 
@@ -221,10 +170,6 @@ void PolyLineManager::InsertPolyline(const std::string& name, const ConArea::Pol
     item->Plot();
 }
 
-void PolyLineManager::RemovePolyline(const std::string& name) {
-    if (Usable()) items_.erase(name);
-}
-
 ConArea::Polygon& PolyLineManager::GetPolyline(const std::string& name) {
     const auto it = items_.find(name);
     if (it == items_.end()) throw std::runtime_error("cannot find given polygon");
@@ -232,51 +177,6 @@ ConArea::Polygon& PolyLineManager::GetPolyline(const std::string& name) {
     return it->second->GetPolygon();
 }
 
-void PolyLineManager::UpdatePolyline(const std::string& name) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->Plot();
-}
-
 void PolyLineManager::AddPolylinePoint(const std::string& name, const ConArea::XYPoint& point) {
     GetPolyline(name).AddPoint(point);
-}
-
-void PolyLineManager::PolylineVisible(const std::string& name, bool visible) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->SetVisible(visible);
-}
-
-bool PolyLineManager::PolylineVisible(const std::string& name) const {
-    const PolyLineItem* item = FindItem(items_, name);
-    return item && item->IsVisible();
-}
-
-void PolyLineManager::PolylineColor(const std::string& name, TColor color) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->SetColor(color);
-}
-
-void PolyLineManager::PolylineLineWidth(const std::string& name, int width) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->SetLineWidth(width);
-}
-
-void PolyLineManager::PolylineLineStyle(const std::string& name, CWLineStyles style) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->SetLineStyle(style);
-}
-
-void PolyLineManager::PolylinePointStyle(const std::string& name, CWPointStyles style) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->SetPointStyle(style);
-}
-
-void PolyLineManager::PolylinePointColor(const std::string& name, TColor color) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->SetPointColor(color);
-}
-
-void PolyLineManager::PolylineFillToBase(const std::string& name, bool on) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->SetFillToBase(on);
-}
-
-void PolyLineManager::PolylineFillColor(const std::string& name, TColor color) {
-    if (PolyLineItem* item = FindItem(items_, name)) item->SetFillColor(color);
-}
-
-std::vector<std::string> PolyLineManager::Names() const {
-    return vq4graph::ItemNames(items_);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "contour/con_area.h"
@@ -58,111 +59,109 @@ class VQ4GRAPH_API NamedPlot {
 template <class Item>
 using NamedPlots = std::map<std::string, std::unique_ptr<Item>>;
 
+// What the registries of both kinds do alike, by name. The look of an item (colour, line, points,
+// fill, visible flag) is set through NamedPlot's setters, for either kind and from the control.
 template <class Item>
-Item* FindItem(const NamedPlots<Item>& items, const std::string& name) {
-    const auto it = items.find(name);
-    return it == items.end() ? nullptr : it->second.get();
-}
+class NamedPlotRegistry {
+  public:
+    // Runs the setter on the named item; nothing when no item has the name.
+    template <class Arg>
+    void Set(const std::string& name, void (NamedPlot::*setter)(Arg),
+             std::type_identity_t<Arg> value) {
+        if (Item* item = Find(name)) (item->*setter)(value);
+    }
+    bool Visible(const std::string& name) const {
+        const Item* item = Find(name);
+        return item && item->IsVisible();
+    }
+    void Remove(const std::string& name) {
+        if (Usable()) items_.erase(name);
+    }
+    void Update(const std::string& name) {
+        if (Item* item = Find(name)) item->Plot();
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& [name, item] : items_) names.push_back(name);
+        return names;
+    }
 
-template <class Item>
-std::vector<std::string> ItemNames(const NamedPlots<Item>& items) {
-    std::vector<std::string> names;
-    for (const auto& [name, item] : items) names.push_back(name);
-    return names;
-}
+  protected:
+    NamedPlotRegistry(vq4::plot::PlotWidget* graph, TVQ4Graph* owner)
+        : graph_(graph), owner_(owner) {}
+    Item* Find(const std::string& name) const {
+        const auto it = items_.find(name);
+        return it == items_.end() ? nullptr : it->second.get();
+    }
+    bool Usable() const { return graph_ != nullptr && owner_ != nullptr; }
+
+    NamedPlots<Item> items_;
+    vq4::plot::PlotWidget* graph_;
+    TVQ4Graph* owner_;
+};
+
+// A contour drawn as a closed outline from the scanner's origin over every distance back to the
+// origin.
+class VQ4GRAPH_API ContourItem : public NamedPlot {
+  public:
+    ContourItem(const std::string& name, const ConArea& area, vq4::plot::PlotWidget* graph,
+                TVQ4Graph* owner, bool visible, int initialPointCount);
+    void SetArea(const ConArea& area);
+    ConArea& GetArea() { return *area_; }
+    void Plot();
+
+  private:
+    std::unique_ptr<ConArea> area_;
+};
+
+// An open line through the points in order.
+class VQ4GRAPH_API PolyLineItem : public NamedPlot {
+  public:
+    PolyLineItem(const std::string& name, const ConArea::Polygon& polygon,
+                 vq4::plot::PlotWidget* graph, TVQ4Graph* owner, bool visible,
+                 int initialPointCount);
+    void SetPolygon(const ConArea::Polygon& polygon) { polygon_ = polygon; }
+    ConArea::Polygon& GetPolygon() { return polygon_; }
+    void AddPoint(const ConArea::XYPoint& p) { polygon_.AddPoint(p); }
+    void Plot();
+
+  private:
+    ConArea::Polygon polygon_;
+};
 
 }  // namespace vq4graph
 
-class VQ4GRAPH_API ConVq4AreaManager {
+// The named contours; their look is set through Set() (as the control does).
+class VQ4GRAPH_API ConVq4AreaManager : public vq4graph::NamedPlotRegistry<vq4graph::ContourItem> {
   public:
-    // A contour drawn as a closed outline from the scanner's origin over every distance
-    // back to the origin.
-    class VQ4GRAPH_API ContourItem : public vq4graph::NamedPlot {
-      public:
-        ContourItem(const std::string& name, const ConArea& area, vq4::plot::PlotWidget* graph,
-                    TVQ4Graph* owner, bool visible, int initialPointCount);
-        void SetArea(const ConArea& area);
-        ConArea& GetArea() { return *area_; }
-        void Plot();
-
-      private:
-        std::unique_ptr<ConArea> area_;
-    };
+    using ContourItem = vq4graph::ContourItem;
 
     ConVq4AreaManager(vq4::plot::PlotWidget* graph, TVQ4Graph* owner);
     ~ConVq4AreaManager();
 
     void InsertContour(const std::string& name, const ConArea& area, int initialPointCount,
                        bool visible);
-    void RemoveContour(const std::string& name);
     ConArea& GetContour(const std::string& name);
-    void UpdateContour(const std::string& name);
     void CopyContour(const std::string& source, const std::string& target, bool visible);
-    void ContourVisible(const std::string& name, bool visible);
-    bool ContourVisible(const std::string& name) const;
-    void ContourColor(const std::string& name, TColor color);
-    void ContourLineWidth(const std::string& name, int width);
-    void ContourLineStyle(const std::string& name, CWLineStyles style);
-    void ContourPointStyle(const std::string& name, CWPointStyles style);
-    void ContourPointColor(const std::string& name, TColor color);
-    void ContourFillToBase(const std::string& name, bool on);
-    void ContourFillColor(const std::string& name, TColor color);
-
-    std::vector<std::string> Names() const;
-
-  private:
-    bool Usable() const { return graph_ != nullptr && owner_ != nullptr; }
-    vq4graph::NamedPlots<ContourItem> items_;
-    vq4::plot::PlotWidget* graph_;
-    TVQ4Graph* owner_;
+    bool ContourVisible(const std::string& name) const { return Visible(name); }
 };
 
-class VQ4GRAPH_API PolyLineManager {
+// The named polylines; their look is set through Set() (as the control does).
+class VQ4GRAPH_API PolyLineManager : public vq4graph::NamedPlotRegistry<vq4graph::PolyLineItem> {
   public:
-    // An open line through the points in order.
-    class VQ4GRAPH_API PolyLineItem : public vq4graph::NamedPlot {
-      public:
-        PolyLineItem(const std::string& name, const ConArea::Polygon& polygon,
-                     vq4::plot::PlotWidget* graph, TVQ4Graph* owner, bool visible,
-                     int initialPointCount);
-        void SetPolygon(const ConArea::Polygon& polygon) { polygon_ = polygon; }
-        ConArea::Polygon& GetPolygon() { return polygon_; }
-        void AddPoint(const ConArea::XYPoint& p) { polygon_.AddPoint(p); }
-        void Plot();
-
-      private:
-        ConArea::Polygon polygon_;
-    };
+    using PolyLineItem = vq4graph::PolyLineItem;
 
     PolyLineManager(vq4::plot::PlotWidget* graph, TVQ4Graph* owner);
     ~PolyLineManager();
 
     void InsertPolyline(const std::string& name, const ConArea::Polygon& polygon,
                         int initialPointCount, bool visible);
-    void RemovePolyline(const std::string& name);
     ConArea::Polygon& GetPolyline(const std::string& name);
-    void UpdatePolyline(const std::string& name);
     void AddPolylinePoint(const std::string& name, const ConArea::XYPoint& point);
-    void PolylineVisible(const std::string& name, bool visible);
-    bool PolylineVisible(const std::string& name) const;
-    void PolylineColor(const std::string& name, TColor color);
-    void PolylineLineWidth(const std::string& name, int width);
-    void PolylineLineStyle(const std::string& name, CWLineStyles style);
-    void PolylinePointStyle(const std::string& name, CWPointStyles style);
-    void PolylinePointColor(const std::string& name, TColor color);
-    void PolylineFillToBase(const std::string& name, bool on);
-    void PolylineFillColor(const std::string& name, TColor color);
-
-    std::vector<std::string> Names() const;
+    bool PolylineVisible(const std::string& name) const { return Visible(name); }
 
     // Kept for the define mode of the control: the points fixed so far, and whether a
     // polygon is being entered. The registry itself never reads them.
     int32_t point_count_ = 0;
     bool input_active_ = false;
-
-  private:
-    bool Usable() const { return graph_ != nullptr && owner_ != nullptr; }
-    vq4graph::NamedPlots<PolyLineItem> items_;
-    vq4::plot::PlotWidget* graph_;
-    TVQ4Graph* owner_;
 };

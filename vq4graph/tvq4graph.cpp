@@ -428,34 +428,30 @@ void TVQ4Graph::setCursorVisible(bool visible) {
 
 // ---- named contours and polylines: forwarded by name -----------------------------------------
 
-#define VQ4_AREA_FWD(method, type)                                \
-    void TVQ4Graph::method(const std::string& name, type value) { \
-        if (area_manager_) area_manager_->method(name, value);    \
-    }
-#define VQ4_POLY_FWD(method, type)                                     \
-    void TVQ4Graph::method(const std::string& name, type value) {      \
-        if (polyline_manager_) polyline_manager_->method(name, value); \
+// The look of a named item is one setter of NamedPlot, whichever registry holds the item.
+#define VQ4_LOOK(method, registry, setter, type)                                \
+    void TVQ4Graph::method(const std::string& name, type value) {               \
+        if (registry) registry->Set(name, &vq4graph::NamedPlot::setter, value); \
     }
 
-VQ4_AREA_FWD(ContourVisible, bool)
-VQ4_AREA_FWD(ContourColor, TColor)
-VQ4_AREA_FWD(ContourLineWidth, int)
-VQ4_AREA_FWD(ContourLineStyle, CWLineStyles)
-VQ4_AREA_FWD(ContourPointStyle, CWPointStyles)
-VQ4_AREA_FWD(ContourPointColor, TColor)
-VQ4_AREA_FWD(ContourFillToBase, bool)
-VQ4_AREA_FWD(ContourFillColor, TColor)
-VQ4_POLY_FWD(PolylineVisible, bool)
-VQ4_POLY_FWD(PolylineColor, TColor)
-VQ4_POLY_FWD(PolylineLineWidth, int)
-VQ4_POLY_FWD(PolylineLineStyle, CWLineStyles)
-VQ4_POLY_FWD(PolylinePointStyle, CWPointStyles)
-VQ4_POLY_FWD(PolylinePointColor, TColor)
-VQ4_POLY_FWD(PolylineFillToBase, bool)
-VQ4_POLY_FWD(PolylineFillColor, TColor)
+VQ4_LOOK(ContourVisible, area_manager_, SetVisible, bool)
+VQ4_LOOK(ContourColor, area_manager_, SetColor, TColor)
+VQ4_LOOK(ContourLineWidth, area_manager_, SetLineWidth, int)
+VQ4_LOOK(ContourLineStyle, area_manager_, SetLineStyle, CWLineStyles)
+VQ4_LOOK(ContourPointStyle, area_manager_, SetPointStyle, CWPointStyles)
+VQ4_LOOK(ContourPointColor, area_manager_, SetPointColor, TColor)
+VQ4_LOOK(ContourFillToBase, area_manager_, SetFillToBase, bool)
+VQ4_LOOK(ContourFillColor, area_manager_, SetFillColor, TColor)
+VQ4_LOOK(PolylineVisible, polyline_manager_, SetVisible, bool)
+VQ4_LOOK(PolylineColor, polyline_manager_, SetColor, TColor)
+VQ4_LOOK(PolylineLineWidth, polyline_manager_, SetLineWidth, int)
+VQ4_LOOK(PolylineLineStyle, polyline_manager_, SetLineStyle, CWLineStyles)
+VQ4_LOOK(PolylinePointStyle, polyline_manager_, SetPointStyle, CWPointStyles)
+VQ4_LOOK(PolylinePointColor, polyline_manager_, SetPointColor, TColor)
+VQ4_LOOK(PolylineFillToBase, polyline_manager_, SetFillToBase, bool)
+VQ4_LOOK(PolylineFillColor, polyline_manager_, SetFillColor, TColor)
 
-#undef VQ4_AREA_FWD
-#undef VQ4_POLY_FWD
+#undef VQ4_LOOK
 
 void TVQ4Graph::InsertContour(const std::string& name, const ConArea& area, int count,
                               bool visible) {
@@ -463,7 +459,7 @@ void TVQ4Graph::InsertContour(const std::string& name, const ConArea& area, int 
 }
 
 void TVQ4Graph::RemoveContour(const std::string& name) {
-    if (area_manager_) area_manager_->RemoveContour(name);
+    if (area_manager_) area_manager_->Remove(name);
 }
 
 ConArea& TVQ4Graph::GetContour(const std::string& name) {
@@ -472,7 +468,7 @@ ConArea& TVQ4Graph::GetContour(const std::string& name) {
 }
 
 void TVQ4Graph::UpdateContour(const std::string& name) {
-    if (area_manager_) area_manager_->UpdateContour(name);
+    if (area_manager_) area_manager_->Update(name);
 }
 
 bool TVQ4Graph::ContourVisible(const std::string& name) {
@@ -485,7 +481,7 @@ void TVQ4Graph::InsertPolyline(const std::string& name, const ConArea::Polygon& 
 }
 
 void TVQ4Graph::RemovePolyline(const std::string& name) {
-    if (polyline_manager_) polyline_manager_->RemovePolyline(name);
+    if (polyline_manager_) polyline_manager_->Remove(name);
 }
 
 ConArea::Polygon& TVQ4Graph::GetPolyline(const std::string& name) {
@@ -494,7 +490,7 @@ ConArea::Polygon& TVQ4Graph::GetPolyline(const std::string& name) {
 }
 
 void TVQ4Graph::UpdatePolyline(const std::string& name) {
-    if (polyline_manager_) polyline_manager_->UpdatePolyline(name);
+    if (polyline_manager_) polyline_manager_->Update(name);
 }
 
 bool TVQ4Graph::PolylineVisible(const std::string& name) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs scripts/check-hmi-includes.sh on small trees built in a temporary folder of its own and
 # checks its verdict and what it names for each.
-# Usage: check_hmi_includes_test.sh <path of check-hmi-includes.sh>
+# Usage: check_hmi_includes_test.sh <path of check-hmi-includes.sh> <C++ compiler>
 set -uo pipefail
 check=${1:?path of check-hmi-includes.sh}
+cxx=${2:?C++ compiler}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_hmi_includes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -54,10 +55,11 @@ EOF
 }
 
 # expect <tree> <exit status> <text the output must hold>: the check on <tree>/hmi, with the
-# tree's compile_commands.json when it has one.
+# tree's compile_commands.json when it has one and its build folder when it was compiled.
 expect() {
-    local tree=$1 want=$2 text=$3 out rc args=("$work/$1/hmi")
-    [[ -f $work/$tree/compile_commands.json ]] && args+=("$work/$tree/compile_commands.json")
+    local tree=$1 want=$2 text=$3 out rc args=("$work/$1/hmi" "")
+    [[ -f $work/$tree/compile_commands.json ]] && args[1]=$work/$tree/compile_commands.json
+    [[ -d $work/$tree/build ]] && args+=("$work/$tree/build")
     out=$("$check" "${args[@]}" 2>&1)
     rc=$?
     judge "$tree" "$want" "$text" "$out" "$rc"
@@ -165,6 +167,82 @@ put root_include ui/ui.h "<program_pages.h>"
 expect root_include 1 "layer violation: app/hmi_main.cpp includes program_pages.h: the composition root outside main"
 expect root_include 1 "layer violation: ui/ui.h includes program_pages.h"
 expect root_include 1 "0 include cycles, 2 layer violations: FAILED"
+
+# Includes the text alone did not show. Through a macro: nothing on the line says what it names.
+put macro pages/configuration/vq_config.h
+put macro pages/measure/cyclic.cpp
+printf '%s\n' '#define HEADER "../configuration/vq_config.h"' '#include HEADER' \
+    >>"$work/macro/hmi/pages/measure/cyclic.cpp"
+expect macro 1 "layer violation: pages/measure/cyclic.cpp includes HEADER: an include the check cannot follow"
+
+# Through a link: the page's own header is the other page's.
+put linked pages/configuration/vq_config.h
+put linked pages/measure/cyclic.cpp config_view.h
+ln -s ../configuration/vq_config.h "$work/linked/hmi/pages/measure/config_view.h"
+expect linked 1 "layer violation: pages/measure/cyclic.cpp includes pages/configuration/vq_config.h: a page includes another page"
+
+# Through a file of another kind than .h and .cpp, which is read like any other.
+for ext in hpp inc inl; do
+    put "kind_$ext" pages/configuration/vq_config.h
+    put "kind_$ext" pages/measure/cyclic.cpp "cyclic_parts.$ext"
+    put "kind_$ext" "pages/measure/cyclic_parts.$ext" ../configuration/vq_config.h
+    expect "kind_$ext" 1 "layer violation: pages/measure/cyclic_parts.$ext includes pages/configuration/vq_config.h: a page includes another page"
+done
+
+# Through a new folder, which no layer names: it would be held to no rule.
+put new_folder pages/configuration/vq_config.h
+put new_folder pages/measure/cyclic.cpp ../../shared/bridge.h
+put new_folder shared/bridge.h ../pages/configuration/vq_config.h
+expect new_folder 1 "layer violation: shared/bridge.h: a folder no layer names"
+
+# With the build folder the check reads what the compiler read: a directive the preprocessor joins
+# over two lines names nothing the text shows, but the compiler's dependencies name the file.
+# compile <tree> <file under hmi/>...: builds the files as a Ninja build does, keeping what each
+# read in the build folder's dependency log; without ninja, in the .d files the compiler wrote.
+compile() {
+    local tree=$1 dir=$work/$1/build
+    shift
+    mkdir -p "$dir"
+    {
+        printf 'rule cxx\n  command = %s -std=c++20 -I%s -MD -MF $out.d -c $in -o $out\n' \
+            "$cxx" "$work/$tree/hmi"
+        printf '  deps = gcc\n  depfile = $out.d\n'
+        for f in "$@"; do printf 'build %s.o: cxx %s\n' "${f//\//_}" "$work/$tree/hmi/$f"; done
+    } >"$dir/build.ninja"
+    if [[ ${DEPFILES:-} != 1 ]] && command -v ninja >/dev/null; then
+        ninja -C "$dir" >"$work/compile.log" 2>&1
+    else
+        for f in "$@"; do
+            "$cxx" -std=c++20 -I"$work/$tree/hmi" -MD -MF "$dir/${f//\//_}.o.d" \
+                -c "$work/$tree/hmi/$f" -o "$dir/${f//\//_}.o"
+        done >"$work/compile.log" 2>&1
+    fi || { echo "FAIL $tree: the fixture does not compile"; indent <"$work/compile.log"; failures=$((failures + 1)); }
+}
+for deps in ninja depfiles; do
+    put "read_clean_$deps" app/session.h
+    put "read_clean_$deps" pages/measure/cyclic.h ../../app/session.h
+    put "read_clean_$deps" pages/measure/cyclic.cpp cyclic.h app/session.h
+    put "read_clean_$deps" app/session.cpp session.h
+    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "read_clean_$deps" pages/measure/cyclic.cpp app/session.cpp
+    expect "read_clean_$deps" 0 "no layer violation; 2 sources read as the compiler read them"
+
+    put "joined_$deps" pages/configuration/vq_config.h
+    put "joined_$deps" pages/measure/cyclic.cpp cyclic.h
+    put "joined_$deps" pages/measure/cyclic.h
+    printf '%s\n' '# \' '  include "pages/configuration/vq_config.h"' \
+        >>"$work/joined_$deps/hmi/pages/measure/cyclic.cpp"
+    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "joined_$deps" pages/measure/cyclic.cpp
+    expect "joined_$deps" 1 "layer violation: pages/measure/cyclic.cpp reads hmi/pages/configuration/vq_config.h, which no include the check followed reaches"
+
+    # What the text shows stays named beside what the compiler read.
+    put "macro_read_$deps" pages/configuration/vq_config.h
+    put "macro_read_$deps" pages/measure/cyclic.cpp
+    printf '%s\n' '#define HEADER "pages/configuration/vq_config.h"' '#include HEADER' \
+        >>"$work/macro_read_$deps/hmi/pages/measure/cyclic.cpp"
+    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "macro_read_$deps" pages/measure/cyclic.cpp
+    expect "macro_read_$deps" 1 "layer violation: pages/measure/cyclic.cpp includes HEADER: an include the check cannot follow"
+    expect "macro_read_$deps" 1 "0 include cycles, 2 layer violations: FAILED"
+done
 
 expect missing_root 2 "no folder"
 put missing_commands app/a.cpp

@@ -84,6 +84,60 @@ expect linked 1 "check-library-floors: 1 includes or symbols reach a floor above
 rm -f "$work/linked/vq4_dll/dialogs/system/services.cpp"
 expect linked 0 "2 files and 2 objects, nothing reaches a floor above its own" build
 
+# Includes the text alone did not show: through a macro, through a link in the core's folder to a
+# form's header, and in files of other kinds than .h and .cpp, which are read like any other.
+put macro vq4_dll/foundation/a.cpp '#define FORM "dialogs/system/vcltext.h"' '#include FORM'
+expect macro 1 "vq4_dll/foundation/a.cpp:3 includes FORM, an include the check cannot follow"
+
+put linked_header vq4_dll/dialogs/system/vcltext.h
+put linked_header vq4_dll/foundation/a.cpp '#include "foundation/text.h"'
+ln -s ../dialogs/system/vcltext.h "$work/linked_header/vq4_dll/foundation/text.h"
+expect linked_header 1 "vq4_dll/foundation/a.cpp:2 includes foundation/text.h, a floor above its own"
+put linked_folder vq4_dll/dialogs/system/vcltext.h
+put linked_folder vq4_dll/status/s.cpp '#include "status/forms/vcltext.h"'
+ln -s ../dialogs/system "$work/linked_folder/vq4_dll/status/forms"
+expect linked_folder 1 "vq4_dll/status/s.cpp:2 includes status/forms/vcltext.h, a floor above its own"
+
+for ext in hpp inc inl; do
+    put "kind_$ext" vq4_dll/link/l.cpp "#include \"link/l_parts.$ext\""
+    put "kind_$ext" "vq4_dll/link/l_parts.$ext" '#include "config/cfg.h"' '#include "dialogs/system/vcltext.h"'
+    expect "kind_$ext" 1 "vq4_dll/link/l_parts.$ext:3 includes dialogs/system/vcltext.h, a floor above its own"
+done
+
+# With the build folder, what the compiler read: a directive the preprocessor joins over two
+# lines names nothing the text shows, but the compiler's dependencies name the file it read.
+# compile <tree> <file>...: builds the files as a Ninja build does, keeping what each read in the
+# build folder's dependency log; without ninja (DEPFILES=1), in the .d files the compiler wrote.
+compile() {
+    local tree=$1 dir=$work/$1/build
+    shift
+    mkdir -p "$dir"
+    {
+        printf 'rule cc\n  command = cc -I%s -MD -MF $out.d -x c -c $in -o $out\n' "$work/$tree/vq4_dll"
+        printf '  deps = gcc\n  depfile = $out.d\n'
+        for f in "$@"; do printf 'build %s.o: cc %s\n' "${f//\//_}" "$work/$tree/$f"; done
+    } >"$dir/build.ninja"
+    if [[ ${DEPFILES:-} != 1 ]] && command -v ninja >/dev/null; then
+        ninja -C "$dir" >"$work/compile.log" 2>&1
+    else
+        for f in "$@"; do
+            cc -I"$work/$tree/vq4_dll" -MD -MF "$dir/${f//\//_}.o.d" -x c -c "$work/$tree/$f" \
+                -o "$dir/${f//\//_}.o"
+        done >"$work/compile.log" 2>&1
+    fi || { echo "FAIL $tree: the fixture does not compile"; indent <"$work/compile.log"; failures=$((failures + 1)); }
+}
+for deps in ninja depfiles; do
+    put "read_$deps" vq4_dll/foundation/a.h
+    put "read_$deps" vq4_dll/dialogs/system/vcltext.h
+    put "read_$deps" vq4_dll/status/s.cpp '#include "foundation/a.h"'
+    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "read_$deps" vq4_dll/status/s.cpp
+    expect "read_$deps" 0 "1 sources read as the compiler read them" build
+    printf '%s\n' '# \' '  include "dialogs/system/vcltext.h"' >>"$work/read_$deps/vq4_dll/status/s.cpp"
+    rm -rf "$work/read_$deps/build"
+    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "read_$deps" vq4_dll/status/s.cpp
+    expect "read_$deps" 1 "vq4_dll/status/s.cpp reads vq4_dll/dialogs/system/vcltext.h, a floor above its own" build
+done
+
 if ((failures > 0)); then
     echo "$failures fixture cases failed"
     exit 1

@@ -77,17 +77,46 @@ Table& table() { static Table lib; return lib; }
 std::mutex& lock() { static std::mutex m; return m; }
 int g_other = 0;
 int other() { return ++g_other; }'
-allow registry "# the registries" "table()::lib  # one table per process" "lock()::m  # guards it"
+allow registry "# the registries" "library/library.cpp: table()::lib  # one table per process" \
+    "library/library.cpp: lock()::m  # guards it"
 expect registry 1 ": g_other"
-allow registry "table()::lib  # one table per process" "lock()::m  # guards it" \
-    "g_other  # a counter of the whole process"
+allow registry "library/library.cpp: table()::lib  # one table per process" \
+    "library/library.cpp: lock()::m  # guards it" \
+    "library/library.cpp: g_other  # a counter of the whole process"
 expect registry 0 "no changeable data outside the allowed registries"
 
-# A name allowed without its reason is refused, and so is a list that is not there.
+# A registry is allowed in its one source file: the same name written anew in another file, a
+# page or the panel layer, is new data, whatever namespace hides it.
+registries='library/library.cpp: table()::lib  # one table per process
+library/library.cpp: lock()::m  # guards it'
+object elsewhere "$lib/library/library.cpp.o" '#include <mutex>
+struct Table { int entries[4]; };
+Table& table() { static Table lib; return lib; }
+std::mutex& lock() { static std::mutex m; return m; }'
+object elsewhere "$lib/pages/measure/measure_display.cpp.o" 'struct Table { int n; };
+namespace { Table& table() { static Table lib; return lib; } }
+int rows() { return table().n; }'
+object elsewhere "$ui/ui_menu.cpp.o" '#include <mutex>
+std::mutex& lock() { static std::mutex m; return m; }'
+allow elsewhere "$registries"
+expect elsewhere 1 "hmi/CMakeFiles/vq4_hmi_lib.dir/pages/measure/measure_display.cpp.o: (anonymous namespace)::table()::lib"
+expect elsewhere 1 "hmi/ui/CMakeFiles/vq4_hmi_ui.dir/ui_menu.cpp.o: lock()::m"
+object moved "$lib/app/command_table.cpp.o" '#include <mutex>
+std::mutex& lock() { static std::mutex m; return m; }'
+object moved "$ui/ui_runtime.cpp.o" 'struct Table { int n; };
+Table& table() { static Table lib; return lib; }'
+allow moved "ui/ui_runtime.cpp: table()::lib  # the panel layer's table" \
+    "app/command_table.cpp: lock()::m  # guards it"
+expect moved 0 "no changeable data outside the allowed registries (2 allowed)"
+
+# A name allowed without its reason or without its source file is refused, and so is a list that
+# is not there.
 object no_reason "$lib/library/library.cpp.o" 'struct Table { int n; };
 Table& table() { static Table lib; return lib; }'
-allow no_reason "table()::lib"
+allow no_reason "library/library.cpp: table()::lib"
 expect no_reason 2 "without a reason"
+allow no_reason "table()::lib  # one table per process"
+expect no_reason 2 "without its source file"
 rm "$work/no_reason/allowed"
 out=$("$check" "$work/no_reason" "$work/no_reason/allowed" 2>&1)
 if [[ $? == 2 ]]; then

@@ -76,6 +76,33 @@ expect upwards 1 "library (library/dialogs.cpp.o) uses uiShow(int) of ui (ui_pan
 expect upwards 1 "plot (plot_scene.cpp.o) uses protectDefine() of page protect (pages/protect/def_pa.cpp.o)"
 expect upwards 1 "4 uses against the layers: FAILED"
 
+# The panel layer's table of callbacks by name reaches any handler without a link between the
+# parts: a page looking up, binding or registering a handler by name is refused; the frame binds
+# its panels' controls by name and the composition root registers the pages' handlers.
+program by_name
+object by_name "$ui/ui_runtime.cpp.o" 'typedef int (*Fn)(int);
+Fn uiFindCallback(const char*) { return nullptr; }
+int uiRegisterCallback(const char*, Fn) { return 0; }'
+object by_name "$ui/ui_panel.cpp.o" 'int uiShow(int panel) { return panel; }
+int uiInstallCtrlCallbackByName(int, int, const char*, void*) { return 0; }'
+object by_name "$lib/app/panel_builders.cpp.o" 'int uiInstallCtrlCallbackByName(int, int, const char*, void*);
+int buildMain() { return uiInstallCtrlCallbackByName(1, 2, "GraphCallback", nullptr); }'
+object by_name "$lib/program_pages.cpp.o" 'int measureDraw(); int protectDefine(); int uiShow(int);
+typedef int (*Fn)(int); int uiRegisterCallback(const char*, Fn); int graph(int);
+int programParts() { return measureDraw() + protectDefine() + uiShow(0) + uiRegisterCallback("GraphCallback", graph); }'
+object by_name "$lib/pages/protect/graph_define.cpp.o" 'int graph(int event) { return event; }'
+object by_name "$lib/pages/measure/measure_display.cpp.o" 'typedef int (*Fn)(int); Fn uiFindCallback(const char*);
+int uiShow(int);
+int measureDraw() { return uiFindCallback("GraphCallback")(uiShow(3)); }'
+object by_name "$lib/pages/protect/def_pa.cpp.o" 'int uiInstallCtrlCallbackByName(int, int, const char*, void*);
+int protectDefine() { return uiInstallCtrlCallbackByName(4, 5, "MeasureTimerCallback", nullptr); }'
+object by_name "$lib/pages/diagnosis/diagnosis.cpp.o" 'typedef int (*Fn)(int); int uiRegisterCallback(const char*, Fn);
+int diagnosisShow(int e) { return uiRegisterCallback("GraphCallback", [](int v) { return v; }) + e; }'
+expect by_name 1 "page measure (pages/measure/measure_display.cpp.o) uses uiFindCallback(char const*): a handler by its name, which only the frame and the composition root bind"
+expect by_name 1 "page protect (pages/protect/def_pa.cpp.o) uses uiInstallCtrlCallbackByName(int, int, char const*, void*): a handler by its name"
+expect by_name 1 "page diagnosis (pages/diagnosis/diagnosis.cpp.o) uses uiRegisterCallback(char const*, int (*)(int)): a handler by its name"
+expect by_name 1 "3 uses against the layers: FAILED"
+
 # An object of a folder that no layer names cannot pass unseen.
 program stray
 object stray "$lib/tools/helper.cpp.o" 'int helper() { return 0; }'

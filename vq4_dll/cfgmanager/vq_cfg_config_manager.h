@@ -290,6 +290,12 @@ class VqCfgConfigManager : public MscBase {
                         const std::unique_ptr<VqCfgConfigData>& from);
     // Hands the actual set's application to the status model; failures are swallowed.
     void TellApplication();
+    // What a load does once the temporary set is checked: it becomes the actual and the old set,
+    // and the flags and the status say where it came from. A set from the scanner is in sync
+    // with it and is the one a later store compares against; a set from a file is not yet in
+    // the scanner.
+    enum class LoadedFrom { Device, File };
+    void BookLoadedSet(LoadedFrom source);
 
     // Compatibility checks against the connected scanner (numbers as in the check table:
     // 1 version, 2 application, 3 reference contour, 4 number of fields, 5 field distance,

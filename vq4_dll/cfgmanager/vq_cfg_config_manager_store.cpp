@@ -284,21 +284,32 @@ void VqCfgConfigManager::LoadFromDevice() {
     temporary_->ReadAllFromDevice();
     if (!temporary_->IsValid()) throw EX_ErrorWhileLoading("cannot load from connected VQ");
     CheckVersion(kTemporaryId);
+    BookLoadedSet(LoadedFrom::Device);
+}
 
+void VqCfgConfigManager::BookLoadedSet(LoadedFrom source) {
+    const bool device = source == LoadedFrom::Device;
     CopySet(actual_, temporary_);
     CopySet(old_, actual_);
-    inSync_ = 1;
-    CopySet(storeTemporary_, actual_);
-    ResetChangedVsDevice();
+    inSync_ = device ? 1 : 0;
+    if (device) {
+        CopySet(storeTemporary_, actual_);
+        ResetChangedVsDevice();
+    } else {
+        ResetChangedVsFile();
+    }
 
-    TellStatus([](StsVQ4Info& s) {
+    TellStatus([device](StsVQ4Info& s) {
         s.ResetConfigChanged();
         s.ResetSFAreasChanged();
-        s.SetConfigSourceDevice();
+        if (device)
+            s.SetConfigSourceDevice();
+        else
+            s.SetConfigSourceFile();
     });
-    fromFile_ = 0;
-    notInDevice_ = 0;
-    notInFile_ = 1;
+    fromFile_ = device ? 0 : 1;
+    notInDevice_ = device ? 0 : 1;
+    notInFile_ = device ? 1 : 0;
     questionSuppressed_ = 0;
     TellApplication();
 }
@@ -330,20 +341,5 @@ void VqCfgConfigManager::LoadFromStream(std::istream& is) {
     if (!actual_ || !temporary_ || !old_) return;
     temporary_->LoadFromStream(is);
     RunChecks(kTemporaryId, CheckFor::Load);
-
-    *actual_ = *temporary_;
-    *old_ = *actual_;
-    inSync_ = 0;
-    ResetChangedVsFile();
-
-    TellStatus([](StsVQ4Info& s) {
-        s.ResetConfigChanged();
-        s.ResetSFAreasChanged();
-        s.SetConfigSourceFile();
-    });
-    fromFile_ = 1;
-    notInDevice_ = 1;
-    notInFile_ = 0;
-    questionSuppressed_ = 0;
-    TellApplication();
+    BookLoadedSet(LoadedFrom::File);
 }

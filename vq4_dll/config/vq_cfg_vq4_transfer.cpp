@@ -133,6 +133,32 @@ Clock::time_point DeadlineFor(uint32_t count) {
     return Clock::now() + std::chrono::milliseconds(VqCfgVQ4ConfigData::TransferDeadlineMs(count));
 }
 
+// Receives the data messages of a read or an echo up to the end of data: the answer the exchange
+// holds first, then what the line brings. Each goes to process, which says whether it was one of
+// the transfer's; the deadline follows the byte count, and missLimit other messages in a row end
+// the transfer as well.
+template <class Process>
+void ReceiveUntilEnd(Exchange& ex, uint32_t byteCount, uint32_t missLimit, Process process) {
+    uint32_t misses = 0;
+    const Clock::time_point deadline = DeadlineFor(byteCount);
+    while (true) {
+        if (Clock::now() >= deadline)
+            throw VqCfgConfigData::EX_ErrorWhileLoading("timeout while receiving data");
+        const PtkMessage* m = ex.answer ? ex.answer.release() : ex.Itf().WaitForMessage();
+        if (!m) throw VqCfgConfigData::EX_ErrorWhileLoading("timeout while receiving data");
+        const uint8_t id = IdOf(m);
+        if (process(m)) {
+            VqCfgServices::ProgressAdvance(kProgressStep);
+            misses = 0;
+        } else {
+            ++misses;
+        }
+        if (id == kEndOfData) break;
+        if (misses >= missLimit)
+            throw VqCfgConfigData::EX_ErrorWhileLoading("didn't received result");
+    }
+}
+
 uint32_t ProgressTotal(uint32_t first, uint32_t last) {
     // A one-byte range would announce 0, which the progress reporter cannot divide by.
     return last > first ? last - first : 1;
@@ -292,23 +318,10 @@ bool VqCfgVQ4ConfigData::WriteToDevice(uint32_t first, uint32_t last, bool finis
         if (expectEcho) {
             VqCfgServices::ProgressStart(ProgressTotal(first, last));
             VqCfgServices::ProgressSetAction("RECV_ECHO_DATA");
-            uint32_t misses = 0;
-            const Clock::time_point deadline = DeadlineFor(echoSize_);
-            while (true) {
-                if (Clock::now() >= deadline)
-                    throw EX_ErrorWhileLoading("timeout while receiving data");
-                const PtkMessage* m = ex.answer ? ex.answer.release() : ex.Itf().WaitForMessage();
-                if (!m) throw EX_ErrorWhileLoading("timeout while receiving data");
-                const uint8_t mid = IdOf(m);
-                if (ProcessTransferMessage(m, true)) {
-                    VqCfgServices::ProgressAdvance(kProgressStep);
-                    misses = 0;
-                } else {
-                    ++misses;
-                }
-                if (mid == kEndOfData) break;
-                if (misses >= kEchoMissLimit) throw EX_ErrorWhileLoading("didn't received result");
-            }
+            // The answer that opened the echo is its first data message.
+            ReceiveUntilEnd(ex, echoSize_, kEchoMissLimit, [this](const PtkMessage*& m) {
+                return ProcessTransferMessage(m, true);
+            });
             VqCfgServices::ProgressFinish();
             echoed = true;
         }
@@ -351,22 +364,8 @@ void VqCfgVQ4ConfigData::ReadFromDevice(uint32_t first, uint32_t last) {
     }
 
     VqCfgServices::ProgressStart(ProgressTotal(first, last));
-    uint32_t misses = 0;
-    const Clock::time_point deadline = DeadlineFor(last - first + 1);
-    while (true) {
-        if (Clock::now() >= deadline) throw EX_ErrorWhileLoading("timeout while receiving data");
-        const PtkMessage* m = ex.Itf().WaitForMessage();
-        if (!m) throw EX_ErrorWhileLoading("timeout while receiving data");
-        const uint8_t id = IdOf(m);
-        if (ProcessTransferMessage(m, false)) {
-            VqCfgServices::ProgressAdvance(kProgressStep);
-            misses = 0;
-        } else {
-            ++misses;
-        }
-        if (id == kEndOfData) break;
-        if (misses >= kReadMissLimit) throw EX_ErrorWhileLoading("didn't received result");
-    }
+    ReceiveUntilEnd(ex, last - first + 1, kReadMissLimit,
+                    [this](const PtkMessage*& m) { return ProcessTransferMessage(m, false); });
     VqCfgServices::ProgressFinish();
 
     if (delayOff) ex.RestoreWriteDelay();

@@ -10,55 +10,18 @@
 #include "foundation/msc_deferred_notice.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_string.h"
+#include "foundation/text_cursor.h"
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+// The data of a language file is read character by character, the two ways the format uses (the
+// next non-blank character and the next raw one), and its numbers are unsigned 16-bit decimals.
+bool ReadNumber(TextCursor& c, uint16_t& value) {
+    int64_t v = 0;
+    if (!c.ReadInteger(0, 0xFFFF, v)) return false;
+    value = static_cast<uint16_t>(v);
+    return true;
 }
-
-// Reads the data of a language file character by character, the two ways the format uses:
-// the next non-blank character (white space skipped) and the next raw character.
-class Cursor {
-  public:
-    explicit Cursor(const std::string& data) : data_(data) {}
-
-    bool NextNonBlank(char& c) {
-        while (pos_ < data_.size()) {
-            c = data_[pos_++];
-            if (!IsSpace(c)) return true;
-        }
-        return false;
-    }
-    bool NextRaw(char& c) {
-        if (pos_ >= data_.size()) return false;
-        c = data_[pos_++];
-        return true;
-    }
-    void PutBack() {
-        if (pos_ > 0) --pos_;
-    }
-    // An unsigned 16-bit decimal after white space.
-    bool ReadNumber(uint16_t& value) {
-        while (pos_ < data_.size() && IsSpace(data_[pos_])) ++pos_;
-        if (pos_ < data_.size() && data_[pos_] == '+') ++pos_;
-        uint32_t v = 0;
-        size_t digits = 0;
-        while (pos_ < data_.size() && data_[pos_] >= '0' && data_[pos_] <= '9') {
-            v = v * 10 + static_cast<uint32_t>(data_[pos_] - '0');
-            if (v > 0xFFFF) return false;
-            ++pos_;
-            ++digits;
-        }
-        if (digits == 0) return false;
-        value = static_cast<uint16_t>(v);
-        return true;
-    }
-
-  private:
-    const std::string& data_;
-    size_t pos_ = 0;
-};
 
 [[noreturn]] void Bad(const std::string& detail) {
     throw LangReader::EX_BadInputFormat(detail);
@@ -66,7 +29,7 @@ class Cursor {
 
 // Raw characters up to the closing quote, without escapes; false at the stop character or
 // the end of the data.
-bool ReadPlain(Cursor& c, char stop, std::string& out) {
+bool ReadPlain(TextCursor& c, char stop, std::string& out) {
     out.clear();
     char ch;
     while (c.NextRaw(ch)) {
@@ -78,7 +41,7 @@ bool ReadPlain(Cursor& c, char stop, std::string& out) {
 }
 
 // An escaped text after its opening quote.
-bool ReadEscaped(Cursor& c, std::string& out) {
+bool ReadEscaped(TextCursor& c, std::string& out) {
     out.clear();
     char ch;
     while (c.NextRaw(ch)) {
@@ -105,18 +68,18 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
-LangReader::Header ReadHeaderPart(Cursor& c) {
+LangReader::Header ReadHeaderPart(TextCursor& c) {
     LangReader::Header h;
     char ch;
     do {
         if (!c.NextNonBlank(ch)) Bad("search for text-start-character of the lang-id");
     } while (ch != '"');
     if (!ReadPlain(c, '{', h.langId)) Bad("read lang-id: " + h.langId);
-    if (!c.ReadNumber(h.number)) Bad("read lang-number ");
+    if (!ReadNumber(c, h.number)) Bad("read lang-number ");
     return h;
 }
 
-void ParseItem(Cursor& c, LangContainer& panel) {
+void ParseItem(TextCursor& c, LangContainer& panel) {
     const std::string& panelName = panel.GetName();
     std::string id;
     if (!ReadPlain(c, '}', id)) Bad("read id from panel " + panelName);
@@ -131,7 +94,7 @@ void ParseItem(Cursor& c, LangContainer& panel) {
     std::string description;
     if (!ReadEscaped(c, description)) Bad("read description of id " + id);
     uint16_t count = 0;
-    if (!c.ReadNumber(count)) Bad("read array-size of id " + id);
+    if (!ReadNumber(c, count)) Bad("read array-size of id " + id);
     // Elements are collected as they are read: the count alone never sizes an allocation.
     std::vector<std::string> elements;
     for (uint32_t k = 1; k <= count; ++k) {
@@ -276,12 +239,12 @@ std::string LangReader::CaughtReason() {
 }
 
 LangReader::Header LangReader::ParseHeader(const std::string& data) {
-    Cursor c(data);
+    TextCursor c(data);
     return ReadHeaderPart(c);
 }
 
 void LangReader::Parse(const std::string& data, PanelMap& panels) {
-    Cursor c(data);
+    TextCursor c(data);
     ReadHeaderPart(c);
     char ch;
     // An optional locale name, or the first panel.

@@ -6,61 +6,9 @@
 
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_string.h"
+#include "foundation/text_cursor.h"
 
 namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-class Cursor {
-  public:
-    explicit Cursor(const std::string& data) : data_(data) {}
-
-    void SkipSpace() {
-        while (pos_ < data_.size() && IsSpace(data_[pos_])) ++pos_;
-    }
-    bool AtEnd() const { return pos_ >= data_.size(); }
-
-    // Digits with an optional sign, within [min, max].
-    bool ReadInteger(int64_t min, int64_t max, int64_t& value) {
-        SkipSpace();
-        bool negative = false;
-        if (pos_ < data_.size() && (data_[pos_] == '+' || data_[pos_] == '-')) {
-            negative = data_[pos_] == '-';
-            ++pos_;
-        }
-        int64_t v = 0;
-        size_t digits = 0;
-        while (pos_ < data_.size() && data_[pos_] >= '0' && data_[pos_] <= '9') {
-            v = v * 10 + (data_[pos_] - '0');
-            if (v > max + 1) return false;  // far enough to know it is out of range
-            ++pos_;
-            ++digits;
-        }
-        if (digits == 0) return false;
-        if (negative) v = -v;
-        if (v < min || v > max) return false;
-        value = v;
-        return true;
-    }
-
-    // Skips everything up to a double quote, then takes the text up to the next one.
-    bool ReadQuoted(std::string& out) {
-        while (pos_ < data_.size() && data_[pos_] != '"') ++pos_;
-        if (pos_ >= data_.size()) return false;
-        ++pos_;
-        size_t end = data_.find('"', pos_);
-        if (end == std::string::npos) return false;
-        out.assign(data_, pos_, end - pos_);
-        pos_ = end + 1;
-        return true;
-    }
-
-  private:
-    const std::string& data_;
-    size_t pos_ = 0;
-};
 
 std::string Trimmed(std::string s) {
     mscTrim(s);
@@ -117,7 +65,7 @@ void PcCfgContainer::ReadLayout() {
 }
 
 void PcCfgContainer::Parse(const std::string& data, ParameterMap& parameters) {
-    Cursor c(data);
+    TextCursor c(data);
     for (;;) {
         c.SkipSpace();
         if (c.AtEnd()) return;  // the data ends where a record would begin: a normal end
