@@ -25,12 +25,12 @@ namespace {
 
 constexpr int kPort = 11;
 
-// Whether the line is held for exclusive use (a next start would get "Device or resource
-// busy"): 1 or 0, or -errno when it cannot be asked. Asked through the flag itself, since the
-// super user may open an exclusive line all the same.
+// Whether the line is held for exclusive use, asked as the next start would meet it: 1 or 0,
+// or -errno when it cannot be asked. An ordinary user's open is refused as busy while the flag
+// is on; the super user's open is not, so for it the flag itself is read.
 int exclusive(const std::string& device) {
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -errno;
+    if (fd < 0) return errno == EBUSY ? 1 : -errno;
     int flag = 0;
     const int r = ::ioctl(fd, TIOCGEXCL, &flag);
     const int error = errno;
