@@ -14,6 +14,7 @@
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "app/login.h"
+#include "app/program_exit.h"
 #include "app/reading.h"
 #include "library/library.h"
 #include "plot/plot_widget.h"
@@ -147,6 +148,8 @@ void completeStartup() {
         funcSetMenu(-1);
         enableTabPanel(-1);
     }
+    // Ended while the log-in was open: nothing more is read or offered.
+    if (hmiEndRequested()) return;
     if (st().was_connected == 1) {
         setTitle();
         showStatusInformation();

@@ -329,6 +329,8 @@ int hmiMain(int argc, char** argv) {
             doneDllFunctions();
         }
         hmiLibrary().system.doneStartup();
+        // The library is done; a next run in this process waits for the scanner again.
+        if (hmiEndRequested()) hmiLibrary().link.endCallWaits(0);
         if (hmiTakeExitSuspendedTimers()) uiResumeTimerCallbacks();
         uiDiscardPanel(session().panelMain);
         session().panelMain = 0;
