@@ -248,6 +248,7 @@ void hmiRegisterCallbacks() {
         {"PanelMainCallback", PanelMainCallback},
         {"ErrorHandlerListCallback", ErrorHandlerListCallback},
         {"TimerStatusCallback", TimerStatusCallback},
+        {"TimerConnectionCallback", TimerConnectionCallback},
         {"MessageCallback", MessageCallback},
         {"OkMessageCallback", OkMessageCallback},
         {"EventFunctionMainCallback", EventFunctionMainCallback},
