@@ -191,13 +191,12 @@ bool MscTimeout::Wait(uint32_t ms) {
     }
     if (Cut()) return false;
     waiting_ = true;
-    bool woken;
     if (ms == 0) {
         cv_.wait(lk, [this] { return wakeUpPending_ || Cut(); });
     } else {
         cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return wakeUpPending_ || Cut(); });
     }
-    woken = wakeUpPending_;
+    const bool woken = wakeUpPending_;
     wakeUpPending_ = false;
     waiting_ = false;
     return woken;
