@@ -14,6 +14,7 @@
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "app/login.h"
+#include "app/program_exit.h"
 #include "app/reading.h"
 #include "library/library.h"
 #include "plot/plot_widget.h"
@@ -147,6 +148,8 @@ void completeStartup() {
         funcSetMenu(-1);
         enableTabPanel(-1);
     }
+    // Ended while the log-in was open: nothing more is read or offered.
+    if (hmiEndRequested()) return;
     if (st().was_connected == 1) {
         setTitle();
         showStatusInformation();
@@ -199,6 +202,16 @@ void connectionGained() {
     }
     funcDrawAllProtectedAreas();
     setMenusOnProtectSheet();
+}
+
+// The connection field; set only when it changes, as each setting repaints it.
+void showConnection() {
+    const char* text = hmiLibrary().texts.textFromID(
+        "MAIN_PANEL", connected() ? "STATUS_VQ_CONNECT" : "STATUS_VQ_DISCONNECT");
+    std::string shown;
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT, &shown);
+    if (text != nullptr && shown != text)
+        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT, text);
 }
 
 void connectionLost() {
@@ -305,14 +318,11 @@ void pass() {
     }
     // 2: the link, and measurement reading on the two sheets that draw it.
     const int sheet = hmiActivePanel();
+    showConnection();
     if (connected()) {
-        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
-                     hmiLibrary().texts.textFromID("MAIN_PANEL", "STATUS_VQ_CONNECT"));
         if (sheet != 0 && (sheet == session().handleMeasure || sheet == session().handleProtect))
             startReading();
     } else {
-        uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_CONNECT,
-                     hmiLibrary().texts.textFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT"));
         stopReading();
     }
     funcSetActiveSFString();
@@ -372,6 +382,14 @@ int TimerStatusCallback(int, int, int event, void*, int, int) {
     uiSuspendTimerCallbacks();
     funcCyclicalProcessing();
     uiResumeTimerCallbacks();
+    return 0;
+}
+
+int TimerConnectionCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_TIMER_TICK) return 0;
+    // From the status pass's first showing on; inside a pass, a box's loop included, it keeps
+    // the field true to the link while the pass's own callbacks are held.
+    if (session().panelMain != 0 && st().startup_delay_count == 0) showConnection();
     return 0;
 }
 

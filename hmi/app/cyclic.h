@@ -9,6 +9,10 @@
 // Timer callback of the status timer: one pass with every timer callback suspended.
 int TimerStatusCallback(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
+// Timer callback of the connection timer, which ticks also while timer callbacks are suspended
+// (a box open inside a pass or a long call): shows the connection, starts nothing.
+int TimerConnectionCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                            int eventData2);
 // Draws the frame waiting in the measurement mailbox, if any, and frees the mailbox; on the
 // protective-field sheet a partial frame first asks the scanner for whole scans.
 void funcDrawMeasurement();

@@ -248,6 +248,7 @@ void hmiRegisterCallbacks() {
         {"PanelMainCallback", PanelMainCallback},
         {"ErrorHandlerListCallback", ErrorHandlerListCallback},
         {"TimerStatusCallback", TimerStatusCallback},
+        {"TimerConnectionCallback", TimerConnectionCallback},
         {"MessageCallback", MessageCallback},
         {"OkMessageCallback", OkMessageCallback},
         {"EventFunctionMainCallback", EventFunctionMainCallback},
@@ -329,6 +330,8 @@ int hmiMain(int argc, char** argv) {
             doneDllFunctions();
         }
         hmiLibrary().system.doneStartup();
+        // The library is done; a next run in this process waits for the scanner again.
+        if (hmiEndRequested()) hmiLibrary().link.endCallWaits(0);
         if (hmiTakeExitSuspendedTimers()) uiResumeTimerCallbacks();
         uiDiscardPanel(session().panelMain);
         session().panelMain = 0;

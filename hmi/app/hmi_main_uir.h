@@ -61,6 +61,8 @@ enum HmiMainPanelCtrl {
     PANEL_MAIN_TIMER_MEASURE = 61,
     PANEL_MAIN_TIMER_GRAPH = 62,
     PANEL_MAIN_TIMER = 63,
+    // the connection field, also while a box holds the other timers
+    PANEL_MAIN_TIMER_CONNECTION = 64,
 };
 
 // Size of the motion table: three rows under a title row, four columns and the row labels.

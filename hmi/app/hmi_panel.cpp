@@ -160,6 +160,7 @@ int initMainPanel() {
     uiSetActivePanel(session().handleMeasure);
 
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 1);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_CONNECTION, UI_ATTR_ENABLED, 1);
     drawVq();
     session().pages.protect->setToDefineMode(0);
     uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);

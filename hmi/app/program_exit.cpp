@@ -58,6 +58,9 @@ void funcEndProgramOnRequest() {
         uiSuspendTimerCallbacks();
         st().exit_suspended_timers = true;
     }
+    // The running call and every later one wait for no scanner: a silent one would hold the
+    // end for their time-outs.
+    hmiLibrary().link.endCallWaits(1);
     const int page = hmiActiveTabPage();
     if (session().panelMain != 0 && hmiLibrary().link.isConnect() == 1 && page != 0 &&
         page == session().handleProtect)

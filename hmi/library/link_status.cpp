@@ -11,6 +11,7 @@ LinkStatus defaultLinkStatus() {
     l.initSerialLink = initPtkVQInterfaceDLL;
     l.doneSerialLink = donePtkVQInterfaceDLL;
     l.setCommParameter = ptkSetCommParameter;
+    l.endCallWaits = ptkEndCallWaits;
     l.portFailureText = [](int port) {
         char text[512] = "";
         return getPcConfigPortFailureText(port, text, sizeof text) >= 0 ? std::string(text)

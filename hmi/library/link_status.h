@@ -16,6 +16,9 @@ struct LinkStatus {
         initSerialLink;
     std::function<int()> doneSerialLink;
     std::function<int(unsigned char port, int baudRate, int lineType)> setCommParameter;
+    // 1: the program ends, the running call and every later one wait for no scanner; 0: they
+    // wait their time again
+    std::function<int(int end)> endCallWaits;
     // why a serial port cannot be opened: "COM n: device: reason", empty when unknown
     std::function<std::string(int port)> portFailureText;
     // the status model

@@ -375,11 +375,11 @@ void applyCtrlStyle(Ctrl& c) {
     else if (bg >= 0 && c.kind == UI_CTRL_COMMAND_BUTTON)
         parts << QStringLiteral("border: 1px solid #808080; padding: 2px;");
     // Selector by class, so that a table's or ring's inner widgets keep their own look.
-    const QString sheet =
-        parts.isEmpty() ? QString()
-                        : QStringLiteral("%1 { %2 }")
-                              .arg(QString::fromLatin1(c.widget->metaObject()->className()),
-                                   parts.join(QLatin1Char(' ')));
+    const QString sheet = parts.isEmpty()
+                              ? QString()
+                              : QStringLiteral("%1 { %2 }")
+                                    .arg(QString::fromLatin1(c.widget->metaObject()->className()),
+                                         parts.join(QLatin1Char(' ')));
     // Each sheet set restyles, lays out and repaints the control, even an unchanged one.
     if (sheet != c.widget->styleSheet()) c.widget->setStyleSheet(sheet);
 }
@@ -756,6 +756,10 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value) {
         }
         if (attribute == UI_ATTR_INTERVAL)
             return uiSetCtrlAttribute(panel, ctrl, attribute, static_cast<double>(value));
+        if (attribute == UI_ATTR_TICKS_WHILE_SUSPENDED) {
+            c->ticksWhileSuspended = value != 0;
+            return UI_OK;
+        }
         return UI_ERR_ATTRIBUTE;
     }
     QWidget* w = c->widget.data();
@@ -918,6 +922,10 @@ int uiGetCtrlAttribute(int panel, int ctrl, int attribute, int* value) {
     if (c->kind == UI_CTRL_TIMER) {
         if (attribute == UI_ATTR_ENABLED) {
             *value = c->timer->isActive() ? 1 : 0;
+            return UI_OK;
+        }
+        if (attribute == UI_ATTR_TICKS_WHILE_SUSPENDED) {
+            *value = c->ticksWhileSuspended ? 1 : 0;
             return UI_OK;
         }
         return UI_ERR_ATTRIBUTE;
@@ -1314,9 +1322,9 @@ int uiSetTableRowLabelWidth(int panel, int ctrl, int width) {
 
 static void timerTick(int panel, int ctrl) {
     // Suspended timer callbacks lose their ticks, as does a timer whose callback still runs.
-    if (rt().timerSuspend.load() > 0) return;
     Ctrl* c = findCtrl(panel, ctrl);
     if (c == nullptr || c->inTimerCallback || c->callback == nullptr) return;
+    if (rt().timerSuspend.load() > 0 && !c->ticksWhileSuspended) return;
     c->inTimerCallback = true;
     callSafely(c->callback, panel, ctrl, UI_EVENT_TIMER_TICK, c->callbackData, 0, 0);
     if (Ctrl* after = findCtrl(panel, ctrl)) after->inTimerCallback = false;

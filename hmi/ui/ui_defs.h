@@ -136,23 +136,26 @@ enum UiAttribute {
     UI_ATTR_LABEL_LEFT,  // setting LEFT or TOP fixes the label where it is put
     UI_ATTR_LABEL_TOP,
     UI_ATTR_LABEL_WIDTH,
-    UI_ATTR_TEXT_COLOR,        // 0xRRGGBB
-    UI_ATTR_TEXT_BGCOLOR,      // 0xRRGGBB
-    UI_ATTR_FRAME_COLOR,       // 0xRRGGBB, a one-pixel frame; -1 = none
-    UI_ATTR_CMD_BUTTON_COLOR,  // 0xRRGGBB, face of a command button
-    UI_ATTR_ZPLANE_POSITION,   // 0 = in front of every other control of the panel
-    UI_ATTR_CTRL_MODE,         // UiCtrlMode
-    UI_ATTR_TEXT_JUSTIFY,      // UiJustify
-    UI_ATTR_CTRL_KIND,         // read only: UiCtrlKind
-    UI_ATTR_PRECISION,         // numeric: digits after the point
-    UI_ATTR_MIN_VALUE,         // numeric: double
-    UI_ATTR_MAX_VALUE,         // numeric: double
-    UI_ATTR_INTERVAL,          // timer: seconds, double
-    UI_ATTR_ENABLED,           // timer: int 0/1
-    UI_ATTR_REPORT_MOUSE,      // int 0/1 (default 1): report click events of this control; a
-                               // custom control that reports its own clicks switches it off
-    UI_ATTR_TEXT_ELIDE,        // text message, int 0/1 (default 0): a text too long for the
-                               // control ends in "…" and shows whole in the tool tip
+    UI_ATTR_TEXT_COLOR,             // 0xRRGGBB
+    UI_ATTR_TEXT_BGCOLOR,           // 0xRRGGBB
+    UI_ATTR_FRAME_COLOR,            // 0xRRGGBB, a one-pixel frame; -1 = none
+    UI_ATTR_CMD_BUTTON_COLOR,       // 0xRRGGBB, face of a command button
+    UI_ATTR_ZPLANE_POSITION,        // 0 = in front of every other control of the panel
+    UI_ATTR_CTRL_MODE,              // UiCtrlMode
+    UI_ATTR_TEXT_JUSTIFY,           // UiJustify
+    UI_ATTR_CTRL_KIND,              // read only: UiCtrlKind
+    UI_ATTR_PRECISION,              // numeric: digits after the point
+    UI_ATTR_MIN_VALUE,              // numeric: double
+    UI_ATTR_MAX_VALUE,              // numeric: double
+    UI_ATTR_INTERVAL,               // timer: seconds, double
+    UI_ATTR_ENABLED,                // timer: int 0/1
+    UI_ATTR_REPORT_MOUSE,           // int 0/1 (default 1): report click events of this control; a
+                                    // custom control that reports its own clicks switches it off
+    UI_ATTR_TEXT_ELIDE,             // text message, int 0/1 (default 0): a text too long for the
+                                    // control ends in "…" and shows whole in the tool tip
+    UI_ATTR_TICKS_WHILE_SUSPENDED,  // timer, int 0/1 (default 0): ticks also while timer
+                                    // callbacks are suspended; for a callback that only shows
+                                    // a state and starts nothing
     // menu bars
     UI_ATTR_ITEM_NAME = 70,  // string: text of a menu item or title of a menu
     UI_ATTR_MENU_NAME,       // string: same as UI_ATTR_ITEM_NAME, for menus

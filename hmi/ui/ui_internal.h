@@ -61,7 +61,8 @@ struct Ctrl {
     bool labelPinned = false;  // label placed explicitly; it no longer follows the control
     bool reportMouse = true;
     bool inTimerCallback = false;
-    bool lineModified = false;  // string/text box changed since the last commit
+    bool ticksWhileSuspended = false;  // timer: not held by uiSuspendTimerCallbacks
+    bool lineModified = false;         // string/text box changed since the last commit
     bool labelVisible = true;
     int activePage = 0;  // tab control: page last reported
     std::vector<ListItem> items;

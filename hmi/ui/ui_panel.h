@@ -140,8 +140,9 @@ int uiSetTableRowLabelWidth(int panel, int ctrl, int width);
 // ---- timer controls --------------------------------------------------------------------------
 
 // A timer control calls its callback with UI_EVENT_TIMER_TICK every interval seconds while
-// enabled. Ticks are dropped while timer callbacks are suspended (uiSuspendTimerCallbacks) and
-// while the same timer's callback still runs (a modal loop inside it).
+// enabled. Ticks are dropped while timer callbacks are suspended (uiSuspendTimerCallbacks), unless
+// the timer has UI_ATTR_TICKS_WHILE_SUSPENDED, and while the same timer's callback still runs (a
+// modal loop inside it).
 int uiNewTimer(int panel, int ctrlId, double intervalSeconds, int enabled);
 // Any thread: an extra tick of an enabled timer control as soon as the GUI thread is free, under
 // the same rules as its own ticks (dropped while suspended or while its callback runs). For data

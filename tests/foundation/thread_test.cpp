@@ -107,6 +107,46 @@ class CountingThread : public MscThread {
     }
 };
 
+// The end of the program cuts the waits of calls on the scanner, running and later ones, as
+// timed out; a thread's own waits keep their time. Each cut wait is far longer than the test's
+// deadline: only the cut ends it in time.
+TEST(MscCallWaitsTest, EndCutsRunningAndLaterCallWaitsButNotTheThreadsOwn) {
+    constexpr uint32_t kLong = 10 * 60 * 1000;
+    MscTimeout answer("answer", true);
+    std::atomic<int> ended{0};
+    std::atomic<bool> woken{true};
+    std::thread call([&] {
+        woken = answer.Wait(kLong);
+        ++ended;
+        MscThread::Sleep(kLong);  // a pause between steps, begun after the end
+        ++ended;
+    });
+    std::thread pause([&] {
+        MscThread::Sleep(kLong);
+        ++ended;
+    });
+    ASSERT_TRUE(vq4test::WaitUntil([&] { return answer.IsWaiting(); }));
+    MscCallWaits::End();
+    EXPECT_TRUE(vq4test::WaitUntil([&] { return ended.load() == 3; }));
+    call.join();
+    pause.join();
+    EXPECT_FALSE(woken.load());  // as timed out, not as an answer
+    EXPECT_TRUE(MscCallWaits::Ended());
+    // A later call wait ends at once; a wake-up that came first still counts.
+    EXPECT_FALSE(answer.Wait(kLong));
+    answer.WakeUp();
+    EXPECT_TRUE(answer.Wait(kLong));
+    // Not a call wait: it keeps its time.
+    MscTimeout own("own");
+    auto t0 = Clock::now();
+    EXPECT_FALSE(own.Wait(50));
+    EXPECT_GE(ElapsedMs(t0), 45);
+    MscCallWaits::Resume();
+    t0 = Clock::now();
+    EXPECT_FALSE(answer.Wait(50));
+    EXPECT_GE(ElapsedMs(t0), 45);
+}
+
 TEST(MscThreadTest, StopWakesTheBodyPromptly) {
     CountingThread th;
     th.Start();

@@ -253,6 +253,22 @@ TEST_F(CyclicTest, AnotherScannerLogsOutHidesTheFieldsReloadsAndShowsItsStatus) 
     EXPECT_EQ(0, session().ProtectedAreaStruct[5].plot);
 }
 
+// A box or question open inside a pass or a long call holds the timer callbacks; the connection
+// field follows the link all the same, both ways, so that "connected" is never shown for a link
+// the library knows to be gone. The loop of the wait stands for the box's.
+TEST_F(CyclicTest, TheConnectionFieldFollowsTheLinkWhileABoxHoldsTheTimerCallbacks) {
+    startUp(true);
+    const std::string on = text(PANEL_MAIN_STATUS_CONNECT);
+    const std::string off = hmiLibrary().texts.textFromID("MAIN_PANEL", "STATUS_VQ_DISCONNECT");
+    ASSERT_NE(on, off);
+    uiSuspendTimerCallbacks();
+    fake.connected = 0;
+    EXPECT_TRUE(waitFor([&] { return text(PANEL_MAIN_STATUS_CONNECT) == off; }));
+    fake.connected = 1;
+    EXPECT_TRUE(waitFor([&] { return text(PANEL_MAIN_STATUS_CONNECT) == on; }));
+    uiResumeTimerCallbacks();
+}
+
 TEST_F(CyclicTest, OperationModeAndFieldStatusShowTheirTextOnTheirColour) {
     startUp(false);
     const struct {

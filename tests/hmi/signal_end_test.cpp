@@ -7,16 +7,24 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
+#include "app/hmi_chain.h"
 #include "app/hmi_main.h"
 #include "hmi_test_support.h"
+#include "library/dialogs.h"
 #include "library/dll_exports.h"
 
 using namespace hmitest;
@@ -25,12 +33,12 @@ namespace {
 
 constexpr int kPort = 11;
 
-// Whether the line is held for exclusive use (a next start would get "Device or resource
-// busy"): 1 or 0, or -errno when it cannot be asked. Asked through the flag itself, since the
-// super user may open an exclusive line all the same.
+// Whether the line is held for exclusive use, asked as the next start would meet it: 1 or 0,
+// or -errno when it cannot be asked. An ordinary user's open is refused as busy while the flag
+// is on; the super user's open is not, so for it the flag itself is read.
 int exclusive(const std::string& device) {
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -errno;
+    if (fd < 0) return errno == EBUSY ? 1 : -errno;
     int flag = 0;
     const int r = ::ioctl(fd, TIOCGEXCL, &flag);
     const int error = errno;
@@ -47,7 +55,7 @@ int storedSetting(const char* name) {
     return value;
 }
 
-class SignalEndTest : public HmiTest, public ::testing::WithParamInterface<int> {
+class SignalEndFixture : public HmiTest {
   protected:
     void SetUp() override {
         HmiTest::SetUp();
@@ -85,6 +93,7 @@ class SignalEndTest : public HmiTest, public ::testing::WithParamInterface<int> 
     }
     void TearDown() override {
         if (emulator_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(emulator_.processId()), SIGCONT);
             emulator_.terminate();
             if (!emulator_.waitForFinished(30000)) emulator_.kill();
         }
@@ -93,6 +102,55 @@ class SignalEndTest : public HmiTest, public ::testing::WithParamInterface<int> 
 
     QProcess emulator_;
     std::string pty_;
+};
+
+class SignalEndTest : public SignalEndFixture, public ::testing::WithParamInterface<int> {};
+
+// Moments at which something would hold the end: the log-in window open on the demo scanner,
+// which then falls silent (the status information would be read from it next); a step of the
+// start-up chain on the simulated scanner, which answers no request; a box about an unreadable
+// setting open while the program starts on the simulated scanner.
+enum class Moment { LoginWindow, StartupChain, SettingsBox };
+
+struct EndCase {
+    const char* name;
+    Moment moment;
+    int signal;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalMomentTest : public SignalEndFixture, public ::testing::WithParamInterface<EndCase> {
+  protected:
+    // The signal, once, when `now` first holds; checked inside whatever loop runs then.
+    void raiseWhen(std::function<bool()> now) {
+        const auto begun = std::chrono::steady_clock::now();
+        QObject::connect(&watch_, &QTimer::timeout, [this, now, begun] {
+            // A moment that never comes fails the test instead of holding it.
+            if (!raised_ && std::chrono::steady_clock::now() - begun > vq4test::kWaitDeadline) {
+                watch_.stop();
+                uiQuitUserInterface(0);
+                return;
+            }
+            if (raised_ || !now()) return;
+            watch_.stop();
+            if (GetParam().moment == Moment::LoginWindow)
+                ::kill(static_cast<pid_t>(emulator_.processId()), SIGSTOP);
+            raise();
+        });
+        watch_.start(10);
+    }
+    void raise() {
+        raised_ = true;
+        raisedAt_ = std::chrono::steady_clock::now();
+        ::kill(::getpid(), GetParam().signal);
+    }
+
+    QTimer watch_;
+    bool raised_ = false;
+    std::chrono::steady_clock::time_point raisedAt_;
 };
 
 }  // namespace
@@ -130,3 +188,83 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest, ::testing::Values(SIGTERM, SIGI
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
+
+// The end comes at once whatever runs: the call that waits for the scanner stops at its wait, no
+// later one waits, the windows close as the operator's exit closes them, the port is released and
+// the settings are kept. A call on a scanner that does not answer lasts at least one
+// acknowledgement wait of the link unless the end cuts it; an end that waited for it (and for the
+// calls after it) took that long and more. The bound is that wait, not a speed goal: the end
+// itself takes a small part of it however busy the machine.
+TEST_P(SignalMomentTest, EndsWithoutWaitingForTheScannerReleasesThePortAndKeepsTheSettings) {
+    constexpr auto kAcknowledgementWait = std::chrono::milliseconds(5000);
+    const EndCase& c = GetParam();
+    std::vector<char*> args;
+    char name[] = "hmi_tests";
+    char source[] = "-source";
+    char simulate[] = "simulate";
+    args.push_back(name);
+    if (c.moment != Moment::LoginWindow) {
+        args.push_back(source);
+        args.push_back(simulate);
+    }
+    args.push_back(nullptr);
+    bool loginShown = false;
+    switch (c.moment) {
+        case Moment::LoginWindow:
+            hmiLibrary().dialogs.initAuthorityDialog = [&loginShown] {
+                loginShown = true;
+                return library::defaultDialogs().initAuthorityDialog();
+            };
+            raiseWhen([&loginShown] {
+                return loginShown && QApplication::activeModalWidget() != nullptr;
+            });
+            // Where the operator left the window.
+            hmiHooks().mainPanelShown = [] { uiSetPanelPos(session().panelMain, 61, 73); };
+            break;
+        case Moment::StartupChain:
+            for (HmiInitStep& step : hmiInitSteps()) {
+                if (std::strcmp(step.name, "authority") != 0) continue;
+                step.run = [this, real = step.run](int argc, char** argv) {
+                    raise();
+                    return real(argc, argv);
+                };
+            }
+            break;
+        case Moment::SettingsBox: {
+            // A remembered folder too long for the settings reader.
+            std::ofstream(std::filesystem::path(settingsHome()) / "Tarvo" / "settings.reg",
+                          std::ios::app)
+                << "\n[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram]\n"
+                << "\"LAST_AREA_PATH\"=\"" << std::string(20000, 'x') << "\"\n";
+            raiseWhen([] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible()) return true;
+                return false;
+            });
+            break;
+        }
+    }
+    EXPECT_EQ(0, hmiMain(static_cast<int>(args.size()) - 1, args.data()));
+    const auto took = std::chrono::steady_clock::now() - raisedAt_;
+    ASSERT_TRUE(raised_) << c.name << ": the moment never came";
+    EXPECT_LT(took, kAcknowledgementWait)
+        << c.name << ": ended after "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // No window is left open, none waits for an answer.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    if (c.moment == Moment::LoginWindow) {
+        EXPECT_EQ(exclusive(pty_), 0);
+        EXPECT_EQ(storedSetting("Window-Left"), 73);
+        EXPECT_EQ(storedSetting("Window-Top"), 61);
+    }
+    EXPECT_EQ(storedSetting("COM"), kPort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SignalMomentTest,
+    ::testing::Values(EndCase{"LoginWindowSIGTERM", Moment::LoginWindow, SIGTERM},
+                      EndCase{"LoginWindowSIGINT", Moment::LoginWindow, SIGINT},
+                      EndCase{"StartupChainOnTheSimulatedScanner", Moment::StartupChain, SIGTERM},
+                      EndCase{"SettingsBox", Moment::SettingsBox, SIGTERM}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 // Timer controls and the process-wide suspension of their callbacks.
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "ui_test_support.h"
@@ -62,6 +63,39 @@ TEST_F(TimerTest, SuspendedTicksAreDroppedAlsoInsideANestedModalLoop) {
 
     uiResumeTimerCallbacks();
     ASSERT_TRUE(waitFor([&] { return ticks.count(UI_EVENT_TIMER_TICK) > 0; }));
+}
+
+// A timer that only shows a state ticks on inside a suspended modal loop; the others stay held.
+TEST_F(TimerTest, ATimerThatTicksWhileSuspendedIsNotHeldByTheSuspension) {
+    const int shows = uiNewTimer(panel, 10, 0.005, 1);
+    ASSERT_EQ(10, shows);
+    Recorder shown;
+    uiInstallCtrlCallback(panel, shows, Recorder::callback, &shown);
+    int flag = 1;
+    uiGetCtrlAttribute(panel, shows, UI_ATTR_TICKS_WHILE_SUSPENDED, &flag);
+    EXPECT_EQ(0, flag);
+    EXPECT_EQ(UI_OK, uiSetCtrlAttribute(panel, shows, UI_ATTR_TICKS_WHILE_SUSPENDED, 1));
+    uiGetCtrlAttribute(panel, shows, UI_ATTR_TICKS_WHILE_SUSPENDED, &flag);
+    EXPECT_EQ(1, flag);
+
+    uiSuspendTimerCallbacks();
+    ticks.calls.clear();
+    shown.calls.clear();
+    const int popup = uiNewPanel(panel, "modal", 10, 10, 80, 120);
+    // The modal loop ends once the flagged timer has ticked in it, or after the tests' deadline.
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (shown.count(UI_EVENT_TIMER_TICK) >= 3 || since.elapsed() > vq4test::kWaitMs)
+            uiEndPopup(popup, 3);
+    });
+    poll.start(5);
+    EXPECT_EQ(3, uiRunPopup(popup));
+    uiDiscardPanel(popup);
+    EXPECT_GE(shown.count(UI_EVENT_TIMER_TICK), 3);
+    EXPECT_EQ(0, ticks.count(UI_EVENT_TIMER_TICK));
+    uiResumeTimerCallbacks();
 }
 
 TEST_F(TimerTest, SuspensionCountsAndNeverGoesBelowZero) {

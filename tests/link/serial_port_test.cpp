@@ -38,6 +38,28 @@ std::string MessageOf(F&& f) {
     return "<nothing thrown>";
 }
 
+// Why port kPort cannot be opened, or "<nothing thrown>".
+std::string OpenFailure() {
+    return MessageOf<ComSerialItf::EX_ItfInitFailed>(
+        [] { ComWinNTSerialItf itf(kPort, 57600, true); });
+}
+
+// What binds only an ordinary user (the exclusive flag, a file's rights) is asked in a child
+// process as one: 1 the check held, 0 it did not, -1 no ordinary user can be taken here (a user
+// namespace whose root is the only user it maps).
+int HoldsForAnOrdinaryUser(bool (*check)()) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return 0;
+    return WEXITSTATUS(status) == 2 ? -1 : WEXITSTATUS(status) == 0 ? 1 : 0;
+}
+
 TEST(ComParameterTest, FirstValueOutOfRangeNamesItself) {
     struct Case {
         uint32_t port, baud;
@@ -225,28 +247,22 @@ TEST_F(SerialLineTest, WriteDelayPausesAfterEveryByte) {
 
 TEST_F(SerialLineTest, LineCannotBeOpenedTwice) {
     ComWinNTSerialItf itf(kPort, 57600, true);
-    auto secondOpen = [] {
-        return MessageOf<ComSerialItf::EX_ItfInitFailed>(
-            [&] { ComWinNTSerialItf second(kPort, 57600, true); });
-    };
-    const std::string expected = "COM9: cannot open serial interface: Device or resource busy";
+    static const std::string expected =
+        "COM9: cannot open serial interface: Device or resource busy";
     if (geteuid() != 0) {
-        std::string msg = secondOpen();
+        const std::string msg = OpenFailure();
         EXPECT_NE(msg.find(expected), std::string::npos) << msg;
         return;
     }
-    // The exclusive flag does not bind root: try as an ordinary user in a child process.
+    // The flag does not bind the administrator's right: try as an ordinary user first (a second
+    // open that succeeds here would take the line from the first). Root inside a user namespace
+    // has that right only there: the flag binds it, and it may have no ordinary user to become.
     ASSERT_EQ(::chmod(emu_->SlavePath().c_str(), 0666), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        _exit(secondOpen().find(expected) != std::string::npos ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int held =
+        HoldsForAnOrdinaryUser([] { return OpenFailure().find(expected) != std::string::npos; });
+    if (held < 0 && OpenFailure().find(expected) != std::string::npos) held = 1;
+    if (held < 0) GTEST_SKIP() << "no ordinary user to try the second open as";
+    EXPECT_EQ(held, 1);
 }
 
 TEST_F(SerialLineTest, FailedReopenKeepsTheOldLineOpenAndReading) {
@@ -292,11 +308,9 @@ TEST_F(SerialLineTest, NonStandardRatesReachTheLine) {
     s.stopBits = 2;
     s.dataBits = 7;
     ASSERT_EQ(port.Configure(s), 0);
-    int fd = ::open(emu_->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) GTEST_SKIP() << "exclusive line";
+    // Asked through the port's own descriptor: a second open is refused while it holds the line.
     struct termios2 tio;
-    ASSERT_EQ(ioctl(fd, TCGETS2, &tio), 0);
-    ::close(fd);
+    ASSERT_EQ(ioctl(port.Descriptor(), TCGETS2, &tio), 0);
     EXPECT_EQ(tio.c_ospeed, 109714u);
     EXPECT_EQ(tio.c_ispeed, 109714u);
     // A pseudo terminal keeps 8 data bits without parity whatever it is told.
@@ -318,28 +332,17 @@ TEST(SerialPortErrorTest, MissingDeviceAndMissingRightsSayWhy) {
     { std::ofstream(path) << "x"; }
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     serialPortSetDeviceOverride(kPort, path);
-    auto tryOpen = [] {
-        return MessageOf<ComSerialItf::EX_ItfInitFailed>(
-            [] { ComWinNTSerialItf itf(kPort, 57600, true); });
-    };
-    if (geteuid() != 0) {
-        msg = tryOpen();
-        EXPECT_NE(msg.find("Permission denied"), std::string::npos) << msg;
-    } else {
-        // Root opens anything: ask as an ordinary user in a child process.
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-            _exit(tryOpen().find("Permission denied") != std::string::npos ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    msg = OpenFailure();
+    const bool refusedHere = msg.find("Permission denied") != std::string::npos;
+    // A user with the administrator's right opens it all the same: ask as an ordinary user.
+    const int held =
+        refusedHere || geteuid() != 0 ? (refusedHere ? 1 : 0) : HoldsForAnOrdinaryUser([] {
+            return OpenFailure().find("Permission denied") != std::string::npos;
+        });
     serialPortSetDeviceOverride(kPort, "");
     ::unlink(path.c_str());
+    if (held < 0) GTEST_SKIP() << "no ordinary user to try the locked device as";
+    EXPECT_EQ(held, 1) << msg;
 }
 
 TEST(SerialPortErrorTest, PortNumbersMapToDevicePaths) {

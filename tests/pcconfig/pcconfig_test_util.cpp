@@ -96,7 +96,7 @@ int ErrorAsNobody(const std::function<int()>& errorOf) {
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return WEXITSTATUS(status) == 255 ? kNoOrdinaryUser : WEXITSTATUS(status);
 }
 
 }  // namespace pcconfig_test

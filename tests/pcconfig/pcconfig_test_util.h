@@ -70,8 +70,10 @@ void WhenShown(std::function<void(T&)> action) {
     });
 }
 
-// Whether a child process running as an unprivileged user sees `errorOf(device)` answer
-// EACCES; skips when the test cannot switch users. `errorOf` runs in the child.
+// What `errorOf` answers (its low 8 bits) in a child process running as an unprivileged user;
+// kNoOrdinaryUser when this user has the administrator's right and cannot become an ordinary one
+// (root of a user namespace that maps no other user), -1 when the child did not end normally.
+inline constexpr int kNoOrdinaryUser = -2;
 int ErrorAsNobody(const std::function<int()>& errorOf);
 
 }  // namespace pcconfig_test

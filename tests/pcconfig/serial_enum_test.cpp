@@ -50,7 +50,9 @@ TEST_F(SerialEnumTest, ADeviceWithoutReadAndWriteRightsIsRefusedForTheUser) {
     Pty pty;
     ASSERT_EQ(0, ::chmod(pty.Path().c_str(), 0));
     const std::string device = pty.Path();
-    EXPECT_EQ(EACCES, ErrorAsNobody([device] { return serialProbeDevice(device); }));
+    const int probed = ErrorAsNobody([device] { return serialProbeDevice(device); });
+    if (probed == kNoOrdinaryUser) GTEST_SKIP() << "no ordinary user to try the device as";
+    EXPECT_EQ(EACCES, probed);
     EXPECT_EQ(EACCES, ErrorAsNobody([device] { return serialOpenFailure(device); }));
 }
 
@@ -164,5 +166,6 @@ TEST_F(SerialEnumTest, FailureTextForMissingRightsNamesTheDialoutGroup) {
                    ? 1
                    : 3;
     });
+    if (found == kNoOrdinaryUser) GTEST_SKIP() << "no ordinary user to try the device as";
     EXPECT_EQ(1, found);
 }

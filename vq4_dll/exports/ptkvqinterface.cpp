@@ -15,6 +15,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_exit.h"
 #include "foundation/msc_single_instance.h"
+#include "foundation/msc_thread.h"
 #include "link/com_winnt_serial_itf.h"
 #include "link/ptk_message.h"
 #include "link/ptk_timing.h"
@@ -38,7 +39,7 @@ std::unique_ptr<ComSerialItf> g_serial;
 std::unique_ptr<PtkVQ4Interface> g_interface;
 
 void Pause(uint32_t ms) {
-    if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms) MscThread::Sleep(ms);
 }
 
 void ApplyLineType(ComWinNTSerialItf* port, int lineType) {
@@ -191,4 +192,12 @@ int ptkSetCommParameter(unsigned char port, int baudRate, int lineType) {
         }
         return 0;
     });
+}
+
+int ptkEndCallWaits(int end) {
+    if (end != 0)
+        MscCallWaits::End();
+    else
+        MscCallWaits::Resume();
+    return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "foundation/log_directory.h"
@@ -133,7 +134,56 @@ bool MscInternalSignal::IsSignalled() const {
 
 // ---------------------------------------------------------------------------------------------
 
-MscTimeout::MscTimeout(const std::string& name) : name_(name + "-timeout") {}
+namespace {
+
+// The call waits that exist, so that an end reaches those already waiting.
+struct CallWaits {
+    std::atomic<bool> ended{false};
+    std::mutex mutex;
+    std::set<MscTimeout*> waits;
+    // The pauses of MscThread::Sleep.
+    std::condition_variable pauses;
+};
+
+CallWaits& callWaits() {
+    static CallWaits* const waits = new CallWaits;  // outlives every waiting thread
+    return *waits;
+}
+
+}  // namespace
+
+namespace MscCallWaits {
+void End() {
+    CallWaits& c = callWaits();
+    std::lock_guard<std::mutex> lk(c.mutex);
+    c.ended.store(true);
+    for (MscTimeout* wait : c.waits) wait->CallWaitsEnded();
+    c.pauses.notify_all();
+}
+void Resume() {
+    callWaits().ended.store(false);
+}
+bool Ended() {
+    return callWaits().ended.load();
+}
+}  // namespace MscCallWaits
+
+MscTimeout::MscTimeout(const std::string& name, bool callWait)
+    : name_(name + "-timeout"), callWait_(callWait) {
+    if (!callWait_) return;
+    std::lock_guard<std::mutex> lk(callWaits().mutex);
+    callWaits().waits.insert(this);
+}
+
+MscTimeout::~MscTimeout() {
+    if (!callWait_) return;
+    std::lock_guard<std::mutex> lk(callWaits().mutex);
+    callWaits().waits.erase(this);
+}
+
+bool MscTimeout::Cut() const {
+    return callWait_ && MscCallWaits::Ended();
+}
 
 bool MscTimeout::Wait(uint32_t ms) {
     std::unique_lock<std::mutex> lk(mutex_);
@@ -141,14 +191,14 @@ bool MscTimeout::Wait(uint32_t ms) {
         wakeUpPending_ = false;
         return true;
     }
+    if (Cut()) return false;
     waiting_ = true;
-    bool woken;
     if (ms == 0) {
-        cv_.wait(lk, [this] { return wakeUpPending_; });
-        woken = true;
+        cv_.wait(lk, [this] { return wakeUpPending_ || Cut(); });
     } else {
-        woken = cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return wakeUpPending_; });
+        cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return wakeUpPending_ || Cut(); });
     }
+    const bool woken = wakeUpPending_;
     wakeUpPending_ = false;
     waiting_ = false;
     return woken;
@@ -159,6 +209,12 @@ void MscTimeout::WakeUp() {
         std::lock_guard<std::mutex> lk(mutex_);
         wakeUpPending_ = true;
     }
+    cv_.notify_all();
+}
+
+void MscTimeout::CallWaitsEnded() {
+    // Taken so that a wait between its check and its sleep is not missed.
+    { std::lock_guard<std::mutex> lk(mutex_); }
     cv_.notify_all();
 }
 
@@ -255,5 +311,7 @@ void MscThread::Run() {
 }
 
 void MscThread::Sleep(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    CallWaits& c = callWaits();
+    std::unique_lock<std::mutex> lk(c.mutex);
+    c.pauses.wait_for(lk, std::chrono::milliseconds(ms), [&c] { return c.ended.load(); });
 }

@@ -103,18 +103,38 @@ class MscInternalSignal : public MscThreadBase {
     bool signalled_ = false;
 };
 
+// The waits of a call on the scanner (an acknowledgement, an answer, a pause between the steps
+// of an exchange) while the program ends: it does not wait for a scanner that may never answer.
+// End() cuts those running now and every later one, as if their time had run out, until
+// Resume(). The waits of the library's own threads (read, connection check, viewers) are not
+// call waits: they keep their pace and end with their thread.
+namespace MscCallWaits {
+void End();
+void Resume();
+bool Ended();
+}  // namespace MscCallWaits
+
 // Interruptible wait. A wake-up that arrives while nobody waits is kept and ends the next
-// wait at once, so a stop request just before a long wait is never lost.
+// wait at once, so a stop request just before a long wait is never lost. A call wait (see
+// MscCallWaits) also ends, as timed out, when the call waits are ended.
 class MscTimeout : public MscThreadBase {
   public:
-    explicit MscTimeout(const std::string& name);
+    explicit MscTimeout(const std::string& name, bool callWait = false);
+    ~MscTimeout() override;
+    MscTimeout(const MscTimeout&) = delete;
+    MscTimeout& operator=(const MscTimeout&) = delete;
     // ms == 0 waits until WakeUp. Returns true when ended by WakeUp.
     bool Wait(uint32_t ms);
     void WakeUp();
     bool IsWaiting() const;
+    // Ends a running call wait (the call waits were ended meanwhile).
+    void CallWaitsEnded();
 
   private:
+    bool Cut() const;
+
     std::string name_;
+    const bool callWait_;
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     bool waiting_ = false;
@@ -149,6 +169,7 @@ class MscThread : public MscThreadBase {
 
     // Sleeps up to ms on the thread's own timeout; Stop ends it early. true when woken.
     bool Wait(uint32_t ms) { return sleep_.Wait(ms); }
+    // A pause of a call on the scanner: a call wait (MscCallWaits).
     static void Sleep(uint32_t ms);
 
     class EX_CannotCreateThread : public EX_Base {

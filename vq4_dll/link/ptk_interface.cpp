@@ -17,7 +17,7 @@ PtkInterface::PtkInterface(PtkBase* protocol, MessageCallback messageCallback,
       queue_(std::make_unique<MscRing<const PtkMessage*>>(kQueueCapacity)),
       queueLock_(std::make_unique<MscLockable>("message-buffer")),
       waitLock_(std::make_unique<MscLockable>("wait-lock")),
-      waitTimeout_(std::make_unique<MscTimeout>("wait-for-message")),
+      waitTimeout_(std::make_unique<MscTimeout>("wait-for-message", true)),
       systemLock_(std::make_unique<MscLockable>("system-lock")) {
     registration_ = std::make_unique<MscSingleInstance<PtkInterface>>(this);
 }
@@ -161,7 +161,7 @@ const PtkMessage* PtkInterface::WaitForMessageLocked() {
                 message = queue_->Get();
                 break;
             }
-            if (directDelivery_) break;
+            if (directDelivery_ || MscCallWaits::Ended()) break;
         }
     }
     queueLock_->Unlock();

@@ -85,7 +85,7 @@ PtkVQ4::Settings& PtkVQ4::GetSettings() {
 // ---------------------------------------------------------------------------------------------
 
 PtkVQ4::AckReceived::AckReceived(uint32_t defaultWaitMs)
-    : MscTimeout("wait-for-ack"), defaultWait_(defaultWaitMs) {}
+    : MscTimeout("wait-for-ack", true), defaultWait_(defaultWaitMs) {}
 
 void PtkVQ4::AckReceived::Set(bool ack) {
     state_ = ack ? kAck : kNak;
@@ -96,7 +96,7 @@ void PtkVQ4::AckReceived::Wait(uint32_t ms) {
     if (ms == 0) ms = defaultWait_;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     // A wake-up left over from an earlier exchange ends a wait early: look at the state.
-    while (state_.load() == kNone) {
+    while (state_.load() == kNone && !MscCallWaits::Ended()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
@@ -287,7 +287,7 @@ uint8_t PtkVQ4::Send(const PtkMessage* message, uint32_t ackWaitMs) {
         // The scanner needs a pause after each frame; it covers the lock so that frames never
         // follow each other too closely.
         uint32_t pause = ptkTiming().sendPauseMs;
-        if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        if (pause) MscThread::Sleep(pause);
     }
     if (!ack) return 1;
     ackReceived_.Wait(ackWaitMs ? ackWaitMs : ptkTiming().defaultAckWaitMs);

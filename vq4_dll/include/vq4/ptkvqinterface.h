@@ -23,6 +23,11 @@ VQ4_API int donePtkVQInterfaceDLL(void);
    settings stay in force. 0 done (nothing to do on the simulated scanner); -2 not initialised;
    -1 after an exception. */
 VQ4_API int ptkSetCommParameter(unsigned char port, int baudRate, int lineType);
+/* end 1: the program ends and waits for no scanner: every wait of a running call on it (an
+   acknowledgement, an answer, a pause between steps) ends at once as if its time had run out,
+   and so does every later one; end 0 gives the waits their time again. Takes no lock and needs
+   no initialisation, so it reaches a call that holds the link. Always 0. */
+VQ4_API int ptkEndCallWaits(int end);
 
 VQ4_EXTERN_C_END
 
