@@ -59,6 +59,8 @@ const std::set<std::string> kNeitherReadsNorWrites = {
     "mscSaveFileDialog", "mscGetEchoTZWarning", "mscTakeLastErrorReason", "mscLaunchFile",
     "mscGetMaxPsfDistanceFromInfoFile", "mscGetMaxOsfDistanceFromInfoFile",
     "mscStoreNumberOfObjects", "mscTestNumberOfObjects", "mscEnableDebug", "mscDisableDebug",
+    // the link: ending the waits of the calls of a program that is ending
+    "ptkEndCallWaits",
     // PC settings: reading
     "pcCfgReadIntParameter", "pcCfgReadStrParameter", "initPcConfigDialogDLL",
     "donePcConfigDialogDLL", "getPcConfigPortFailureText", "donePreselectOfflineDialogDLL",
