@@ -207,6 +207,7 @@ int fitMainPanel(int tabPanel) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, "");
     }
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LINE, "");
+    placeStatusLine();
     return 0;
 }
 
@@ -326,6 +327,7 @@ int layoutStatusBar(int scrollBarHeight) {
     }
     placeSized(PANEL_MAIN_STATUS_LINE, statusTop, x, std::max(width - x, 0), 20);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
+    placeStatusLine();
 
     // The three rows above: configuration source, couple list, active field.
     const int sourceTop = statusTop - 29;
@@ -347,6 +349,34 @@ int layoutStatusBar(int scrollBarHeight) {
     place(PANEL_MAIN_COUPLES, couplesTop, valueLeft);
     place(PANEL_MAIN_ACTIVE_SF, activeTop, valueLeft);
     return 0;
+}
+
+// An action's text is shown while the window takes no input, so its tip cannot be read then:
+// a text too long for the status line takes the room of the fields to its left, whole fields
+// from the right, as far as it needs; those fields keep their places and texts, hidden until
+// the line gives their room back.
+void placeStatusLine() {
+    const int panel = session().panelMain;
+    if (panel == 0) return;
+    const int level = PANEL_MAIN_STATUS_LEVEL;
+    const int ownLeft = attr(level, UI_ATTR_LEFT) + attr(level, UI_ATTR_WIDTH);
+    const int right =
+        attr(PANEL_MAIN_STATUS_LINE, UI_ATTR_LEFT) + attr(PANEL_MAIN_STATUS_LINE, UI_ATTR_WIDTH);
+    std::string text;
+    uiGetCtrlVal(panel, PANEL_MAIN_STATUS_LINE, &text);
+    int textWidth = 0;
+    if (!text.empty())
+        uiGetTextDisplayWidth(panel, PANEL_MAIN_STATUS_LINE, text.c_str(), &textWidth);
+    // The frame and the indent of the field around its text.
+    const int needed = text.empty() ? 0 : textWidth + 16;
+    int left = ownLeft;
+    for (auto field = std::rbegin(kStatusFields); field != std::rend(kStatusFields); ++field) {
+        const bool covered = right - left < needed;
+        if (covered) left = attr(*field, UI_ATTR_LEFT);
+        uiSetCtrlAttribute(panel, *field, UI_ATTR_VISIBLE, covered ? 0 : 1);
+    }
+    uiSetCtrlAttribute(panel, PANEL_MAIN_STATUS_LINE, UI_ATTR_LEFT, left);
+    uiSetCtrlAttribute(panel, PANEL_MAIN_STATUS_LINE, UI_ATTR_WIDTH, std::max(right - left, 0));
 }
 
 void switchTabPage() {

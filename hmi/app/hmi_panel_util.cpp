@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/hmi_main_uir.h"
+#include "app/hmi_panel.h"
 #include "app/program_session.h"
 #include "library/library.h"
 #include "ui/ui.h"
@@ -103,8 +104,10 @@ void funcStatusMsg(const char* text) {
     auto show = [copy] {
         // Posted: the pass that asked may have ended meanwhile.
         const ProgramSession* pass = ProgramSession::current();
-        if (pass != nullptr && pass->panelMain != 0)
+        if (pass != nullptr && pass->panelMain != 0) {
             uiSetCtrlVal(pass->panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
+            placeStatusLine();
+        }
         if (!copy.empty()) hmiLibrary().link.printMessage(copy.c_str());
     };
     uiPostToGui(show);
