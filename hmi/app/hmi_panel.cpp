@@ -264,7 +264,8 @@ int layoutMainPanel(int offset, int shiftOnly) {
     place(PANEL_MAIN_MOTION_TABLE, graphTop + 9, 62);
     place(PANEL_MAIN_MOTION_STATE, graphTop + 9 + kMotionTableHeight + 4, 62);
 
-    // Pan buttons: a cross of three rows in the lower right corner of the graph.
+    // Pan buttons: a cross of three rows in the lower right corner of the graph, beside its plot
+    // area.
     const int button = std::max(attr(PANEL_MAIN_BUTTON_UP, UI_ATTR_WIDTH), 1);
     const int crossRight = width - kMargin - kMargin;
     const int crossBottom = graphTop + graphHeight - kMargin;
@@ -275,6 +276,9 @@ int layoutMainPanel(int offset, int shiftOnly) {
     place(PANEL_MAIN_BUTTON_ROSE, row1 + button, col1 + button);
     place(PANEL_MAIN_BUTTON_RIGHT, row1 + button, col1 + 2 * button);
     place(PANEL_MAIN_BUTTON_DOWN, row1 + 2 * button, col1 + button);
+    // The plotted data end left of the cross, which then covers none of them.
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph())
+        graph->setMinimumPlotMargins(QMargins(0, 0, kMargin + 3 * button + 4, 0));
 
     // Cursor read-outs: start and stop point in two rows under the graph.
     const int startTop = graphTop + graphHeight + 8;

@@ -89,7 +89,11 @@ void fitToScreen(QWidget* window) {
 // window is shown, in its own time): the estimate of its frame is then replaced by the frame.
 class FrameWatch : public QObject {
   public:
-    explicit FrameWatch(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    static constexpr const char* kName = "vq4-frame-watch";
+    explicit FrameWatch(QWidget* window) : QObject(window) {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = static_cast<QWidget*>(watched);
         if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
@@ -424,7 +428,7 @@ int uiDisplayPanel(int panel) {
     fitToScreen(p->window.data());
     QWidget* window = p->window.data();
     if (window->isWindow() && decorated(window) && window->frameGeometry() == window->geometry() &&
-        window->findChild<FrameWatch*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+        window->findChild<QObject*>(FrameWatch::kName, Qt::FindDirectChildrenOnly) == nullptr)
         new FrameWatch(window);
     p->lastSize = p->clientSize();
     p->lastPos = p->clientOrigin();
