@@ -40,10 +40,6 @@ constexpr int kReadOutWidth = 68;
 constexpr int kLevelFieldWidth = 120;
 constexpr int kReadOutLabelMax = 80;
 
-constexpr int kStatusFields[] = {PANEL_MAIN_STATUS_CONNECT, PANEL_MAIN_STATUS_OPMODE,
-                                 PANEL_MAIN_STATUS_PCMODE, PANEL_MAIN_STATUS_SFSTATUS,
-                                 PANEL_MAIN_STATUS_LEVEL};
-
 // Controls that stay in place while the tab-sheet area scrolls sideways.
 constexpr int kShiftedCtrls[] = {
     PANEL_MAIN_GRAPH,           PANEL_MAIN_GRAPH_UNIT,    PANEL_MAIN_HINT,
@@ -323,7 +319,7 @@ int layoutStatusBar(int scrollBarHeight) {
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LEVEL, UI_ATTR_WIDTH, levelWidth);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_TEXT_ELIDE, 1);
     int x = 0;
-    for (int ctrl : kStatusFields) {
+    for (int ctrl : kStatusBarFields) {
         uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_TEXT_ELIDE, 1);
         place(ctrl, statusTop, x);
         uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
@@ -353,34 +349,6 @@ int layoutStatusBar(int scrollBarHeight) {
     place(PANEL_MAIN_COUPLES, couplesTop, valueLeft);
     place(PANEL_MAIN_ACTIVE_SF, activeTop, valueLeft);
     return 0;
-}
-
-// An action's text is shown while the window takes no input, so its tip cannot be read then:
-// a text too long for the status line takes the room of the fields to its left, whole fields
-// from the right, as far as it needs; those fields keep their places and texts, hidden until
-// the line gives their room back.
-void placeStatusLine() {
-    const int panel = session().panelMain;
-    if (panel == 0) return;
-    const int level = PANEL_MAIN_STATUS_LEVEL;
-    const int ownLeft = attr(level, UI_ATTR_LEFT) + attr(level, UI_ATTR_WIDTH);
-    const int right =
-        attr(PANEL_MAIN_STATUS_LINE, UI_ATTR_LEFT) + attr(PANEL_MAIN_STATUS_LINE, UI_ATTR_WIDTH);
-    std::string text;
-    uiGetCtrlVal(panel, PANEL_MAIN_STATUS_LINE, &text);
-    int textWidth = 0;
-    if (!text.empty())
-        uiGetTextDisplayWidth(panel, PANEL_MAIN_STATUS_LINE, text.c_str(), &textWidth);
-    // The frame and the indent of the field around its text.
-    const int needed = text.empty() ? 0 : textWidth + 16;
-    int left = ownLeft;
-    for (auto field = std::rbegin(kStatusFields); field != std::rend(kStatusFields); ++field) {
-        const bool covered = right - left < needed;
-        if (covered) left = attr(*field, UI_ATTR_LEFT);
-        uiSetCtrlAttribute(panel, *field, UI_ATTR_VISIBLE, covered ? 0 : 1);
-    }
-    uiSetCtrlAttribute(panel, PANEL_MAIN_STATUS_LINE, UI_ATTR_LEFT, left);
-    uiSetCtrlAttribute(panel, PANEL_MAIN_STATUS_LINE, UI_ATTR_WIDTH, std::max(right - left, 0));
 }
 
 void switchTabPage() {

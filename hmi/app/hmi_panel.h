@@ -13,8 +13,6 @@ void initPcConfig();
 int fitMainPanel(int tabPanel);
 int layoutMainPanel(int offset, int shiftOnly);
 int layoutStatusBar(int scrollBarHeight);
-// Places the status line for its text: over the fields to its left while the text needs them.
-void placeStatusLine();
 void switchTabPage();
 // A tab the operator clicked while the program kept the main window busy (a long call): shown
 // now (show true) or forgotten.
