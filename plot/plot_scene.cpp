@@ -456,6 +456,11 @@ QRect PlotScene::plotArea(const QRect& target, const QFontMetricsF& fm) const {
         top = int(std::ceil(fm.height() / 2)) + 2;
         bottom = int(std::ceil(fm.height())) + kTickLength + 4;
     }
+    const QMargins& least = look.minimumMargins;
+    left = std::max(left, least.left());
+    top = std::max(top, least.top());
+    right = std::max(right, least.right());
+    bottom = std::max(bottom, least.bottom());
     QRect a = target.adjusted(left, top, -right, -bottom);
     if (a.width() < 2) a.setWidth(2);
     if (a.height() < 2) a.setHeight(2);

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
+#include <QMargins>
 #include <QPen>
 #include <QPolygonF>
 #include <QRect>
@@ -61,6 +62,9 @@ struct Look {
     bool antialias = false;
     bool equalScale = false;
     QImage backgroundImage;
+    // The least room between each edge of the widget and the plot area (controls laid over
+    // the graph sit there).
+    QMargins minimumMargins;
 };
 
 // Buffers reused from frame to frame so that painting allocates nothing per point.

@@ -641,6 +641,16 @@ VQ4_LOOK(setEqualScale, equalScale, bool, equalScale)
 
 #undef VQ4_LOOK
 
+void PlotWidget::setMinimumPlotMargins(const QMargins& margins) {
+    if (d_->scene.look.minimumMargins == margins) return;
+    d_->scene.look.minimumMargins = margins;
+    changed();
+}
+
+QMargins PlotWidget::minimumPlotMargins() const {
+    return d_->scene.look.minimumMargins;
+}
+
 void PlotWidget::setTickLabelDecimals(int decimals) {
     d_->scene.look.decimals = std::clamp(decimals, -1, 12);
     changed();

@@ -113,6 +113,10 @@ class PlotWidget : public QWidget {
     Rgb backgroundColor() const;
     void setPlotAreaColor(Rgb color);
     Rgb plotAreaColor() const;
+    // The least room between each edge of the widget and the plot area, for controls laid over
+    // the graph beside the plotted data; the tick labels may take more.
+    void setMinimumPlotMargins(const QMargins& margins);
+    QMargins minimumPlotMargins() const;
     void setGridColor(Rgb color);
     Rgb gridColor() const;
     void setMinorGridColor(Rgb color);

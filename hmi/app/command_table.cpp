@@ -135,17 +135,21 @@ bool inMenu(const CommandRow& row) {
     return row.place == CmdPlace::Menu;
 }
 
+// The row's state on a page once the program has started, with the reason when it is dimmed.
+CmdState stateOn(const CommandRow& row, CmdPage page) {
+    const CmdState state = cmdEvaluate(cmdRightOn(row, page));
+    // Dimmed here but offered elsewhere: the page is the reason.
+    if (state == CmdState::Plainly && !offeringPages(row).empty()) return CmdState::NotOnPage;
+    return state;
+}
+
 // Menu states of a page once the program has started; items the rules leave alone are absent.
 std::map<int, CmdState> pageStates(CmdPage page) {
     std::map<int, CmdState> states;
     for (const CommandRow* row : rows()) {
         if (!inMenu(*row)) continue;
-        const CmdRight& right = cmdRightOn(*row, page);
-        if (right.rule == CmdRule::Unset) continue;
-        CmdState state = cmdEvaluate(right);
-        // Dimmed here but offered elsewhere: the page is the reason.
-        if (state == CmdState::Plainly && !offeringPages(*row).empty()) state = CmdState::NotOnPage;
-        states[row->id] = state;
+        if (cmdRightOn(*row, page).rule == CmdRule::Unset) continue;
+        states[row->id] = stateOn(*row, page);
     }
     return states;
 }
@@ -183,8 +187,10 @@ void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting,
         return;
     }
     if (tool.ring) uiToolbarSetItemWidth(tb, UI_TB_END_OF_LIST, 160);
-    const bool dimmed = starting || cmdEvaluate(cmdRightOn(row, page)) != CmdState::Offered;
-    uiToolbarDimItem(tb, UI_TB_END_OF_LIST, dimmed ? 1 : 0);
+    // The button says what its menu item says, the reason included.
+    const CmdState state = starting ? CmdState::Plainly : stateOn(row, page);
+    uiToolbarDimItem(tb, UI_TB_END_OF_LIST, state == CmdState::Offered ? 0 : 1);
+    uiToolbarSetItemTip(tb, UI_TB_END_OF_LIST, statusTip(row, state).c_str());
 }
 
 unsigned pageBit(CmdPage page) {
@@ -396,8 +402,10 @@ void cmdDimToolbarWhileDefining(int tb) {
         if (row->defining != CmdDefining::Dimmed || row->tool.pages == 0) continue;
         int position = -1;
         if (uiToolbarGetIndexFromDescription(tb, hintOf(row->text).c_str(), &position) == UI_OK &&
-            position > 0)
+            position > 0) {
             uiToolbarDimItem(tb, position, 1);
+            uiToolbarSetItemTip(tb, position, statusTip(*row, CmdState::Plainly).c_str());
+        }
     }
 }
 

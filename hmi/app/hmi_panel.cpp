@@ -40,10 +40,6 @@ constexpr int kReadOutWidth = 68;
 constexpr int kLevelFieldWidth = 120;
 constexpr int kReadOutLabelMax = 80;
 
-constexpr int kStatusFields[] = {PANEL_MAIN_STATUS_CONNECT, PANEL_MAIN_STATUS_OPMODE,
-                                 PANEL_MAIN_STATUS_PCMODE, PANEL_MAIN_STATUS_SFSTATUS,
-                                 PANEL_MAIN_STATUS_LEVEL};
-
 // Controls that stay in place while the tab-sheet area scrolls sideways.
 constexpr int kShiftedCtrls[] = {
     PANEL_MAIN_GRAPH,           PANEL_MAIN_GRAPH_UNIT,    PANEL_MAIN_HINT,
@@ -208,6 +204,7 @@ int fitMainPanel(int tabPanel) {
         uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_SFSTATUS, "");
     }
     uiSetCtrlVal(session().panelMain, PANEL_MAIN_STATUS_LINE, "");
+    placeStatusLine();
     return 0;
 }
 
@@ -264,7 +261,8 @@ int layoutMainPanel(int offset, int shiftOnly) {
     place(PANEL_MAIN_MOTION_TABLE, graphTop + 9, 62);
     place(PANEL_MAIN_MOTION_STATE, graphTop + 9 + kMotionTableHeight + 4, 62);
 
-    // Pan buttons: a cross of three rows in the lower right corner of the graph.
+    // Pan buttons: a cross of three rows in the lower right corner of the graph, beside its plot
+    // area.
     const int button = std::max(attr(PANEL_MAIN_BUTTON_UP, UI_ATTR_WIDTH), 1);
     const int crossRight = width - kMargin - kMargin;
     const int crossBottom = graphTop + graphHeight - kMargin;
@@ -275,6 +273,9 @@ int layoutMainPanel(int offset, int shiftOnly) {
     place(PANEL_MAIN_BUTTON_ROSE, row1 + button, col1 + button);
     place(PANEL_MAIN_BUTTON_RIGHT, row1 + button, col1 + 2 * button);
     place(PANEL_MAIN_BUTTON_DOWN, row1 + 2 * button, col1 + button);
+    // The plotted data end left of the cross, which then covers none of them.
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph())
+        graph->setMinimumPlotMargins(QMargins(0, 0, kMargin + 3 * button + 4, 0));
 
     // Cursor read-outs: start and stop point in two rows under the graph.
     const int startTop = graphTop + graphHeight + 8;
@@ -319,7 +320,7 @@ int layoutStatusBar(int scrollBarHeight) {
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LEVEL, UI_ATTR_WIDTH, levelWidth);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_TEXT_ELIDE, 1);
     int x = 0;
-    for (int ctrl : kStatusFields) {
+    for (int ctrl : kStatusBarFields) {
         uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_TEXT_ELIDE, 1);
         place(ctrl, statusTop, x);
         uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
@@ -327,6 +328,7 @@ int layoutStatusBar(int scrollBarHeight) {
     }
     placeSized(PANEL_MAIN_STATUS_LINE, statusTop, x, std::max(width - x, 0), 20);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_STATUS_LINE, UI_ATTR_FRAME_COLOR, 0xC0C0C0);
+    placeStatusLine();
 
     // The three rows above: configuration source, couple list, active field.
     const int sourceTop = statusTop - 29;

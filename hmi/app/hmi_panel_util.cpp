@@ -30,6 +30,45 @@ int hmiTextWidth(int panel, int ctrl) {
     return label->sizeHint().width();
 }
 
+namespace {
+
+int ctrlAttribute(int ctrl, int attribute) {
+    int value = 0;
+    uiGetCtrlAttribute(session().panelMain, ctrl, attribute, &value);
+    return value;
+}
+
+}  // namespace
+
+// An action's text is shown while the window takes no input, so its tip cannot be read then:
+// a text too long for the status line takes the room of the fields to its left, whole fields
+// from the right, as far as it needs; those fields keep their places and texts, hidden until
+// the line gives their room back.
+void placeStatusLine() {
+    const int panel = session().panelMain;
+    if (panel == 0) return;
+    const int level = PANEL_MAIN_STATUS_LEVEL;
+    const int ownLeft = ctrlAttribute(level, UI_ATTR_LEFT) + ctrlAttribute(level, UI_ATTR_WIDTH);
+    const int right = ctrlAttribute(PANEL_MAIN_STATUS_LINE, UI_ATTR_LEFT) +
+                      ctrlAttribute(PANEL_MAIN_STATUS_LINE, UI_ATTR_WIDTH);
+    std::string text;
+    uiGetCtrlVal(panel, PANEL_MAIN_STATUS_LINE, &text);
+    int textWidth = 0;
+    if (!text.empty())
+        uiGetTextDisplayWidth(panel, PANEL_MAIN_STATUS_LINE, text.c_str(), &textWidth);
+    // The frame and the indent of the field around its text.
+    const int needed = text.empty() ? 0 : textWidth + 16;
+    int left = ownLeft;
+    for (auto field = std::rbegin(kStatusBarFields); field != std::rend(kStatusBarFields);
+         ++field) {
+        const bool covered = right - left < needed;
+        if (covered) left = ctrlAttribute(*field, UI_ATTR_LEFT);
+        uiSetCtrlAttribute(panel, *field, UI_ATTR_VISIBLE, covered ? 0 : 1);
+    }
+    uiSetCtrlAttribute(panel, PANEL_MAIN_STATUS_LINE, UI_ATTR_LEFT, left);
+    uiSetCtrlAttribute(panel, PANEL_MAIN_STATUS_LINE, UI_ATTR_WIDTH, std::max(right - left, 0));
+}
+
 void placeHintLine() {
     const int panel = session().panelMain;
     auto* hint = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, PANEL_MAIN_HINT));
@@ -103,8 +142,10 @@ void funcStatusMsg(const char* text) {
     auto show = [copy] {
         // Posted: the pass that asked may have ended meanwhile.
         const ProgramSession* pass = ProgramSession::current();
-        if (pass != nullptr && pass->panelMain != 0)
+        if (pass != nullptr && pass->panelMain != 0) {
             uiSetCtrlVal(pass->panelMain, PANEL_MAIN_STATUS_LINE, copy.c_str());
+            placeStatusLine();
+        }
         if (!copy.empty()) hmiLibrary().link.printMessage(copy.c_str());
     };
     uiPostToGui(show);

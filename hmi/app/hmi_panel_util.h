@@ -4,11 +4,20 @@
 
 #include <string>
 
+#include "app/hmi_main_uir.h"
+
+// The fields of the status bar left of the status line, left to right.
+inline constexpr int kStatusBarFields[] = {PANEL_MAIN_STATUS_CONNECT, PANEL_MAIN_STATUS_OPMODE,
+                                           PANEL_MAIN_STATUS_PCMODE, PANEL_MAIN_STATUS_SFSTATUS,
+                                           PANEL_MAIN_STATUS_LEVEL};
+
 // Sizes a caption (text message) control to its text.
 void hmiFitCaption(int panel, int ctrl);
 // Sizes and places the hint line of the main panel over its graph for the text it shows: as
 // wide as the text, centred; a text wider than the graph is wrapped over lines.
 void placeHintLine();
+// Places the status line for its text: over the fields to its left while the text needs them.
+void placeStatusLine();
 // Pixel width of a control's text in its font; 0 when unknown.
 int hmiTextWidth(int panel, int ctrl);
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,6 +33,30 @@ class PanelDialog : public QDialog {
     void reject() override {}
 };
 
+bool decorated(const QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    return !(window->windowFlags() & Qt::FramelessWindowHint) && type != Qt::Popup &&
+           type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
+// The frame the window system draws around the window: known once it has framed the window;
+// before, the frame it gave another window of ours, or an estimate of a title bar and borders.
+QMargins frameMarginsOf(const QWidget* window) {
+    const QRect client = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QMargins real(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (!real.isNull() || !decorated(window)) {
+        if (!real.isNull()) rt().knownFrame = real;
+        return real;
+    }
+    if (!rt().knownFrame.isNull()) return rt().knownFrame;
+    const int border = std::max(window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth), 4);
+    const int title = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                               2 * window->fontMetrics().height());
+    return QMargins(border, title + border, border, border);
+}
+
 // Keeps a window on the screen: a stored or default geometry from a larger screen is moved,
 // and shrunk where it must be, so that the whole frame lies in the available area (without task
 // bars and docks) of the screen under its centre, the primary one when none is. Maximised,
@@ -45,19 +70,41 @@ void fitToScreen(QWidget* window) {
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect available = screen->availableGeometry();
-    // Before the window system has framed the window the frame is the client area.
-    const QRect frame = window->frameGeometry();
+    // Until the window system has framed the window its frame is not known: room is kept for
+    // the one it will get, so that the title bar does not end up above the screen.
+    const QMargins margins = frameMarginsOf(window);
+    const QRect frame = client.marginsAdded(margins);
     const QSize size = frame.size().boundedTo(available.size());
     const QRect fitted(
         QPoint(std::clamp(frame.left(), available.left(), available.right() + 1 - size.width()),
                std::clamp(frame.top(), available.top(), available.bottom() + 1 - size.height())),
         size);
     if (fitted == frame) return;
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
     window->resize(fitted.marginsRemoved(margins).size().expandedTo(window->minimumSize()));
+    // A window's position is that of its frame, also before the frame is drawn.
     window->move(fitted.topLeft());
 }
+
+// Fits the window once more when the window system has framed it (which it does after the
+// window is shown, in its own time): the estimate of its frame is then replaced by the frame.
+class FrameWatch : public QObject {
+  public:
+    static constexpr const char* kName = "vq4-frame-watch";
+    explicit FrameWatch(QWidget* window) : QObject(window) {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            window->frameGeometry() != window->geometry()) {
+            window->removeEventFilter(this);
+            deleteLater();
+            QTimer::singleShot(0, window, [window] { fitToScreen(window); });
+        }
+        return false;
+    }
+};
 
 int menuBarHeight(const Panel& p) {
     auto* mw = qobject_cast<QMainWindow*>(p.window.data());
@@ -379,6 +426,10 @@ int uiDisplayPanel(int panel) {
     // A stored or default geometry from a larger screen must not hide the frame or the
     // status bar; the panel hears of the new size through its resize like any other.
     fitToScreen(p->window.data());
+    QWidget* window = p->window.data();
+    if (window->isWindow() && decorated(window) && window->frameGeometry() == window->geometry() &&
+        window->findChild<QObject*>(FrameWatch::kName, Qt::FindDirectChildrenOnly) == nullptr)
+        new FrameWatch(window);
     p->lastSize = p->clientSize();
     p->lastPos = p->clientOrigin();
     return UI_OK;

@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include "ui/ui_internal.h"
-#include "ui/ui_runtime.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_runtime.h"
 
 namespace vq4ui::detail {
 
@@ -276,6 +276,25 @@ int uiToolbarGetItemHint(int toolbar, int position, std::string* hint) {
     ToolbarItem* item = nullptr;
     if (const int r = lookUpItem(toolbar, position, &tb, &item); r != UI_OK) return r;
     *hint = toStd(item->hint);
+    return UI_OK;
+}
+
+int uiToolbarSetItemTip(int toolbar, int position, const char* tip) {
+    Toolbar* tb = nullptr;
+    ToolbarItem* item = nullptr;
+    if (const int r = lookUpItem(toolbar, position, &tb, &item); r != UI_OK) return r;
+    if (item->kind == UI_TB_SEPARATOR) return UI_ERR_ARGUMENT;
+    if (QWidget* w = itemWidget(*tb, *item)) w->setToolTip(tip != nullptr ? toQ(tip) : item->hint);
+    return UI_OK;
+}
+
+int uiToolbarGetItemTip(int toolbar, int position, std::string* tip) {
+    if (tip == nullptr) return UI_ERR_ARGUMENT;
+    Toolbar* tb = nullptr;
+    ToolbarItem* item = nullptr;
+    if (const int r = lookUpItem(toolbar, position, &tb, &item); r != UI_OK) return r;
+    QWidget* w = itemWidget(*tb, *item);
+    *tip = toStd(w != nullptr && item->kind != UI_TB_SEPARATOR ? w->toolTip() : item->hint);
     return UI_OK;
 }
 

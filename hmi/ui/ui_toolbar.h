@@ -33,6 +33,10 @@ int uiToolbarGetNumItems(int toolbar, int* count);
 // DIMMED, VISIBLE, TB_ITEM_KIND, TB_ITEM_CTRL, LEFT, WIDTH (LEFT/WIDTH in panel coordinates).
 int uiToolbarGetItemAttribute(int toolbar, int position, int attribute, int* value);
 int uiToolbarGetItemHint(int toolbar, int position, std::string* hint);
+// The tool tip the operator reads on the item: its hint until set otherwise (a dimmed item says
+// why). The hint stays the item's look-up key.
+int uiToolbarSetItemTip(int toolbar, int position, const char* tip);
+int uiToolbarGetItemTip(int toolbar, int position, std::string* tip);
 // First item with this hint: *position / *ctrl become -1 when there is none (result UI_OK);
 // a negative result means the look-up itself failed (unknown toolbar).
 int uiToolbarGetIndexFromDescription(int toolbar, const char* hint, int* position);

@@ -241,6 +241,34 @@ TEST_F(DiagnosisValuesTest, AnswersBecomeRowsErrorsAreShownAndEmptyAnswersLeftOu
     EXPECT_EQ(doneDiagnosisDialogDLL(), 0);
 }
 
+// A value wider than its column ends in "..." on the screen: the cell's tool tip holds it whole,
+// as does the name's; a window made wide enough still tips every cell.
+TEST_F(DiagnosisValuesTest, ACutCellShowsItsWholeTextAsItsTip) {
+    FakeDgnManager manager({{"softwareVersion", 16}, {"systemName", 1}});
+    const std::string longValue =
+        "Calibration of the receiver channel 3 against the reference target, last run on the "
+        "maker's bench with the temperature compensation switched on";
+    manager.reads[16] = {{'V', '1'}, false};
+    manager.reads[1] = {vq4emu::Bytes(longValue.begin(), longValue.end()), false};
+    VqDgnDiagnosisViewer viewer(nullptr, nullptr);
+    TDiagnosisDialog& d = *viewer.GetWindow();
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTreeWidget& list = *d.list_view_;
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    QTreeWidgetItem* cut = list.topLevelItem(1);
+    ASSERT_LT(list.columnWidth(1), list.fontMetrics().horizontalAdvance(cut->text(1)))
+        << "the value is meant to be wider than its column";
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        for (int column = 0; column < 2; ++column) {
+            const QTreeWidgetItem* item = list.topLevelItem(row);
+            EXPECT_EQ(item->toolTip(column).toStdString(), item->text(column).toStdString())
+                << row << "," << column;
+        }
+    EXPECT_EQ(cut->toolTip(1).toStdString(), longValue);
+    d.hide();
+}
+
 TEST_F(DiagnosisValuesTest, AnOpenProgressWindowIsUsedAndLeftOpen) {
     FakeDgnManager manager({{"softwareVersion", 16}});
     manager.reads[16] = {{'V'}, false};

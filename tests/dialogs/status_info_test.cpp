@@ -5,8 +5,12 @@
 // and saves that fail.
 #include <QImage>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -546,12 +550,115 @@ TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages
     EXPECT_TRUE(broke) << "the list never reached a second page";
 }
 
+namespace {
+
+// Where the scroll bar's thumb lies in its groove, as the style draws it.
+struct Thumb {
+    int top, bottom, grooveTop, grooveBottom;
+};
+Thumb ThumbOf(QScrollBar& bar) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.upsideDown = bar.invertedAppearance();
+    QStyle* style = bar.style();
+    const QRect thumb =
+        style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    const QRect groove =
+        style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+    return {thumb.top(), thumb.bottom(), groove.top(), groove.bottom()};
+}
+
+// At its smallest size the list needs its scroll bar: the thumb's place and length show which
+// part of the list is in view, and the keys of the window (the list itself takes no focus) and
+// the wheel reach both ends.
+void ScrollThroughTheList(TVQ4StatusInfoDialog& d, const std::string& picture) {
+    d.resize(d.minimumSize());
+    QApplication::processEvents();
+    QTreeWidget& list = *d.list_;
+    QScrollBar& bar = *list.verticalScrollBar();
+    ASSERT_TRUE(bar.isVisible()) << "the list is meant to need scrolling";
+    const int rows = list.topLevelItemCount();
+    QTreeWidgetItem* first = list.topLevelItem(0);
+    QTreeWidgetItem* last = list.topLevelItem(rows - 1);
+    const int rowHeight = list.visualItemRect(first).height();
+    const int content = rows * rowHeight;
+    const int view = list.viewport()->height();
+    // The thumb stands for the rows in view: its top for the first pixel shown, its length for
+    // the share of the list in view (a pixel or two for rounding).
+    const auto agree = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const Thumb t = ThumbOf(bar);
+        const double groove = t.grooveBottom - t.grooveTop + 1;
+        const int shownFrom = -list.visualItemRect(first).top();
+        EXPECT_NEAR(t.top - t.grooveTop, groove * shownFrom / content, 3);
+        EXPECT_NEAR(t.bottom - t.top + 1, groove * view / content, 3);
+    };
+    const auto atTop = [&] { return list.visualItemRect(first).top() == 0; };
+    const auto atEnd = [&] {
+        const QRect r = list.visualItemRect(last);
+        return r.isValid() && r.bottom() < view;
+    };
+    EXPECT_TRUE(atTop()) << "the list opens at its top";
+    EXPECT_FALSE(atEnd());
+    agree("on opening");
+    QTest::keyClick(&d, Qt::Key_End);
+    EXPECT_TRUE(atEnd()) << "End shows the last row";
+    agree("after End");
+    EXPECT_EQ(ThumbOf(bar).bottom, ThumbOf(bar).grooveBottom);
+    QTest::keyClick(&d, Qt::Key_Home);
+    EXPECT_TRUE(atTop()) << "Home shows the first row";
+    EXPECT_EQ(ThumbOf(bar).top, ThumbOf(bar).grooveTop);
+    QTest::keyClick(&d, Qt::Key_PageDown);
+    EXPECT_FALSE(atTop()) << "Page Down moves the list";
+    agree("after Page Down");
+    QTest::keyClick(&d, Qt::Key_PageUp);
+    EXPECT_TRUE(atTop());
+    QTest::keyClick(&d, Qt::Key_Down);
+    EXPECT_FALSE(atTop()) << "the arrow keys move the list";
+    QTest::keyClick(&d, Qt::Key_Up);
+    EXPECT_TRUE(atTop());
+    // The wheel, one notch at a time, until the list goes no further.
+    for (int notch = 0; notch < 2 * rows && !atEnd(); ++notch) {
+        const QPoint at(10, 10);
+        QWheelEvent wheel(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &wheel);
+    }
+    EXPECT_TRUE(atEnd()) << "the wheel reaches the last row";
+    agree("after the wheel");
+    // The close button kept the focus: Return still closes.
+    EXPECT_TRUE(d.close_button_->isDefault());
+    Screenshot(d, picture);
+}
+
+}  // namespace
+
+TEST_F(StatusInfoTest, TheScrollBarShowsWhatTheListShowsAndKeysAndWheelReachTheEnd) {
+    EXPECT_EQ(
+        Show(1, [](TVQ4StatusInfoDialog& d) { ScrollThroughTheList(d, "status_info_end_en.png"); }),
+        0);
+}
+
 class StatusInfoGermanTest : public StatusInfoTest {
   protected:
     std::unique_ptr<dialogs_test::ScopedLanguage> Language() override {
         return dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
     }
 };
+
+TEST_F(StatusInfoGermanTest, TheScrollBarShowsWhatTheListShowsAndKeysAndWheelReachTheEnd) {
+    EXPECT_EQ(
+        Show(1, [](TVQ4StatusInfoDialog& d) { ScrollThroughTheList(d, "status_info_end_de.png"); }),
+        0);
+}
 
 // The printout breaks a long value between its words: every word of every value reads whole,
 // as German ones such as "(manueller Wiederanlauf)" do.

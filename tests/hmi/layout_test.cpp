@@ -1,13 +1,16 @@
 // Layout of the main panel: minimum size, the status bar and the rows above it, the graph and
 // the tab-sheet area, the horizontal scroll bar for a wide toolbar and the centring of popups.
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "app/field_display.h"
+#include "app/graph_view.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "hmi_test_support.h"
+#include "plot/plot_widget.h"
 
 using namespace hmitest;
 
@@ -107,6 +110,31 @@ TEST_P(LayoutTest, StatusBarRowsGraphAndTabAreaKeepTheirPlaces) {
     EXPECT_LE(right.right(), graph.right());
     EXPECT_EQ(box(PANEL_MAIN_BUTTON_UP).left, down.left);
     EXPECT_EQ(box(PANEL_MAIN_BUTTON_LEFT).top, right.top);
+}
+
+// The pan buttons sit in the graph's lower right corner, beside its plot area, not on the
+// plotted data; the plot area keeps most of the graph.
+TEST_P(LayoutTest, ThePanButtonsLeaveThePlotAreaFree) {
+    const auto [wantWidth, wantHeight] = GetParam();
+    uiSetPanelSize(session().panelMain, wantHeight, wantWidth);
+    layoutMainPanel(0, 0);
+    QCoreApplication::sendPostedEvents();
+    vq4::plot::PlotWidget* plot = hmiMainGraph();
+    ASSERT_NE(nullptr, plot);
+    const Box graph = box(PANEL_MAIN_GRAPH);
+    ASSERT_EQ(graph.width, plot->width());
+    const QRect area = plot->plotArea().translated(graph.left, graph.top);
+    for (int ctrl : {PANEL_MAIN_BUTTON_UP, PANEL_MAIN_BUTTON_LEFT, PANEL_MAIN_BUTTON_ROSE,
+                     PANEL_MAIN_BUTTON_RIGHT, PANEL_MAIN_BUTTON_DOWN}) {
+        const Box b = box(ctrl);
+        const QRect button(b.left, b.top, b.width, b.height);
+        EXPECT_FALSE(button.intersects(area))
+            << ctrl << ": button " << b.left << "," << b.top << " on the plot area to "
+            << area.right() << "," << area.bottom();
+        EXPECT_TRUE(QRect(graph.left, graph.top, graph.width, graph.height).contains(button))
+            << ctrl;
+    }
+    EXPECT_GT(area.width(), graph.width * 3 / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest,

@@ -65,7 +65,8 @@ TEST_F(LiveDisplayTest, AFrameThatCameWhileCallbacksWereSuspendedIsDrawnByTheMea
     QCoreApplication::processEvents();
     uiResumeTimerCallbacks();
     ASSERT_TRUE(frameWaiting());
-    EXPECT_TRUE(waitFor([] { return !frameWaiting() && measurePageState().measure_plot_handles[0] != 0; }));
+    EXPECT_TRUE(
+        waitFor([] { return !frameWaiting() && measurePageState().measure_plot_handles[0] != 0; }));
 }
 
 TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTimer) {
@@ -159,9 +160,9 @@ class PaintCount : public QObject {
     }
 };
 
-// The pan buttons lie on the graph where the contour passes: a frame repaints the graph under
-// them, and they are painted whole by their own look, so a frame leaves them as they are
-// (repainting five buttons cost more than the contour).
+// The pan buttons lie on the graph, beside the plot area the contour passes: a frame repaints
+// the graph around them, and they are painted whole by their own look, so a frame leaves them
+// as they are (repainting five buttons cost more than the contour).
 TEST_F(LiveDisplayTest, FramesLeaveThePanButtonsOnTheGraphAsTheyAre) {
     ASSERT_NE(nullptr, session().ActualProtectedAreaStruct);
     QWidget* panel = uiGetPanelWidget(session().panelMain);
@@ -183,9 +184,9 @@ TEST_F(LiveDisplayTest, FramesLeaveThePanButtonsOnTheGraphAsTheyAre) {
     paintPending();
     PaintCount buttonPaints(buttons);
     const quint64 framesBefore = graph().framesPainted();
-    // Distances beyond the shown section: the contour's frame reaches over all of the graph.
+    // Contours that run along the right edge of the plot area, past the buttons beside it.
     for (int frame = 0; frame < 4; ++frame) {
-        const auto points = scan(6000.0 + 100.0 * frame);
+        const auto points = scan(4000.0 + 100.0 * frame);
         measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
         measureTick();
         paintPending();

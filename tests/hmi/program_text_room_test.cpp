@@ -5,6 +5,7 @@
 // button or cell is cut (the check of tests/dialogs/text_room.h).
 
 #include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
+#include "app/hmi_panel_util.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
 #include "dialogs/text_room.h"
@@ -27,6 +29,7 @@
 #include "pages/configuration/hmi_echo.h"
 #include "pages/protect/protect_commands.h"
 #include "pages/protect/protect_state.h"
+#include "support/gui_wait.h"
 
 using namespace hmitest;
 
@@ -72,6 +75,32 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
         EXPECT_TRUE(cuts.empty()) << (GetParam() == 2 ? "German" : "English") << ", " << what
                                   << " at " << window->width() << "x" << window->height() << ":\n"
                                   << textroom::Describe(cuts);
+    }
+
+    // The program in the test's language, every right given: its start-up settings.
+    void chooseLanguage() {
+        const std::string layout = programDirectory() + "/config_files/vq4_pccfglayout.cfg";
+        ASSERT_EQ(0, initPcCfgManagerDLL("VQ4-configprogram", layout.c_str()));
+        ASSERT_EQ(0, pcCfgWriteIntParameter("LANGUAGE", GetParam()));
+        donePcCfgManagerDLL();
+        grantAll();
+    }
+
+    // Inside the running program: the main window at its smallest size, started, with no status
+    // pass changing the fields while they are looked at (resume the timers at the end).
+    void atTheSmallestSize() {
+        uiSuspendTimerCallbacks();
+        funcResetStartFlag();
+        funcSetMenu(-1);
+        enableTabPanel(-1);
+        const int panel = session().panelMain;
+        uiSetPanelAttribute(panel, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
+        int width = 0;
+        int height = 0;
+        uiGetPanelAttribute(panel, UI_ATTR_MIN_WIDTH, &width);
+        uiGetPanelAttribute(panel, UI_ATTR_MIN_HEIGHT, &height);
+        uiSetPanelSize(panel, height, width);
+        layoutMainPanel(0, 0);
     }
 
     void lookAtTheMainWindow(const std::string& page) {
@@ -160,25 +189,10 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
 };
 
 TEST_P(ProgramTextRoomTest, EveryTextOfEveryProgramWindowFitsAtTheSmallestSize) {
-    const std::string layout = programDirectory() + "/config_files/vq4_pccfglayout.cfg";
-    ASSERT_EQ(0, initPcCfgManagerDLL("VQ4-configprogram", layout.c_str()));
-    ASSERT_EQ(0, pcCfgWriteIntParameter("LANGUAGE", GetParam()));
-    donePcCfgManagerDLL();
-    grantAll();
+    chooseLanguage();
     runProgram([this] {
-        // No status pass changes the fields while they are looked at.
-        uiSuspendTimerCallbacks();
-        funcResetStartFlag();
-        funcSetMenu(-1);
-        enableTabPanel(-1);
+        atTheSmallestSize();
         const int panel = session().panelMain;
-        uiSetPanelAttribute(panel, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
-        int width = 0;
-        int height = 0;
-        uiGetPanelAttribute(panel, UI_ATTR_MIN_WIDTH, &width);
-        uiGetPanelAttribute(panel, UI_ATTR_MIN_HEIGHT, &height);
-        uiSetPanelSize(panel, height, width);
-        layoutMainPanel(0, 0);
         const struct {
             int page;
             const char* name;
@@ -195,6 +209,85 @@ TEST_P(ProgramTextRoomTest, EveryTextOfEveryProgramWindowFitsAtTheSmallestSize) 
         lookAtTheSelectionPopup();
         lookAtTheEchoPanel();
         lookAtTheMessages();
+        uiResumeTimerCallbacks();
+    });
+}
+
+// An action's text is shown while the program waits for the scanner and takes no input, so no
+// tip can be read then: at the smallest size the status line shows every action text whole,
+// taking the room of the fields to its left while it needs it, and gives it back after.
+TEST_P(ProgramTextRoomTest, EveryActionTextShowsWholeInTheStatusLineAtTheSmallestSize) {
+    chooseLanguage();
+    runProgram([this] {
+        atTheSmallestSize();
+        const int panel = session().panelMain;
+        QWidget* main = uiGetPanelWidget(panel);
+        auto* line = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, PANEL_MAIN_STATUS_LINE));
+        ASSERT_NE(nullptr, line);
+        // Without an action the line has its own place only.
+        funcStatusMsg("");
+        ASSERT_TRUE(vq4test::WaitUntilGui([&] {
+            std::string value = "?";
+            uiGetCtrlVal(panel, PANEL_MAIN_STATUS_LINE, &value);
+            return value.empty();
+        }));
+        const QRect normal = line->geometry();
+        int levelRight = 0;
+        uiGetCtrlAttribute(panel, PANEL_MAIN_STATUS_LEVEL, UI_ATTR_LEFT, &levelRight);
+        levelRight += uiGetCtrlWidget(panel, PANEL_MAIN_STATUS_LEVEL)->width();
+        EXPECT_EQ(levelRight, normal.left());
+        std::string longest;
+        for (const std::string& id : IdsOf("ACTION_STATUS")) {
+            const std::string text = Text("ACTION_STATUS", id);
+            if (text.size() > longest.size()) longest = text;
+            SCOPED_TRACE(text);
+            funcStatusMsg(text.c_str());
+            ASSERT_TRUE(vq4test::WaitUntilGui([&] {
+                std::string value;
+                uiGetCtrlVal(panel, PANEL_MAIN_STATUS_LINE, &value);
+                return value == text;
+            }));
+            QCoreApplication::sendPostedEvents();
+            // Cut, the field would end its text in "..." and hold the whole in its tip.
+            EXPECT_FALSE(line->text().contains(QChar(0x2026)) || !line->toolTip().isEmpty())
+                << "cut in a field " << line->width() << " wide";
+            EXPECT_GE(line->geometry().left(), 0);
+            EXPECT_EQ(normal.right(), line->geometry().right()) << "the line ends where it did";
+            EXPECT_EQ(normal.top(), line->geometry().top());
+        }
+        // A long one takes room to the left, in front of the fields; an ended action gives it
+        // back.
+        funcStatusMsg(longest.c_str());
+        ASSERT_TRUE(vq4test::WaitUntilGui([&] {
+            std::string value;
+            uiGetCtrlVal(panel, PANEL_MAIN_STATUS_LINE, &value);
+            return value == longest;
+        }));
+        EXPECT_LT(line->geometry().left(), normal.left());
+        // The fields it covers are hidden meanwhile, and back when the action ends.
+        const auto coveredFields = [&] {
+            int covered = 0;
+            for (int ctrl :
+                 {PANEL_MAIN_STATUS_CONNECT, PANEL_MAIN_STATUS_OPMODE, PANEL_MAIN_STATUS_PCMODE,
+                  PANEL_MAIN_STATUS_SFSTATUS, PANEL_MAIN_STATUS_LEVEL}) {
+                QWidget* field = uiGetCtrlWidget(panel, ctrl);
+                if (field->isVisible()) {
+                    EXPECT_FALSE(field->geometry().intersects(line->geometry())) << ctrl;
+                } else {
+                    ++covered;
+                }
+            }
+            return covered;
+        };
+        EXPECT_GT(coveredFields(), 0);
+        if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+            main->grab().save(QString::fromLocal8Bit(dir) + (GetParam() == 2
+                                                                 ? "/program_ge_long_action.png"
+                                                                 : "/program_en_long_action.png"));
+        funcStatusMsg("");
+        ASSERT_TRUE(vq4test::WaitUntilGui([&] { return line->text().isEmpty(); }));
+        EXPECT_EQ(normal, line->geometry());
+        EXPECT_EQ(0, coveredFields());
         uiResumeTimerCallbacks();
     });
 }

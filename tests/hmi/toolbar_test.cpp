@@ -1,11 +1,16 @@
 // Tab sheets and their toolbars: order and grouping of the items, dimming by rights, the area
 // ring, the teach-in and undo buttons, the definition phase and missing icon files.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 #include <filesystem>
 
+#include "app/authority.h"
+#include "app/command_table.h"
 #include "app/field_display.h"
 #include "app/hmi_main_uir.h"
 #include "app/load_toolbar.h"
@@ -111,6 +116,61 @@ TEST_F(MainPanelTest, ToolbarItemsFollowTheRightsAndARightGainedShowsOnTheNextAc
     // An OSF as active field: the reference-contour buttons go dim again.
     funcSetAndShowActualAreaCouple(1);
     EXPECT_TRUE(toolDimmed("MENU_MAIN_PROTECT_REFCONT_SET"));
+}
+
+// A dimmed button says why, in the same words as its menu item's status tip: the level, the
+// scanner, or the page; an offered one gives its description. The hint that finds the item
+// again stays the description.
+TEST_F(MainPanelTest, AToolbarButtonsTipSaysWhatItsMenuItemSays) {
+    endStartPhase();
+    grant({"ZOOM", "CHANGE_PSF", "LOAD_CONFIG_FROM_FILE"});
+    connected = 1;
+    vqType = 4;
+    const int bar = uiGetPanelMenuBar(session().panelMain);
+    int withReason = 0;
+    for (int sheet : {session().handleMeasure, session().handleConfig, session().handleProtect,
+                      session().handleDiagnosis}) {
+        funcSetMenu(sheet);
+        enableTabPanel(sheet);
+        for (const CommandRow* row : cmdToolbarRows(cmdPageOf(sheet))) {
+            if (row->place != CmdPlace::Menu || toolItem(row->text) <= 0) continue;
+            SCOPED_TRACE(row->text);
+            std::string menuTip;
+            uiGetMenuBarAttribute(bar, row->id, UI_ATTR_STATUS_TIP, &menuTip);
+            std::string tip;
+            ASSERT_EQ(UI_OK,
+                      uiToolbarGetItemTip(loadToolbarState().toolbar, toolItem(row->text), &tip));
+            EXPECT_EQ(menuTip, tip);
+            // The button's own tip, as the operator sees it resting the mouse on it.
+            int ctrl = -1;
+            uiToolbarGetItemAttribute(loadToolbarState().toolbar, toolItem(row->text),
+                                      UI_ATTR_TB_ITEM_CTRL, &ctrl);
+            QWidget* button = uiGetCtrlWidget(sheet, ctrl);
+            ASSERT_NE(nullptr, button);
+            EXPECT_EQ(menuTip, button->toolTip().toStdString());
+            if (toolDimmed(row->text) && tip != hintOf(row->text)) ++withReason;
+        }
+    }
+    EXPECT_GT(withReason, 3) << "the rights given leave several buttons dimmed with a reason";
+    // Named: a button dimmed by the level, and the area ring that is offered.
+    funcSetMenu(session().handleProtect);
+    enableTabPanel(session().handleProtect);
+    std::string tip;
+    uiToolbarGetItemTip(loadToolbarState().toolbar, toolItem("MENU_MAIN_PROTECT_TRANSFER"), &tip);
+    EXPECT_EQ(
+        hintOf("MENU_MAIN_PROTECT_TRANSFER") + ": not allowed at the authority level in force",
+        tip);
+    // Shown on the dimmed button when the mouse rests on it.
+    int ctrl = -1;
+    uiToolbarGetItemAttribute(loadToolbarState().toolbar, toolItem("MENU_MAIN_PROTECT_TRANSFER"),
+                              UI_ATTR_TB_ITEM_CTRL, &ctrl);
+    QWidget* button = uiGetCtrlWidget(session().handleProtect, ctrl);
+    ASSERT_NE(nullptr, button);
+    ASSERT_FALSE(button->isEnabled());
+    QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(button, &rest);
+    EXPECT_EQ(tip, QToolTip::text().toStdString());
+    QToolTip::hideText();
 }
 
 TEST_F(MainPanelTest, DuringTheStartPhaseEveryItemWithARightIsDimmed) {

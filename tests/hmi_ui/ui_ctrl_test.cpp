@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -453,6 +454,36 @@ TEST_F(CtrlTest, PanelGeometryTitleAndKind) {
     // Discarding the parent discards the child.
     uiDiscardPanel(panel);
     EXPECT_EQ(UI_ERR_PANEL, uiGetPanelAttribute(child, UI_ATTR_LEFT, &v));
+}
+
+// A window fitted before the window system has framed it (the main window's stored or default
+// size is fitted while it is still hidden) keeps room for the frame it will get: its title bar
+// and borders stay on the screen. Without a framed window seen yet the frame is estimated; once
+// one was framed, its frame is taken.
+TEST_F(CtrlTest, AWindowFittedBeforeItIsFramedKeepsRoomForItsTitleBar) {
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    // Fits a window never shown, whose default is meant for a larger screen; the room left
+    // around its client area, and whether its frame lies on the screen once it is shown.
+    const auto fitFresh = [&](const char* name) {
+        const int fresh = uiNewPanel(0, name, 0, 0, 100, 100);
+        QWidget* window = uiGetPanelWidget(fresh);
+        window->setGeometry(a.adjusted(0, 0, 200, 100));
+        EXPECT_EQ(window->frameGeometry(), window->geometry()) << "not framed yet";
+        EXPECT_EQ(UI_OK, uiFitPanelToScreen(fresh));
+        const QSize room = a.size() - window->geometry().size();
+        EXPECT_EQ(UI_OK, uiDisplayPanel(fresh));
+        EXPECT_TRUE(a.contains(window->frameGeometry()));
+        uiDiscardPanel(fresh);
+        return room;
+    };
+    const QSize estimated = fitFresh("first");
+    EXPECT_GE(estimated.height(), 16) << "room for a title bar";
+    EXPECT_GE(estimated.width(), 0);
+    // Once a window was framed, the frame it got is the one kept free.
+    uiDisplayPanel(panel);
+    QWidget* shown = uiGetPanelWidget(panel);
+    const QSize frame = shown->frameGeometry().size() - shown->geometry().size();
+    EXPECT_EQ(frame, fitFresh("second"));
 }
 
 TEST_F(CtrlTest, PanelsAreMovedAndShrunkIntoTheScreen) {

@@ -147,6 +147,30 @@ TEST_F(ToolbarTest, DimmedItemsDoNothingAndEndOfListMeansTheLastItem) {
     EXPECT_EQ(UI_ERR_INDEX, uiToolbarDimItem(tb, 3, 1));
 }
 
+// The tip says more than the hint (a dimmed item's reason); the item is still found by its hint.
+TEST_F(ToolbarTest, AnItemsTipMayDifferFromTheHintThatFindsIt) {
+    button("Zoom in", ITEM_ZOOM, zoomIn.c_str());
+    separator();
+    std::string tip;
+    ASSERT_EQ(UI_OK, uiToolbarGetItemTip(tb, 1, &tip));
+    EXPECT_EQ("Zoom in", tip);
+    EXPECT_EQ(UI_OK, uiToolbarSetItemTip(tb, 1, "Zoom in: not allowed"));
+    uiToolbarGetItemTip(tb, 1, &tip);
+    EXPECT_EQ("Zoom in: not allowed", tip);
+    EXPECT_EQ("Zoom in: not allowed", itemWidget(1)->toolTip().toStdString());
+    int position = -1;
+    uiToolbarGetIndexFromDescription(tb, "Zoom in", &position);
+    EXPECT_EQ(1, position);
+    std::string hint;
+    uiToolbarGetItemHint(tb, 1, &hint);
+    EXPECT_EQ("Zoom in", hint);
+    // No tip: the hint again. A separator has none to set.
+    EXPECT_EQ(UI_OK, uiToolbarSetItemTip(tb, 1, nullptr));
+    EXPECT_EQ("Zoom in", itemWidget(1)->toolTip().toStdString());
+    EXPECT_EQ(UI_ERR_ARGUMENT, uiToolbarSetItemTip(tb, 2, "gap"));
+    EXPECT_EQ(UI_ERR_INDEX, uiToolbarSetItemTip(tb, 3, "none"));
+}
+
 TEST_F(ToolbarTest, AHiddenItemTakesNoRoom) {
     button("Zoom in", ITEM_ZOOM, zoomIn.c_str());
     const int undo =

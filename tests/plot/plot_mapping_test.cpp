@@ -149,6 +149,30 @@ TEST_F(Scaling, PlotAreaFollowsTheFontOfTheLabels) {
     EXPECT_LT(w.plotArea().left(), before.left());
 }
 
+// Room kept beside the plot area for controls over the graph: each edge keeps the larger of
+// the labels' room and the room asked for, and the mapping and painting follow the area.
+TEST_F(Scaling, MinimumMarginsKeepRoomBesideThePlotArea) {
+    for (bool labels : {true, false}) {
+        SCOPED_TRACE(labels);
+        w.setTickLabelsVisible(labels);
+        w.setMinimumPlotMargins(QMargins());
+        const QRect own = w.plotArea();
+        w.setMinimumPlotMargins(QMargins(1, 0, 90, 0));
+        const QRect area = w.plotArea();
+        EXPECT_EQ(w.width() - 1 - 90, area.right());
+        EXPECT_EQ(own.left(), area.left()) << "the labels need more than one pixel";
+        EXPECT_EQ(own.top(), area.top());
+        EXPECT_EQ(own.bottom(), area.bottom());
+        EXPECT_NEAR(w.graphToPixel({10, 0}).x(), area.right(), 1e-9);
+        // Nothing of the plot is painted in the room kept free.
+        w.setPlotAreaColor(0x00FF00);
+        const QImage picture = shot();
+        EXPECT_EQ(test::pixelAt(picture, QPointF(area.right() + 20, area.center().y())),
+                  w.backgroundColor());
+        EXPECT_EQ(test::pixelAt(picture, QPointF(area.right() - 2, area.center().y())), 0x00FF00u);
+    }
+}
+
 // The tick labels as the widget writes them, left to right and then bottom to top.
 QStringList tickLabels(const PlotWidget& w) {
     vq4test::DrawnTexts device(w.width(), w.height());

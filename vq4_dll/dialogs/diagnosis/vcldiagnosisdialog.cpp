@@ -94,9 +94,14 @@ void TDiagnosisDialog::SetRows(std::vector<Row> rows) {
     list_view_->setUpdatesEnabled(false);
     list_view_->clear();
     QList<QTreeWidgetItem*> items;
-    for (const Row& row : rows_)
-        items.append(
-            new QTreeWidgetItem(QStringList{vclFromCp1252(row.first), vclFromCp1252(row.second)}));
+    for (const Row& row : rows_) {
+        auto* item =
+            new QTreeWidgetItem(QStringList{vclFromCp1252(row.first), vclFromCp1252(row.second)});
+        // A column too narrow for its text elides it: the whole text is then the tool tip.
+        for (int column = 0; column < item->columnCount(); ++column)
+            item->setToolTip(column, item->text(column));
+        items.append(item);
+    }
     list_view_->addTopLevelItems(items);
     list_view_->setUpdatesEnabled(true);
     list_view_->resizeColumnToContents(0);

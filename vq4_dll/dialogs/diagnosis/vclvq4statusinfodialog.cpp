@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -276,6 +278,10 @@ void TVQ4StatusInfoDialog::Build() {
     list_->setFocusPolicy(Qt::NoFocus);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list_->header()->setStretchLastSection(false);
+    // By pixel: the thumb's place and length show exactly the part of the list in view.
+    list_->setUniformRowHeights(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ScrollByKeys();
 
     const auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
@@ -309,6 +315,24 @@ void TVQ4StatusInfoDialog::Build() {
             [this] { Handle([this] { print_button_Click(); }); });
     connect(save_button_, &QPushButton::clicked, this,
             [this] { Handle([this] { save_button_Click(); }); });
+}
+
+// The list takes no focus (Return belongs to the close button): the window's own keys scroll it.
+void TVQ4StatusInfoDialog::ScrollByKeys() {
+    const std::pair<QKeySequence, QAbstractSlider::SliderAction> keys[] = {
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, QAbstractSlider::SliderToMaximum},
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd}};
+    QScrollBar* bar = list_->verticalScrollBar();
+    for (const auto& [key, action] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, bar,
+                [bar, action = action] { bar->triggerAction(action); });
+    }
 }
 
 void TVQ4StatusInfoDialog::SetTexts() {

@@ -92,6 +92,7 @@ class TVQ4StatusInfoDialog : public VclDialogBase {
 
   private:
     void Build();
+    void ScrollByKeys();
     void SetTexts();
     void ShowList();
 
