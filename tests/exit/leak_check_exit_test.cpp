@@ -43,6 +43,9 @@ TEST(LeakCheckAtExitTest, AThreadLocalBlockOfALoadedLibraryDoesNotUpsetTheCheck)
 // A thread still running when main has returned fails the test process, named, even though
 // the program itself returned 0.
 TEST(LeakCheckAtExitTest, AThreadLeftRunningFailsTheProcessByName) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer keeps a thread of its own, so this build does not count them";
+#endif
     // A test process of its own (not one that works in this one's directory, as a death test
     // does), with its directory inside this one's.
     const vq4test::ChildEnd end = vq4test::RunChild(
