@@ -171,6 +171,10 @@ void HmiTest::TearDown() {
     hmiRestoreChainSteps();
     hmiRestoreHooks();
     hmiRestoreLibrary();
+    // The settings store is the process's and reads its file again once the file changed: the
+    // next test starts on no settings (its language, say), as in a process of its own.
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(settingsHome()) / "Tarvo" / "settings.reg", ec);
 }
 
 int HmiTest::runProgram(const std::function<void()>& onShown) {
