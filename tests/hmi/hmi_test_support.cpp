@@ -171,8 +171,9 @@ void HmiTest::TearDown() {
     hmiRestoreChainSteps();
     hmiRestoreHooks();
     hmiRestoreLibrary();
-    // The settings store is the process's and reads its file again once the file changed: the
-    // next test starts on no settings (its language, say), as in a process of its own.
+    // The instance name a program run took, and the settings file, are the process's: the next
+    // test starts without them (the settings store reads its file again once the file changed).
+    uiReleaseInstance();
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(settingsHome()) / "Tarvo" / "settings.reg", ec);
 }
