@@ -16,4 +16,5 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ4_TSAN=ON -DVQ4_BUI
 cmake --build "$BUILD" -j "$JOBS"
 # halt_on_error ends the test at its first report, so a report cannot pass unnoticed.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp}
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 "$@"
+# The shuffled whole-program runs are the sanitizer build's; here each case runs once.
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 -LE whole "$@"

@@ -13,5 +13,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export QT_QPA_PLATFORM=offscreen
+# Every test case in a process of its own, and every test program once whole with its cases
+# shuffled (the cases labelled "whole"), so that a test leaning on another one's leftovers fails.
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 "$@"
 scripts/test-tsan.sh "$@"  # the programs without a window, once more under ThreadSanitizer

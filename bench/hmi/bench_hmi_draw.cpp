@@ -26,9 +26,9 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -51,8 +51,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -544,18 +544,21 @@ BENCHMARK(BM_ProgramCpuWhileStreaming)->Iterations(1)->UseManualTime()->Unit(ben
 class Operator : public QObject {
   public:
     Operator() {
-        look_.callOnTimeout([this] { lookAround(); });
+        // Each look runs as a call of its own: Qt does not fire a timer again while its handler
+        // runs, so a window that opened inside a look's nested loop would never be met.
+        look_.callOnTimeout([this] { QTimer::singleShot(0, this, [this] { lookAround(); }); });
         look_.start(200);
         report_.callOnTimeout([this] { reportFrames(); });
     }
 
   private:
+    // Runs nested too: the password check and the answers run event loops of their own, and a
+    // window that opens inside one is answered; only the windows being worked on are left alone.
     void lookAround() {
-        if (busy_) return;  // the password check runs a nested event loop
-        busy_ = true;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible()) continue;
+            if (!w->isVisible() || workingOn(w)) continue;
             const std::string type = w->metaObject()->className();
+            const WorkingOn working(working_, w);
             if (type == "TAuthorityDialog" && !loginTyped_) {
                 loginTyped_ = true;
                 say("log-in window: maintenance, MAINT2");
@@ -576,21 +579,26 @@ class Operator : public QObject {
             } else if (type == "TOkCancelDialog") {
                 say("question answered Cancel");
                 static_cast<QDialog*>(w)->reject();
+            } else if (auto* dialog = qobject_cast<QDialog*>(w);
+                       dialog && dialog->isModal() && w->objectName() != "ProgressDialog") {
+                // Nobody waits for it here: closed, or the program would wait for ever.
+                say(("window closed: " + type).c_str());
+                dialog->reject();
             } else {
                 continue;
             }
             break;
         }
-        busy_ = false;
         // Done once the program shows its measure sheet alone for 2 s (the questions after the
         // log-in come a moment after the status information).
         const QWidgetList windows = QApplication::topLevelWidgets();
         QWidget* main = uiGetPanelWidget(session().panelMain);
         const bool alone = std::none_of(windows.cbegin(), windows.cend(),
                                         [main](QWidget* w) { return w->isVisible() && w != main; });
-        const bool measuring =
-            athGetCurrentLevel() == 2 && statusClosed_ && funcGetStartFlag() == 0 &&
-            hmiActivePanel() == session().handleMeasure && measurePageState().measure_plot_handles[0] != 0;
+        const bool measuring = athGetCurrentLevel() == 2 && statusClosed_ &&
+                               funcGetStartFlag() == 0 &&
+                               hmiActivePanel() == session().handleMeasure &&
+                               measurePageState().measure_plot_handles[0] != 0;
         quietTicks_ = alone && measuring ? quietTicks_ + 1 : 0;
         if (quietTicks_ == 10) {
             say("operating");
@@ -620,9 +628,21 @@ class Operator : public QObject {
         std::fflush(stdout);
     }
 
+    bool workingOn(const QWidget* w) const {
+        return std::find(working_.begin(), working_.end(), w) != working_.end();
+    }
+    // Holds a window in the list of those being worked on while its answer runs.
+    struct WorkingOn {
+        WorkingOn(std::vector<const QWidget*>& list, const QWidget* w) : list_(list) {
+            list_.push_back(w);
+        }
+        ~WorkingOn() { list_.pop_back(); }
+        std::vector<const QWidget*>& list_;
+    };
+
     QTimer look_;
     QTimer report_;
-    bool busy_ = false;
+    std::vector<const QWidget*> working_;
     bool loginTyped_ = false;
     bool statusClosed_ = false;
     int quietTicks_ = 0;
@@ -809,8 +829,8 @@ int bareReader(int argc, char** argv) {
             if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
             if (n < 0) continue;
             for (pending += static_cast<size_t>(n); pending >= 281; pending -= 281)
-                QMetaObject::invokeMethod(&widget, [&widget] { widget.frame(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &widget, [&widget] { widget.frame(); }, Qt::QueuedConnection);
         }
     });
     reader.detach();

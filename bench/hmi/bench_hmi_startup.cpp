@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,6 +34,8 @@ extern char** environ;
 namespace {
 
 int g_reportFd = -1;
+// Far beyond any start-up: the simulated scanner's time-outs take about 6 s.
+constexpr int kShownBoundMs = 120000;
 
 // The operator program with a report of its shown main window; on the simulated scanner, or on
 // its serial port (the emulator) when com is set.
@@ -118,9 +121,14 @@ void launchToShownMainWindow(benchmark::State& state, bool com) {
             return;
         }
         ::close(writeFd);
+        // A program that waits on a window of its own (a box at start-up) never reports: it is
+        // ended after the bound, and the run with it.
         char shown = 0;
-        const ssize_t n = ::read(pipeFds[0], &shown, 1);
+        pollfd report{pipeFds[0], POLLIN, 0};
+        const ssize_t n =
+            ::poll(&report, 1, kShownBoundMs) == 1 ? ::read(pipeFds[0], &shown, 1) : 0;
         const auto seen = std::chrono::steady_clock::now();
+        if (n != 1) ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         const auto ended = std::chrono::steady_clock::now();

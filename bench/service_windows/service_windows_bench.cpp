@@ -14,7 +14,9 @@
 // acknowledgements it sends cost no time on a pseudo terminal and about 0.1 ms a byte on the
 // scanner's line; they are left out. Counters: measured_s, line_s (the PC's bytes and pauses),
 // restart_s, prescribed_s = line_s + restart_s, ratio = measured_s / prescribed_s (goal <= 1.2),
-// and per run the frames the PC sent, of them level messages and diagnosis requests.
+// and per run the frames the PC sent, of them level messages and diagnosis requests. Every window
+// that opens is answered; a window call that does not end within kWindowBound ends the run with
+// an error.
 //
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target service_windows_bench
@@ -24,6 +26,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +75,9 @@ constexpr double kLevelPauseMs = 100;      // after the level message
 constexpr double kConfigPauseMs = 500;     // after the switch to configuration mode
 constexpr double kProgressPauseMs = 1000;  // after a progress window opened
 constexpr size_t kAckBytes = 8;
+// A window call that has not ended by then never will: about five times the longest one's
+// prescribed time.
+constexpr std::chrono::seconds kWindowBound{200};
 
 constexpr uint8_t kLevel = 0x15;
 constexpr uint8_t kEnterConfig = 0x11;
@@ -172,7 +179,10 @@ class Rig {
         if (!instance_) return;
         for (auto it = instance_->done_.rbegin(); it != instance_->done_.rend(); ++it) (*it)();
         if (instance_->emu_) instance_->emu_->Stop();
+        const fs::path dir = instance_->dir_;
         instance_.reset();
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
     }
     const std::string& Error() const { return error_; }
     vq4emu::ScannerEmulator& Emulator() { return *emu_; }
@@ -184,9 +194,9 @@ class Rig {
         acks_ = emu_->AcksFromPc() + emu_->NaksFromPc();
         start_ = Clock::now();
     }
-    // The seconds since Begin and what the PC sent meanwhile.
-    double End(LineFigures& figures) {
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+    // The seconds from Begin to `at` and what the PC sent meanwhile.
+    double End(LineFigures& figures, Clock::time_point at = Clock::now()) {
+        const double elapsed = std::chrono::duration<double>(at - start_).count();
         emu_->WaitIdle();
         figures = Prescribed(emu_->Received(), emu_->AcksFromPc() + emu_->NaksFromPc() - acks_);
         return elapsed;
@@ -317,20 +327,34 @@ struct Totals {
     }
 };
 
-// Acts on the modal windows while a window call runs: a box is read and closed as the operator
-// would; `act` gets every other modal window once it is shown and says when it is done with it.
-// It also counts the progress windows that opened: each costs the pause its opening prescribes.
+// Answers the modal windows while a window call runs, for as long as it lives. `act` gets each
+// window other than a message box once it is shown and says whether it was the one it waits for.
+// A box is read and answered with its default button; a box that reports an error, or a window
+// nobody waits for, is closed and ends the run with an error. Windows that open while `act` (or
+// a box) is still busy with another, inside the nested event loop of a button it clicked, are
+// answered too: only the window being worked on is left alone. Past `bound` every window is
+// closed, so that the window call returns, and the run ends with an error instead of waiting
+// for ever. It also counts the progress windows that opened: each costs the pause its opening
+// prescribes.
 class ModalDriver {
   public:
-    explicit ModalDriver(std::function<bool(QWidget&)> act) : act_(std::move(act)) {
+    explicit ModalDriver(std::function<bool(QWidget&)> act,
+                         std::chrono::seconds bound = kWindowBound)
+        : act_(std::move(act)), bound_(bound), end_(Clock::now() + bound) {
+        // Each look runs as a call of its own: Qt does not fire a timer again while its handler
+        // runs, so a window that opened inside a look's nested loop would never be met.
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            CountProgress();
+            QTimer::singleShot(0, &timer_, [this] { Look(); });
+        });
         timer_.start();
-        progressTimer_.setInterval(5);
-        QObject::connect(&progressTimer_, &QTimer::timeout, [this] { CountProgress(); });
-        progressTimer_.start();
     }
     const std::vector<std::string>& Boxes() const { return boxes_; }
+    // When the last box showed (the time of the driver's look that met it).
+    Clock::time_point LastBoxAt() const { return lastBoxAt_; }
+    // Why the run went wrong in the windows, or empty.
+    const std::string& Failure() const { return failure_; }
     int ProgressWindows() const { return progressWindows_; }
 
   private:
@@ -345,25 +369,53 @@ class ModalDriver {
         }
     }
 
+    bool Answered(const QWidget* w) const {
+        return std::any_of(answered_.begin(), answered_.end(),
+                           [w](const QPointer<QWidget>& a) { return a == w; });
+    }
+
+    void Fail(const std::string& why) {
+        if (failure_.empty()) failure_ = why;
+    }
+
     void Look() {
-        if (busy_) return;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        busy_ = true;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes_.push_back(box->text().toStdString());
-            box->accept();
-        } else if (act_(*modal)) {
-            timer_.stop();
+        if (Clock::now() > end_) {
+            Fail("no end within " + std::to_string(bound_.count()) + " s");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+                    dialog->reject();
+            return;
         }
-        busy_ = false;
+        QWidget* modal = QApplication::activeModalWidget();
+        // A progress window closes itself when its action ends.
+        if (!modal || !modal->isVisible() || modal->objectName() == "ProgressDialog" ||
+            Answered(modal))
+            return;
+        answered_.emplace_back(modal);
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            lastBoxAt_ = Clock::now();
+            const std::string text = box->text().toStdString();
+            boxes_.push_back(text);
+            if (box->icon() == QMessageBox::Critical || box->icon() == QMessageBox::Warning)
+                Fail("a box said: " + text);
+            if (QPushButton* answer = box->defaultButton())
+                answer->click();
+            else
+                box->accept();
+        } else if (!act_(*modal)) {
+            Fail("a window nobody waits for: " + modal->objectName().toStdString());
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        }
     }
 
     std::function<bool(QWidget&)> act_;
+    std::chrono::seconds bound_;
+    Clock::time_point end_;
     QTimer timer_;
-    QTimer progressTimer_;
-    bool busy_ = false;
+    std::vector<QPointer<QWidget>> answered_;
     std::vector<std::string> boxes_;
+    Clock::time_point lastBoxAt_;
+    std::string failure_;
     QPointer<QWidget> lastProgress_;
     int progressWindows_ = 0;
 };
@@ -376,12 +428,16 @@ Rig* ReadyRig(benchmark::State& state) {
     return nullptr;
 }
 
-// Ends the run when a window call failed, did not get as far as it should or showed a box.
+// Ends the run when a window call failed, did not get as far as it should, showed a box it
+// should not have or left the driver a window it could not answer.
 bool WindowWentWell(benchmark::State& state, const char* window, int result, bool done,
-                    const ModalDriver& driver, const std::string& failure = {}) {
-    if (result == 0 && done && driver.Boxes().empty() && failure.empty()) return true;
-    const std::string why = std::string(window) + " failed: " + std::to_string(result) + " " +
-                            failure + (driver.Boxes().empty() ? "" : driver.Boxes().front());
+                    const ModalDriver& driver, const std::string& failure = {}, size_t boxes = 0) {
+    std::string why = failure.empty() ? driver.Failure() : failure;
+    if (why.empty() && driver.Boxes().size() != boxes)
+        why = std::to_string(driver.Boxes().size()) + " boxes" +
+              (driver.Boxes().empty() ? "" : ", the first: " + driver.Boxes().front());
+    if (result == 0 && done && why.empty()) return true;
+    why = std::string(window) + " failed: " + std::to_string(result) + " " + why;
     state.SkipWithError(why.c_str());
     return false;
 }
@@ -486,9 +542,12 @@ void BM_PasswordWithSuperPassword(benchmark::State& state) {
                 failure = "no code was read (\"" + code->text().toStdString() + "\")";
             } else {
                 progress = self->ProgressWindows();
+                const size_t boxes = self->Boxes().size();
                 rig.Begin();
                 set->click();
-                setSeconds = rig.End(setFigures);
+                // Until the box that says the password is set, not until it is answered.
+                setSeconds = self->Boxes().size() > boxes ? rig.End(setFigures, self->LastBoxAt())
+                                                          : rig.End(setFigures);
                 setFigures.progressMs = kProgressPauseMs * (self->ProgressWindows() - progress);
             }
             close->click();
@@ -499,7 +558,8 @@ void BM_PasswordWithSuperPassword(benchmark::State& state) {
         const int r = callVq4SetPWWithSPWDialog();
         if (failure.empty() && rig.Scanner().Diagnosis().SuperPasswordsTaken() != taken + 1)
             failure = "the scanner did not take the super password";
-        if (!WindowWentWell(state, "the password window", r, true, driver, failure)) return;
+        // One box: the password is set.
+        if (!WindowWentWell(state, "the password window", r, true, driver, failure, 1)) return;
         LineFigures both = readFigures;
         both.Add(setFigures);
         totals.Add(state, readSeconds + setSeconds, both);

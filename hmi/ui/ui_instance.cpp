@@ -147,3 +147,14 @@ bool uiHoldsInstance(const char* name) {
     const Runtime& r = rt();
     return name != nullptr && r.instanceFd >= 0 && r.instanceName == name;
 }
+
+void uiReleaseInstance() {
+    if (vq4ui::detail::guard() != UI_OK) return;
+    Runtime& r = rt();
+    if (r.instanceFd < 0) return;
+    delete r.instanceNotifier;
+    r.instanceNotifier = nullptr;
+    ::close(r.instanceFd);  // an abstract name goes with its last descriptor
+    r.instanceFd = -1;
+    r.instanceName.clear();
+}

@@ -95,3 +95,6 @@ int uiCallOnGui(const std::function<void()>& function);
 int uiCheckForDuplicateInstance(const char* name, long* otherPid = nullptr);
 // Whether this process registered under name with an earlier check (a restart asks again).
 bool uiHoldsInstance(const char* name);
+// Gives up the name this process registered, if any: a process that runs the program more than
+// once (the tests) starts each run as a fresh process would. Ending the application does it too.
+void uiReleaseInstance();

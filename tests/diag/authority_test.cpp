@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "authority/ath_key_media.h"
 #include "authority/ath_vq4_control.h"
@@ -48,12 +49,14 @@ class AuthorityTest : public testing::Test {
         media_ = FreshDir("media");
         AthKeyMedia::SetSearchRootsOverride([this] { return std::vector<fs::path>{media_}; });
         dialogs_ = std::make_shared<SystemDialogs::RecordingProvider>();
-        SystemDialogs::Install(dialogs_);
+        provider_.emplace(dialogs_);
     }
     void TearDown() override {
         AthKeyMedia::SetSearchRootsOverride(nullptr);
-        SystemDialogs::Install(nullptr);
+        provider_.reset();
     }
+    // Puts back the boxes of whoever ran before.
+    std::optional<SystemDialogs::ScopedProvider> provider_;
 
     std::unique_ptr<AthVQ4Control> MakeControl(bool warning = false,
                                                AthPasswordCallback cb = &readScannerLevelPassword) {

@@ -1134,8 +1134,11 @@ TEST_F(AssistTest, EveryIdentifierItLooksUpIsInBothLanguages) {
     LangSetMissObserver(nullptr);
 }
 
-// Pictures of every page in both languages, for looking at; written only when asked for.
-TEST_F(AssistTest, PicturesOfThePages) {
+// Pictures of every page in both languages, for looking at, into the folder VQ4_ASSIST_PICTURES
+// names (not a test: suites named ...Pictures are left out of the test run).
+class AssistPictures : public AssistTest {};
+
+TEST_F(AssistPictures, EveryPageInBothLanguages) {
     const char* dir = std::getenv("VQ4_ASSIST_PICTURES");
     if (!dir) GTEST_SKIP() << "set VQ4_ASSIST_PICTURES to a folder to get the pictures";
     for (const char* lang : {"english", "german"}) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cfgmanager/cfg_test_util.h"
@@ -48,7 +49,7 @@ class ConfigDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
         language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
-        SystemDialogs::Install(dialogs_);
+        provider_.emplace(dialogs_);
         manager_ = std::make_unique<cfgtest::TestManager>(cfgtest::ShippedLayout(), nullptr, 3);
         // The configuration comes from a file, as the operator opens one.
         const auto file = cfgtest::FreshDir("config") / "plant.vq4";
@@ -58,8 +59,10 @@ class ConfigDialogTest : public ::testing::Test {
     }
     void TearDown() override {
         doneConfigDialogDLL();
-        SystemDialogs::Install(nullptr);
+        provider_.reset();
     }
+    // Puts back the boxes of whoever ran before, whatever the test installed meanwhile.
+    std::optional<SystemDialogs::ScopedProvider> provider_;
 
     // Opens the tree (mode 0) and runs look() on the shown form; look closes it.
     int Open(const std::function<void(TConfigDialog&)>& look) {
@@ -623,8 +626,11 @@ TEST_F(ConfigDialogTest, HintShowsTheValueAfterTheMouseRestsOverARow) {
     });
 }
 
-// Pictures of the tree for a look by eye; only when VQ4_SCREENSHOT_DIR names a folder.
-TEST_F(ConfigDialogTest, Screenshots) {
+// Pictures of the tree for a look by eye, into the folder VQ4_SCREENSHOT_DIR names (not a test:
+// suites named ...Pictures are left out of the test run).
+class ConfigDialogPictures : public ConfigDialogTest {};
+
+TEST_F(ConfigDialogPictures, TheTreeInBothLanguages) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     const QString out = QString::fromLocal8Bit(dir);
@@ -648,8 +654,8 @@ TEST_F(ConfigDialogTest, Screenshots) {
 }
 
 // Pictures of a value refused after the level fell and of the box that names the values ok did
-// not take, with the real message box; only when VQ4_SCREENSHOT_DIR names a folder.
-TEST_F(ConfigDialogTest, ScreenshotsOfARefusedValue) {
+// not take, with the real message box.
+TEST_F(ConfigDialogPictures, ARefusedValueAndTheValuesOkDidNotTake) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     const QString out = QString::fromLocal8Bit(dir);

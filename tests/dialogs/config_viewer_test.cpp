@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ class ConfigViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");
-        SystemDialogs::Install(dialogs_);
+        provider_.emplace(dialogs_);
         VqCfgConfigManager::SetReportEnvironment(&FixedTime, &FixedUser);
         manager_ = std::make_unique<cfgtest::TestManager>(cfgtest::ShippedLayout(), nullptr, 3);
         manager_->Fill(0, cfgtest::PlausibleImage(2000));
@@ -91,8 +92,10 @@ class ConfigViewerTest : public ::testing::Test {
         TConfigDialog::choosePrinter = savedPrinter_;
         VqCfgConfigViewer::logoFile = savedLogo_;
         VqCfgConfigManager::SetReportEnvironment(nullptr, nullptr);
-        SystemDialogs::Install(nullptr);
+        provider_.reset();
     }
+    // Puts back the boxes of whoever ran before.
+    std::optional<SystemDialogs::ScopedProvider> provider_;
 
     // The printer choice answers with a PDF file of the given page size (millimetres).
     void PrintTo(const fs::path& pdf, QSizeF pageMm) {

@@ -267,8 +267,9 @@ TEST_F(DefContourTest, EntryLimitsAndEnterPressesOkInTheLastRow) {
     EXPECT_EQ(form_->GetDefineValues(front, left, right), 0);
 }
 
-// Pictures of both windows for a look by eye; only when VQ4_SCREENSHOT_DIR names a folder.
-TEST(ContourScreenshotTest, CutAndDefineWindows) {
+// Pictures of both windows for a look by eye, into the folder VQ4_SCREENSHOT_DIR names (not a
+// test: suites named ...Pictures are left out of the test run).
+TEST(ContourPictures, CutAndDefineWindows) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");

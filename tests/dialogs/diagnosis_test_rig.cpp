@@ -13,6 +13,7 @@
 #include "authority/ath_interface.h"
 #include "cfgmanager/cfg_test_util.h"
 #include "dialogs/system/vclprogressviewer.h"
+#include "platform/registry.h"
 #include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/dgninterface.h"
@@ -104,6 +105,10 @@ void ScannerRigTest::WriteSecrets(bool withCalibration) {
     WriteContainer(files_ / "vq4authority.cfg", secrets);
 }
 
+namespace {
+constexpr const char* kSettingsName = "VQ4-diagnosis-test";
+}  // namespace
+
 void ScannerRigTest::SetUp() {
     line_ = std::make_unique<vq4test::ScannerLine>();
     VclProgressItf::openPauseMs = 0;
@@ -114,9 +119,8 @@ void ScannerRigTest::SetUp() {
     vq4test::ScannerLine::UseDeviceInfo(files_, "DEFLT2", "DEFLT3");
     WriteSecrets(true);
 
-    ASSERT_EQ(
-        initPcCfgManagerDLL("VQ4-diagnosis-test", (ConfigFiles() + "/vq4_pccfglayout.cfg").c_str()),
-        0);
+    ASSERT_EQ(initPcCfgManagerDLL(kSettingsName, (ConfigFiles() + "/vq4_pccfglayout.cfg").c_str()),
+              0);
     pcConfigOpen_ = true;
     ASSERT_TRUE(line_->Open(kPort, files_ / "error.log"));
     emu_ = &line_->Emulator();
@@ -129,6 +133,9 @@ void ScannerRigTest::TearDown() {
     line_.reset();
     if (pcConfigOpen_) EXPECT_EQ(donePcCfgManagerDLL(), 0);
     pcConfigOpen_ = false;
+    // The settings store is the process's: the next test starts without this one's settings
+    // (a remembered folder), as in a process of its own.
+    RegistryStore::CurrentUser().DeleteKey("Software\\Tarvo\\" + std::string(kSettingsName));
     language_.reset();
     provider_.reset();
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cfgmanager/cfg_test_util.h"
@@ -24,13 +25,15 @@ namespace {
 class DialogKeysTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SystemDialogs::Install(boxes_);
+        provider_.emplace(boxes_);
         manager_ = std::make_unique<cfgtest::TestManager>(cfgtest::ShippedLayout(), nullptr, 3);
         cfgtest::Bytes image = cfgtest::PlausibleImage();
         manager_->Fill(0, image);
         manager_->Set(0).SetupEcho(false, image.data(), true, true);
     }
-    void TearDown() override { SystemDialogs::Install(nullptr); }
+    void TearDown() override { provider_.reset(); }
+    // Puts back the boxes of whoever ran before.
+    std::optional<SystemDialogs::ScopedProvider> provider_;
 
     std::unique_ptr<dialogs_test::ScopedLanguage> language_ =
         dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");

@@ -1,5 +1,6 @@
 #include "dialogs_test_util.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QMessageBox>
@@ -74,7 +75,11 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 
 void WhenIdle(std::function<void()> action) {
-    QTimer::singleShot(0, std::move(action));
+    // An action whose test ran no event loop must not act on a later test's windows.
+    const auto running = [] { return ::testing::UnitTest::GetInstance()->current_test_info(); };
+    QTimer::singleShot(0, [running, test = running(), action = std::move(action)] {
+        if (running() == test) action();
+    });
 }
 
 std::unique_ptr<QTimer> GrabMessageBoxes(const QString& file) {

@@ -1,6 +1,6 @@
 // Pictures of the transfer questions, the echo and the field dialogs in both languages, for a
-// look by eye. Runs only when VQ4_SCREENSHOT_DIR names a folder, for example under xvfb-run with
-// QT_QPA_PLATFORM=xcb.
+// look by eye, into the folder VQ4_SCREENSHOT_DIR names, for example under xvfb-run with
+// QT_QPA_PLATFORM=xcb. Not a test: suites named ...Pictures are left out of the test run.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -48,7 +48,7 @@ void QuestionPicture(const char* id, const std::string& name) {
 
 }  // namespace
 
-TEST(EchoScreenshotTest, QuestionsEchoAndFieldDialogs) {
+TEST(EchoPictures, QuestionsEchoAndFieldDialogs) {
     if (!std::getenv("VQ4_SCREENSHOT_DIR")) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     SystemDialogs::ScopedProvider boxes{std::make_shared<VclSystemDialogs>()};
     cfgtest::World world;

@@ -1,5 +1,6 @@
 // Pictures of the messages that tell the operator what a command does to his data, in both
-// languages, laid out as the message boxes show them; written only when asked for.
+// languages, laid out as the message boxes show them, into the folder VQ4_MESSAGE_PICTURES names.
+// Not a test: suites named ...Pictures are left out of the test run.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -346,9 +346,10 @@ TEST(PasswordChangeHintTest, TheWindowNamesTheRuleOfAPassword) {
     }
 }
 
-// Pictures of the refusal after the level fell, with the real message box, in both languages;
-// only when VQ4_SCREENSHOT_DIR names a folder.
-TEST(PasswordChangeHintTest, ScreenshotsOfTheRefusalAfterTheLevelFell) {
+// Pictures of the refusal after the level fell, with the real message box, in both languages,
+// into the folder VQ4_SCREENSHOT_DIR names (not a test: suites named ...Pictures are left out of
+// the test run).
+TEST(PasswordChangeHintPictures, TheRefusalAfterTheLevelFell) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     const QString out = QString::fromLocal8Bit(dir);

@@ -248,8 +248,11 @@ TEST_F(PrintPreviewTest, CancelledPrinterChoicePrintsNothing) {
     EXPECT_EQ(asked, 1);
 }
 
-// Pictures of the preview for a look by eye; only when VQ4_SCREENSHOT_DIR names a folder.
-TEST_F(PrintPreviewTest, Screenshots) {
+// Pictures of the preview for a look by eye, into the folder VQ4_SCREENSHOT_DIR names (not a
+// test: suites named ...Pictures are left out of the test run).
+class PrintPreviewPictures : public PrintPreviewTest {};
+
+TEST_F(PrintPreviewPictures, PreviewPlainAndInverted) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     const QString out = QString::fromLocal8Bit(dir);

@@ -1,5 +1,6 @@
-// Pictures of the progress window and the message log for a look by eye. Runs only when
-// VQ4_SCREENSHOT_DIR names a folder, for example under xvfb-run with QT_QPA_PLATFORM=xcb.
+// Pictures of the progress window and the message log for a look by eye, into the folder
+// VQ4_SCREENSHOT_DIR names, for example under xvfb-run with QT_QPA_PLATFORM=xcb. Not a test:
+// suites named ...Pictures are left out of the test run.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 using dialogs_test::TopLevels;
 using dialogs_test::WaitFor;
 
-TEST(ScreenshotTest, ProgressWindowAndMessageLog) {
+TEST(ProgressPictures, ProgressWindowAndMessageLog) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_english.cfg");

@@ -235,12 +235,15 @@ TEST_F(SystemDialogsTest, TheDocumentsOpenerIsJudgedByItsExitStatus) {
         bool waits;  // the opener outlives the wait
     };
     const std::string release = (docs / "release").string();
+    const std::filesystem::path released = docs / "released";
     const Case cases[] = {
         {"opened", "exit 0", 0, false},
         {"no method available", "exit 3", kDocNoAssociation, false},
         {"the opener failed", "exit 4", kDocNoAssociation, false},
         {"killed", "kill -9 $$", kDocNoAssociation, false},
-        {"a viewer it waits on", "while [ ! -e '" + release + "' ]; do sleep 0.05; done", 0, true},
+        {"a viewer it waits on",
+         "while [ ! -e '" + release + "' ]; do sleep 0.05; done; : > '" + released.string() + "'",
+         0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,7 +261,12 @@ TEST_F(SystemDialogsTest, TheDocumentsOpenerIsJudgedByItsExitStatus) {
         // The path reaches the opener as one argument, untouched by any shell.
         EXPECT_TRUE(WaitFor([&] { return !opener.Arguments().empty(); }));
         EXPECT_EQ(opener.Arguments(), std::vector<std::string>{pdf.string()});
-        std::ofstream(release) << "";
+        // Only the viewer that waits is released (made earlier, it would not wait at all), and
+        // it has ended before the test goes on: left running, it would outlive the test's folder.
+        if (c.waits) {
+            std::ofstream(release) << "";
+            EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(released); }));
+        }
     }
     SetOpenerWaitMs(0);
     // Without any opener on the path.

@@ -358,8 +358,9 @@ TEST_F(TableDialogTest, CloseAfterOkRepeatsTheCallbackAndEscapeClosesAsCancel) {
 
 }  // namespace
 
-// A picture of the table for a look by eye; runs only when VQ4_SCREENSHOT_DIR names a folder.
-TEST(TableDialogScreenshotTest, PolarAndCartesianForms) {
+// A picture of the table for a look by eye, into the folder VQ4_SCREENSHOT_DIR names (not a test:
+// suites named ...Pictures are left out of the test run).
+TEST(TableDialogPictures, PolarAndCartesianForms) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     auto language = dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");

@@ -207,8 +207,11 @@ TEST_F(TeachInTest, OkAfterTheLevelFellTakesNothing) {
                            LangReader::GetText("VQ4_TEACH_IN_DIALOG", "msg_no_right_teach_in")});
 }
 
-// A picture for a look by eye; only when VQ4_SCREENSHOT_DIR names a folder.
-TEST_F(TeachInTest, Screenshot) {
+// Pictures for a look by eye, into the folder VQ4_SCREENSHOT_DIR names (not a test: suites named
+// ...Pictures are left out of the test run).
+class TeachInPictures : public TeachInTest {};
+
+TEST_F(TeachInPictures, TheDialog) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     auto form = Open(-5.04, 185.04);
@@ -216,9 +219,8 @@ TEST_F(TeachInTest, Screenshot) {
     form->grab().save(QString::fromLocal8Bit(dir) + "/teach_in_dialog.png");
 }
 
-// Pictures of the refusal after the level fell, with the real message box, in both languages;
-// only when VQ4_SCREENSHOT_DIR names a folder.
-TEST_F(TeachInTest, ScreenshotsOfTheRefusalAfterTheLevelFell) {
+// The refusal after the level fell, with the real message box, in both languages.
+TEST_F(TeachInPictures, TheRefusalAfterTheLevelFell) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     const QString out = QString::fromLocal8Bit(dir);

@@ -259,7 +259,9 @@ TEST_F(VersionDialogTest, CreditsCycleThroughTwelveEntriesAndEachClickOpensAFurt
     EXPECT_TRUE(TopLevels<TVclFallingBlocksDialog>().empty());
 }
 
-TEST(VersionScreenshotTest, VersionDialogCreditsAndGame) {
+// Pictures of the dialog, its credits and the game, into the folder VQ4_SCREENSHOT_DIR names (not
+// a test: suites named ...Pictures are left out of the test run).
+TEST(VersionPictures, VersionDialogCreditsAndGame) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     const char* binary = std::getenv("VQ4_CONFIG_FILES");

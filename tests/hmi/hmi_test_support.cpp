@@ -195,6 +195,11 @@ void HmiTest::TearDown() {
     hmiRestoreChainSteps();
     hmiRestoreHooks();
     hmiRestoreLibrary();
+    // The instance name a program run took, and the settings file, are the process's: the next
+    // test starts without them (the settings store reads its file again once the file changed).
+    uiReleaseInstance();
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(settingsHome()) / "Tarvo" / "settings.reg", ec);
 }
 
 int HmiTest::runProgram(const std::function<void()>& onShown) {

@@ -921,10 +921,14 @@ TEST_F(PanelCommandsTest, QuitKeysOfferUnsavedChangesFirstAndQuitOnlyWhenAllowed
             typeKeys("QUIT");
         });
     });
-    QTimer::singleShot(30000, [&] {
+    // Owned here: a guard left pending would fire into a later test.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
         gaveUp = true;
         uiQuitUserInterface(0);
     });
+    giveUp.start(30000);
     uiRunUserInterface();
     EXPECT_FALSE(gaveUp);
     EXPECT_EQ(2, asks);

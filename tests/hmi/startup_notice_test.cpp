@@ -106,13 +106,16 @@ TEST_F(HmiTest, AMessageAtStartUpComesInFrontOfTheSplash) {
 }
 
 // A remembered folder too long for the settings reader (written by hand, or by an older version
-// that wrote what it could not read back), in either language.
+// that wrote what it could not read back), in either language. Each language has a folder of its
+// own: the library tells of a value once per process, and both run in one when the program's
+// tests run whole.
 class UnreadableSettingTest : public HmiTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(UnreadableSettingTest, StartsTheProgramOnTheSettingsDefaultAndSaysSo) {
     const int language = GetParam();
-    writeSettings("\"LANGUAGE\"=dword:0000000" + std::to_string(language) +
-                  "\n\"LAST_AREA_PATH\"=\"" + std::string(20000, 'x') + "\"\n");
+    const std::string folder = language == 2 ? "LAST_SERVICE_PATH" : "LAST_AREA_PATH";
+    writeSettings("\"LANGUAGE\"=dword:0000000" + std::to_string(language) + "\n\"" + folder +
+                  "\"=\"" + std::string(20000, 'x') + "\"\n");
     std::string reason;
     std::string caption;
     {
@@ -134,7 +137,7 @@ TEST_P(UnreadableSettingTest, StartsTheProgramOnTheSettingsDefaultAndSaysSo) {
         ASSERT_EQ(watch.boxes.size(), 1u);
         const std::string& text = watch.boxes[0].text;
         EXPECT_EQ(watch.boxes[0].caption, caption);
-        EXPECT_NE(text.find("LAST_AREA_PATH"), std::string::npos) << text;
+        EXPECT_NE(text.find(folder), std::string::npos) << text;
         EXPECT_NE(text.find(settingsFile().string()), std::string::npos) << text;
         EXPECT_NE(text.find(reason), std::string::npos) << text;
         EXPECT_FALSE(watch.boxes[0].underSplash);

@@ -698,6 +698,8 @@ TEST_F(VqConfigTest, TheDownloadAssistantWaitsForTheLinkLoadsAndTransfers) {
     connected = 0;
     ASSERT_EQ(0, pcCfgWriteIntParameter("COM", 65));
     ASSERT_EQ(0, pcCfgWriteIntParameter("BAUDRATE", 2400));
+    // The line type too: an earlier test of the process may have left RS-422 in the settings.
+    ASSERT_EQ(0, pcCfgWriteIntParameter("COMTYPE", 232));
     // The first wait brings nothing; the link comes up during the second.
     fake.okCancel = {1, 1, 1, 1};
     fake.pcDialog = {1, 1};

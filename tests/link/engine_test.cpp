@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/log_directory.h"
@@ -57,11 +59,26 @@ void OnStatus(PtkVQ4Status* s) {
     std::lock_guard<std::mutex> lk(g_rec.mutex);
     g_rec.statusBits.push_back(s->GetStatusBits());
 }
+// When set, the connect and disconnect callbacks hold on until it is opened.
+struct CallbackGate {
+    std::atomic<bool> closed{false};
+    std::atomic<int> waiting{0};
+};
+CallbackGate g_gate;
+
+void HoldWhileGateClosed() {
+    if (!g_gate.closed.load()) return;
+    ++g_gate.waiting;
+    linktest::WaitUntil([] { return !g_gate.closed.load(); });
+    --g_gate.waiting;
+}
 void OnUp(int) {
+    HoldWhileGateClosed();
     std::lock_guard<std::mutex> lk(g_rec.mutex);
     g_rec.events.push_back("up");
 }
 void OnDown(int) {
+    HoldWhileGateClosed();
     std::lock_guard<std::mutex> lk(g_rec.mutex);
     g_rec.events.push_back("down");
 }
@@ -86,6 +103,7 @@ class EngineTest : public testing::Test {
                                                  &OnDown);
     }
     void TearDown() override {
+        g_gate.closed = false;
         itf_->Stop();
         itf_.reset();
     }
@@ -340,6 +358,48 @@ TEST_F(EngineTest, LinkIsLostOnceAfterARoundWithoutValidFramesAndUpAtTheNext) {
     EXPECT_GE(lostAfter, round - 2 * static_cast<int>(ptkTiming().checkIntervalMs));
     std::lock_guard<std::mutex> lk(g_rec.mutex);
     EXPECT_EQ(g_rec.events, (std::vector<std::string>{"down", "up", "down"}));
+}
+
+TEST_F(EngineTest, WhoeverSeesTheLinkStateChangedFindsItsCallbackRun) {
+    // The callbacks are held while the test looks: a caller that reads "lost" or "up" must be
+    // able to rely on the disconnect or connect callback having run.
+    g_gate.closed = true;
+    itf_->Start();
+    auto& check = itf_->GetVQ4Protocol()->GetCheckConnection();
+    ASSERT_TRUE(linktest::WaitUntil([] { return g_gate.waiting.load() == 1; }));
+    EXPECT_NE(check.GetLinkState(), PtkBase::kLinkLost) << "lost shown before its callback ran";
+    g_gate.closed = false;
+    ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkLost; }));
+    {
+        std::lock_guard<std::mutex> lk(g_rec.mutex);
+        EXPECT_EQ(g_rec.events, (std::vector<std::string>{"down"}));
+    }
+    ASSERT_TRUE(linktest::WaitUntil([] { return g_gate.waiting.load() == 0; }));
+
+    // Frames from a thread of their own: a delivery waits while a callback is held.
+    g_gate.closed = true;
+    struct Feeder {
+        std::atomic<bool> on{true};
+        std::thread thread;
+        ~Feeder() {
+            on = false;
+            thread.join();
+        }
+    } feeder;
+    feeder.thread = std::thread([&] {
+        while (feeder.on) {
+            serial_.Feed(kKeepAlive);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    ASSERT_TRUE(linktest::WaitUntil([] { return g_gate.waiting.load() == 1; }));
+    EXPECT_NE(check.GetLinkState(), PtkBase::kLinkUp) << "up shown before its callback ran";
+    g_gate.closed = false;
+    EXPECT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }));
+    {
+        std::lock_guard<std::mutex> lk(g_rec.mutex);
+        EXPECT_EQ(g_rec.events, (std::vector<std::string>{"down", "up"}));
+    }
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ class ExportTest : public testing::Test {
         EXPECT_EQ(doneCmdProcessDLL(), 0);
         EXPECT_EQ(doneContourDLL(), 0);
         TeachInThread::GetTiming() = timing_;
+        CmdVQ4Processing::ResetSharedState();  // the motion state last told, the scan counter
     }
 
     void InitMotion() {

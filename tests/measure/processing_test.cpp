@@ -58,7 +58,12 @@ class ProcessingTest : public testing::Test {
             percents_.push_back(percent);
         });
     }
-    ~ProcessingTest() override { MscProgress::SetStatusCallback(nullptr); }
+    ~ProcessingTest() override {
+        MscProgress::SetStatusCallback(nullptr);
+        // The motion state last told and the scan counter are the process's: the next test
+        // starts without them.
+        CmdVQ4Processing::ResetSharedState();
+    }
 
     // A processing object with recording callbacks; endCallback false leaves the teach-in end
     // callback empty.

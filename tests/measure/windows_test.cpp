@@ -70,6 +70,7 @@ class WindowsTest : public testing::Test {
             g_calls.clear();
         }
         VclWindows::Install(&kHooks);
+        CmdVQ4Processing::ResetSharedState();
         timing_ = TeachInThread::GetTiming();
         TeachInThread::GetTiming().stepMs = 10;
         TeachInThread::GetTiming().steps = 500;
@@ -83,6 +84,7 @@ class WindowsTest : public testing::Test {
         EXPECT_EQ(doneContourDLL(), 0);
         TeachInThread::GetTiming() = timing_;
         VclWindows::Install(nullptr);
+        CmdVQ4Processing::ResetSharedState();
     }
     bool Teaching() {
         return measuretest::WaitUntil([] {

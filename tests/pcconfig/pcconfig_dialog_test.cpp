@@ -203,12 +203,15 @@ TEST_F(PcConfigDialogTest, APortThatCannotBeOpenedIsListedWithItsReason) {
     ASSERT_TRUE(SetSerialPortDevice(4, Path("missing")));
     ASSERT_TRUE(SetSerialPortDevice(6, Path("plain-file", true)));
     Run(6, 57600, 232, [](TPcConfigDialog& d) {
-        ASSERT_EQ(2, d.com_box_->count());
-        EXPECT_TRUE(d.com_box_->itemText(0).startsWith("COM 4"));
-        EXPECT_TRUE(
-            d.com_box_->itemText(0).contains("[no such device (No such file or directory)]"));
-        EXPECT_TRUE(d.com_box_->itemText(1).contains("[not a serial device]"));
-        EXPECT_EQ(1, d.com_box_->currentIndex());
+        // Closed whatever it lists: a dialog left open would hold every later test.
+        EXPECT_EQ(2, d.com_box_->count());
+        if (d.com_box_->count() == 2) {
+            EXPECT_TRUE(d.com_box_->itemText(0).startsWith("COM 4"));
+            EXPECT_TRUE(
+                d.com_box_->itemText(0).contains("[no such device (No such file or directory)]"));
+            EXPECT_TRUE(d.com_box_->itemText(1).contains("[not a serial device]"));
+            EXPECT_EQ(1, d.com_box_->currentIndex());
+        }
         d.close();
     });
     EXPECT_EQ(TPcConfigDialog::ReasonText(EACCES),

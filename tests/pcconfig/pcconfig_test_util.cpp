@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/registry.h"
+#include "platform/serial_enum.h"
 #include "support/gui_wait.h"
 
 namespace fs = std::filesystem;
@@ -45,9 +47,13 @@ void PcConfigTest::SetUp() {
     setenv("XDG_CONFIG_HOME", (dir_ / "xdg").c_str(), 1);
     boxes_ = std::make_shared<SystemDialogs::RecordingProvider>();
     provider_ = std::make_unique<SystemDialogs::ScopedProvider>(boxes_);
+    portMap_ = serialPortMap();
 }
 
 void PcConfigTest::TearDown() {
+    for (const auto& [port, device] : serialPortMap())
+        if (!portMap_.count(port)) SetSerialPortDevice(port, "");
+    for (const auto& [port, device] : portMap_) SetSerialPortDevice(port, device);
     provider_.reset();
     language_.reset();
     std::error_code ec;

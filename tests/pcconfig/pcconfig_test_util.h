@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class PcConfigTest : public ::testing::Test {
   private:
     std::unique_ptr<LangReader> language_;
     std::unique_ptr<SystemDialogs::ScopedProvider> provider_;
+    // The settings store is the process's: the next test finds the port map as this one did.
+    std::map<int, std::string> portMap_;
 };
 
 // Serves the GUI thread's events until done() holds or 30 s are up.

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
+#include "foundation/msc_deferred_notice.h"
 #include "foundation/pccfg_manager.h"
 #include "platform/registry.h"
+#include "platform/system_dialogs.h"
 #include "texts_test_util.h"
 #include "vq4/pccfginterface.h"
 
@@ -218,6 +221,12 @@ TEST_F(PcCfgManagerTest, AValueOfTheWrongTypeGivesWayToTheDefault) {
     EXPECT_EQ(
         static_cast<PcCfgContainer::IntegerParameter*>(m.GetParameter("LANGUAGE"))->GetValue(), 2);
     EXPECT_EQ(Stored("WINDOW-LEFT")->dword, 100u);
+    // No language texts yet: the operator is told once they are read. Shown here, so that no
+    // notice of this test waits for a later test's language file.
+    auto boxes = std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider scoped(boxes);
+    MscDeferredNotice::ShowPending();
+    EXPECT_EQ(boxes->Messages().size(), 1u);
 }
 
 }  // namespace

@@ -69,15 +69,26 @@ void PtkBase::CheckConnectionThread::ReportError(const MscBase::Error& error) {
     }
 }
 
+// The state is shown only after the callbacks ran, so whoever reads "up" or "lost" knows they
+// were told; this thread alone writes it.
+void PtkBase::CheckConnectionThread::Publish(uint8_t state, void (PtkInterface::*notify)()) {
+    if (linkState_.load() == state) return;
+    try {
+        if (state == kLinkUp) protocol_->OnConnected();
+        if (PtkInterface* itf = protocol_->GetProtocolItf()) (itf->*notify)();
+    } catch (...) {
+        linkState_.store(state);
+        throw;
+    }
+    linkState_.store(state);
+}
+
 void PtkBase::CheckConnectionThread::ReportLinkUp() {
-    if (linkState_.exchange(kLinkUp) == kLinkUp) return;
-    protocol_->OnConnected();
-    if (protocol_->GetProtocolItf()) protocol_->GetProtocolItf()->NotifyConnected();
+    Publish(kLinkUp, &PtkInterface::NotifyConnected);
 }
 
 void PtkBase::CheckConnectionThread::ReportLinkLost() {
-    if (linkState_.exchange(kLinkLost) == kLinkLost) return;
-    if (protocol_->GetProtocolItf()) protocol_->GetProtocolItf()->NotifyDisconnected();
+    Publish(kLinkLost, &PtkInterface::NotifyDisconnected);
 }
 
 void PtkBase::CheckConnectionThread::Run() {

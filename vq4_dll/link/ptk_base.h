@@ -40,6 +40,7 @@ class PtkBase : public MscBase {
       private:
         void ReportLinkUp();
         void ReportLinkLost();
+        void Publish(uint8_t state, void (PtkInterface::*notify)());
 
         PtkBase* protocol_;
         std::atomic<bool> frameSeen_{false};
