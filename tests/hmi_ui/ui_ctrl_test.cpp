@@ -477,12 +477,14 @@ TEST_F(CtrlTest, AWindowFittedBeforeItIsFramedKeepsRoomForItsTitleBar) {
         return room;
     };
     const QSize estimated = fitFresh("first");
-    EXPECT_GE(estimated.height(), 16) << "room for a title bar";
-    EXPECT_GE(estimated.width(), 0);
     // Once a window was framed, the frame it got is the one kept free.
     uiDisplayPanel(panel);
     QWidget* shown = uiGetPanelWidget(panel);
     const QSize frame = shown->frameGeometry().size() - shown->geometry().size();
+    // The process remembers a frame once it saw one: in a run of the whole program an earlier
+    // test may have framed a window before this one, and then its frame is taken.
+    if (estimated != frame) EXPECT_GE(estimated.height(), 16) << "room for a title bar";
+    EXPECT_GE(estimated.width(), 0);
     EXPECT_EQ(frame, fitFresh("second"));
 }
 
