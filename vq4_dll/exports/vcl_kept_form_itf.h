@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "foundation/export_frame.h"
 
@@ -28,6 +29,17 @@ class KeptForm {
         form_ = form;
         kept_ = true;
         return true;
+    }
+
+    // The init export of a window built once: 0 when one is kept already, else make() runs on the
+    // GUI thread and its form is kept; kNotInitialised when it built none.
+    template <class Make>
+    int Init(Make&& make) {
+        return Guard<int>(source_, kException, [&] {
+            if (kept_) return 0;
+            VclGuiServices::Install();
+            return Keep(VclGuiThread::Invoke(make)) ? 0 : kNotInitialised;
+        });
     }
 
     // The call export: kNotInitialised before init, body(form) in the export frame after.

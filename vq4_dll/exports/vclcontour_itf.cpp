@@ -31,13 +31,7 @@ int WithArea(uint32_t contourHandle, Body&& body) {
 }  // namespace
 
 int initContourDialogDLL(void) {
-    return vq4::Guard<int>(kSource, vq4::kException, [] {
-        if (g_form.IsKept()) return 0;
-        VclGuiServices::Install();
-        ContourViewer* viewer = VclGuiThread::Invoke([] { return new ContourViewer(); });
-        if (!g_form.Keep(viewer)) return vq4::kNotInitialised;
-        return 0;
-    });
+    return g_form.Init([] { return new ContourViewer(); });
 }
 
 int doneContourDialogDLL(void) {

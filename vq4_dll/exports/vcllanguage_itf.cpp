@@ -14,15 +14,8 @@ vq4::KeptForm<TLanguageDialog> g_form{kSource};
 }  // namespace
 
 int initLanguageDialogDLL(short reload) {
-    return vq4::Guard<int>(kSource, vq4::kException, [reload] {
-        if (g_form.IsKept()) return 0;
-        VclGuiServices::Install();
-        const uint8_t reloadFlag = reload != 0 ? 1 : 0;
-        TLanguageDialog* dialog = VclGuiThread::Invoke(
-            [reloadFlag] { return new TLanguageDialog(nullptr, 1, reloadFlag); });
-        if (!g_form.Keep(dialog)) return vq4::kNotInitialised;
-        return 0;
-    });
+    const uint8_t reloadFlag = reload != 0 ? 1 : 0;
+    return g_form.Init([reloadFlag] { return new TLanguageDialog(nullptr, 1, reloadFlag); });
 }
 
 int callLanguageDialog(void) {

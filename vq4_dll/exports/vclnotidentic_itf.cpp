@@ -12,14 +12,7 @@ vq4::KeptForm<TNotIdenticDialog> g_form{kSource};
 }  // namespace
 
 int initNotIdenticDialogDLL(void) {
-    return vq4::Guard<int>(kSource, vq4::kException, [] {
-        if (g_form.IsKept()) return 0;
-        VclGuiServices::Install();
-        TNotIdenticDialog* dialog =
-            VclGuiThread::Invoke([] { return new TNotIdenticDialog(nullptr); });
-        if (!g_form.Keep(dialog)) return vq4::kNotInitialised;
-        return 0;
-    });
+    return g_form.Init([] { return new TNotIdenticDialog(nullptr); });
 }
 
 int doneNotIdenticDialogDLL(void) {

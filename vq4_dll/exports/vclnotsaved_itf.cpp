@@ -12,13 +12,7 @@ vq4::KeptForm<TNotSavedDialog> g_form{kSource};
 }  // namespace
 
 int initNotSavedDialogDLL(void) {
-    return vq4::Guard<int>(kSource, vq4::kException, [] {
-        if (g_form.IsKept()) return 0;
-        VclGuiServices::Install();
-        TNotSavedDialog* dialog = VclGuiThread::Invoke([] { return new TNotSavedDialog(nullptr); });
-        if (!g_form.Keep(dialog)) return vq4::kNotInitialised;
-        return 0;
-    });
+    return g_form.Init([] { return new TNotSavedDialog(nullptr); });
 }
 
 int doneNotSavedDialogDLL(void) {

@@ -12,13 +12,7 @@ vq4::KeptForm<TOkCancelDialog> g_form{kSource};
 }  // namespace
 
 int initOkCancelDialogDLL(void) {
-    return vq4::Guard<int>(kSource, vq4::kException, [] {
-        if (g_form.IsKept()) return 0;
-        VclGuiServices::Install();
-        TOkCancelDialog* dialog = VclGuiThread::Invoke([] { return new TOkCancelDialog(nullptr); });
-        if (!g_form.Keep(dialog)) return vq4::kNotInitialised;
-        return 0;
-    });
+    return g_form.Init([] { return new TOkCancelDialog(nullptr); });
 }
 
 int callOkCancelDialog(const char* messageId, const char* questionId) {

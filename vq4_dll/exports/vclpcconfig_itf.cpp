@@ -18,14 +18,7 @@ vq4::KeptForm<TPcConfigDialog> g_form{kSource};
 }  // namespace
 
 int initPcConfigDialogDLL(int port, int baudRate, int interfaceType) {
-    return vq4::Guard<int>(kSource, vq4::kException, [&] {
-        if (g_form.IsKept()) return 0;
-        VclGuiServices::Install();
-        TPcConfigDialog* dialog = VclGuiThread::Invoke(
-            [&] { return new TPcConfigDialog(nullptr, port, baudRate, interfaceType); });
-        if (!g_form.Keep(dialog)) return vq4::kNotInitialised;
-        return 0;
-    });
+    return g_form.Init([&] { return new TPcConfigDialog(nullptr, port, baudRate, interfaceType); });
 }
 
 int callPcConfigDialog(int* port, int* baudRate, int* interfaceType) {
