@@ -56,14 +56,8 @@ void registerPageCallbacks() {
 
 HmiCommands defaultCommands() {
     HmiCommands c;
-    c.cfgDataValid = [] { return funcCheckIfCfgDataValid(); };
-    c.cfgDataChanged = [](int oldPage, int newPage, int quitting) {
-        return funcCheckIfCfgDataChanged(oldPage, newPage, quitting);
-    };
     c.loadConfigFromFile = [] { funcLoadConfigFromFile(); };
     c.storeConfigToFile = [] { funcStoreConfigToFile(); };
-    c.showConfigDialog = [](int mode) { funcShowConfigDialog(mode); };
-    c.assistDownload = [](int ask) { funcAssistDownload(ask); };
     c.fetchConfig = [] { funcFetchConfig(); };
     c.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
     c.transferPA = [] { funcTransferPA(); };

@@ -84,7 +84,7 @@ int QuitSequenceKey(int, int, int, void*, int key, int) {
     // The status processing waits while the question is open, as for the close box.
     uiSuspendTimerCallbacks();
     const int page = hmiActiveTabPage();
-    const bool mayQuit = hmiCommands().cfgDataChanged(page, page, 1) != 0;
+    const bool mayQuit = session().pages.configuration->cfgDataChanged(page, page, 1) != 0;
     uiResumeTimerCallbacks();
     if (mayQuit) uiQuitUserInterface(0);
     return 0;
@@ -350,9 +350,9 @@ int GraphColorCallback(int, int, int event, void*, int, int) {
     const int inverted = toggleCheckMark(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) {
         graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
-            inverted != 0 ? session().graph_backround_color_inv : session().graph_backround_color));
-        graph->setGridColor(static_cast<vq4::plot::Rgb>(
-            inverted != 0 ? session().graph_grid_color_inv : session().graph_grid_color));
+            inverted != 0 ? kGraphBackgroundColourInverted : kGraphBackgroundColour));
+        graph->setGridColor(static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphGridColourInverted
+                                                                      : kGraphGridColour));
     }
     hmiLibrary().settings.writeInt("graphcolor", inverted);
     return 0;

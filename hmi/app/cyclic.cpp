@@ -2,6 +2,7 @@
 
 #include "app/cyclic.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/authority.h"
@@ -361,6 +362,20 @@ void pass() {
 }
 
 }  // namespace
+
+// The field limits are written in this module only; the protective-field page has them read
+// again before each definition mode.
+void hmiRefreshFieldLimits() {
+    session().diag_max_psf_distance = kDefaultMaxPsf;
+    session().diag_max_osf_distance = kDefaultMaxOsf;
+    // A failed call answers a negative code, which is no distance.
+    if (const int psf = hmiLibrary().link.maxPSFDistance(); psf > 0)
+        session().diag_max_psf_distance = static_cast<std::uint16_t>(std::min(psf, 0xFFFF));
+    if (const int osf = hmiLibrary().diagnosis.maxOsfFromInfoFile(); osf > 0)
+        session().diag_max_osf_distance = static_cast<std::uint16_t>(std::min(osf, 0xFFFF));
+    if (session().diag_max_osf_distance < session().diag_max_psf_distance)
+        session().diag_max_osf_distance = session().diag_max_psf_distance;
+}
 
 void funcDrawMeasurement() {
     if (!session().pages.measure->takeMeasurement()) return;

@@ -33,5 +33,9 @@ HmiCyclicState hmiCyclicState();
 // Forgets the status processing's own state of the pass, as at a new start.
 void hmiResetCyclicState();
 
+// Reads the field limits again (the scanner's PSF limit when the status model knows it, the device
+// info file's OSF limit): the protective-field page asks before each definition mode.
+void hmiRefreshFieldLimits();
+
 // Identity check with a progress window: 1 same scanner, 0 another one, -1 failure.
 int funcVqDgnCompareVQID();

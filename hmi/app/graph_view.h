@@ -16,6 +16,13 @@ inline constexpr double kGraphXMax = 70.0;
 inline constexpr double kGraphYMin = -10.0;
 inline constexpr double kGraphYMax = 70.0;
 
+// Colours of the main graph (0xRRGGBB), plain and inverted; the configuration page's echo graph
+// takes the grid and the inverted colours.
+inline constexpr int kGraphBackgroundColour = 0x000000;
+inline constexpr int kGraphGridColour = 0xA0A0A0;
+inline constexpr int kGraphBackgroundColourInverted = 0xFFFFFF;
+inline constexpr int kGraphGridColourInverted = 0xA0A0A0;
+
 // Redraws the scanner symbol for the current section (it keeps its size on the screen).
 void drawVq();
 void funcZoom();

@@ -4,6 +4,7 @@
 #include "app/cyclic.h"
 #include "app/hmi_message.h"
 #include "app/program_parts.h"
+#include "app/program_session.h"
 #include "library/library.h"
 
 HmiCommands& hmiCommands() {
@@ -16,7 +17,7 @@ void hmiRestoreCommands() {
 }
 
 bool hmiStartValidCommand(int menuItem, int event) {
-    return commandStarts(menuItem, event) && hmiCommands().cfgDataValid() == 1;
+    return commandStarts(menuItem, event) && session().pages.configuration->cfgDataValid() == 1;
 }
 
 bool hmiConnectedOrWarn() {

@@ -6,17 +6,16 @@
 #include <functional>
 #include <string>
 
-// The work behind the commands that other modules of the program do. By default each entry calls
-// that function; tests replace entries and put them back with hmiRestoreCommands(). The
-// library's own functions are entries of hmiLibrary().
+// The work that a menu command, toolbar button or key starts once its checks passed, done by a
+// module of the program: the seam through which tests run the commands without that work. By
+// default each entry calls that function; tests replace entries and put them back with
+// hmiRestoreCommands(). Not a door into a page: what the frame and the pages ask of a page (the
+// configuration data's checks, its dialog, the assistant) goes through the page's controller
+// (app/page_controllers.h). The library's own functions are entries of hmiLibrary().
 struct HmiCommands {
-    // configuration data and files
-    std::function<int()> cfgDataValid;  // 1 valid (else the check has said why)
-    std::function<unsigned char(int oldPage, int newPage, int quitting)> cfgDataChanged;
+    // configuration files and transfers
     std::function<void()> loadConfigFromFile;
     std::function<void()> storeConfigToFile;
-    std::function<void(int mode)> showConfigDialog;
-    std::function<void(int ask)> assistDownload;
     std::function<void()> fetchConfig;
     std::function<void(int checkScanner)> transferConfig;
     std::function<void()> transferPA;
@@ -44,8 +43,9 @@ HmiCommands& hmiCommands();
 void hmiRestoreCommands();
 
 // Checks the handlers share: the command starts (commandStarts) and the configuration data are
-// valid, else the check has said why; a scanner is connected, else a warning; it is the same
-// scanner as before, else a warning (a failed comparison lets the command go on).
+// valid (the configuration page's check), else the check has said why; a scanner is connected, else
+// a warning; it is the same scanner as before, else a warning (a failed comparison lets the command
+// go on).
 bool hmiStartValidCommand(int menuItem, int event);
 bool hmiConnectedOrWarn();
 bool hmiSameScannerOrWarn();

@@ -92,9 +92,8 @@ int layoutReadOutRow(const int (&ctrls)[4], int top, int right) {
 void applyGraphColors(bool inverted) {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
-    const int background =
-        inverted ? session().graph_backround_color_inv : session().graph_backround_color;
-    const int grid = inverted ? session().graph_grid_color_inv : session().graph_grid_color;
+    const int background = inverted ? kGraphBackgroundColourInverted : kGraphBackgroundColour;
+    const int grid = inverted ? kGraphGridColourInverted : kGraphGridColour;
     graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(background));
     graph->setGridColor(static_cast<vq4::plot::Rgb>(grid));
 }

@@ -96,9 +96,10 @@ class ProgramSession {
     // Handle of the main panel (panel 4 of "hmi_main.uir"); 0 while none is loaded. Frame and
     // every page (the panel all controls live on).
     int panelMain = 0;
-    // The tab control on the main panel and its four pages. Frame (hmi_panel sets them;
-    // app_commands, cyclic, load_toolbar, command_table, authority, language); the measure and
-    // configuration pages ask which page is shown.
+    // The tab control on the main panel and its four pages. Written by load_toolbar alone
+    // (createEasyTab, which hmi_panel calls as it builds the main panel); read by the frame
+    // (app_commands, cyclic, load_toolbar, command_table, authority, language) and by the
+    // measure and configuration pages, which ask which page is shown.
     int mainTabCtrl = 0;
     int handleMeasure = 0;
     int handleProtect = 0;
@@ -125,20 +126,15 @@ class ProgramSession {
     // field_display, hmi_panel.
     int start_or_panel_change = 0;
 
-    // Colours of the main graph (0xRRGGBB). Frame (hmi_panel, app_commands); the configuration
-    // page's echo graph takes the grid and the inverted colours.
-    int graph_backround_color = 0x000000;
-    int graph_grid_color = 0xA0A0A0;
-    int graph_backround_color_inv = 0xFFFFFF;
-    int graph_grid_color_inv = 0xA0A0A0;
-
     // ---- status processing
     // The library's message window asked for. Frame: app_commands, hmi_chain, cyclic.
     int display_msg_request = 0;
     // Frame: cyclic follows the scroll bar, hmi_panel resets it.
     int main_hscroll_offset = 0;
-    // Field limits the scanner reports. Frame: cyclic writes them; field_display, command_table
-    // and the protective-field page (def_pa, def_pa_files, protect_commands) read them.
+    // Field limits the scanner reports. Written by cyclic alone (its status steps, and
+    // hmiRefreshFieldLimits, which the protective-field page calls before each definition
+    // mode); field_display, command_table and the protective-field page (def_pa, def_pa_files,
+    // protect_commands) read them.
     std::uint16_t diag_min_sf_distance = 0;
     std::uint16_t diag_max_psf_distance = 4000;
     std::uint16_t diag_max_osf_distance = 15000;

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "app/authority.h"
 #include "app/command_table.h"
@@ -27,6 +29,7 @@
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "pages/configuration/configuration_controller.h"
 #include "pages/protect/def_pa.h"
 #include "pages/protect/graph_define.h"
 #include "pages/protect/protect_commands.h"
@@ -45,6 +48,23 @@ std::string messageText(const char* id) {
     return text;
 }
 
+// The configuration page with the four services the commands ask of it answered by the test; the
+// rest is the page's own.
+class RecordedConfiguration final : public ConfigurationController {
+  public:
+    std::function<int()> valid;
+    std::function<unsigned char(int oldPage, int newPage, int quitting)> changed;
+    std::function<void(int mode)> dialog;
+    std::function<void(int ask)> assist;
+
+    int cfgDataValid() override { return valid(); }
+    unsigned char cfgDataChanged(int oldPage, int newPage, int quitting) override {
+        return changed(oldPage, newPage, quitting);
+    }
+    void showConfigDialog(int mode) override { dialog(mode); }
+    void assistDownload(int ask) override { assist(ask); }
+};
+
 class PanelCommandsTest : public MainPanelTest {
   protected:
     void SetUp() override {
@@ -55,16 +75,21 @@ class PanelCommandsTest : public MainPanelTest {
                           PANEL_MAIN_TIMER})
             uiSetCtrlAttribute(session().panelMain, timer, UI_ATTR_ENABLED, 0);
         hmiRestoreCommands();
-        HmiCommands& c = hmiCommands();
-        c.cfgDataValid = [this] { return valid; };
-        c.cfgDataChanged = [this](int, int, int quitting) {
+        auto recorded = std::make_unique<RecordedConfiguration>();
+        recorded->state() =
+            static_cast<ConfigurationController&>(*session().pages.configuration).state();
+        recorded->valid = [this] { return valid; };
+        recorded->changed = [this](int, int, int quitting) {
             record("changed?" + std::to_string(quitting));
             return mayLeave;
         };
+        recorded->dialog = [this](int mode) { record("configDialog" + std::to_string(mode)); };
+        recorded->assist = [this](int ask) { record("assistDownload" + std::to_string(ask)); };
+        configuration = recorded.get();
+        pageOfTheSession = std::exchange(session().pages.configuration, std::move(recorded));
+        HmiCommands& c = hmiCommands();
         c.loadConfigFromFile = recorder("loadConfig");
         c.storeConfigToFile = recorder("storeConfig");
-        c.showConfigDialog = [this](int mode) { record("configDialog" + std::to_string(mode)); };
-        c.assistDownload = [this](int ask) { record("assistDownload" + std::to_string(ask)); };
         c.fetchConfig = recorder("fetch");
         c.transferConfig = [this](int check) { record("transfer" + std::to_string(check)); };
         c.transferPA = recorder("transferPA");
@@ -138,6 +163,8 @@ class PanelCommandsTest : public MainPanelTest {
     }
     void TearDown() override {
         hmiRestoreCommands();
+        configuration = nullptr;
+        session().pages.configuration = std::move(pageOfTheSession);
         MainPanelTest::TearDown();
     }
 
@@ -204,7 +231,39 @@ class PanelCommandsTest : public MainPanelTest {
         PanelMainCallback(session().panelMain, 0, UI_EVENT_KEYPRESS, nullptr, key, 0);
     }
 
+    // Quits by `quit` in the program's loop, refused by the configuration page first, then
+    // allowed; how often the page was asked, -1 when the loop did not end.
+    int quitRefusedThenAllowed(const std::function<void()>& quit) {
+        int asks = 0;
+        configuration->changed = [&](int, int, int quitting) {
+            EXPECT_EQ(1, quitting);
+            ++asks;
+            return mayLeave;
+        };
+        bool gaveUp = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&] {
+            gaveUp = true;
+            uiQuitUserInterface(0);
+        });
+        // The loop ends only by the second quit: the refused first one must leave it running.
+        uiPostToGui([&] {
+            mayLeave = 0;
+            quit();
+            uiPostToGui([&] {
+                mayLeave = 1;
+                quit();
+            });
+        });
+        deadline.start(30000);
+        uiRunUserInterface();
+        return gaveUp ? -1 : asks;
+    }
+
     std::vector<std::string> calls;
+    RecordedConfiguration* configuration = nullptr;  // in the session while the test runs
+    std::unique_ptr<ConfigurationPage> pageOfTheSession;
     int valid = 1;
     int sameScanner = 1;
     int result = 0;  // answer of the library calls and dialogs
@@ -234,7 +293,8 @@ const std::vector<CommandCase>& commandCases() {
         {MENU_MAIN_FILE_SAVE_PA, true, false, false, {"storeArea"}},
         {MENU_MAIN_FILE_LOAD_CONFIG, false, false, false, {"loadConfig"}},
         {MENU_MAIN_FILE_SAVE_CONFIG, true, false, false, {"storeConfig"}},
-        {MENU_MAIN_FILE_EXIT, false, false, false, {"question"}},
+        // Unsaved changes are offered first, as by the keys and the close box.
+        {MENU_MAIN_FILE_EXIT, false, false, false, {"changed?1", "question"}},
         {MENU_MAIN_VIEW_GRAPH_SAVE, false, false, false, {"saveFile file_save_title bitmapfiles"}},
         {MENU_MAIN_OPTIONS_PC_CONFIG_INTE, false, false, false, {"pcConfig"}},
         {MENU_MAIN_OPTIONS_PC_CONFIG_LANG, false, false, false, {"language"}},
@@ -778,11 +838,11 @@ TEST_F(PanelCommandsTest, GraphColourAndRotationToggleAndAreKeptInTheSettings) {
         choose(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
         EXPECT_EQ(expected == 1, checked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP));
         EXPECT_EQ(expected, settingOf("graphcolor"));
-        EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? session().graph_backround_color_inv
-                                                            : session().graph_backround_color),
+        EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? kGraphBackgroundColourInverted
+                                                            : kGraphBackgroundColour),
                   graph->plotAreaColor());
-        EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? session().graph_grid_color_inv
-                                                            : session().graph_grid_color),
+        EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? kGraphGridColourInverted
+                                                            : kGraphGridColour),
                   graph->gridColor());
 
         ASSERT_TRUE(offerItem(MENU_MAIN_OPTIONS_PC_CONFIG_ROTA));
@@ -905,34 +965,17 @@ TEST_F(PanelCommandsTest, EscapeReachesTheEndOfTheDefinitionAndDropsTheDragPanRe
 TEST_F(PanelCommandsTest, QuitKeysOfferUnsavedChangesFirstAndQuitOnlyWhenAllowed) {
     grantAll();
     endStartPhase();
-    int asks = 0;
-    hmiCommands().cfgDataChanged = [&](int, int, int quitting) {
-        EXPECT_EQ(1, quitting);
-        ++asks;
-        return mayLeave;
-    };
-    bool gaveUp = false;
-    // The loop ends only by the second sequence: the refused first one must leave it running.
-    uiPostToGui([&] {
-        mayLeave = 0;
-        typeKeys("QUIT");
-        uiPostToGui([&] {
-            mayLeave = 1;
-            typeKeys("QUIT");
-        });
-    });
-    // Owned here: a guard left pending would fire into a later test.
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [&] {
-        gaveUp = true;
-        uiQuitUserInterface(0);
-    });
-    giveUp.start(30000);
-    uiRunUserInterface();
-    EXPECT_FALSE(gaveUp);
-    EXPECT_EQ(2, asks);
+    EXPECT_EQ(2, quitRefusedThenAllowed([this] { typeKeys("QUIT"); }));
     EXPECT_EQ(std::vector<std::string>{}, calls);  // no exit question
+}
+
+// The close box asks the same page as the keys, then the exit question.
+TEST_F(PanelCommandsTest, TheCloseBoxOffersUnsavedChangesFirstAsTheQuitKeysDo) {
+    grantAll();
+    endStartPhase();
+    confirmAnswer = 1;
+    EXPECT_EQ(2, quitRefusedThenAllowed([] { uiGetPanelWidget(session().panelMain)->close(); }));
+    EXPECT_EQ(std::vector<std::string>{"question"}, calls);
 }
 
 TEST_F(PanelCommandsTest, MenusCarryOneMnemonicPerLevelAndTheUsualShortcuts) {

@@ -1,40 +1,28 @@
 #include "vq4/vclauthority_itf.h"
 
-#include <atomic>
-
 #include "dialogs/authority/vclauthoritydialog.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 
 namespace {
-const char* const kSource = "src\\vclauthority_itf.cpp";
-std::atomic<bool> g_initialised{false};
-TAuthorityDialog* g_dialog = nullptr;
+constexpr const char* kSource = "src\\vclauthority_itf.cpp";
+vq4::KeptForm<TAuthorityDialog> g_form{kSource};
 }  // namespace
 
 int initAuthorityDialogDLL(void) {
-    if (g_initialised) return vq4::kNotInitialised;
+    if (g_form.IsKept()) return vq4::kNotInitialised;
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         VclGuiServices::Install();
         TAuthorityDialog* dialog =
             VclGuiThread::Invoke([] { return new TAuthorityDialog(nullptr); });
-        if (!dialog) return -3;
-        g_dialog = dialog;
-        g_initialised = true;
+        if (!g_form.Keep(dialog)) return -3;
         VclGuiThread::Invoke([dialog] { dialog->exec(); });
         return 0;
     });
 }
 
 int doneAuthorityDialogDLL(void) {
-    if (!g_initialised) return vq4::kNotInitialised;
-    TAuthorityDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed form.
-    g_dialog = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done(vq4::kNotInitialised);
 }

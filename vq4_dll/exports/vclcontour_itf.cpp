@@ -1,6 +1,5 @@
 #include "vq4/vclcontour_itf.h"
 
-#include <atomic>
 #include <memory>
 
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
@@ -9,50 +8,34 @@
 #include "dialogs/contour/vclprintpadialog.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 #include "foundation/msc_single_instance.h"
 
 namespace {
-const char* const kSource = "src\\vclcontour_itf.cpp";
+constexpr const char* kSource = "src\\vclcontour_itf.cpp";
 constexpr int kUnknownHandle = -3;
-std::atomic<bool> g_initialised{false};
-ContourViewer* g_viewer = nullptr;
+vq4::KeptForm<ContourViewer> g_form{kSource};
 
 // Runs a dialog of the viewer on the area of the handle.
 template <class Body>
 int WithArea(uint32_t contourHandle, Body&& body) {
-    if (!g_initialised) return 0;
+    if (!g_form.IsKept()) return 0;
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         ConVQ4ConfigArea* area = ConHandles::Find(contourHandle);
         if (!area) return kUnknownHandle;
-        ContourViewer* viewer = g_viewer;
+        ContourViewer* viewer = g_form.Get();
         return VclGuiThread::Invoke([&] { return static_cast<int>(body(*viewer, area)); });
     });
 }
 }  // namespace
 
 int initContourDialogDLL(void) {
-    return vq4::Guard<int>(kSource, vq4::kException, [] {
-        if (g_initialised) return 0;
-        VclGuiServices::Install();
-        ContourViewer* viewer = VclGuiThread::Invoke([] { return new ContourViewer(); });
-        if (!viewer) return vq4::kNotInitialised;
-        g_viewer = viewer;
-        g_initialised = true;
-        return 0;
-    });
+    return g_form.Init([] { return new ContourViewer(); });
 }
 
 int doneContourDialogDLL(void) {
-    if (!g_initialised) return 0;
-    ContourViewer* viewer = g_viewer;
-    // Forgotten first: no later call may reach a half-destroyed viewer.
-    g_viewer = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [viewer] {
-        VclGuiThread::Invoke([viewer] { delete viewer; });
-        return 0;
-    });
+    return g_form.Done();
 }
 
 int callCutContourDialog(uint32_t contourHandle) {

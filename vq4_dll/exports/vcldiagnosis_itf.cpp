@@ -1,18 +1,16 @@
 #include "vq4/vcldiagnosis_itf.h"
 
-#include <atomic>
-
 #include "authority/ath_interface.h"
 #include "dialogs/diagnosis/vcldiagnosisviewer.h"
 #include "dialogs/diagnosis/vclvq4diagnosisactiondialog.h"
 #include "dialogs/system/vclguiservices.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 
 namespace {
-const char* const kSource = "src\\vcldiagnosis_itf.cpp";
+constexpr const char* kSource = "src\\vcldiagnosis_itf.cpp";
 constexpr uint16_t kMakerLevel = 5;
-std::atomic<bool> g_initialised{false};
-VqDgnDiagnosisViewer* g_viewer = nullptr;
+vq4::KeptForm<VqDgnDiagnosisViewer, vq4::DestroyOn::Caller> g_form{kSource};
 
 uint16_t CurrentLevel() {
     return AthInterface::GetCurrentLevel();
@@ -61,30 +59,21 @@ VqDgnDiagnosisViewer::ActionCallback ActionCallbackForLevel() {
 
 int initDiagnosisDialogDLL(void) {
     return vq4::Guard<int>(kSource, vq4::kException, [] {
-        if (g_initialised) return 0;
+        if (g_form.IsKept()) return 0;
         VclGuiServices::Install();
         auto* viewer = new VqDgnDiagnosisViewer(isDiagnosisValueListed, ActionCallbackForLevel());
-        g_viewer = viewer;
-        g_initialised = true;
+        g_form.Keep(viewer);
         return 0;
     });
 }
 
 int callDiagnosisDialog(void) {
-    return vq4::Export(kSource, g_initialised, [] {
-        g_viewer->ShowDialog();
+    return g_form.Call([](VqDgnDiagnosisViewer* viewer) {
+        viewer->ShowDialog();
         return 0;
     });
 }
 
 int doneDiagnosisDialogDLL(void) {
-    if (!g_initialised) return 0;
-    VqDgnDiagnosisViewer* viewer = g_viewer;
-    // Forgotten first: no later call may reach a half-destroyed viewer.
-    g_viewer = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [viewer] {
-        delete viewer;
-        return 0;
-    });
+    return g_form.Done();
 }

@@ -1,37 +1,25 @@
 #include "vq4/vcllanguage_itf.h"
 
-#include <atomic>
-
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcllanguagedialog.h"
 #include "dialogs/system/vclqttranslation.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 
 namespace {
-const char* const kSource = "src\\vcllanguage_itf.cpp";
-std::atomic<bool> g_initialised{false};
-TLanguageDialog* g_dialog = nullptr;
+constexpr const char* kSource = "src\\vcllanguage_itf.cpp";
+vq4::KeptForm<TLanguageDialog> g_form{kSource};
 }  // namespace
 
 int initLanguageDialogDLL(short reload) {
-    return vq4::Guard<int>(kSource, vq4::kException, [reload] {
-        if (g_initialised) return 0;
-        VclGuiServices::Install();
-        const uint8_t reloadFlag = reload != 0 ? 1 : 0;
-        TLanguageDialog* dialog = VclGuiThread::Invoke(
-            [reloadFlag] { return new TLanguageDialog(nullptr, 1, reloadFlag); });
-        if (!dialog) return vq4::kNotInitialised;
-        g_dialog = dialog;
-        g_initialised = true;
-        return 0;
-    });
+    const uint8_t reloadFlag = reload != 0 ? 1 : 0;
+    return g_form.Init([reloadFlag] { return new TLanguageDialog(nullptr, 1, reloadFlag); });
 }
 
 int callLanguageDialog(void) {
-    return vq4::Export(kSource, g_initialised, [] {
-        TLanguageDialog* dialog = g_dialog;
+    return g_form.Call([](TLanguageDialog* dialog) {
         return VclGuiThread::Invoke([dialog] {
             dialog->ResetChanged();
             dialog->exec();
@@ -41,15 +29,7 @@ int callLanguageDialog(void) {
 }
 
 int doneLanguageDialogDLL(void) {
-    if (!g_initialised) return 0;
-    TLanguageDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed form.
-    g_dialog = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done();
 }
 
 int setSystemWindowsLanguageDLL(void) {

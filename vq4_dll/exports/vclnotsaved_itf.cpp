@@ -1,47 +1,28 @@
 #include "vq4/vclnotsaved_itf.h"
 
-#include <atomic>
-
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclnotsaveddialog.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 
 namespace {
-const char* const kSource = "src\\vclnotsaved_itf.cpp";
-std::atomic<bool> g_initialised{false};
-TNotSavedDialog* g_dialog = nullptr;
+constexpr const char* kSource = "src\\vclnotsaved_itf.cpp";
+vq4::KeptForm<TNotSavedDialog> g_form{kSource};
 }  // namespace
 
 int initNotSavedDialogDLL(void) {
-    return vq4::Guard<int>(kSource, vq4::kException, [] {
-        if (g_initialised) return 0;
-        VclGuiServices::Install();
-        TNotSavedDialog* dialog = VclGuiThread::Invoke([] { return new TNotSavedDialog(nullptr); });
-        if (!dialog) return vq4::kNotInitialised;
-        g_dialog = dialog;
-        g_initialised = true;
-        return 0;
-    });
+    return g_form.Init([] { return new TNotSavedDialog(nullptr); });
 }
 
 int doneNotSavedDialogDLL(void) {
-    if (!g_initialised) return 0;
-    TNotSavedDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed form.
-    g_dialog = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done();
 }
 
 int callNotSavedDialog(const char* messageId, unsigned char transfer, unsigned char save,
                        int connected) {
-    return vq4::Export(kSource, g_initialised, [&] {
+    return g_form.Call([&](TNotSavedDialog* dialog) {
         if (!messageId) return vq4::kNotInitialised;
-        TNotSavedDialog* dialog = g_dialog;
         return VclGuiThread::Invoke([&] {
             dialog->ResetResult();
             dialog->SetMessage(messageId);

@@ -1,6 +1,5 @@
 #include "vq4/vclpassword_itf.h"
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltext.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
@@ -24,15 +24,14 @@
 
 namespace {
 
-const char* const kSource = "src\\vclpassword_itf";
+constexpr const char* kSource = "src\\vclpassword_itf";
 constexpr int kNoConnection = -7;
 constexpr int kDataInvalid = -4;
 constexpr int kRefused = -6;
 constexpr int kNoWindow = -3;
 constexpr int kStoreFailed = -5;
 
-std::atomic<bool> g_initialised{false};
-TPasswordDialog* g_dialog = nullptr;
+vq4::KeptForm<TPasswordDialog> g_form{kSource};
 
 void ShowNotConnected() {
     SystemDialogs::MessageRequest request;
@@ -74,7 +73,7 @@ int StorePassword(const QStringList& names, const QString& chosen, const std::st
 }  // namespace
 
 int initPasswordDialogDLL(void) {
-    if (g_initialised) return vq4::kNotInitialised;
+    if (g_form.IsKept()) return vq4::kNotInitialised;
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         if (stsIsConnect() == 0) {
             ShowNotConnected();
@@ -86,9 +85,7 @@ int initPasswordDialogDLL(void) {
         VclGuiServices::Install();
         TPasswordDialog* dialog =
             VclGuiThread::Invoke([&names] { return new TPasswordDialog(nullptr, names, 6, 8); });
-        if (!dialog) return kNoWindow;
-        g_dialog = dialog;
-        g_initialised = true;
+        if (!g_form.Keep(dialog)) return kNoWindow;
         VclGuiThread::Invoke([dialog] { dialog->exec(); });
 
         std::string password, repeated;
@@ -118,15 +115,7 @@ int initPasswordDialogDLL(void) {
 }
 
 int donePasswordDialogDLL(void) {
-    if (!g_initialised) return vq4::kNotInitialised;
-    TPasswordDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed form.
-    g_dialog = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done(vq4::kNotInitialised);
 }
 
 int callVq4SetPWWithSPWDialog(void) {

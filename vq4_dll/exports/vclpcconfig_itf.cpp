@@ -1,39 +1,28 @@
 #include "vq4/vclpcconfig_itf.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <string>
 
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclpcconfigdialog.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 #include "platform/serial_enum.h"
 #include "platform/serial_port.h"
 
 namespace {
-const char* const kSource = "src\\vclpcconfig_itf";
-std::atomic<bool> g_initialised{false};
-TPcConfigDialog* g_dialog = nullptr;
+constexpr const char* kSource = "src\\vclpcconfig_itf";
+vq4::KeptForm<TPcConfigDialog> g_form{kSource};
 }  // namespace
 
 int initPcConfigDialogDLL(int port, int baudRate, int interfaceType) {
-    return vq4::Guard<int>(kSource, vq4::kException, [&] {
-        if (g_initialised) return 0;
-        VclGuiServices::Install();
-        TPcConfigDialog* dialog = VclGuiThread::Invoke(
-            [&] { return new TPcConfigDialog(nullptr, port, baudRate, interfaceType); });
-        if (!dialog) return vq4::kNotInitialised;
-        g_dialog = dialog;
-        g_initialised = true;
-        return 0;
-    });
+    return g_form.Init([&] { return new TPcConfigDialog(nullptr, port, baudRate, interfaceType); });
 }
 
 int callPcConfigDialog(int* port, int* baudRate, int* interfaceType) {
-    return vq4::Export(kSource, g_initialised, [&] {
-        TPcConfigDialog* dialog = g_dialog;
+    return g_form.Call([&](TPcConfigDialog* dialog) {
         return VclGuiThread::Invoke([&] {
             dialog->ResetResult();
             dialog->exec();
@@ -43,15 +32,7 @@ int callPcConfigDialog(int* port, int* baudRate, int* interfaceType) {
 }
 
 int donePcConfigDialogDLL(void) {
-    if (!g_initialised) return 0;
-    TPcConfigDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed form.
-    g_dialog = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done();
 }
 
 int getPcConfigPortFailureText(int port, char* text, unsigned int length) {

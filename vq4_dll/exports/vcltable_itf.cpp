@@ -1,17 +1,16 @@
 #include "vq4/vcltable_itf.h"
 
-#include <atomic>
 #include <vector>
 
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltabledialog.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 
 namespace {
-const char* const kSource = "src\\vcltable_itf.cpp";
-std::atomic<bool> g_initialised{false};
-TTableDialog* g_dialog = nullptr;
+constexpr const char* kSource = "src\\vcltable_itf.cpp";
+vq4::KeptForm<TTableDialog> g_form{kSource};
 TableDialogCallback g_callback = nullptr;
 
 // Hands the window's rows to the caller in the records of the interface; nothing that goes
@@ -32,26 +31,24 @@ void closeCallback(uint8_t accepted, const TableRow* rows, uint32_t count) {
 int initTableDialogDLL(TableDialogCallback callback, double minAngle, double maxAngle,
                        double angleStep) {
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
-        if (g_initialised) return 0;
+        if (g_form.IsKept()) return 0;
         VclGuiServices::Install();
         TTableDialog* dialog = VclGuiThread::Invoke([&] {
             return new TTableDialog(nullptr, minAngle, maxAngle, angleStep, closeCallback);
         });
         if (!dialog) return vq4::kNotInitialised;
         g_callback = callback;
-        g_dialog = dialog;
-        g_initialised = true;
+        g_form.Keep(dialog);
         return 0;
     });
 }
 
 int callTableDialog(const TableRowRecord* rows, uint32_t count) {
-    return vq4::Export(kSource, g_initialised, [&] {
+    return g_form.Call([&](TTableDialog* dialog) {
         if (!rows && count != 0) return vq4::kNotInitialised;
         std::vector<TableRow> converted(count);
         for (uint32_t i = 0; i < count; ++i)
             converted[i] = TableRow{rows[i].radius, rows[i].angle, rows[i].flag};
-        TTableDialog* dialog = g_dialog;
         VclGuiThread::Invoke([&] {
             dialog->SetDistances(converted.data(), count);
             dialog->show();
@@ -61,8 +58,7 @@ int callTableDialog(const TableRowRecord* rows, uint32_t count) {
 }
 
 int closeTableDialog(void) {
-    return vq4::Export(kSource, g_initialised, [] {
-        TTableDialog* dialog = g_dialog;
+    return g_form.Call([](TTableDialog* dialog) {
         return VclGuiThread::Invoke([dialog] {
             dialog->Close();
             return int(dialog->IsAccepted());
@@ -71,14 +67,5 @@ int closeTableDialog(void) {
 }
 
 int doneTableDialogDLL(void) {
-    if (!g_initialised) return 0;
-    TTableDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed window.
-    g_dialog = nullptr;
-    g_initialised = false;
-    g_callback = nullptr;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done();
 }

@@ -1,6 +1,5 @@
 #include "vq4/vclvq4changedsf_itf.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 
@@ -8,18 +7,18 @@
 #include "dialogs/configuration/vclvq4changedsfdialog.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 #include "foundation/msc_single_instance.h"
 
 namespace {
-const char* const kSource = "src\\vclvq4changedsf_itf.cpp";
-std::atomic<bool> g_initialised{false};
-TVQ4ChangedSfDialog* g_dialog = nullptr;
+constexpr const char* kSource = "src\\vclvq4changedsf_itf.cpp";
+vq4::KeptForm<TVQ4ChangedSfDialog> g_form{kSource};
 }  // namespace
 
 int initVQ4ChangedSfDialogDLL(void) {
     return vq4::Guard<int>(kSource, vq4::kException, [] {
-        if (g_initialised) return 0;
+        if (g_form.IsKept()) return 0;
         if (!MscSingleInstance<VqCfgConfigManager>::Exists()) return -3;
         auto user = MscSingleInstance<VqCfgConfigManager>::GetUser();
         auto* manager = dynamic_cast<VqCfgVq4ConfigManager*>(user.Get());
@@ -27,16 +26,13 @@ int initVQ4ChangedSfDialogDLL(void) {
         VclGuiServices::Install();
         TVQ4ChangedSfDialog* dialog =
             VclGuiThread::Invoke([manager] { return new TVQ4ChangedSfDialog(nullptr, manager); });
-        if (!dialog) return vq4::kNotInitialised;
-        g_dialog = dialog;
-        g_initialised = true;
+        if (!g_form.Keep(dialog)) return vq4::kNotInitialised;
         return 0;
     });
 }
 
 int callVQ4ChangedSfDialogDLL(void) {
-    return vq4::Export(kSource, g_initialised, [] {
-        TVQ4ChangedSfDialog* dialog = g_dialog;
+    return g_form.Call([](TVQ4ChangedSfDialog* dialog) {
         VclGuiThread::Invoke([dialog] {
             dialog->SetMode(TVQ4ChangedSfDialog::InformationMode);
             dialog->Prepare();
@@ -47,10 +43,9 @@ int callVQ4ChangedSfDialogDLL(void) {
 }
 
 int callVQ4CheckedChangedSfDialogDLL(unsigned char** fields, int count) {
-    return vq4::Export(kSource, g_initialised, [&] {
+    return g_form.Call([&](TVQ4ChangedSfDialog* dialog) {
         const auto n = static_cast<uint16_t>(count);
         if (n > 0 && (!fields || !*fields)) return vq4::kNotInitialised;
-        TVQ4ChangedSfDialog* dialog = g_dialog;
         VclGuiThread::Invoke([dialog] {
             dialog->SetMode(TVQ4ChangedSfDialog::CheckListMode);
             dialog->Prepare();
@@ -68,13 +63,5 @@ int callVQ4CheckedChangedSfDialogDLL(unsigned char** fields, int count) {
 }
 
 int doneVQ4ChangedSfDialogDLL(void) {
-    if (!g_initialised) return 0;
-    TVQ4ChangedSfDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed form.
-    g_dialog = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done();
 }

@@ -1,6 +1,5 @@
 #include "vq4/vclvq4echo_itf.h"
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -9,20 +8,20 @@
 #include "dialogs/configuration/vclvq4echodialog.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 #include "foundation/msc_single_instance.h"
 
 namespace {
-const char* const kSource = "src\\vclvq4echo_itf.cpp";
-std::atomic<bool> g_initialised{false};
-TVQ4EchoDialog* g_dialog = nullptr;
+constexpr const char* kSource = "src\\vclvq4echo_itf.cpp";
+vq4::KeptForm<TVQ4EchoDialog> g_form{kSource};
 }  // namespace
 
 // Called inside the store's confirmation, on the storing thread: the window is built and shown
 // on the GUI thread while this thread waits for the operator's answer.
 int initVQ4EchoDialogDLL(unsigned char echoKind, const char* section) {
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
-        if (g_initialised) return 0;
+        if (g_form.IsKept()) return 0;
         if (!section) return vq4::kNotInitialised;
         const std::string key(section);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -33,11 +32,9 @@ int initVQ4EchoDialogDLL(unsigned char echoKind, const char* section) {
         VclGuiServices::Install();
         TVQ4EchoDialog* dialog = VclGuiThread::Invoke(
             [&] { return new TVQ4EchoDialog(nullptr, manager, echoKind, key); });
-        if (!dialog) return vq4::kNotInitialised;
-        g_dialog = dialog;
-        // Set before the window shows: a second confirmation meanwhile is refused at once
+        // Kept before the window shows: a second confirmation meanwhile is refused at once
         // instead of opening a second window.
-        g_initialised = true;
+        if (!g_form.Keep(dialog)) return vq4::kNotInitialised;
         const bool accepted = VclGuiThread::Invoke([dialog] {
             dialog->exec();
             return dialog->IsAccepted();
@@ -47,13 +44,5 @@ int initVQ4EchoDialogDLL(unsigned char echoKind, const char* section) {
 }
 
 int doneVQ4EchoDialogDLL(void) {
-    if (!g_initialised) return 0;
-    TVQ4EchoDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed form.
-    g_dialog = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done();
 }

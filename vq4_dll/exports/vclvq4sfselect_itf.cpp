@@ -1,23 +1,22 @@
 #include "vq4/vclvq4sfselect_itf.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 
 #include "dialogs/configuration/vclvq4sfselectdialog.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
+#include "exports/vcl_kept_form_itf.h"
 #include "foundation/export_frame.h"
 
 namespace {
-const char* const kSource = "src\\vclvq4sfselect_itf.cpp";
-std::atomic<bool> g_initialised{false};
-TVq4SfSelectDialog* g_dialog = nullptr;
+constexpr const char* kSource = "src\\vclvq4sfselect_itf.cpp";
+vq4::KeptForm<TVq4SfSelectDialog> g_form{kSource};
 }  // namespace
 
 int initVq4SfSelectDialogDLL(unsigned char** couples, int count) {
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
-        if (g_initialised) return 0;
+        if (g_form.IsKept()) return 0;
         const auto n = static_cast<uint16_t>(count);
         if (n > 0 && (!couples || !*couples)) return vq4::kNotInitialised;
         // The window works on a copy; the caller's array changes only when the choice is taken.
@@ -29,10 +28,8 @@ int initVq4SfSelectDialogDLL(unsigned char** couples, int count) {
         uint8_t* copy = buffer.get();
         TVq4SfSelectDialog* dialog =
             VclGuiThread::Invoke([n, copy] { return new TVq4SfSelectDialog(nullptr, n, copy); });
-        if (!dialog) return vq4::kNotInitialised;
-        g_dialog = dialog;
-        // Set before the window shows: a second choice must wait for the done function.
-        g_initialised = true;
+        // Kept before the window shows: a second choice must wait for the done function.
+        if (!g_form.Keep(dialog)) return vq4::kNotInitialised;
         const bool confirmed = VclGuiThread::Invoke([dialog, n, copy] {
             dialog->exec();
             return dialog->GetSelection(copy, n);
@@ -44,13 +41,5 @@ int initVq4SfSelectDialogDLL(unsigned char** couples, int count) {
 }
 
 int doneVq4SfSelectDialogDLL(void) {
-    if (!g_initialised) return 0;
-    TVq4SfSelectDialog* dialog = g_dialog;
-    // Forgotten first: no later call may reach a half-destroyed form.
-    g_dialog = nullptr;
-    g_initialised = false;
-    return vq4::Guard<int>(kSource, vq4::kException, [dialog] {
-        VclGuiThread::Invoke([dialog] { delete dialog; });
-        return 0;
-    });
+    return g_form.Done();
 }

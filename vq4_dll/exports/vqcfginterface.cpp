@@ -101,6 +101,24 @@ bool NothingChanged(const Manager& m) {
     return !m.IsDataFromFile() && !m.IsNotInDevice() && !m.HasChangedVsDevice();
 }
 
+// The store exports open alike: refused without the action's right, the caller's arguments
+// checked, an unchanged set said in a box instead of sent; body runs with the action's progress
+// window open.
+template <class CheckArguments, class Body>
+int StoreExport(const char* action, const char* unchangedId, CheckArguments&& checkArguments,
+                Body&& body) {
+    return Run([&] {
+        if (!Allowed(action)) return kRightRefused;
+        checkArguments();
+        if (NothingChanged(*g_manager)) {
+            InfoBox(unchangedId);
+            return kNothingToStore;
+        }
+        ProgressWindow progress(action);
+        return body(progress);
+    });
+}
+
 // Which incompatibilities a function turns into an error box and a result.
 enum Incompatibility : unsigned {
     kVersion = 1u << 0,
@@ -250,24 +268,20 @@ int doneVqCfgManagerDLL() {
 // --- transfer -------------------------------------------------------------------------------
 
 int vqCfgStore() {
-    return Run([] {
-        if (!Allowed("STORE_CONFIG_TO_VQ")) return kRightRefused;
-        if (NothingChanged(*g_manager)) {
-            InfoBox("msg-cfg-not-changed-transfer");
-            return kNothingToStore;
-        }
-        ProgressWindow progress("STORE_CONFIG_TO_VQ");
-        return WithIncompatibilityBoxes(
-            "MSG_ERROR_TRANSFER_CONFIG_DATA",
-            kApplication | kRefcont | kNoRefcont | kAreaNumber | kDistance, progress, [&] {
-                const bool stored = g_manager->StoreToDevice(true);
-                if (!stored) return kNotStored;
-                // The identity is read from the scanner too: the window stays until it is.
-                vqDgnStoreVQID();
-                progress.Close();
-                return 0;
-            });
-    });
+    return StoreExport(
+        "STORE_CONFIG_TO_VQ", "msg-cfg-not-changed-transfer", [] {},
+        [](ProgressWindow& progress) {
+            return WithIncompatibilityBoxes(
+                "MSG_ERROR_TRANSFER_CONFIG_DATA",
+                kApplication | kRefcont | kNoRefcont | kAreaNumber | kDistance, progress, [&] {
+                    const bool stored = g_manager->StoreToDevice(true);
+                    if (!stored) return kNotStored;
+                    // The identity is read from the scanner too: the window stays until it is.
+                    vqDgnStoreVQID();
+                    progress.Close();
+                    return 0;
+                });
+        });
 }
 
 int vqCfgLoad() {
@@ -448,43 +462,36 @@ int vqCfgSetDataInValid() {
 }
 
 int vqCfgStoreChangedSF() {
-    return Run([] {
-        if (!Allowed("STORE_SF_TO_VQ")) return kRightRefused;
-        if (NothingChanged(*g_manager)) {
-            InfoBox("msg-sf-not-changed-transfer");
-            return kNothingToStore;
-        }
-        ProgressWindow progress("STORE_SF_TO_VQ");
-        const bool stored = g_manager->StoreChangedSFs();
-        progress.Close();
-        if (!stored) return kNotStored;
-        vqDgnStoreVQID();
-        return 0;
-    });
+    return StoreExport(
+        "STORE_SF_TO_VQ", "msg-sf-not-changed-transfer", [] {},
+        [](ProgressWindow& progress) {
+            const bool stored = g_manager->StoreChangedSFs();
+            progress.Close();
+            if (!stored) return kNotStored;
+            vqDgnStoreVQID();
+            return 0;
+        });
 }
 
 int vqCfgStoreCheckedSF(const unsigned char* selection, unsigned short count) {
-    return Run([&] {
-        if (!Allowed("STORE_SF_TO_VQ")) return kRightRefused;
+    auto checkSelection = [&] {
         if (!selection && count > 0)
             throw std::invalid_argument("vqCfgStoreCheckedSF: no selection");
-        if (NothingChanged(*g_manager)) {
-            InfoBox("msg-sf-not-changed-transfer");
-            return kNothingToStore;
-        }
-        ProgressWindow progress("STORE_SF_TO_VQ");
-        std::vector<bool> list(count);
-        for (unsigned short i = 0; i < count; ++i) list[i] = selection[i] != 0;
-        return WithIncompatibilityBoxes("MSG_ERROR_TRANSFER_SF_DATA",
-                                        kRefcont | kNoRefcont | kAreaNumber | kDistance, progress,
-                                        [&] {
-                                            const bool stored = g_manager->StoreCheckedSFs(list);
-                                            progress.Close();
-                                            if (!stored) return kNotStored;
-                                            vqDgnStoreVQID();
-                                            return 0;
-                                        });
-    });
+    };
+    return StoreExport("STORE_SF_TO_VQ", "msg-sf-not-changed-transfer", checkSelection,
+                       [&](ProgressWindow& progress) {
+                           std::vector<bool> list(count);
+                           for (unsigned short i = 0; i < count; ++i) list[i] = selection[i] != 0;
+                           return WithIncompatibilityBoxes(
+                               "MSG_ERROR_TRANSFER_SF_DATA",
+                               kRefcont | kNoRefcont | kAreaNumber | kDistance, progress, [&] {
+                                   const bool stored = g_manager->StoreCheckedSFs(list);
+                                   progress.Close();
+                                   if (!stored) return kNotStored;
+                                   vqDgnStoreVQID();
+                                   return 0;
+                               });
+                       });
 }
 
 // --- states ---------------------------------------------------------------------------------

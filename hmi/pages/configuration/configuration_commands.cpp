@@ -7,6 +7,7 @@
 #include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
+#include "app/program_session.h"
 #include "library/library.h"
 #include "pages/configuration/vq_config.h"
 #include "ui/ui.h"
@@ -101,19 +102,21 @@ int SaveConfigCallback(int, int, int event, void*, int, int) {
 
 int AssistConfigCallback(int, int, int event, void*, int, int) {
     if (!hmiStartValidCommand(MENU_MAIN_CONFIG_ASSIST, event)) return 0;
-    hmiCommands().showConfigDialog(1);
+    session().pages.configuration->showConfigDialog(1);
     // Whoever opened the assistant himself needs no reminder at the next start.
     hmiLibrary().settings.writeInt("NoConfAssist_atStart_count", 0);
     return 0;
 }
 
 int ChangeConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_CONFIG_CHANGE, event)) hmiCommands().showConfigDialog(0);
+    if (hmiStartValidCommand(MENU_MAIN_CONFIG_CHANGE, event))
+        session().pages.configuration->showConfigDialog(0);
     return 0;
 }
 
 int PrintConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_CONFIG_PRINT, event)) hmiCommands().showConfigDialog(5);
+    if (hmiStartValidCommand(MENU_MAIN_CONFIG_PRINT, event))
+        session().pages.configuration->showConfigDialog(5);
     return 0;
 }
 
@@ -137,7 +140,8 @@ int LoadStdConfigCallback(int, int, int event, void*, int, int) {
 }
 
 int OpenTransConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_CONFIG_OPENTRANS, event)) hmiCommands().assistDownload(0);
+    if (commandStarts(MENU_MAIN_CONFIG_OPENTRANS, event))
+        session().pages.configuration->assistDownload(0);
     return 0;
 }
 

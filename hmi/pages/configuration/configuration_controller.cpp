@@ -5,38 +5,54 @@
 #include "pages/configuration/hmi_echo.h"
 #include "pages/configuration/vq_config.h"
 
-namespace {
-
-class ConfigurationController final : public ConfigurationPage {
-  public:
-    int initDll() override { return initVqConfigDll(); }
-    int doneDll() override { return doneVqConfigDll(); }
-    int cfgDataValid() override { return funcCheckIfCfgDataValid(); }
-    unsigned char cfgDataChanged(int oldPanel, int newPanel, int quitting) override {
-        return funcCheckIfCfgDataChanged(oldPanel, newPanel, quitting);
-    }
-    void showConfigDialog(int mode) override { funcShowConfigDialog(mode); }
-    void assistDownload(int ask) override { funcAssistDownload(ask); }
-    void scannerConfigRead() override { hmiScannerConfigRead(); }
-    void rereadAfterFailedStore() override { funcRereadAfterFailedStore(); }
-    void offerSaveBeforeReplace() override { funcOfferSaveBeforeReplace(); }
-    void offerSaveAfterLevelDrop() override { funcOfferSaveAfterLevelDrop(); }
-    void loadAndDisplaySFArea() override { funcLoadAndDisplaySFArea(); }
-    int showProtectedArea(int index) override { return funcShowProtectedArea(index); }
-    int storeDefinedProtectedArea(int index) override {
-        return funcStoreDefinedProtectedArea(index);
-    }
-    void changeParam() override { funcChangeParam(); }
-    void formatParam() override { funcFormatParam(); }
-    int showEchoPanel(unsigned short areaIndex) override { return funcShowVQ4EchoPanel(areaIndex); }
-
-    ConfigurationPageState& state() { return state_; }
-
-  private:
-    ConfigurationPageState state_;
-};
-
-}  // namespace
+int ConfigurationController::initDll() {
+    return initVqConfigDll();
+}
+int ConfigurationController::doneDll() {
+    return doneVqConfigDll();
+}
+int ConfigurationController::cfgDataValid() {
+    return funcCheckIfCfgDataValid();
+}
+unsigned char ConfigurationController::cfgDataChanged(int oldPanel, int newPanel, int quitting) {
+    return funcCheckIfCfgDataChanged(oldPanel, newPanel, quitting);
+}
+void ConfigurationController::showConfigDialog(int mode) {
+    funcShowConfigDialog(mode);
+}
+void ConfigurationController::assistDownload(int ask) {
+    funcAssistDownload(ask);
+}
+void ConfigurationController::scannerConfigRead() {
+    hmiScannerConfigRead();
+}
+void ConfigurationController::rereadAfterFailedStore() {
+    funcRereadAfterFailedStore();
+}
+void ConfigurationController::offerSaveBeforeReplace() {
+    funcOfferSaveBeforeReplace();
+}
+void ConfigurationController::offerSaveAfterLevelDrop() {
+    funcOfferSaveAfterLevelDrop();
+}
+void ConfigurationController::loadAndDisplaySFArea() {
+    funcLoadAndDisplaySFArea();
+}
+int ConfigurationController::showProtectedArea(int index) {
+    return funcShowProtectedArea(index);
+}
+int ConfigurationController::storeDefinedProtectedArea(int index) {
+    return funcStoreDefinedProtectedArea(index);
+}
+void ConfigurationController::changeParam() {
+    funcChangeParam();
+}
+void ConfigurationController::formatParam() {
+    funcFormatParam();
+}
+int ConfigurationController::showEchoPanel(unsigned short areaIndex) {
+    return funcShowVQ4EchoPanel(areaIndex);
+}
 
 std::unique_ptr<ConfigurationPage> makeConfigurationController() {
     return std::make_unique<ConfigurationController>();

@@ -17,6 +17,7 @@
 
 #include "app/cyclic.h"
 #include "app/field_display.h"
+#include "app/graph_view.h"
 #include "app/hmi_echo_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel.h"
@@ -108,10 +109,10 @@ void setGraphLook(int panel) {
     int inverted = 0;
     if (hmiLibrary().settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
     graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
-        inverted != 0 ? session().graph_backround_color_inv
+        inverted != 0 ? kGraphBackgroundColourInverted
                       : configurationPageState().echo_graph_backround_color));
-    graph->setGridColor(static_cast<vq4::plot::Rgb>(inverted != 0 ? session().graph_grid_color_inv
-                                                                  : session().graph_grid_color));
+    graph->setGridColor(
+        static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphGridColourInverted : kGraphGridColour));
     int distance = hmiLibrary().link.maxPSFDistance();
     if (distance <= 0) distance = 4000;
     const double r = distance / 1000.0;

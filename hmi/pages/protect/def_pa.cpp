@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/authority.h"
+#include "app/cyclic.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_message.h"
@@ -167,8 +168,6 @@ namespace {
 using vq4::plot::CrossHair;
 using vq4::plot::PlotWidget;
 
-constexpr std::uint16_t kDefaultMaxPsf = 4000;
-constexpr std::uint16_t kDefaultMaxOsf = 15000;
 // The status model's smallest field distance until a scanner tells its own.
 constexpr int kDefaultMinField = 200;
 constexpr int kCursorBlue = 0x0000FF;
@@ -320,20 +319,6 @@ void plotPolygonAsField() {
         static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
 }
 
-// The distance limits: the scanner's PSF limit when the status model knows it, the device info
-// file's OSF limit, and never an OSF limit below the PSF limit.
-void refreshLimits() {
-    session().diag_max_psf_distance = kDefaultMaxPsf;
-    session().diag_max_osf_distance = kDefaultMaxOsf;
-    // A failed call answers a negative code, which is no distance.
-    if (const int psf = hmiLibrary().link.maxPSFDistance(); psf > 0)
-        session().diag_max_psf_distance = static_cast<std::uint16_t>(std::min(psf, 0xFFFF));
-    if (const int osf = hmiLibrary().diagnosis.maxOsfFromInfoFile(); osf > 0)
-        session().diag_max_osf_distance = static_cast<std::uint16_t>(std::min(osf, 0xFFFF));
-    if (session().diag_max_osf_distance < session().diag_max_psf_distance)
-        session().diag_max_osf_distance = session().diag_max_psf_distance;
-}
-
 void beginAction(const char* key) {
     hmiLibrary().dialogs.beginStatusAction(key);
 }
@@ -455,7 +440,7 @@ void funcSetToDefineMode(int mode) {
         session().pages.configuration->showProtectedArea(index ^ 1);
         funcSetSFCoupleString();
     }
-    refreshLimits();
+    hmiRefreshFieldLimits();
     if (!isMode(mode)) {
         funcSetToDefineMode(DEFINE_MODE_NONE);
         return;
