@@ -198,6 +198,13 @@ void HmiTest::TearDown() {
     // The instance name a program run took, and the settings file, are the process's: the next
     // test starts without them (the settings store reads its file again once the file changed).
     uiReleaseInstance();
+    // A language a test chose stays in the settings store's memory once its file is gone: the
+    // next test starts in English, as it would on a fresh settings file.
+    const std::string layout = programDirectory() + "/config_files/vq4_pccfglayout.cfg";
+    if (initPcCfgManagerDLL("VQ4-configprogram", layout.c_str()) == 0) {
+        pcCfgWriteIntParameter("LANGUAGE", 1);
+        donePcCfgManagerDLL();
+    }
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(settingsHome()) / "Tarvo" / "settings.reg", ec);
 }
