@@ -389,6 +389,7 @@ TEST_F(EngineTest, WhoeverSeesTheLinkStateChangedFindsItsCallbackRun) {
     feeder.thread = std::thread([&] {
         while (feeder.on) {
             serial_.Feed(kKeepAlive);
+            // The pace of the scanner's stream, not a wait: the test waits on the gate above.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
