@@ -1,10 +1,8 @@
-// The main panel: display records of the protective fields, set-up, active couple, layout and
-// the change of the active tab page.
+// The main panel: set-up, active couple, layout and the change of the active tab page.
 
 #include "app/hmi_panel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 

@@ -19,11 +19,11 @@ static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
 
 struct ProtectPageState {
     // ---- the display records of the protective fields and the active couple. Written by this
-    // page alone: its modules directly, the frame (field_display, cyclic, hmi_panel) and the
-    // configuration page (vq_config) through the controller's operations (ProtectPage); the
-    // frame (also hmi_chain, load_toolbar, command_table), the configuration page and the
-    // measure page (the active couple's angles) read them through ProtectPage::field and
-    // activeField.
+    // page alone (def_pa, def_pa_files, protect_commands; for the frame's field_display, cyclic
+    // and hmi_panel and for vq_config the controller's operations of ProtectPage); the frame
+    // (also hmi_chain, load_toolbar, command_table), the configuration page (vq_config) and the
+    // measure page (the active couple's angles) read them through ProtectPage::field,
+    // activeField and activeFieldIndex.
     ProtectedAreaRecord ProtectedAreaStruct[kProtectedAreaCount] = {};
     ProtectedAreaRecord* ActualProtectedAreaStruct = nullptr;  // null until the first selection
     int index_actual_protected_area = 0;
