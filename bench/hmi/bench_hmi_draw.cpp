@@ -123,8 +123,8 @@ class Graph {
         lib.configuration.cfgDataValid = [] { return 1; };
         lib.link.resetDisplaySFArea = [] { return 0; };
         for (int i = 0; i < kProtectedAreaCount; ++i) {
-            ProtectedAreaRecord& r = session().ProtectedAreaStruct[i];
-            r.visible = 1;
+            const ProtectedAreaRecord& r = session().pages.protect->field(i);
+            session().pages.protect->setCoupleVisible(i, true);
             const double size = 1.0 + 0.4 * (i / 2) + (i % 2 == 1 ? 0.8 : 0.0);
             const auto area = static_cast<std::uint32_t>(r.area);
             if (i % 4 == 0)

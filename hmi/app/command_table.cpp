@@ -45,7 +45,7 @@ bool allowed(const char* action) {
 
 // The reference-contour commands: only for a PSF of a short-range scanner that offers them.
 bool refcontAllowed(const char* action) {
-    return allowed(action) && session().index_actual_protected_area % 2 == 0 &&
+    return allowed(action) && session().pages.protect->activeFieldIndex() % 2 == 0 &&
            session().diag_max_psf_distance < 32500 && hmiLibrary().link.refcontAvailable() == 1;
 }
 

@@ -156,7 +156,7 @@ void completeStartup() {
         showStatusInformation();
         osfStep();
         lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
-        session().start_or_panel_change = 0;
+        session().pages.protect->requestScannerCoupleRedraw();
     } else {
         offlineLimits();
     }
@@ -173,8 +173,8 @@ void connectionGained() {
         // Another scanner: nothing of the old one stays, and its operator must log in again.
         // Changes in no file are offered for saving first: the reload replaces them.
         session().pages.configuration->offerSaveBeforeReplace();
-        for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
-        session().ActualProtectedAreaStruct = nullptr;
+        session().pages.protect->markAllFieldsHidden();
+        session().pages.protect->forgetActiveField();
         longCall([] { return hmiLibrary().authority.setAuthorityLevel(0, ""); });
         funcNoteAuthorityLevel();
         loadConfiguration();
@@ -184,8 +184,8 @@ void connectionGained() {
         showStatusInformation();
         osfStep();
         lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
-        session().start_or_panel_change = 0;
-        if (session().ActualProtectedAreaStruct == nullptr) funcSetAndShowActualAreaCouple(0);
+        session().pages.protect->requestScannerCoupleRedraw();
+        if (session().pages.protect->activeField() == nullptr) funcSetAndShowActualAreaCouple(0);
     } else {
         // The same scanner (or one that could not be asked): configuration, fields and level
         // stay; only the distances are read again.
@@ -335,7 +335,8 @@ void pass() {
             loadConfiguration();
             st().wait_connect_count = 0;
             st().was_connected = 1;
-            if (session().ActualProtectedAreaStruct == nullptr) funcSetAndShowActualAreaCouple(0);
+            if (session().pages.protect->activeField() == nullptr)
+                funcSetAndShowActualAreaCouple(0);
         }
         if (st().wait_connect_count == 0) completeStartup();
     } else {

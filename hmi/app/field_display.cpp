@@ -26,29 +26,32 @@ namespace {
 
 constexpr int kCouples = kProtectedAreaCount / 2;
 
+// The protective-field page owns the records; this module reads them and asks it for changes.
+ProtectPage& fields() {
+    return *session().pages.protect;
+}
+
 void showOrHide(int field) {
-    if (session().ProtectedAreaStruct[field].visible != 0)
+    if (fields().field(field).visible != 0)
         session().pages.configuration->showProtectedArea(field);
     else
-        session().pages.protect->hideGivenContour(field);
+        fields().hideGivenContour(field);
 }
 
 }  // namespace
 
 void funcSetAndShowActualAreaCouple(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return;
-    const int old = session().index_actual_protected_area;
-    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[index];
-    session().index_actual_protected_area = index;
+    const int old = fields().activeFieldIndex();
+    fields().selectActiveField(index);
     // The old couple goes back to its inactive colour, unless it is the new one.
-    if (old != index && old >= 0 && old < kProtectedAreaCount &&
-        session().ProtectedAreaStruct[old].visible != 0 && (old ^ 1) != index) {
+    if (old != index && old >= 0 && old < kProtectedAreaCount && fields().field(old).visible != 0 &&
+        (old ^ 1) != index) {
         session().pages.configuration->showProtectedArea(old);
         session().pages.configuration->showProtectedArea(old ^ 1);
     }
     const int partner = index ^ 1;
-    session().ProtectedAreaStruct[index].visible = 1;
-    session().ProtectedAreaStruct[partner].visible = 1;
+    fields().setCoupleVisible(index, true);
     session().pages.configuration->showProtectedArea(partner);
     session().pages.configuration->showProtectedArea(index);
     funcSetSFCoupleString();
@@ -59,7 +62,7 @@ void funcSetAndShowActualAreaCouple(int index) {
 void funcSetSFCoupleString() {
     std::string text;
     for (int couple = 0; couple < kProtectedAreaCount / 2; ++couple) {
-        if (session().ProtectedAreaStruct[2 * couple].visible == 0) continue;
+        if (fields().field(2 * couple).visible == 0) continue;
         text += std::to_string(couple + 1) + ", ";
     }
     if (text.size() > 2) text.resize(text.size() - 2);
@@ -69,14 +72,12 @@ void funcSetSFCoupleString() {
 
 void funcSetActiveProtectedArea() {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
-        if (session().ProtectedAreaStruct[i].visible != 1) continue;
-        session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[i];
-        session().index_actual_protected_area = i;
+        if (fields().field(i).visible != 1) continue;
+        fields().selectActiveField(i);
         funcSetRingItem();
         return;
     }
-    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[0];
-    session().index_actual_protected_area = 0;
+    fields().selectActiveField(0);
 }
 
 void funcSetActiveSFString() {
@@ -95,31 +96,27 @@ void funcSetActiveSFString() {
     const int k = a != 0 ? a - 1 : 0;
     // A selection beyond the seven couples shows its number but selects no display record.
     if (k >= kCouples) return;
-    if (k == session().vq4_old_active_sf_pair && session().start_or_panel_change == 1) return;
-    session().start_or_panel_change = 1;
+    if (!fields().takeScannerCouple(k)) return;
     for (int c = 0; c < kCouples; ++c) {
-        ProtectedAreaRecord& psf = session().ProtectedAreaStruct[2 * c];
-        ProtectedAreaRecord& osf = session().ProtectedAreaStruct[2 * c + 1];
+        fields().setCoupleVisible(2 * c, c == k);
         if (c == k) {
-            psf.visible = osf.visible = 1;
             session().pages.configuration->showProtectedArea(2 * c);
             session().pages.configuration->showProtectedArea(2 * c + 1);
         } else {
-            psf.visible = osf.visible = 0;
-            session().pages.protect->hideGivenContour(2 * c);
-            session().pages.protect->hideGivenContour(2 * c + 1);
+            fields().hideGivenContour(2 * c);
+            fields().hideGivenContour(2 * c + 1);
         }
     }
-    session().index_actual_protected_area = 2 * k;
-    session().vq4_old_active_sf_pair = k;
+    // Selected before it is shown: the couple it replaces is not drawn again.
+    fields().selectActiveField(2 * k);
+    fields().setLastScannerCouple(k);
     funcSetAndShowActualAreaCouple(2 * k);
 }
 
 void funcSelectSF() {
     ProgramLibrary& lib = hmiLibrary();
     unsigned char couples[kCouples];
-    for (int c = 0; c < kCouples; ++c)
-        couples[c] = session().ProtectedAreaStruct[2 * c].visible != 0;
+    for (int c = 0; c < kCouples; ++c) couples[c] = fields().field(2 * c).visible != 0;
     const int answer = lib.dialogs.sfSelectDialog(couples, kCouples);
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_SF_SELECT_DIALOG");
@@ -127,21 +124,15 @@ void funcSelectSF() {
     }
     if (answer != 1) return;
     const int available = lib.link.nrOfCouples();
-    for (int c = 0; c < kCouples; ++c) {
-        const std::uint8_t shown = c < available && couples[c] != 0 ? 1 : 0;
-        session().ProtectedAreaStruct[2 * c].visible =
-            session().ProtectedAreaStruct[2 * c + 1].visible = shown;
-    }
+    for (int c = 0; c < kCouples; ++c)
+        fields().setCoupleVisible(2 * c, c < available && couples[c] != 0);
     // On the measure sheet the active couple stays in view.
-    if (session().ActualProtectedAreaStruct != nullptr &&
-        session().ActualProtectedAreaStruct->visible == 0 && session().handleMeasure != 0 &&
-        hmiActivePanel() == session().handleMeasure) {
-        session().ProtectedAreaStruct[session().index_actual_protected_area].visible = 1;
-        session().ProtectedAreaStruct[session().index_actual_protected_area ^ 1].visible = 1;
-    }
+    if (fields().activeField() != nullptr && fields().activeField()->visible == 0 &&
+        session().handleMeasure != 0 && hmiActivePanel() == session().handleMeasure)
+        fields().setCoupleVisible(fields().activeFieldIndex(), true);
     funcDrawAllProtectedAreas();
     funcSetSFCoupleString();
-    session().vq4_old_active_sf_pair = session().index_actual_protected_area / 2;
+    fields().setLastScannerCouple(fields().activeFieldIndex() / 2);
 }
 
 void funcDrawAllProtectedAreas() {
@@ -150,7 +141,7 @@ void funcDrawAllProtectedAreas() {
         showOrHide(2 * c);
     }
     // Drawn last, the active couple lies on top of the others.
-    const int active = session().index_actual_protected_area / 2;
+    const int active = fields().activeFieldIndex() / 2;
     if (active < 0 || active >= kCouples) return;
     showOrHide(2 * active + 1);
     showOrHide(2 * active);

@@ -132,7 +132,7 @@ int doneStatusModule() {
 int donePcSettings() {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
         const std::string name = "traceVisible" + std::to_string(i);
-        hmiLibrary().settings.writeInt(name.c_str(), session().ProtectedAreaStruct[i].visible);
+        hmiLibrary().settings.writeInt(name.c_str(), session().pages.protect->field(i).visible);
     }
     return hmiLibrary().settings.done();
 }

@@ -1,10 +1,8 @@
-// The main panel: display records of the protective fields, set-up, active couple, layout and
-// the change of the active tab page.
+// The main panel: set-up, active couple, layout and the change of the active tab page.
 
 #include "app/hmi_panel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -98,16 +96,6 @@ void applyGraphColors(bool inverted) {
     graph->setGridColor(static_cast<vq4::plot::Rgb>(grid));
 }
 
-// The number of the couple a field belongs to, as the operator reads it (from 1).
-int coupleNumberOf(int field) {
-    // The configuration layout numbers the fields; without a configuration manager the library
-    // answers 0 for every field, so the couple then follows from the field's position.
-    unsigned char changed = 0;
-    if (hmiLibrary().configuration.hasChangedVsDevice(&changed) != -2)
-        return hmiLibrary().configuration.sfNumber(static_cast<unsigned short>(field)) + 1;
-    return field / 2 + 1;
-}
-
 int readSettingOrZero(const char* name) {
     int value = 0;
     return hmiLibrary().settings.readInt(name, &value) == 0 ? value : 0;
@@ -119,28 +107,7 @@ int initMainPanel() {
     funcHideMenueItemsVQ4();
     session().pages.measure->forgetMeasurePlots();
     session().pages.protect->initRefcontContour();
-
-    // Two look-ups of the same kind: keep the first text before the second.
-    const std::string psf = hmiLibrary().texts.textFromID("MAIN_PANEL", "PSF");
-    const std::string osf = hmiLibrary().texts.textFromID("MAIN_PANEL", "OSF");
-    for (int i = 0; i < kProtectedAreaCount; ++i) {
-        ProtectedAreaRecord& r = session().ProtectedAreaStruct[i];
-        r = ProtectedAreaRecord{};
-        const bool isPsf = i % 2 == 0;
-        const int couple = coupleNumberOf(i);
-        std::snprintf(r.name, sizeof r.name, "%s %d", (isPsf ? psf : osf).c_str(), couple);
-        r.kind = isPsf ? 1 : 0;
-        r.color = isPsf ? 0xFF0000 : 0x00FF00;
-        r.inactiveColor = isPsf ? 0xC0C0C0 : 0x808080;
-        std::uint32_t handle = 0;
-        int result = hmiLibrary().contour.createConfigArea(&handle, isPsf ? 1 : 0);
-        if (result < 0) return result;
-        r.area = static_cast<std::int32_t>(handle);
-        if ((result = hmiLibrary().contour.getStartAngle(handle, &r.startAngle)) < 0) return result;
-        if ((result = hmiLibrary().contour.getStopAngle(handle, &r.stopAngle)) < 0) return result;
-        if ((result = hmiLibrary().contour.getSegmentSize(handle, &r.segmentSize)) < 0)
-            return result;
-    }
+    if (const int result = session().pages.protect->makeFieldRecords(); result < 0) return result;
 
     initPcConfig();
     funcSetActiveProtectedArea();
@@ -166,7 +133,7 @@ int initMainPanel() {
 }
 
 void initPcConfig() {
-    for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
+    session().pages.protect->markAllFieldsHidden();
     const int bar = uiGetPanelMenuBar(session().panelMain);
 
     const bool inverted = readSettingOrZero("graphcolor") == 1;
@@ -355,7 +322,7 @@ void switchTabPage() {
     if (session().panelMain == 0 || session().mainTabCtrl <= 0) return;
     int page = 0;
     uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &page);
-    session().start_or_panel_change = 0;
+    session().pages.protect->requestScannerCoupleRedraw();
 
     const auto goBack = [] {
         if (st().last_tab_panel > 0)
@@ -397,8 +364,7 @@ void switchTabPage() {
     }
     st().last_tab_panel = page;
     // No protective field is shown on the measure page.
-    if (checked && page == session().handleMeasure)
-        for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
+    if (checked && page == session().handleMeasure) session().pages.protect->markAllFieldsHidden();
 }
 
 void funcHideMenueItemsVQ4() {}

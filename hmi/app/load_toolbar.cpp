@@ -60,9 +60,9 @@ void fillAreaRing(int tb) {
     const int sheet = uiToolbarGetPanel(tb);
     const int areas = std::clamp(hmiLibrary().link.nrOfProtectedAreas(), 0, kProtectedAreaCount);
     for (int i = 0; i < areas; ++i)
-        uiInsertListItem(sheet, ring, UI_LIST_END, session().ProtectedAreaStruct[i].name, i);
-    if (session().index_actual_protected_area < areas)
-        uiSetCtrlIndex(sheet, ring, session().index_actual_protected_area);
+        uiInsertListItem(sheet, ring, UI_LIST_END, session().pages.protect->field(i).name, i);
+    if (session().pages.protect->activeFieldIndex() < areas)
+        uiSetCtrlIndex(sheet, ring, session().pages.protect->activeFieldIndex());
     uiSetCtrlAttribute(sheet, ring, UI_ATTR_WIDTH, 160);
     loadToolbarState().load_ring_control = 1;
 }
@@ -209,7 +209,7 @@ void funcSetRingItem() {
         ring < 0)
         return;
     uiSetCtrlIndex(uiToolbarGetPanel(loadToolbarState().toolbar), ring,
-                   session().index_actual_protected_area);
+                   session().pages.protect->activeFieldIndex());
 }
 
 void funcActivateUndoPolygonLine(int on) {

@@ -7,6 +7,25 @@
 
 #include "app/measurement_mailbox.h"
 
+// Display record of one protective field. Index 2k is the PSF, 2k+1 the OSF of couple k.
+struct ProtectedAreaRecord {
+    char name[30];         // "PSF 1", "OSF 1" ... in the language of the program
+    std::int32_t kind;     // 1 PSF, 0 OSF
+    std::int32_t plot;     // contour plot on the main graph, 0 when not drawn
+    std::int32_t auxPlot;  // second plot while the field is defined, 0 when none
+    std::int32_t color;    // 0xRRGGBB when its couple is the active one
+    std::int32_t inactiveColor;
+    std::uint8_t visible;  // 1 when shown on the graph
+    std::uint8_t flag;
+    std::int32_t area;  // contour-area handle of the contour module
+    double startAngle;  // degrees
+    double stopAngle;
+    double segmentSize;
+    double X[529];  // corners entered while the field is defined
+    double Y[529];
+};
+inline constexpr int kProtectedAreaCount = 14;
+
 class MeasurePage {
   public:
     virtual ~MeasurePage() = default;
@@ -63,8 +82,6 @@ class ProtectPage {
     virtual void setToDefineMode(int mode) = 0;
     virtual int defineMode() = 0;
     virtual void disableWhileDefine() = 0;
-    virtual int drawGivenContour(int contourHandle, int* plotHandle, int colour, double startAngle,
-                                 double stopAngle, int pointStyle) = 0;
     virtual void hideGivenContour(int areaIndex) = 0;
     virtual int drawRefcontContour(int contourHandle, double startAngle, double stopAngle,
                                    int pointStyle) = 0;
@@ -73,6 +90,40 @@ class ProtectPage {
     virtual void stopTeachIn() = 0;
     // The area-selection popup while it is loaded, else 0.
     virtual int areaSelectPanel() const = 0;
+
+    // ---- the display records of the protective fields and the active couple. This page owns
+    // them and alone writes them: the frame and the other pages read them here and change them
+    // only through the operations below.
+    // Record index (0 .. kProtectedAreaCount-1): 2k the PSF, 2k+1 the OSF of couple k.
+    virtual const ProtectedAreaRecord& field(int index) const = 0;
+    // The active field, its couple drawn in colour; null until the first selection and after a
+    // scanner change.
+    virtual const ProtectedAreaRecord* activeField() const = 0;
+    virtual int activeFieldIndex() const = 0;
+    // The couple the scanner reported last (from 0).
+    virtual int lastScannerCouple() const = 0;
+
+    // Makes every record anew: its name in the program's language, kind, colours, a contour
+    // area of the contour module and that area's angles. Negative: the module's refusal.
+    virtual int makeFieldRecords() = 0;
+    // The field becomes the active one (the caller checks the index); nothing is drawn.
+    virtual void selectActiveField(int index) = 0;
+    // No field is active until the next selection (another scanner came).
+    virtual void forgetActiveField() = 0;
+    // Marks a field and its couple's partner shown or not; nothing is drawn.
+    virtual void setCoupleVisible(int index, bool visible) = 0;
+    // Marks every field not shown; the plots stay until the fields are drawn again.
+    virtual void markAllFieldsHidden() = 0;
+    // Draws the field's contour in the colour as its plot (the old one goes); 0 when drawn,
+    // negative when the contour cannot be read.
+    virtual int drawField(int index, int colour) = 0;
+    // The couple the scanner reported, as the couple selection last followed it.
+    virtual void setLastScannerCouple(int couple) = 0;
+    // The scanner's couple is drawn anew at its next report (after a start or a page change).
+    virtual void requestScannerCoupleRedraw() = 0;
+    // True when the scanner's couple is to be shown: another one than the last, or a redraw was
+    // asked for; the redraw counts as done from here.
+    virtual bool takeScannerCouple(int couple) = 0;
 };
 
 class DiagnosisPage {

@@ -17,25 +17,6 @@
 #include "app/page_controllers.h"
 #include "library/types.h"
 
-// Display record of one protective field. Index 2k is the PSF, 2k+1 the OSF of couple k.
-struct ProtectedAreaRecord {
-    char name[30];         // "PSF 1", "OSF 1" ... in the language of the program
-    std::int32_t kind;     // 1 PSF, 0 OSF
-    std::int32_t plot;     // contour plot on the main graph, 0 when not drawn
-    std::int32_t auxPlot;  // second plot while the field is defined, 0 when none
-    std::int32_t color;    // 0xRRGGBB when its couple is the active one
-    std::int32_t inactiveColor;
-    std::uint8_t visible;  // 1 when shown on the graph
-    std::uint8_t flag;
-    std::int32_t area;  // contour-area handle of the contour module
-    double startAngle;  // degrees
-    double stopAngle;
-    double segmentSize;
-    double X[529];  // corners entered while the field is defined
-    double Y[529];
-};
-inline constexpr int kProtectedAreaCount = 14;
-
 // The measurement slots of one frame: a scan is 529 distances, the library's read-out wants room
 // for one record more.
 using vq4hmi::kMeasureSlots;
@@ -113,18 +94,9 @@ class ProgramSession {
     int toolbar_icon_left = 0;
     int toolbar_icon_width = 0;
 
-    // ---- the protective fields and the active couple
-    // Frame (field_display, cyclic, hmi_panel, hmi_chain, load_toolbar, command_table), the
-    // protective-field page (def_pa, def_pa_files, protect_commands, graph_define), the
-    // configuration page (vq_config) and the measure page (the active couple's angles).
-    ProtectedAreaRecord ProtectedAreaStruct[kProtectedAreaCount] = {};
-    ProtectedAreaRecord* ActualProtectedAreaStruct = nullptr;  // null until the first selection
-    int index_actual_protected_area = 0;
-    // The couple the scanner reported last. Frame (field_display), protective-field page.
-    int vq4_old_active_sf_pair = 0;
-    // 0 has the active couple drawn anew (after a start or a page change). Frame: cyclic,
-    // field_display, hmi_panel.
-    int start_or_panel_change = 0;
+    // ---- the protective fields and the active couple: the protective-field page owns their
+    // display records (ProtectPage::field, activeField); the frame and the other pages read them
+    // and change them only through its operations.
 
     // ---- status processing
     // The library's message window asked for. Frame: app_commands, hmi_chain, cyclic.

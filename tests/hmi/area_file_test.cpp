@@ -83,7 +83,7 @@ class AreaFileTest : public hmitest::MainPanelTest {
         };
         ASSERT_EQ(conSaveArea(Handle(), ConfigFile(kField).c_str()), 0);
         funcSetAndShowActualAreaCouple(kField);
-        ASSERT_EQ(session().index_actual_protected_area, kField);
+        ASSERT_EQ(session().pages.protect->activeFieldIndex(), kField);
         shown.clear();
     }
 
@@ -91,7 +91,7 @@ class AreaFileTest : public hmitest::MainPanelTest {
         return (dir_ / "stored" / ("field" + std::to_string(field) + ".are")).string();
     }
     static std::uint32_t Handle() {
-        return static_cast<std::uint32_t>(session().ProtectedAreaStruct[kField].area);
+        return static_cast<std::uint32_t>(session().pages.protect->field(kField).area);
     }
     static std::vector<double> Radii(std::uint32_t handle) {
         std::vector<ConPointRecord> points(kFieldRecords);
@@ -225,9 +225,9 @@ TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
     // The question names the field it would delete.
     ASSERT_EQ(askedTexts.size(), 1u);
     EXPECT_EQ("Do you really want to delete the protective field " +
-                  std::string(session().ProtectedAreaStruct[kField].name) + "?",
+                  std::string(session().pages.protect->field(kField).name) + "?",
               askedTexts[0]);
-    EXPECT_STRNE("", session().ProtectedAreaStruct[kField].name);
+    EXPECT_STRNE("", session().pages.protect->field(kField).name);
     EXPECT_EQ(ConfigRadii(), circle);
     confirmAnswer = 1;
     EXPECT_GE(funcDeleteContour(), 0);

@@ -130,7 +130,7 @@ class DefineModeTest : public MainPanelTest {
         funcResetLastPolygonPoint();
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
-    ProtectedAreaRecord& field(int i) const { return session().ProtectedAreaStruct[i]; }
+    const ProtectedAreaRecord& field(int i) const { return session().pages.protect->field(i); }
 
     // Mouse events on the graph at points given in metres.
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -729,8 +729,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesItBack) {
-    field(0).visible = 0;
-    field(1).visible = 0;
+    session().pages.protect->setCoupleVisible(0, false);
     funcSetToDefineMode(DEFINE_MODE_POLYGON);
     EXPECT_EQ(1, field(0).visible);
     EXPECT_EQ(1, field(1).visible);

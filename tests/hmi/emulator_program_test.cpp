@@ -214,11 +214,11 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
                 unsigned short b = 0;
                 if (loaded && stsGetSelectedSF(&a, &b) == 0 && a >= 1 && a <= 7) {
                     const int psf = 2 * (a - 1);
-                    const ProtectedAreaRecord& p = session().ProtectedAreaStruct[psf];
-                    const ProtectedAreaRecord& o = session().ProtectedAreaStruct[psf + 1];
+                    const ProtectedAreaRecord& p = session().pages.protect->field(psf);
+                    const ProtectedAreaRecord& o = session().pages.protect->field(psf + 1);
                     vq4::plot::PlotWidget* graph = hmiMainGraph();
-                    if (session().index_actual_protected_area == psf && p.visible && o.visible &&
-                        p.plot != 0 && o.plot != 0 && graph != nullptr) {
+                    if (session().pages.protect->activeFieldIndex() == psf && p.visible &&
+                        o.visible && p.plot != 0 && o.plot != 0 && graph != nullptr) {
                         // Active colours, the active field above its partner.
                         const auto handles = graph->plotHandles();
                         const auto at = [&](int h) {
@@ -234,8 +234,8 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
                     }
                     // Only the selected couple is shown on the measure sheet.
                     for (int i = 0; i < kProtectedAreaCount; ++i)
-                        if (session().ProtectedAreaStruct[i].visible && i / 2 != a - 1 &&
-                            session().index_actual_protected_area == psf)
+                        if (session().pages.protect->field(i).visible && i / 2 != a - 1 &&
+                            session().pages.protect->activeFieldIndex() == psf)
                             failure = "field " + std::to_string(i) + " shown with couple " +
                                       std::to_string(a);
                 }

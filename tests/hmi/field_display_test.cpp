@@ -44,7 +44,7 @@ class FieldDisplayTest : public MainPanelTest {
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
     std::uint32_t area(int field) const {
-        return static_cast<std::uint32_t>(session().ProtectedAreaStruct[field].area);
+        return static_cast<std::uint32_t>(session().pages.protect->field(field).area);
     }
     // A circle of radius r (m) with the reference contour over the index ranges given.
     void makeField(int field, double r, const std::vector<std::pair<int, int>>& refcont = {}) {
@@ -72,7 +72,7 @@ class FieldDisplayTest : public MainPanelTest {
     std::vector<int> visibleFields() const {
         std::vector<int> v;
         for (int i = 0; i < kProtectedAreaCount; ++i)
-            if (session().ProtectedAreaStruct[i].visible) v.push_back(i);
+            if (session().pages.protect->field(i).visible) v.push_back(i);
         return v;
     }
     // A field whose configuration read gives what the test prepared in its area.
@@ -87,7 +87,7 @@ class FieldDisplayTest : public MainPanelTest {
 
 TEST_F(FieldDisplayTest, AFieldIsOneClosedPlotFromTheScannerAlongTheContourAndBack) {
     makeField(0, 2.0);
-    ProtectedAreaRecord& r = session().ProtectedAreaStruct[0];
+    ProtectedAreaRecord& r = protectPageState().ProtectedAreaStruct[0];
     ASSERT_EQ(0, funcDrawGivenContour(r.area, &r.plot, 0x123456, r.startAngle, r.stopAngle, 0));
     ASSERT_NE(0, r.plot);
     const auto points = graph().plotData(r.plot);
@@ -125,7 +125,7 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
         {"two separated by one point", {{100, 110}, {112, 120}}, {100, 112}, {11, 9}},
         {"whole field", {{0, 528}}, {0}, {529}},
     };
-    ProtectedAreaRecord& r = session().ProtectedAreaStruct[0];
+    const ProtectedAreaRecord& r = session().pages.protect->field(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(0, conResetConArea(area(0)));
@@ -145,8 +145,8 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
 TEST_F(FieldDisplayTest, OneFieldsReferenceContourAtATimeAndHidingLeavesIt) {
     makeField(0, 2.0, {{10, 20}});
     makeField(2, 3.0, {{300, 310}});
-    ProtectedAreaRecord& a = session().ProtectedAreaStruct[0];
-    ProtectedAreaRecord& b = session().ProtectedAreaStruct[2];
+    ProtectedAreaRecord& a = protectPageState().ProtectedAreaStruct[0];
+    ProtectedAreaRecord& b = protectPageState().ProtectedAreaStruct[2];
     ASSERT_EQ(0, funcDrawRefcontContour(a.area, a.startAngle, a.stopAngle, 0));
     const int first = protectPageState().refcont_plot_handles[10];
     ASSERT_EQ(0, funcDrawRefcontContour(b.area, b.startAngle, b.stopAngle, 1));
@@ -169,7 +169,7 @@ TEST_F(FieldDisplayTest, OneFieldsReferenceContourAtATimeAndHidingLeavesIt) {
 
 TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltContour) {
     makeField(0, 2.0, {{40, 60}, {200, 200}});
-    ProtectedAreaRecord& r = session().ProtectedAreaStruct[0];
+    const ProtectedAreaRecord& r = session().pages.protect->field(0);
     ASSERT_EQ(0, funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, 0));
     EXPECT_EQ(64, protectPageState().refcont_memory[0][40].flag);
     EXPECT_NEAR(angleAt(40), double(protectPageState().refcont_memory[0][40].first.angle), 1e-9);
@@ -194,12 +194,12 @@ TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltConto
 
     // Remembering another field leaves this memory alone; an empty memory marks nothing.
     makeField(2, 2.0);
-    ASSERT_EQ(0, funcMemorizeRefcontFlags(session().ProtectedAreaStruct[2].area, 0, 0, 2));
+    ASSERT_EQ(0, funcMemorizeRefcontFlags(session().pages.protect->field(2).area, 0, 0, 2));
     EXPECT_EQ(64, protectPageState().refcont_memory[0][40].flag);
     ASSERT_EQ(0, conResetConArea(area(4)));
     makeField(4, 2.0);
-    EXPECT_EQ(0, funcSupplyRefcontFlags(session().ProtectedAreaStruct[4].area, 4));
-    ProtectedAreaRecord& other = session().ProtectedAreaStruct[4];
+    EXPECT_EQ(0, funcSupplyRefcontFlags(session().pages.protect->field(4).area, 4));
+    const ProtectedAreaRecord& other = session().pages.protect->field(4);
     ASSERT_EQ(0, funcDrawRefcontContour(other.area, other.startAngle, other.stopAngle, 0));
     EXPECT_TRUE(stretchesAt().empty());
     // A failed read keeps the memory.
@@ -216,22 +216,22 @@ TEST_F(FieldDisplayTest, ShowingAFieldDrawsItInTheColourOfItsCoupleAndAPsfWithIt
     makeField(6, 2.5, {{300, 320}});
     makeField(5, 3.0);
     EXPECT_EQ(1, funcShowProtectedArea(4));
-    EXPECT_EQ(static_cast<unsigned>(session().ProtectedAreaStruct[4].color),
-              colourOf(session().ProtectedAreaStruct[4].plot));
+    EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(4).color),
+              colourOf(session().pages.protect->field(4).plot));
     EXPECT_EQ((std::vector<int>{100}), stretchesAt());
     EXPECT_EQ(1, funcShowProtectedArea(6));
-    EXPECT_EQ(static_cast<unsigned>(session().ProtectedAreaStruct[6].inactiveColor),
-              colourOf(session().ProtectedAreaStruct[6].plot));
+    EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(6).inactiveColor),
+              colourOf(session().pages.protect->field(6).plot));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
     // An OSF draws no reference contour.
     EXPECT_EQ(1, funcShowProtectedArea(5));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
 
     // A field the configuration does not give keeps its old plot.
-    const int old = session().ProtectedAreaStruct[6].plot;
+    const int old = session().pages.protect->field(6).plot;
     fake.contour = [](int, std::uint32_t) { return 0; };
     EXPECT_EQ(0, funcShowProtectedArea(6));
-    EXPECT_EQ(old, session().ProtectedAreaStruct[6].plot);
+    EXPECT_EQ(old, session().pages.protect->field(6).plot);
     EXPECT_TRUE(graph().hasPlot(old));
     fake.contour = [](int, std::uint32_t) { return -4; };
     EXPECT_EQ(-4, funcShowProtectedArea(6));
@@ -242,10 +242,10 @@ TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour)
     makeField(8, 2.0);
     EXPECT_EQ(0, funcStoreDefinedProtectedArea(8));
     EXPECT_EQ((std::vector<int>{8}), fake.contourWrites);
-    EXPECT_EQ(static_cast<unsigned>(session().ProtectedAreaStruct[8].color),
-              colourOf(session().ProtectedAreaStruct[8].plot));
+    EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(8).color),
+              colourOf(session().pages.protect->field(8).plot));
     // What is drawn is what the configuration holds (the fake gives a circle of 3 m).
-    const auto points = graph().plotData(session().ProtectedAreaStruct[8].plot);
+    const auto points = graph().plotData(session().pages.protect->field(8).plot);
     EXPECT_NEAR(1.0 + 0.25 * 8, std::hypot(points[265].x(), points[265].y()), 1e-3);
 
     // Refused (0) counts as not written, as a negative code does; so does a refused read-back.
@@ -263,22 +263,21 @@ TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour)
 }
 
 TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRequestCleared) {
-    for (int i : {0, 1, 4, 5, 10, 11}) session().ProtectedAreaStruct[i].visible = 1;
-    session().index_actual_protected_area = 5;
-    session().ActualProtectedAreaStruct = &session().ProtectedAreaStruct[5];
+    for (int i : {0, 4, 10}) session().pages.protect->setCoupleVisible(i, true);
+    session().pages.protect->selectActiveField(5);
     session().diag_min_sf_distance = 300;
     funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
     std::vector<int> drawn;
     for (int i = 0; i < kProtectedAreaCount; ++i)
-        if (session().ProtectedAreaStruct[i].plot != 0) drawn.push_back(i);
+        if (session().pages.protect->field(i).plot != 0) drawn.push_back(i);
     EXPECT_EQ((std::vector<int>{0, 1, 4, 5, 10, 11}), drawn);
-    const int top = zOrder(session().ProtectedAreaStruct[5].plot);
+    const int top = zOrder(session().pages.protect->field(5).plot);
     for (int i : {0, 1, 4, 10, 11})
-        EXPECT_LT(zOrder(session().ProtectedAreaStruct[i].plot), top) << i;
-    EXPECT_LT(zOrder(session().ProtectedAreaStruct[4].plot), top);
-    EXPECT_GT(zOrder(session().ProtectedAreaStruct[4].plot),
-              zOrder(session().ProtectedAreaStruct[11].plot));
+        EXPECT_LT(zOrder(session().pages.protect->field(i).plot), top) << i;
+    EXPECT_LT(zOrder(session().pages.protect->field(4).plot), top);
+    EXPECT_GT(zOrder(session().pages.protect->field(4).plot),
+              zOrder(session().pages.protect->field(11).plot));
     EXPECT_NE(0, fieldDisplayState().min_sf_arc_plot);
 
     // Invalid data: nothing is drawn and the request stays.
@@ -287,24 +286,25 @@ TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRe
     funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
     for (int i = 0; i < kProtectedAreaCount; ++i)
-        EXPECT_EQ(0, session().ProtectedAreaStruct[i].plot);
+        EXPECT_EQ(0, session().pages.protect->field(i).plot);
 }
 
 TEST_F(FieldDisplayTest, DrawingAllFieldsPutsTheActiveCoupleOnTopAndRemovesHiddenOnes) {
-    for (int i = 0; i < kProtectedAreaCount; ++i) session().ProtectedAreaStruct[i].visible = 1;
+    for (int i = 0; i < kProtectedAreaCount; i += 2)
+        session().pages.protect->setCoupleVisible(i, true);
     funcSetAndShowActualAreaCouple(2);
     funcDrawAllProtectedAreas();
-    const int psf = zOrder(session().ProtectedAreaStruct[2].plot);
-    const int osf = zOrder(session().ProtectedAreaStruct[3].plot);
+    const int psf = zOrder(session().pages.protect->field(2).plot);
+    const int osf = zOrder(session().pages.protect->field(3).plot);
     EXPECT_GT(psf, osf);
     for (int i = 0; i < kProtectedAreaCount; ++i)
         if (i != 2 && i != 3) {
-            EXPECT_LT(zOrder(session().ProtectedAreaStruct[i].plot), osf) << i;
+            EXPECT_LT(zOrder(session().pages.protect->field(i).plot), osf) << i;
         }
-    session().ProtectedAreaStruct[12].visible = session().ProtectedAreaStruct[13].visible = 0;
+    session().pages.protect->setCoupleVisible(12, false);
     funcDrawAllProtectedAreas();
-    EXPECT_EQ(0, session().ProtectedAreaStruct[12].plot);
-    EXPECT_EQ(0, session().ProtectedAreaStruct[13].plot);
+    EXPECT_EQ(0, session().pages.protect->field(12).plot);
+    EXPECT_EQ(0, session().pages.protect->field(13).plot);
 }
 
 TEST_F(FieldDisplayTest, DateStringsOfTheStoredWords) {
@@ -324,10 +324,11 @@ TEST_F(FieldDisplayTest, DateStringsOfTheStoredWords) {
 // ---- couples, selections and the minimum-distance sector ----------------------------------
 
 TEST_F(FieldDisplayTest, TheCoupleListNamesTheShownCouples) {
-    for (ProtectedAreaRecord& r : session().ProtectedAreaStruct) r.visible = 0;
+    session().pages.protect->markAllFieldsHidden();
     funcSetSFCoupleString();
     EXPECT_EQ("", text(PANEL_MAIN_COUPLES));
-    for (int c : {0, 2, 6}) session().ProtectedAreaStruct[2 * c].visible = 1;
+    // Only the PSF of a couple counts.
+    for (int c : {0, 2, 6}) protectPageState().ProtectedAreaStruct[2 * c].visible = 1;
     funcSetSFCoupleString();
     EXPECT_EQ("1, 3, 7", text(PANEL_MAIN_COUPLES));
 }
@@ -349,8 +350,9 @@ TEST_F(FieldDisplayTest, TheScannersSelectionDecidesTheCoupleShownOnTheMeasureSh
         funcSetActiveSFString();
         EXPECT_EQ(c.text, text(PANEL_MAIN_ACTIVE_SF));
         EXPECT_EQ(c.visible, visibleFields());
-        EXPECT_EQ(c.active, session().index_actual_protected_area);
-        EXPECT_EQ(&session().ProtectedAreaStruct[c.active], session().ActualProtectedAreaStruct);
+        EXPECT_EQ(c.active, session().pages.protect->activeFieldIndex());
+        EXPECT_EQ(&session().pages.protect->field(c.active),
+                  session().pages.protect->activeField());
     }
     // The same selection again draws nothing more, until the couple must be rebuilt.
     fake.selectedA = 2;
@@ -358,7 +360,7 @@ TEST_F(FieldDisplayTest, TheScannersSelectionDecidesTheCoupleShownOnTheMeasureSh
     const auto reads = fake.contourReads;
     funcSetActiveSFString();
     EXPECT_EQ(reads, fake.contourReads);
-    session().start_or_panel_change = 0;
+    session().pages.protect->requestScannerCoupleRedraw();
     funcSetActiveSFString();
     EXPECT_NE(reads, fake.contourReads);
 
@@ -385,7 +387,7 @@ TEST_F(FieldDisplayTest, TheCoupleSelectionShowsTheChosenCouplesOfTheScanner) {
     fake.sfSelectChoice = {0, 1, 0, 0, 0, 0, 0};
     funcSelectSF();
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), visibleFields());
-    EXPECT_EQ(0, session().vq4_old_active_sf_pair);
+    EXPECT_EQ(0, session().pages.protect->lastScannerCouple());
 
     // Cancelled, or the dialog cannot open: nothing changes (the latter is reported).
     fake.sfSelectChoice = {0, 0, 0, 0, 0, 0, 1};

@@ -126,7 +126,9 @@ void emulated() {
     const bool ready = runUntil(
         [] {
             return stsConfigSource() == 1 &&
-                   session().ProtectedAreaStruct[session().index_actual_protected_area].plot != 0 &&
+                   session()
+                           .pages.protect->field(session().pages.protect->activeFieldIndex())
+                           .plot != 0 &&
                    measurePageState().measure_plot_handles[0] != 0;
         },
         120);
@@ -135,8 +137,8 @@ void emulated() {
     runUntil([] { return false; }, 2.0);
     save("emu_measure");
     // The scanner switches its couple: the display follows.
-    const int before = session().index_actual_protected_area;
-    runUntil([before] { return session().index_actual_protected_area != before; }, 20);
+    const int before = session().pages.protect->activeFieldIndex();
+    runUntil([before] { return session().pages.protect->activeFieldIndex() != before; }, 20);
     runUntil([] { return false; }, 1.0);
     save("emu_measure_next_couple");
     command(ModeProtectedCallback, MENU_MAIN_OPTIONS_MODE_PROTECTED);

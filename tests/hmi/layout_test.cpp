@@ -225,7 +225,7 @@ TEST_F(MainPanelTest, FitMainPanelResetsTheStatusBarForThePage) {
 
 TEST_F(MainPanelTest, FieldRecordsAreNamedAndColouredByKind) {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
-        const ProtectedAreaRecord& r = session().ProtectedAreaStruct[i];
+        const ProtectedAreaRecord& r = session().pages.protect->field(i);
         const bool psf = i % 2 == 0;
         EXPECT_EQ(std::string(psf ? "PSF " : "OSF ") + std::to_string(i / 2 + 1), r.name);
         EXPECT_EQ(psf ? 1 : 0, r.kind);
@@ -237,15 +237,15 @@ TEST_F(MainPanelTest, FieldRecordsAreNamedAndColouredByKind) {
         EXPECT_NEAR(0.36, r.segmentSize, 1e-9);
         EXPECT_EQ(0, r.visible);
     }
-    EXPECT_EQ(&session().ProtectedAreaStruct[0], session().ActualProtectedAreaStruct);
+    EXPECT_EQ(&session().pages.protect->field(0), session().pages.protect->activeField());
 }
 
 TEST_F(MainPanelTest, ChoosingTheOsfOfTheActiveCoupleShowsTheWholeCouple) {
     funcSetAndShowActualAreaCouple(2);
     funcSetAndShowActualAreaCouple(3);
-    EXPECT_EQ(3, session().index_actual_protected_area);
-    EXPECT_EQ(1, session().ProtectedAreaStruct[2].visible);
-    EXPECT_EQ(1, session().ProtectedAreaStruct[3].visible);
+    EXPECT_EQ(3, session().pages.protect->activeFieldIndex());
+    EXPECT_EQ(1, session().pages.protect->field(2).visible);
+    EXPECT_EQ(1, session().pages.protect->field(3).visible);
     std::string couples;
     uiGetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, &couples);
     EXPECT_EQ("2", couples);

@@ -272,12 +272,12 @@ TEST_F(MeasureDisplayTest, OnlyTheMeasuredRangeIsDrawnAndNothingWithoutAnActiveF
     EXPECT_EQ(101u, graph().plotData(measurePageState().measure_plot_handles[0]).size());
 
     // Without an active field the old drawing stays.
-    ProtectedAreaRecord* active = session().ActualProtectedAreaStruct;
-    session().ActualProtectedAreaStruct = nullptr;
+    const int active = session().pages.protect->activeFieldIndex();
+    session().pages.protect->forgetActiveField();
     const int old = measurePageState().measure_plot_handles[0];
     updateMeasureDisplay();
     EXPECT_EQ(old, measurePageState().measure_plot_handles[0]);
-    session().ActualProtectedAreaStruct = active;
+    session().pages.protect->selectActiveField(active);
 
     // A free mailbox belongs to the callback: nothing is read or drawn.
     dropFrames();

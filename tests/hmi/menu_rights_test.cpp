@@ -256,11 +256,11 @@ TEST_F(MainPanelTest, ReferenceContourItemsNeedAPsfAShortRangeAndTheScannersOffe
         EXPECT_EQ(!enabled, dimmed(MENU_MAIN_PROTECT_REFCONT_SET));
         EXPECT_EQ(!enabled, dimmed(MENU_MAIN_PROTECT_REFCONT_RESET));
     };
-    session().index_actual_protected_area = 2;
+    session().pages.protect->selectActiveField(2);
     both(true);
-    session().index_actual_protected_area = 3;  // an OSF
+    session().pages.protect->selectActiveField(3);  // an OSF
     both(false);
-    session().index_actual_protected_area = 2;
+    session().pages.protect->selectActiveField(2);
     session().diag_max_psf_distance = 32500;
     both(false);
     session().diag_max_psf_distance = 32499;
@@ -362,9 +362,10 @@ TEST_F(MainPanelTest, LeavingTheProtectPageForTheMeasurePageHidesEveryField) {
     endStartPhase();
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     funcSetAndShowActualAreaCouple(4);
-    EXPECT_EQ(1, session().ProtectedAreaStruct[4].visible);
-    EXPECT_EQ(1, session().ProtectedAreaStruct[5].visible);
+    EXPECT_EQ(1, session().pages.protect->field(4).visible);
+    EXPECT_EQ(1, session().pages.protect->field(5).visible);
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleMeasure, 1);
-    for (const ProtectedAreaRecord& r : session().ProtectedAreaStruct)
-        EXPECT_EQ(0, r.visible) << r.name;
+    for (int i = 0; i < kProtectedAreaCount; ++i)
+        EXPECT_EQ(0, session().pages.protect->field(i).visible)
+            << session().pages.protect->field(i).name;
 }

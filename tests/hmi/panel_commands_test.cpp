@@ -678,7 +678,7 @@ TEST_F(PanelCommandsTest, TeachInRunsWithTheDialogsValuesOnTheActiveField) {
     endStartPhase();
     funcSetAndShowActualAreaCouple(4);
     ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
-    const ProtectedAreaRecord& field = session().ProtectedAreaStruct[4];
+    const ProtectedAreaRecord& field = session().pages.protect->field(4);
     choose(MENU_MAIN_PROTECT_DEFINE_TEACHIN);
     EXPECT_EQ((std::vector<double>{field.startAngle, field.stopAngle}), dialogAngles);
     EXPECT_EQ((std::vector<double>{static_cast<double>(static_cast<std::uint32_t>(field.area)), 7,
@@ -720,7 +720,7 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     funcStopTeachIn();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(std::vector<int>{2}, stored);
-    EXPECT_NE(0, session().ProtectedAreaStruct[2].plot);
+    EXPECT_NE(0, session().pages.protect->field(2).plot);
 
     // The level fell while the scanner taught: the taught field is not stored, the field is
     // read back from the configuration, and the refusal is heard.
@@ -754,7 +754,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     ASSERT_EQ(6, count);
     std::string label;
     uiGetLabelFromIndex(protectPageState().panelPaSelect, PANEL_PA_RING, 5, &label);
-    EXPECT_EQ(session().ProtectedAreaStruct[5].name, label);
+    EXPECT_EQ(session().pages.protect->field(5).name, label);
     int index = -1;
     uiGetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, &index);
     EXPECT_EQ(1, index);
@@ -768,7 +768,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
                           uiGetCtrlWidget(protectPageState().panelPaSelect, PANEL_PA_OK)),
                       Qt::LeftButton);
     EXPECT_EQ(0, protectPageState().panelPaSelect);
-    EXPECT_EQ(4, session().index_actual_protected_area);
+    EXPECT_EQ(4, session().pages.protect->activeFieldIndex());
     // The area ring of the toolbar shows the same field.
     int ring = -1;
     uiToolbarGetCtrlFromDescription(loadToolbarState().toolbar,
@@ -790,7 +790,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
                                   protectPageState().panelPaSelect, PANEL_PA_CANCEL)),
                               Qt::LeftButton);
         EXPECT_EQ(0, protectPageState().panelPaSelect);
-        EXPECT_EQ(4, session().index_actual_protected_area);
+        EXPECT_EQ(4, session().pages.protect->activeFieldIndex());
     }
 }
 
@@ -818,7 +818,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), c.key);
         EXPECT_EQ(0, protectPageState().panelPaSelect) << "the popup is closed";
-        EXPECT_EQ(c.activeAfter, session().index_actual_protected_area);
+        EXPECT_EQ(c.activeAfter, session().pages.protect->activeFieldIndex());
     }
 }
 

@@ -202,15 +202,15 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
         ++passes;
         ProgramSession& s = session();
         seen.push_back({protectPageState().pa_counter, protectPageState().define_mode,
-                        s.index_actual_protected_area, s.ProtectedAreaStruct[3].visible,
+                        s.pages.protect->activeFieldIndex(), s.pages.protect->field(3).visible,
                         configurationPageState().cfg_confirm, measurePageState().measure,
                         measurePageState().measurement.frameCount()});
         // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
         // frame in the mailbox.
         protectPageState().pa_counter = 7;
         protectPageState().define_mode = DEFINE_MODE_POLYGON;
-        s.index_actual_protected_area = 5;
-        s.ProtectedAreaStruct[3].visible = 1;
+        s.pages.protect->selectActiveField(5);
+        protectPageState().ProtectedAreaStruct[3].visible = 1;
         configurationPageState().cfg_confirm = 1;
         const std::vector<ConPointRecord> points(529, ConPointRecord{2000.0, 0.0, 0});
         measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);

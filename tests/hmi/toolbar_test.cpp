@@ -230,8 +230,8 @@ TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
     // The operator's choice in the ring makes that field active.
     uiSetCtrlIndex(session().handleProtect, ring, 8);
     RingCallback(session().handleProtect, ring, UI_EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(8, session().index_actual_protected_area);
-    EXPECT_EQ(&session().ProtectedAreaStruct[8], session().ActualProtectedAreaStruct);
+    EXPECT_EQ(8, session().pages.protect->activeFieldIndex());
+    EXPECT_EQ(&session().pages.protect->field(8), session().pages.protect->activeField());
 }
 
 TEST_F(MainPanelTest, AScannerWithFourCouplesListsEightFields) {

@@ -26,7 +26,7 @@
 namespace {
 
 bool activeCouple(int index) {
-    const int active = session().index_actual_protected_area;
+    const int active = session().pages.protect->activeFieldIndex();
     return index == active || index == (active ^ 1);
 }
 
@@ -527,13 +527,12 @@ void confirmFunction(short* flags) {
 
 int funcShowProtectedArea(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return 0;
-    ProtectedAreaRecord& r = session().ProtectedAreaStruct[index];
+    const ProtectedAreaRecord& r = session().pages.protect->field(index);
     const auto area = static_cast<std::uint32_t>(r.area);
     const int read = hmiLibrary().configuration.getContour(index, area);
     if (read != 1) return read;
     const int colour = activeCouple(index) ? r.color : r.inactiveColor;
-    int result = session().pages.protect->drawGivenContour(r.area, &r.plot, colour, r.startAngle,
-                                                           r.stopAngle, 0);
+    int result = session().pages.protect->drawField(index, colour);
     if (result == 0) result = 1;
     if (index % 2 == 0)
         session().pages.protect->drawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
@@ -543,15 +542,14 @@ int funcShowProtectedArea(int index) {
 int funcStoreDefinedProtectedArea(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return -1;
     ProgramLibrary& lib = hmiLibrary();
-    ProtectedAreaRecord& r = session().ProtectedAreaStruct[index];
+    const ProtectedAreaRecord& r = session().pages.protect->field(index);
     const auto area = static_cast<std::uint32_t>(r.area);
     const std::string name = lib.configuration.sfName(index);
     // The library answers 1 for written and read; 0 means refused, as the negative codes do.
     if (lib.configuration.setContour(name.c_str(), index, area) <= 0) return -1;
     // What is drawn is what the configuration now holds.
     if (lib.configuration.getContour(index, area) <= 0) return -2;
-    const int result = session().pages.protect->drawGivenContour(r.area, &r.plot, r.color,
-                                                                 r.startAngle, r.stopAngle, 0);
+    const int result = session().pages.protect->drawField(index, r.color);
     if (result < 0) return -3;
     if (index % 2 == 0)
         session().pages.protect->drawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
@@ -564,7 +562,7 @@ void funcLoadAndDisplaySFArea() {
     if (lib.configuration.cfgDataValid() == 0) return;
     funcDrawMiniumSFArea();
     funcDrawAllProtectedAreas();
-    const int active = session().index_actual_protected_area;
+    const int active = session().pages.protect->activeFieldIndex();
     if (active >= 0 && active < kProtectedAreaCount) {
         funcShowProtectedArea(active ^ 1);
         funcShowProtectedArea(active);

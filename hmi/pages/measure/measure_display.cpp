@@ -96,7 +96,8 @@ bool hmiTakeMeasurement() {
 void updateMeasureDisplay() {
     const int runColour =
         menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
-    if (session().ActualProtectedAreaStruct == nullptr) return;
+    const ProtectedAreaRecord* const active = session().pages.protect->activeField();
+    if (active == nullptr) return;
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     if (!hmiTakeMeasurement()) return;
@@ -107,9 +108,8 @@ void updateMeasureDisplay() {
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
     hmiLibrary().contour.convertArrayToXY(page.measure_frame.measure_area_array, x.data(), y.data(),
-                                          flags.data(), kMeasureSlots,
-                                          session().ActualProtectedAreaStruct->startAngle,
-                                          session().ActualProtectedAreaStruct->stopAngle);
+                                          flags.data(), kMeasureSlots, active->startAngle,
+                                          active->stopAngle);
     // The old runs go and the new ones come in one change: the graph works out once where the
     // frame repaints.
     vq4::plot::PlotWidget::Batch batch(*graph);

@@ -102,7 +102,7 @@ int funcDrawGivenContour(int contourHandle, int* plotHandle, int colour, double 
 
 void funcHideGivenContour(int areaIndex) {
     if (areaIndex < 0 || areaIndex >= kProtectedAreaCount) return;
-    deletePlot(session().ProtectedAreaStruct[areaIndex].plot);
+    deletePlot(protectPageState().ProtectedAreaStruct[areaIndex].plot);
 }
 
 int funcDrawRefcontContour(int contourHandle, double startAngle, double stopAngle, int pointStyle) {
@@ -193,12 +193,12 @@ bool isMode(int mode) {
 }
 
 bool activePsf() {
-    return session().index_actual_protected_area % 2 == 0;
+    return protectPageState().index_actual_protected_area % 2 == 0;
 }
 
 // The largest distance of the active field's kind, millimetres.
 double maxDistance() {
-    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance
                                         : session().diag_max_osf_distance;
 }
@@ -212,13 +212,13 @@ double minDistance() {
 }
 
 int rubberColour() {
-    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     return a != nullptr && a->kind != 0 ? kRubberPsf : kRubberOsf;
 }
 
 // Snapping keeps a PSF's radius within the device's range; an OSF keeps any radius.
 int snapLimit() {
-    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     return a != nullptr && a->kind != 0 ? 1 : 0;
 }
 
@@ -269,7 +269,7 @@ int limitToMaximum(QPointF& p) {
 }
 
 int segmentSize(double& size) {
-    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (a == nullptr) return -1;
     return hmiLibrary().contour.getSegmentSize(static_cast<std::uint32_t>(a->area), &size);
 }
@@ -311,7 +311,7 @@ int plotPolyline(int count, int colour) {
 // for the field until the store draws the new contour.
 void plotPolygonAsField() {
     PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr || protectPageState().pa_counter <= 0) return;
     a->plot = graph->addPolygon(
         std::span<const double>(protectPageState().pa_x_array, protectPageState().pa_counter),
@@ -328,13 +328,13 @@ void endAction() {
 }
 
 void memorise(int index) {
-    const ProtectedAreaRecord& r = session().ProtectedAreaStruct[index];
+    const ProtectedAreaRecord& r = protectPageState().ProtectedAreaStruct[index];
     funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, index);
 }
 
 // The active field as connected points and, for a PSF, its reference contour likewise.
 void drawWithMarkers() {
-    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (a == nullptr) return;
     funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
     if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
@@ -384,7 +384,7 @@ void enterDefinition(int mode) {
     session().pages.measure->resetSlideGraph();
     funcDisableWhileDefine();
     beginAction(actionKey(mode));
-    const bool psf = activePsf() && session().ActualProtectedAreaStruct != nullptr;
+    const bool psf = activePsf() && protectPageState().ActualProtectedAreaStruct != nullptr;
     const bool polygon = mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
                          mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
     if (polygon) protectPageState().pa_counter = 1;
@@ -392,11 +392,11 @@ void enterDefinition(int mode) {
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
         case DEFINE_MODE_POLYGON:
-            if (psf) memorise(session().index_actual_protected_area);
+            if (psf) memorise(protectPageState().index_actual_protected_area);
             break;
         case DEFINE_MODE_RECTANGLE:
             setCrossHair(CrossHair::ShortCross);
-            if (psf) memorise(session().index_actual_protected_area);
+            if (psf) memorise(protectPageState().index_actual_protected_area);
             break;
         case DEFINE_MODE_FADE_OUT:
         case DEFINE_MODE_REFCONT:
@@ -407,12 +407,12 @@ void enterDefinition(int mode) {
             break;
     }
     if (mode == DEFINE_MODE_CHANGE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON_MULTI) {
-        ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+        ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
         if (a != nullptr) {
             funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
             if (psf) {
                 if (mode == DEFINE_MODE_CHANGE_POLYGON) {
-                    memorise(session().index_actual_protected_area);
+                    memorise(protectPageState().index_actual_protected_area);
                 } else {
                     const int n =
                         std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
@@ -430,13 +430,13 @@ void enterDefinition(int mode) {
 }  // namespace
 
 void funcSetToDefineMode(int mode) {
-    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (mode != DEFINE_MODE_NONE && mode != DEFINE_MODE_SLIDE && a != nullptr && a->visible == 0) {
         // The couple being edited is shown first.
-        const int index = session().index_actual_protected_area;
+        const int index = protectPageState().index_actual_protected_area;
         a->visible = 1;
         session().pages.configuration->showProtectedArea(index);
-        session().ProtectedAreaStruct[index ^ 1].visible = 1;
+        protectPageState().ProtectedAreaStruct[index ^ 1].visible = 1;
         session().pages.configuration->showProtectedArea(index ^ 1);
         funcSetSFCoupleString();
     }
@@ -474,7 +474,7 @@ void funcDeletePlots() {
     deletePlot(protectPageState().norefcont_guide_handle);
     deletePlot(protectPageState().rubber_band_handle);
     deletePlot(protectPageState().polyline_handle);
-    if (ProtectedAreaRecord* a = session().ActualProtectedAreaStruct) {
+    if (ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct) {
         deletePlot(a->plot);
         deletePlot(a->auxPlot);
     }
@@ -586,7 +586,7 @@ void funcDrawCircleContour() {
     double h = 0.0;
     circleFromCursor(w, h);
     PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return;
     if (const double least = minDistance() / 1000.0; std::min(w, h) < least) {
         refuseSmallCircle(least);
@@ -631,7 +631,7 @@ void funcDrawRectangleContour() {
     }
     setRectangle(corner.x(), corner.y());
     PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return;
     funcDeletePlots();
     a->plot = graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
@@ -679,7 +679,7 @@ int funcChangeValuePolygon(ConPointRecord lastPoint) {
     QPointF c = readCursor(true);
     if (protectPageState().pa_counter <= 0) return 0;
     showStart(lastEntry());
-    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
     ConPointRecord rec{};
     if (const int r = toRecord(c, rec); r < 0) return r;
@@ -721,7 +721,7 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
     QPointF c = readCursor(true);
     protectPageState().define_start_x = c.x();
     protectPageState().define_start_y = c.y();
-    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (lastPoint == nullptr || a == nullptr) return -1;
     if (protectPageState().polygon_rubber_x == 0.0 && protectPageState().polygon_rubber_y == 0.0)
         return -1;
@@ -799,7 +799,7 @@ void funcDrawPolygonContour() {
 int funcUndoPolygon(ConPointRecord* lastPoint) {
     // Only points given by the operator are taken back, never the origin.
     if (protectPageState().pa_counter <= 1 || lastPoint == nullptr) return 0;
-    const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
     --protectPageState().pa_counter;
     deletePlot(protectPageState().polyline_handle);
@@ -842,14 +842,15 @@ double positive(double start, double stop) {
 
 // Gives the remembered reference-contour runs back to a PSF's new contour.
 void supply(int index) {
-    if (index % 2 == 0) funcSupplyRefcontFlags(session().ProtectedAreaStruct[index].area, index);
+    if (index % 2 == 0)
+        funcSupplyRefcontFlags(protectPageState().ProtectedAreaStruct[index].area, index);
 }
 
 }  // namespace
 
 int funcCalculatePa(int mode) {
-    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
-    const int index = session().index_actual_protected_area;
+    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
+    const int index = protectPageState().index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     const auto handle = static_cast<std::uint32_t>(a->area);
     std::array<ConPointRecord, kFieldRecords> records{};
@@ -895,7 +896,7 @@ int funcCalculatePa(int mode) {
                 // The polygon changes what the configuration holds, not what was drawn.
                 session().pages.configuration->showProtectedArea(i);
                 if (hmiLibrary().contour.editChangedPolygon(
-                        static_cast<std::uint32_t>(session().ProtectedAreaStruct[i].area),
+                        static_cast<std::uint32_t>(protectPageState().ProtectedAreaStruct[i].area),
                         records.data(), count) < 0)
                     return -2;
                 supply(i);
@@ -935,8 +936,8 @@ void funcEditAreaChangedPolygonMulti() {
 }
 
 int funcDeleteProtectedArea() {
-    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
-    const int index = session().index_actual_protected_area;
+    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
+    const int index = protectPageState().index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     if (index % 2 == 0) memorise(index);
     if (hmiLibrary().contour.makeDefaultArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
@@ -983,7 +984,7 @@ int segmentFollow(const SegmentKind& kind) {
     QPointF p = readCursor(true);
     ConPointRecord rec{};
     if (const int r = toRecord(p, rec); r < 0) return r;
-    if (const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
+    if (const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
         a != nullptr && (rec.angle < a->startAngle || rec.angle > a->stopAngle)) {
         rec.angle = std::clamp(rec.angle, a->startAngle, a->stopAngle);
         if (const int r = toPoint(rec, p); r < 0) return r;
@@ -1009,8 +1010,8 @@ void segmentFix() {
 
 int segmentApply(const SegmentKind& kind) {
     deletePlot(protectPageState().*kind.guide);
-    ProtectedAreaRecord* a = session().ActualProtectedAreaStruct;
-    const int index = session().index_actual_protected_area;
+    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
+    const int index = protectPageState().index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     ConPointRecord first{};
     ConPointRecord second{};
@@ -1094,7 +1095,7 @@ void funcEscapeDefineMode() {
     if (mode == DEFINE_MODE_NOREFCONT) funcChangeNoRefcontStop();
     funcDeletePlots();
     funcSetToDefineMode(DEFINE_MODE_NONE);
-    if (ProtectedAreaRecord* a = session().ActualProtectedAreaStruct) {
+    if (ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct) {
         funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 0);
         if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 0);
     }
@@ -1105,6 +1106,6 @@ void funcEscapeDefineMode() {
 
 void funcResetLastPolygonPoint() {
     protectPageState().last_polygon_point.radius = 0.0;
-    if (const ProtectedAreaRecord* a = session().ActualProtectedAreaStruct)
+    if (const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct)
         protectPageState().last_polygon_point.angle = a->startAngle - a->segmentSize;
 }

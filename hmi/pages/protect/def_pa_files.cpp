@@ -13,6 +13,7 @@
 #include "app/language.h"
 #include "library/library.h"
 #include "pages/protect/def_pa.h"
+#include "pages/protect/protect_state.h"
 #include "ui/ui.h"
 
 namespace {
@@ -35,10 +36,11 @@ class StatusAction {
 };
 
 ProtectedAreaRecord* activeField() {
-    const int index = session().index_actual_protected_area;
-    if (session().ActualProtectedAreaStruct == nullptr || index < 0 || index >= kProtectedAreaCount)
+    const int index = protectPageState().index_actual_protected_area;
+    if (protectPageState().ActualProtectedAreaStruct == nullptr || index < 0 ||
+        index >= kProtectedAreaCount)
         return nullptr;
-    return session().ActualProtectedAreaStruct;
+    return protectPageState().ActualProtectedAreaStruct;
 }
 
 // Stores the changed active field into the configuration and redraws it. When the store
@@ -47,7 +49,7 @@ ProtectedAreaRecord* activeField() {
 // the command's window was open, so the right is asked again first; without it the field is
 // likewise drawn from the configuration.
 int storeActiveField(const char* messageId) {
-    const int index = session().index_actual_protected_area;
+    const int index = protectPageState().index_actual_protected_area;
     if (!mayChangeField()) {
         session().pages.configuration->showProtectedArea(index);
         return 0;
@@ -104,7 +106,8 @@ int funcLoadProtectedAreaFromFile() {
     if (hmiLibrary().contour.loadArea(handle, file.c_str()) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
         // The library's area may hold part of the file: take the configuration's again.
-        session().pages.configuration->showProtectedArea(session().index_actual_protected_area);
+        session().pages.configuration->showProtectedArea(
+            protectPageState().index_actual_protected_area);
         return -1;
     }
     return storeActiveField("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
@@ -133,7 +136,7 @@ int funcCallDefineContourDialog() {
         funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
         return -1;
     }
-    const int index = session().index_actual_protected_area;
+    const int index = protectPageState().index_actual_protected_area;
     const bool psf = field->kind == 1;
     const double maximum = psf ? session().diag_max_psf_distance : session().diag_max_osf_distance;
     if (index % 2 == 0)
@@ -192,7 +195,7 @@ int funcDeleteContour() {
         question.replace(at, 2, field->name);
     if (hmiLibrary().dialogs.confirmDialog(headline, question.c_str()) != 1) return 0;
     // The default contour; a PSF keeps its reference-contour stretches.
-    const int index = session().index_actual_protected_area;
+    const int index = protectPageState().index_actual_protected_area;
     const auto handle = static_cast<std::uint32_t>(field->area);
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
@@ -207,7 +210,7 @@ int funcDeleteContour() {
 
 int funcShowPrintPADialog() {
     StatusAction status("PRINTPA_CONTOUR");
-    if (hmiLibrary().dialogs.printAreaDialog(session().index_actual_protected_area) < 0) {
+    if (hmiLibrary().dialogs.printAreaDialog(protectPageState().index_actual_protected_area) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
         return -1;
     }

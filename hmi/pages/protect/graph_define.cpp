@@ -235,8 +235,10 @@ void funcStopTeachIn() {
     // again, and without it the field is taken from the configuration again.
     if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
-        session().pages.configuration->showProtectedArea(session().index_actual_protected_area);
+        session().pages.configuration->showProtectedArea(
+            protectPageState().index_actual_protected_area);
         return;
     }
-    session().pages.configuration->storeDefinedProtectedArea(session().index_actual_protected_area);
+    session().pages.configuration->storeDefinedProtectedArea(
+        protectPageState().index_actual_protected_area);
 }

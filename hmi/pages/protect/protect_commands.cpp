@@ -204,7 +204,8 @@ bool polygonMode(int mode) {
 // Reference contours are kept for a PSF only, and only by scanners of the shorter range.
 void startRefcontDefinition(int menuItem, int mode) {
     if (!startDefinition(menuItem)) return;
-    if (session().index_actual_protected_area % 2 == 0 && session().diag_max_psf_distance < 32500)
+    if (protectPageState().index_actual_protected_area % 2 == 0 &&
+        session().diag_max_psf_distance < 32500)
         funcSetToDefineMode(mode);
     else
         uiBeep();
@@ -240,10 +241,10 @@ int SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
     const int count = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
     for (int i = 0; i < count; ++i)
         uiInsertListItem(protectPageState().panelPaSelect, PANEL_PA_RING, -1,
-                         session().ProtectedAreaStruct[i].name, i);
+                         protectPageState().ProtectedAreaStruct[i].name, i);
     int index = -1;
     uiGetIndexFromValue(protectPageState().panelPaSelect, PANEL_PA_RING,
-                        session().index_actual_protected_area, &index);
+                        protectPageState().index_actual_protected_area, &index);
     if (index >= 0) uiSetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, index);
     centerPanel(protectPageState().panelPaSelect);
     uiInstallPopup(protectPageState().panelPaSelect);
@@ -262,7 +263,7 @@ int RingCallback(int panel, int control, int event, void*, int, int) {
     if (uiGetCtrlVal(panel, control, &value) != UI_OK || value < 0 || value >= kProtectedAreaCount)
         return 0;
     funcSetAndShowActualAreaCouple(value);
-    session().vq4_old_active_sf_pair = value / 2;
+    protectPageState().vq4_old_active_sf_pair = value / 2;
     return 0;
 }
 
@@ -283,9 +284,9 @@ int PointsDefPaCallback(int, int, int event, void*, int, int) {
 
 int TeachDefPaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_DEFINE_TEACHIN, event) || !hmiConnectedOrWarn() ||
-        session().ActualProtectedAreaStruct == nullptr)
+        protectPageState().ActualProtectedAreaStruct == nullptr)
         return 0;
-    ProtectedAreaRecord& field = *session().ActualProtectedAreaStruct;
+    ProtectedAreaRecord& field = *protectPageState().ActualProtectedAreaStruct;
     std::uint16_t scans = 0;
     std::uint16_t offset = 0;
     double start = field.startAngle;
@@ -363,7 +364,7 @@ int ChangePaCallback(int, int, int event, void*, int, int) {
 
 int ChangeMultiPaCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_COMMIT || !startDefinition(MENU_MAIN_PROTECT_CHANGE_MULTICH)) return 0;
-    const char* id = session().index_actual_protected_area % 2 == 0
+    const char* id = protectPageState().index_actual_protected_area % 2 == 0
                          ? "MSG_QUESTION_EDIT_MULTI_POLYGON_PSF"
                          : "MSG_QUESTION_EDIT_MULTI_POLYGON_OSF";
     char headline[100] = "";

@@ -18,6 +18,23 @@ struct RefcontRun {
 static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
 
 struct ProtectPageState {
+    // ---- the display records of the protective fields and the active couple. Written by this
+    // page alone (def_pa, def_pa_files, protect_commands; for the frame's field_display, cyclic
+    // and hmi_panel and for vq_config the controller's operations of ProtectPage); the frame
+    // (also hmi_chain, load_toolbar, command_table), the configuration page (vq_config) and the
+    // measure page (the active couple's angles) read them through ProtectPage::field,
+    // activeField and activeFieldIndex.
+    ProtectedAreaRecord ProtectedAreaStruct[kProtectedAreaCount] = {};
+    ProtectedAreaRecord* ActualProtectedAreaStruct = nullptr;  // null until the first selection
+    int index_actual_protected_area = 0;
+    // The couple the scanner reported last. Written by this page alone (protect_commands, and
+    // for field_display through setLastScannerCouple); field_display reads it.
+    int vq4_old_active_sf_pair = 0;
+    // 0 has the scanner's couple drawn anew at its next report (after a start or a page
+    // change). Written by this page alone (for cyclic and hmi_panel through
+    // requestScannerCoupleRedraw, for field_display through takeScannerCouple, which reads it).
+    int start_or_panel_change = 0;
+
     // ---- definition of a protective field: the mode, its figure and its temporary plots
     int define_mode = 0;  // DEFINE_MODE_NONE
     double define_start_x = 0.0;
