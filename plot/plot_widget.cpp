@@ -56,7 +56,7 @@ struct PlotWidget::Impl {
     QRegion pendingRegion;
     // Buffers of the frame's bookkeeping, kept so that a frame allocates nothing for them.
     QList<QRect> changedRuns;
-    std::vector<quint8> tileCover;  // per tile: painted part reaches it, unpainted part does
+    std::vector<int> tileCover;  // per tile: how many of its pixels in the plot area were shown
 
     enum class Drag { None, Cursor, Band, Pan };
     Drag drag = Drag::None;
@@ -289,36 +289,30 @@ void PlotWidget::noteShownTiles(const QRegion& painted) {
             covered += child->geometry();
     }
     covered &= area;
-    // Which tiles the covered part of the area reaches (1) and which the rest reaches (2):
-    // a tile is shown whole when only the first does.
-    constexpr quint8 kCovered = 1;
-    constexpr quint8 kOpen = 2;
+    // How many pixels of each tile's part of the area are covered (the region's rectangles never
+    // overlap): a tile is shown whole when all of them are.
     d.tileCover.assign(shown.size(), 0);
-    const QRect grid(0, 0, cols * detail::kLiveTile, rows * detail::kLiveTile);
-    const auto mark = [&](const QRegion& part, quint8 bit) {
-        for (const QRect& r : part) {
-            const QRect in = r.intersected(grid);
-            if (in.isEmpty()) continue;
-            const int c1 = in.right() / detail::kLiveTile;
-            const int r1 = in.bottom() / detail::kLiveTile;
-            for (int row = in.top() / detail::kLiveTile; row <= r1; ++row)
-                for (int col = in.left() / detail::kLiveTile; col <= c1; ++col)
-                    d.tileCover[size_t(row) * size_t(cols) + size_t(col)] |= bit;
-        }
+    constexpr int kTile = detail::kLiveTile;
+    const auto overlap = [](int a0, int a1, int b0, int b1) {
+        return std::max(0, std::min(a1, b1) - std::max(a0, b0) + 1);
     };
-    mark(covered, kCovered);
-    mark(QRegion(area) - covered, kOpen);
-    // The tiles that reach into the area.
-    const int c0 = std::max(area.left(), 0) / detail::kLiveTile;
-    const int c1 = std::max(area.right(), 0) / detail::kLiveTile;
-    const int r0 = std::max(area.top(), 0) / detail::kLiveTile;
-    const int r1 = std::max(area.bottom(), 0) / detail::kLiveTile;
+    for (const QRect& r : covered) {
+        const int c1 = std::min(r.right() / kTile, cols - 1);
+        const int r1 = std::min(r.bottom() / kTile, rows - 1);
+        for (int row = std::max(r.top(), 0) / kTile; row <= r1; ++row)
+            for (int col = std::max(r.left(), 0) / kTile; col <= c1; ++col)
+                d.tileCover[size_t(row) * size_t(cols) + size_t(col)] +=
+                    overlap(r.left(), r.right(), col * kTile, col * kTile + kTile - 1) *
+                    overlap(r.top(), r.bottom(), row * kTile, row * kTile + kTile - 1);
+    }
     for (size_t i = 0; i < shown.size(); ++i) {
         if (shown[i] == d.shownTiles[i] && shown[i] != detail::kTileUnknown) continue;
         const int col = int(i % size_t(cols));
         const int row = int(i / size_t(cols));
-        const bool inArea = col >= c0 && col <= c1 && row >= r0 && row <= r1;
-        if (!inArea || d.tileCover[i] == kCovered)
+        const int inArea =
+            overlap(area.left(), area.right(), col * kTile, col * kTile + kTile - 1) *
+            overlap(area.top(), area.bottom(), row * kTile, row * kTile + kTile - 1);
+        if (inArea == 0 || d.tileCover[i] == inArea)
             d.shownTiles[i] = shown[i];
         else if (d.tileCover[i] != 0)
             d.shownTiles[i] = detail::kTileUnknown;
