@@ -91,8 +91,10 @@ struct PlotWidget::Impl {
     }
 
     // A live frame deletes its runs and adds the next ones: deleted plots keep their storage
-    // (the item, its points' memory and its place in the handle table) for the next ones.
+    // (the item, its points' memory and its place in the handle table) for the next ones, as
+    // many as the runs of a frame and no large ones.
     static constexpr size_t kSparePlots = 32;
+    static constexpr size_t kSparePoints = 4096;
     std::vector<std::unique_ptr<PlotItem>> spareItems;
     std::vector<decltype(scene.byHandle)::node_type> spareNodes;
 
@@ -130,7 +132,7 @@ struct PlotWidget::Impl {
 
     void erase(std::vector<std::unique_ptr<PlotItem>>::iterator it) {
         auto node = scene.byHandle.extract((*it)->handle);
-        if (spareItems.size() < kSparePlots) {
+        if (spareItems.size() < kSparePlots && (*it)->points.capacity() <= kSparePoints) {
             spareNodes.push_back(std::move(node));
             spareItems.push_back(std::move(*it));
         }
@@ -1036,6 +1038,9 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
         // comes with fresh pages from the system, and their faults cost more than the drawing.
         if (d_->cache.size() != pixels) d_->cache = QImage(pixels, QImage::Format_RGB32);
         d_->cache.setDevicePixelRatio(dpr);
+        // The labels drawn at the widget's resolution, for which the kept metrics lay them out.
+        d_->cache.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+        d_->cache.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
         d_->cache.fill(Qt::white);
         QPainter cp(&d_->cache);
         cp.setFont(font());
