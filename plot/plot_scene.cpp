@@ -439,22 +439,18 @@ std::optional<QRectF> PlotScene::dataBounds() const {
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
-double PlotScene::labelWidth(const QFontMetricsF& fm) const {
-    if (!labelMetrics_ || !(*labelMetrics_ == fm)) {
-        labelMetrics_ = fm;
-        labelWidth_ = fm.horizontalAdvance(QStringLiteral("-0000.00"));
-    }
-    return labelWidth_;
+LabelMetrics LabelMetrics::of(const QFontMetricsF& fm) {
+    return {fm.height(), fm.horizontalAdvance(QStringLiteral("-0000.00"))};
 }
 
-QRect PlotScene::plotArea(const QRect& target, const QFontMetricsF& fm) const {
+QRect PlotScene::plotArea(const QRect& target, const LabelMetrics& m) const {
     int left = 2, right = 2, top = 2, bottom = 2;
     if (look.labelsVisible) {
-        const double wide = labelWidth(fm);
+        const double wide = m.widestLabel;
         left = int(std::ceil(wide)) + kTickLength + 4;
         right = int(std::ceil(wide / 2)) + 2;
-        top = int(std::ceil(fm.height() / 2)) + 2;
-        bottom = int(std::ceil(fm.height())) + kTickLength + 4;
+        top = int(std::ceil(m.height / 2)) + 2;
+        bottom = int(std::ceil(m.height)) + kTickLength + 4;
     }
     const QMargins& least = look.minimumMargins;
     left = std::max(left, least.left());
@@ -467,8 +463,8 @@ QRect PlotScene::plotArea(const QRect& target, const QFontMetricsF& fm) const {
     return a;
 }
 
-PlotTransform PlotScene::transform(const QRect& target, const QFontMetricsF& fm) const {
-    const QRect a = plotArea(target, fm);
+PlotTransform PlotScene::transform(const QRect& target, const LabelMetrics& m) const {
+    const QRect a = plotArea(target, m);
     // The extremes of the ranges fall on the first and the last pixel of the area.
     const QRectF ar(a.left(), a.top(), a.width() - 1, a.height() - 1);
     return PlotTransform(ar, effectiveRange(Axis::X), effectiveRange(Axis::Y), x.reversed,
@@ -536,13 +532,13 @@ quint64 finish(quint64 h) {
 
 }  // namespace
 
-void PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
+void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
                                    std::vector<quint64>& sigs, Scratch& s) const {
     const int cols = tileColumns(target.size());
     const int rows = tileRows(target.size());
     sigs.assign(size_t(cols) * size_t(rows), kTileEmpty);
-    const PlotTransform t = transform(target, fm);
-    const QRectF area = QRectF(plotArea(target, fm)).adjusted(-1, -1, 1, 1);
+    const PlotTransform t = transform(target, m);
+    const QRectF area = QRectF(plotArea(target, m)).adjusted(-1, -1, 1, 1);
     // Adds the primitive's hash to every tile that the box reaches, in paint order; a tile
     // whose pixels cannot be told stays so.
     const auto reach = [&](const QRectF& box, quint64 h) {
@@ -632,18 +628,20 @@ void PlotScene::liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
 }
 
 void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
-                      Layer layer) const {
+                      Layer layer, const LabelMetrics* metrics) const {
+    const LabelMetrics measured =
+        metrics ? LabelMetrics() : LabelMetrics::of(QFontMetricsF(p.font()));
+    const LabelMetrics& m = metrics ? *metrics : measured;
     if (layer == Layer::All) {
         // The cached picture and what lies over it, so that a widget painting from its cache
         // shows exactly what a picture or a printout of it shows.
-        paint(p, target, overlay, s, Layer::Static);
-        paint(p, target, overlay, s, Layer::Live);
+        paint(p, target, overlay, s, Layer::Static, &m);
+        paint(p, target, overlay, s, Layer::Live, &m);
         return;
     }
     p.save();
-    const QFontMetricsF fm(p.font());
-    const QRect area = plotArea(target, fm);
-    const PlotTransform t = transform(target, fm);
+    const QRect area = plotArea(target, m);
+    const PlotTransform t = transform(target, m);
     p.setRenderHint(QPainter::Antialiasing, false);
     std::optional<TileMask> liveMask;
     if (layer == Layer::Live && overlay.liveOnlyIn && !look.antialias)
@@ -741,6 +739,8 @@ void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, 
         };
         labelsFor(s.xLabels, xt);
         labelsFor(s.yLabels, yt);
+        // Only when the picture is built: the labels are measured in the font that draws them.
+        const QFontMetricsF fm(p.font());
         const double th = fm.height();
         for (int i = 0; i < xt.count; ++i) {
             const double px = std::round(t.toPixelX(xt.at(i)));

@@ -105,6 +105,14 @@ inline int tileRows(const QSize& size) {
     return (std::max(size.height(), 0) + kLiveTile - 1) / kLiveTile;
 }
 
+// What the layout takes from the font of the tick labels, measured once per font and
+// resolution: asking the font's engine again on every frame costs more than the layout.
+struct LabelMetrics {
+    double height = 0.0;       // of a line of label text
+    double widestLabel = 0.0;  // the room kept for a tick label of the vertical axis
+    static LabelMetrics of(const QFontMetricsF& fm);
+};
+
 // What a paint covers: everything, the cached part (all but live plots, cursors and the
 // rubber band), or what lies over the cache.
 enum class Layer { All, Static, Live };
@@ -129,29 +137,25 @@ class PlotScene {
     std::optional<QRectF> dataBounds() const;
 
     // Plot area for a target rectangle: room for tick labels when they are shown.
-    QRect plotArea(const QRect& target, const QFontMetricsF& fm) const;
-    PlotTransform transform(const QRect& target, const QFontMetricsF& fm) const;
+    QRect plotArea(const QRect& target, const LabelMetrics& m) const;
+    PlotTransform transform(const QRect& target, const LabelMetrics& m) const;
 
+    // With `metrics` the layout takes them instead of measuring the painter's font (a widget
+    // keeps them between frames; they must be those of that font on the painter's device).
     void paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
-               Layer layer = Layer::All) const;
+               Layer layer = Layer::All, const LabelMetrics* metrics = nullptr) const;
     bool hasLivePlots() const;
     // Signatures of the tiles of target (tileColumns x tileRows) for the shown live plots. A
     // live plot whose pixels depend on more than the points near them (fills, dashes, closed
     // outlines, arcs) cannot be told apart: the tiles within its bounds are kTileUnknown.
-    void liveTileSignatures(const QRect& target, const QFontMetricsF& fm,
-                            std::vector<quint64>& sigs, Scratch& s) const;
+    void liveTileSignatures(const QRect& target, const LabelMetrics& m, std::vector<quint64>& sigs,
+                            Scratch& s) const;
 
     int plotAt(const PlotTransform& t, QPointF pixel, double tolerance) const;
 
   private:
     void paintCursors(QPainter& p, const QRect& area, const PlotTransform& t,
                       const Overlay& overlay, Scratch& s) const;
-    double labelWidth(const QFontMetricsF& fm) const;
-
-    // Every frame asks for the plot area with the same font: the width of its widest tick
-    // label is measured once per font (metrics compare equal only for the same font).
-    mutable std::optional<QFontMetricsF> labelMetrics_;
-    mutable double labelWidth_ = 0;
 };
 
 }  // namespace vq4::plot::detail

@@ -31,6 +31,8 @@ struct PlotWidget::Impl {
     int batchDepth = 0;
     bool pending = false;
     quint64 frames = 0;
+    // The labels' font as measured on the widget's screen: every frame lays out with it.
+    std::optional<detail::LabelMetrics> metrics;
 
     // The picture of everything but the live plots, cursors and rubber band; rebuilt when
     // anything in it changed, so that a new live frame repaints only the live plots.
@@ -52,6 +54,9 @@ struct PlotWidget::Impl {
     bool pendingFull = false;
     bool pendingLive = false;
     QRegion pendingRegion;
+    // Buffers of the frame's bookkeeping, kept so that a frame allocates nothing for them.
+    QList<QRect> changedRuns;
+    std::vector<int> tileCover;  // per tile: how many of its pixels in the plot area were shown
 
     enum class Drag { None, Cursor, Band, Pan };
     Drag drag = Drag::None;
@@ -85,19 +90,53 @@ struct PlotWidget::Impl {
         return &scene.cursors[size_t(index) - 1];
     }
 
-    int insert(PlotKind kind, std::vector<QPointF>&& pts, const PlotStyle& style,
-               double arcStart = 0.0, double arcSpan = 0.0) {
-        auto item = std::make_unique<PlotItem>();
+    // A live frame deletes its runs and adds the next ones: deleted plots keep their storage
+    // (the item, its points' memory and its place in the handle table) for the next ones, as
+    // many as the runs of a frame and no large ones.
+    static constexpr size_t kSparePlots = 32;
+    static constexpr size_t kSparePoints = 4096;
+    std::vector<std::unique_ptr<PlotItem>> spareItems;
+    std::vector<decltype(scene.byHandle)::node_type> spareNodes;
+
+    // A new plot on top with no points yet; the caller fills them in.
+    PlotItem& insert(PlotKind kind, const PlotStyle& style, double arcStart = 0.0,
+                     double arcSpan = 0.0) {
+        std::unique_ptr<PlotItem> item;
+        if (spareItems.empty()) {
+            item = std::make_unique<PlotItem>();
+        } else {
+            item = std::move(spareItems.back());
+            spareItems.pop_back();
+            std::vector<QPointF> points = std::move(item->points);
+            points.clear();
+            *item = PlotItem();
+            item->points = std::move(points);
+        }
         item->handle = allocHandle();
         item->kind = kind;
         item->style = style;
-        item->points = std::move(pts);
         item->arcStart = arcStart;
         item->arcSpan = arcSpan;
-        const int h = item->handle;
-        scene.byHandle.emplace(h, item.get());
+        if (spareNodes.empty()) {
+            scene.byHandle.emplace(item->handle, item.get());
+        } else {
+            auto node = std::move(spareNodes.back());
+            spareNodes.pop_back();
+            node.key() = item->handle;
+            node.mapped() = item.get();
+            scene.byHandle.insert(std::move(node));
+        }
         scene.plots.push_back(std::move(item));
-        return h;
+        return *scene.plots.back();
+    }
+
+    void erase(std::vector<std::unique_ptr<PlotItem>>::iterator it) {
+        auto node = scene.byHandle.extract((*it)->handle);
+        if (spareItems.size() < kSparePlots && (*it)->points.capacity() <= kSparePoints) {
+            spareNodes.push_back(std::move(node));
+            spareItems.push_back(std::move(*it));
+        }
+        scene.plots.erase(it);
     }
 
     auto position(int handle) {
@@ -112,11 +151,9 @@ bool finiteValue(double v) {
     return std::isfinite(v);
 }
 
-std::vector<QPointF> zipPoints(std::span<const double> x, std::span<const double> y) {
-    std::vector<QPointF> pts;
-    pts.reserve(x.size());
-    for (size_t i = 0; i < x.size(); ++i) pts.emplace_back(x[i], y[i]);
-    return pts;
+void zipPoints(std::span<const double> x, std::span<const double> y, std::vector<QPointF>& pts) {
+    pts.resize(x.size());
+    for (size_t i = 0; i < x.size(); ++i) pts[i] = QPointF(x[i], y[i]);
 }
 
 PlotStyle frameAndFill(Rgb frame, Rgb fill) {
@@ -141,6 +178,18 @@ PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), d_(std::make_unique<I
 }
 
 PlotWidget::~PlotWidget() = default;
+
+const detail::LabelMetrics& PlotWidget::labelMetrics() const {
+    // The font at the widget's resolution, as a painter on the widget draws with it.
+    if (!d_->metrics) d_->metrics = detail::LabelMetrics::of(QFontMetricsF(font(), this));
+    return *d_->metrics;
+}
+
+void PlotWidget::forgetLayout() {
+    d_->metrics.reset();
+    ++d_->staticGeneration;
+    ++d_->liveGeneration;
+}
 
 // ---- refresh ---------------------------------------------------------------------------
 
@@ -181,7 +230,7 @@ QRect tileRect(int index, int cols) {
 const std::vector<quint64>& PlotWidget::currentTiles() {
     Impl& d = *d_;
     if (d.nextTilesGeneration == d.liveGeneration && d.nextTilesSize == size()) return d.nextTiles;
-    d.scene.liveTileSignatures(rect(), QFontMetricsF(font()), d.nextTiles, d.scratch);
+    d.scene.liveTileSignatures(rect(), labelMetrics(), d.nextTiles, d.scratch);
     d.nextTilesGeneration = d.liveGeneration;
     d.nextTilesSize = size();
     return d.nextTiles;
@@ -198,9 +247,10 @@ std::optional<QRegion> PlotWidget::livePlotChange() {
     if (d.shownTiles.size() != next.size()) return std::nullopt;
     // The tiles that change, as runs along each row of tiles: a region made of them directly,
     // as they are sorted, of equal height per row and never touching.
-    const QRect area = d.scene.plotArea(rect(), QFontMetricsF(font())).adjusted(-1, -1, 1, 1);
+    const QRect area = d.scene.plotArea(rect(), labelMetrics()).adjusted(-1, -1, 1, 1);
     const int cols = detail::tileColumns(size());
-    QList<QRect> runs;
+    QList<QRect>& runs = d.changedRuns;
+    runs.clear();
     for (size_t i = 0; i < next.size();) {
         const auto changes = [&](size_t k) {
             return next[k] != d.shownTiles[k] || next[k] == detail::kTileUnknown ||
@@ -230,7 +280,8 @@ void PlotWidget::noteShownTiles(const QRegion& painted) {
     if (d.shownTiles.size() != shown.size())
         d.shownTiles.assign(shown.size(), detail::kTileUnknown);
     const int cols = detail::tileColumns(size());
-    const QRect area = d.scene.plotArea(rect(), QFontMetricsF(font())).adjusted(-1, -1, 1, 1);
+    const int rows = detail::tileRows(size());
+    const QRect area = d.scene.plotArea(rect(), labelMetrics()).adjusted(-1, -1, 1, 1);
     // What a child widget covers is never shown of this widget: a tile under a button counts
     // as painted when the rest of it is.
     QRegion covered = painted;
@@ -239,23 +290,33 @@ void PlotWidget::noteShownTiles(const QRegion& painted) {
         if (child != nullptr && child->isVisible() && !child->isWindow())
             covered += child->geometry();
     }
+    covered &= area;
+    // How many pixels of each tile's part of the area are covered (the region's rectangles never
+    // overlap): a tile is shown whole when all of them are.
+    d.tileCover.assign(shown.size(), 0);
+    constexpr int kTile = detail::kLiveTile;
+    const auto overlap = [](int a0, int a1, int b0, int b1) {
+        return std::max(0, std::min(a1, b1) - std::max(a0, b0) + 1);
+    };
+    for (const QRect& r : covered) {
+        const int c1 = std::min(r.right() / kTile, cols - 1);
+        const int r1 = std::min(r.bottom() / kTile, rows - 1);
+        for (int row = std::max(r.top(), 0) / kTile; row <= r1; ++row)
+            for (int col = std::max(r.left(), 0) / kTile; col <= c1; ++col)
+                d.tileCover[size_t(row) * size_t(cols) + size_t(col)] +=
+                    overlap(r.left(), r.right(), col * kTile, col * kTile + kTile - 1) *
+                    overlap(r.top(), r.bottom(), row * kTile, row * kTile + kTile - 1);
+    }
     for (size_t i = 0; i < shown.size(); ++i) {
         if (shown[i] == d.shownTiles[i] && shown[i] != detail::kTileUnknown) continue;
-        const QRect tile = tileRect(int(i), cols).intersected(area);
-        if (tile.isEmpty()) {
+        const int col = int(i % size_t(cols));
+        const int row = int(i / size_t(cols));
+        const int inArea =
+            overlap(area.left(), area.right(), col * kTile, col * kTile + kTile - 1) *
+            overlap(area.top(), area.bottom(), row * kTile, row * kTile + kTile - 1);
+        if (inArea == 0 || d.tileCover[i] == inArea)
             d.shownTiles[i] = shown[i];
-            continue;
-        }
-        bool whole = false;
-        for (const QRect& r : covered)
-            if (r.contains(tile)) {
-                whole = true;
-                break;
-            }
-        if (!whole) whole = (QRegion(tile) - covered).isEmpty();
-        if (whole)
-            d.shownTiles[i] = shown[i];
-        else if (covered.intersects(tile))
+        else if (d.tileCover[i] != 0)
             d.shownTiles[i] = detail::kTileUnknown;
     }
 }
@@ -328,14 +389,17 @@ quint64 PlotWidget::framesPainted() const {
 int PlotWidget::addXY(std::span<const double> x, std::span<const double> y,
                       const PlotStyle& style) {
     if (x.size() != y.size()) return 0;
-    const int h = d_->insert(PlotKind::XY, zipPoints(x, y), style);
+    PlotItem& item = d_->insert(PlotKind::XY, style);
+    zipPoints(x, y, item.points);
+    const int h = item.handle;
     changedPlot(style.live);
     return h;
 }
 
 int PlotWidget::addXY(std::span<const QPointF> points, const PlotStyle& style) {
-    const int h =
-        d_->insert(PlotKind::XY, std::vector<QPointF>(points.begin(), points.end()), style);
+    PlotItem& item = d_->insert(PlotKind::XY, style);
+    item.points.assign(points.begin(), points.end());
+    const int h = item.handle;
     changedPlot(style.live);
     return h;
 }
@@ -343,7 +407,9 @@ int PlotWidget::addXY(std::span<const QPointF> points, const PlotStyle& style) {
 int PlotWidget::addPolygon(std::span<const double> x, std::span<const double> y,
                            const PlotStyle& style) {
     if (x.size() != y.size()) return 0;
-    const int h = d_->insert(PlotKind::Polygon, zipPoints(x, y), closedFill(style));
+    PlotItem& item = d_->insert(PlotKind::Polygon, closedFill(style));
+    zipPoints(x, y, item.points);
+    const int h = item.handle;
     changedPlot(style.live);
     return h;
 }
@@ -354,14 +420,17 @@ int PlotWidget::addPolygon(std::span<const double> x, std::span<const double> y,
 }
 
 int PlotWidget::addPolygon(std::span<const QPointF> points, const PlotStyle& style) {
-    const int h = d_->insert(PlotKind::Polygon, std::vector<QPointF>(points.begin(), points.end()),
-                             closedFill(style));
+    PlotItem& item = d_->insert(PlotKind::Polygon, closedFill(style));
+    item.points.assign(points.begin(), points.end());
+    const int h = item.handle;
     changedPlot(style.live);
     return h;
 }
 
 int PlotWidget::addLine(QPointF from, QPointF to, const PlotStyle& style) {
-    const int h = d_->insert(PlotKind::Line, {from, to}, style);
+    PlotItem& item = d_->insert(PlotKind::Line, style);
+    item.points = {from, to};
+    const int h = item.handle;
     changedPlot(style.live);
     return h;
 }
@@ -377,7 +446,9 @@ int PlotWidget::addRectangle(QPointF corner1, QPointF corner2, Rgb frameColor, R
 }
 
 int PlotWidget::addRectangle(QPointF corner1, QPointF corner2, const PlotStyle& style) {
-    const int h = d_->insert(PlotKind::Rectangle, {corner1, corner2}, closedFill(style));
+    PlotItem& item = d_->insert(PlotKind::Rectangle, closedFill(style));
+    item.points = {corner1, corner2};
+    const int h = item.handle;
     changedPlot(style.live);
     return h;
 }
@@ -390,8 +461,9 @@ int PlotWidget::addArc(QPointF corner1, QPointF corner2, double startDeg, double
 int PlotWidget::addArc(QPointF corner1, QPointF corner2, double startDeg, double spanDeg,
                        const PlotStyle& style) {
     if (!finiteValue(startDeg) || !finiteValue(spanDeg)) return 0;
-    const int h =
-        d_->insert(PlotKind::Arc, {corner1, corner2}, closedFill(style), startDeg, spanDeg);
+    PlotItem& item = d_->insert(PlotKind::Arc, closedFill(style), startDeg, spanDeg);
+    item.points = {corner1, corner2};
+    const int h = item.handle;
     changedPlot(style.live);
     return h;
 }
@@ -400,8 +472,7 @@ bool PlotWidget::deletePlot(int handle) {
     const auto it = d_->position(handle);
     if (it == d_->scene.plots.end()) return false;
     const bool live = (*it)->style.live;
-    d_->scene.byHandle.erase(handle);
-    d_->scene.plots.erase(it);
+    d_->erase(it);
     changedPlot(live);
     return true;
 }
@@ -752,11 +823,11 @@ int PlotWidget::activeCursor() const {
 // ---- mapping ---------------------------------------------------------------------------
 
 QRect PlotWidget::plotArea() const {
-    return d_->scene.plotArea(rect(), QFontMetricsF(font(), this));
+    return d_->scene.plotArea(rect(), labelMetrics());
 }
 
 PlotTransform PlotWidget::transform() const {
-    return d_->scene.transform(rect(), QFontMetricsF(font(), this));
+    return d_->scene.transform(rect(), labelMetrics());
 }
 
 QPointF PlotWidget::graphToPixel(QPointF graph) const {
@@ -939,13 +1010,18 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     detail::Overlay overlay;
     if (d_->drag == Impl::Drag::Band) overlay.rubberBand = QRectF(d_->bandStart, d_->bandEnd);
     detail::PlotScene& scene = d_->scene;
+    const qreal dpr = devicePixelRatioF();
+    // Another pixel ratio comes with another screen or its settings changed.
+    if (!d_->cache.isNull() && d_->cache.devicePixelRatioF() != dpr) forgetLayout();
+    // A painter on the widget starts with the widget's font at its resolution, for which the
+    // metrics are kept.
+    const detail::LabelMetrics& metrics = labelMetrics();
     if (!scene.hasLivePlots()) {
         // Nothing changes frame by frame: no cache to keep.
         d_->cache = QImage();
         QPainter p(this);
-        p.setFont(font());
-        scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Static);
-        scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
+        scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Static, &metrics);
+        scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live, &metrics);
         p.end();
         noteShownTiles(event->region());
         ++d_->staticPaints;
@@ -955,7 +1031,6 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     // Automatic scaling follows the live data too: the cache is only as good as its ranges.
     const AxisRange xr = scene.effectiveRange(Axis::X);
     const AxisRange yr = scene.effectiveRange(Axis::Y);
-    const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (d_->cache.size() != pixels || d_->cache.devicePixelRatioF() != dpr ||
         d_->cacheGeneration != d_->staticGeneration || !(d_->cacheX == xr) || !(d_->cacheY == yr)) {
@@ -963,17 +1038,19 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
         // comes with fresh pages from the system, and their faults cost more than the drawing.
         if (d_->cache.size() != pixels) d_->cache = QImage(pixels, QImage::Format_RGB32);
         d_->cache.setDevicePixelRatio(dpr);
+        // The labels drawn at the widget's resolution, for which the kept metrics lay them out.
+        d_->cache.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+        d_->cache.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
         d_->cache.fill(Qt::white);
         QPainter cp(&d_->cache);
         cp.setFont(font());
-        scene.paint(cp, rect(), {}, d_->scratch, detail::Layer::Static);
+        scene.paint(cp, rect(), {}, d_->scratch, detail::Layer::Static, &metrics);
         d_->cacheGeneration = d_->staticGeneration;
         d_->cacheX = xr;
         d_->cacheY = yr;
         ++d_->staticPaints;
     }
     QPainter p(this);
-    p.setFont(font());
     // A live frame asks for the tiles where its plots changed: only those are copied from the
     // picture and painted over.
     const QRegion region = event->region();
@@ -989,7 +1066,7 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
                         QRectF(QPointF(strip.topLeft()) * dpr, QSizeF(strip.size()) * dpr));
         }
     overlay.liveOnlyIn = region;
-    scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live);
+    scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live, &metrics);
     p.end();
     noteShownTiles(region);
     ++d_->frames;
@@ -1001,11 +1078,19 @@ quint64 PlotWidget::staticLayerPaints() const {
 
 void PlotWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        ++d_->staticGeneration;
-        ++d_->liveGeneration;
+        forgetLayout();
         update();
     }
     QWidget::changeEvent(event);
+}
+
+bool PlotWidget::event(QEvent* event) {
+    // On another screen the font may measure differently (another resolution).
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        forgetLayout();
+        update();
+    }
+    return QWidget::event(event);
 }
 
 void PlotWidget::paintTo(QPainter& painter, const QRect& target) const {

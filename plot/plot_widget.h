@@ -23,6 +23,10 @@ class QPainter;
 
 namespace vq4::plot {
 
+namespace detail {
+struct LabelMetrics;
+}
+
 class PlotWidget : public QWidget {
     Q_OBJECT
 
@@ -228,13 +232,17 @@ class PlotWidget : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 
-    void changed();      // anything: the cached picture is rebuilt
-    void changedLive();  // only what lies over the cached picture
+    // What the layout takes from the widget's font on its screen, kept until either changes.
+    const detail::LabelMetrics& labelMetrics() const;
+    void forgetLayout();  // the font or the screen changed: everything is laid out anew
+    void changed();       // anything: the cached picture is rebuilt
+    void changedLive();   // only what lies over the cached picture
     void changedPlot(bool live);
     // A live plot changed: only the tiles whose live pixels differ from the shown ones need
     // painting, while the cached picture stays valid (nullopt: everything).

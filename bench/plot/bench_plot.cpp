@@ -1,4 +1,5 @@
-// Drawing cost of the main graph, painted offscreen into an image of a typical window size.
+// Drawing cost of the main graph, painted offscreen into an image of a typical window size,
+// and of a live frame as the widget shows it through its cached picture.
 //   bench_plot --benchmark_counters_tabular=true
 // The frame budget of a live display is 40 ms (25 frames per second); one frame of the
 // measurement display must stay far below it.
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -56,6 +58,21 @@ std::vector<QPointF> measurement(int frame) {
     return pts;
 }
 
+// The same room without noise, with one person walking through it: from frame to frame only
+// the contour about the person moves (a scanner at rest in a still room).
+std::vector<QPointF> walking(int frame) {
+    std::vector<QPointF> pts(kPoints);
+    const int at = 60 + (frame * 3) % 400;
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = angleOf(i);
+        double r = std::min(5.5 / std::max(std::abs(std::cos(a)), 1e-3),
+                            6.5 / std::max(std::abs(std::sin(a)), 1e-3));
+        if (i >= at && i < at + 18) r = std::min(r, 2.6);
+        pts[size_t(i)] = QPointF(r * std::cos(a), r * std::sin(a));
+    }
+    return pts;
+}
+
 // Five runs of alternating flags, neighbouring runs sharing their boundary point.
 constexpr int kRunStarts[] = {0, 100, 121, 300, 360, kPoints - 1};
 
@@ -63,7 +80,10 @@ struct Scene {
     PlotWidget widget;
     std::vector<int> runs;
 
-    explicit Scene(bool filledFields, bool antialias = false) {
+    bool live = false;  // the runs drawn over the cached picture, as the measure page does
+
+    explicit Scene(bool filledFields, bool antialias = false, bool liveRuns = false)
+        : live(liveRuns) {
         widget.resize(1280, 800);
         widget.setPlotAreaColor(0x000000);
         widget.setGridColor(0xA0A0A0);
@@ -92,6 +112,7 @@ struct Scene {
             PlotStyle s;
             s.color = k % 2 ? 0xFF0000 : 0xFFFF00;
             s.lineWidth = 4;
+            s.live = live;
             const auto first = size_t(kRunStarts[k]);
             const auto count = size_t(kRunStarts[k + 1] - kRunStarts[k] + 1);
             runs.push_back(widget.addXY(std::span<const QPointF>(pts).subspan(first, count), s));
@@ -149,6 +170,37 @@ void BM_LiveFrameReplaceAndPaint(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LiveFrameReplaceAndPaint)->Unit(benchmark::kMillisecond);
+
+// One live frame as the widget shows it: the runs replaced, then the repaint of what changed
+// through the cached picture and the tiles, with five buttons lying on the graph as in the
+// program. Argument 0: a person walks through a still room (a few tiles change); 1: noise on
+// every distance (the whole contour moves). Under callgrind, the instructions of one frame.
+void BM_LiveFrameOnWidget(benchmark::State& state) {
+    Scene scene(false, false, true);
+    scene.widget.resize(1250, 580);
+    for (int b = 0; b < 5; ++b) {
+        auto* button = new QPushButton(&scene.widget);
+        button->setGeometry(1250 - 40, 10 + 35 * b, 30, 30);
+        button->setAutoFillBackground(true);
+    }
+    scene.widget.show();
+    std::vector<std::vector<QPointF>> frames;
+    for (int i = 0; i < 16; ++i)
+        frames.push_back(state.range(0) == 0 ? walking(i) : measurement(i));
+    scene.setContour(frames[0]);
+    QCoreApplication::processEvents();
+    const quint64 paintsBefore = scene.widget.framesPainted();
+    const quint64 staticBefore = scene.widget.staticLayerPaints();
+    size_t n = 1;
+    for (auto _ : state) {
+        scene.setContour(frames[n++ % frames.size()]);
+        QCoreApplication::processEvents();
+    }
+    state.counters["paints_per_frame"] =
+        double(scene.widget.framesPainted() - paintsBefore) / double(state.iterations());
+    state.counters["cache_rebuilds"] = double(scene.widget.staticLayerPaints() - staticBefore);
+}
+BENCHMARK(BM_LiveFrameOnWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPaintEvent>
-#include <QScreen>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -271,8 +271,8 @@ TEST_F(LiveLayer, TilesUnderAChildWidgetAreNotRepaintedForNothing) {
     std::vector<QPointF> pts = room();
     QPushButton button(&w);
     button.setAutoFillBackground(true);
-    button.setGeometry(QRect(w.graphToPixel(QPointF(7, 10)).toPoint() - QPoint(10, 10),
-                             QSize(37, 23)));
+    button.setGeometry(
+        QRect(w.graphToPixel(QPointF(7, 10)).toPoint() - QPoint(10, 10), QSize(37, 23)));
     button.show();
     paintAfter([&] { w.setPlotData(contour, pts); });
     pts[50] *= 0.9;
@@ -300,6 +300,49 @@ TEST_F(LiveLayer, AutomaticScalingFollowsTheLiveData) {
     // The ranges grew with the live plot: the grid, the labels and the field moved.
     EXPECT_EQ(w.staticLayerPaints(), staticBefore + 1);
     expectShownAsPictured();
+}
+
+// Frames are laid out with what the widget keeps of its font and size; a font or a size
+// changed between frames is laid out anew, the live plots as the rest, as a widget that never
+// drew a frame lays it out.
+TEST_F(LiveLayer, AFontOrSizeChangedBetweenFramesIsLaidOutAnew) {
+    QFont larger = w.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.8);
+    QFont smaller = w.font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.7);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"larger font", [&] { w.setFont(larger); }},
+        {"smaller size", [&] { w.resize(330, 250); }},
+        {"smaller font", [&] { w.setFont(smaller); }},
+        {"larger size", [&] { w.resize(420, 320); }},
+    };
+    int frame = 0;
+    const auto nextFrame = [&] {
+        ++frame;
+        const double x[] = {-8, 0.3 * (frame % 7), 8};
+        const double y[] = {4, 15.0 - frame % 5, 4};
+        w.setPlotData(contour, x, y);
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        paintAfter(nextFrame);
+        paintAfter(nextFrame);
+        ASSERT_TRUE(shownIsPictured(w));
+        const QRect before = w.plotArea();
+        paintAfter(step.change);
+        EXPECT_TRUE(shownIsPictured(w));
+        paintAfter(nextFrame);
+        EXPECT_TRUE(shownIsPictured(w));
+        PlotWidget fresh;
+        fresh.resize(w.size());
+        fresh.setFont(w.font());
+        EXPECT_EQ(w.plotArea(), fresh.plotArea());
+        EXPECT_NE(w.plotArea(), before);
+    }
 }
 
 TEST_F(LiveLayer, TheWidgetShowsWhatItsPictureShows) {

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "plot_test_support.h"
 
@@ -50,6 +52,73 @@ TEST_F(Plots, HandlesArePositiveUniqueAndDieWithTheirPlot) {
     w.deleteAllPlots();
     EXPECT_EQ(w.plotCount(), 0);
     for (int h : handles) EXPECT_FALSE(w.hasPlot(h));
+}
+
+// Deleted plots lend their storage to the next ones (a live frame deletes and adds its runs):
+// a new plot of every kind starts as if none had been there before.
+TEST_F(Plots, ANewPlotKeepsNothingOfADeletedOne) {
+    const double x[] = {1, 2, 3, 4, 5};
+    const double y[] = {5, 4, 3, 2, 1};
+    const double shortX[] = {-1, 1};
+    const double shortY[] = {3, 4};
+    struct Case {
+        const char* what;
+        std::function<int()> add;
+        PlotKind kind;
+        std::vector<QPointF> points;
+    };
+    PlotStyle given;
+    given.color = 0x00FF00;
+    const std::vector<Case> cases = {
+        {"xy", [&] { return w.addXY(shortX, shortY, given); }, PlotKind::XY, {{-1, 3}, {1, 4}}},
+        {"polygon",
+         [&] { return w.addPolygon(shortX, shortY, given); },
+         PlotKind::Polygon,
+         {{-1, 3}, {1, 4}}},
+        {"line",
+         [&] {
+             return w.addLine({0, 1}, {2, 3}, given);
+         },
+         PlotKind::Line,
+         {{0, 1}, {2, 3}}},
+        {"rectangle",
+         [&] {
+             return w.addRectangle({0, 1}, {2, 3}, given);
+         },
+         PlotKind::Rectangle,
+         {{0, 1}, {2, 3}}},
+        {"arc",
+         [&] {
+             return w.addArc({0, 1}, {2, 3}, 10, 90, given);
+         },
+         PlotKind::Arc,
+         {{0, 1}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlotStyle old;
+        old.color = 0xFF0000;
+        old.lineWidth = 5;
+        old.live = true;
+        const int gone = w.addXY(x, y, old);
+        w.setPlotName(gone, "old");
+        w.setPlotVisible(gone, false);
+        ASSERT_TRUE(w.deletePlot(gone));
+        const int h = c.add();
+        ASSERT_GT(h, 0);
+        EXPECT_NE(h, gone);
+        EXPECT_FALSE(w.hasPlot(gone));
+        EXPECT_EQ(w.plotKind(h), c.kind);
+        EXPECT_EQ(w.plotData(h), c.points);
+        EXPECT_TRUE(w.isPlotVisible(h));
+        EXPECT_TRUE(w.plotName(h).isEmpty());
+        EXPECT_EQ(w.findPlot("old"), 0);
+        EXPECT_EQ(w.plotStyle(h)->color, 0x00FF00u);
+        EXPECT_FALSE(w.plotStyle(h)->live);
+        EXPECT_EQ(w.plotStyle(h)->lineWidth, PlotStyle().lineWidth);
+        EXPECT_TRUE(w.deletePlot(h));
+    }
+    EXPECT_EQ(w.plotCount(), 0);
 }
 
 TEST_F(Plots, MismatchedInputIsRefusedWithoutAPlot) {
