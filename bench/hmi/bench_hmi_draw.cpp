@@ -21,6 +21,10 @@
 //    for a frame on this machine, whatever the program does; and the same window repainted
 //    for each frame a thread of its own reads from a line fed 25 frames a second (what reading
 //    a serial line in a thread and showing each frame takes, before any decoding or drawing).
+//  - BM_ProgramBesideBareReader: the two before, the operated program against the demo scanner
+//    and the bare window reading a line, run at once over the same seconds, once on an idle
+//    machine and once beside two busy threads per core: the CPU of each, their ratio and the
+//    frames each painted a second.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_draw
 // Without a display it runs on the offscreen platform.
 
@@ -54,12 +58,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -317,6 +323,7 @@ class BusyMachine {
         ::waitpid(pid_, nullptr, 0);
     }
     bool failed(int threads) const { return threads > 0 && pid_ <= 0; }
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = 0;
@@ -717,6 +724,46 @@ std::pair<PaintCounts, PaintCounts> measureChild(benchmark::State& state, pid_t 
     return {before, after};
 }
 
+// The demo scanner (the emulator on a pseudo terminal as port 1, sending 25 frames a second)
+// and the operated program against it, each in a process of its own, killed when this goes.
+class OperatedProgram {
+  public:
+    OperatedProgram(char** envp, std::string emulatorLog, std::string programLog)
+        : envp_(envp),
+          emulatorLog_(std::move(emulatorLog)),
+          programLog_(std::move(programLog)),
+          emulator_((fs::path(g_self).parent_path() / "vq4_emulator").string(),
+                    {"--port", "1", "--measure", "40"}, envp_, emulatorLog_) {}
+
+    // Starts the program once the emulator is ready and waits for the program to reach the
+    // measure sheet; false, with the benchmark's error set, when either did not get there.
+    bool start(benchmark::State& state) {
+        // Ready once its pseudo terminal is in the port map.
+        if (emulator_.pid() <= 0 || !waitForLine(emulatorLog_, "serial port", 60)) {
+            state.SkipWithError("the scanner emulator did not start (build vq4_emulator)");
+            return false;
+        }
+        program_ = std::make_unique<Child>(g_self, std::vector<std::string>{"--operate"}, envp_,
+                                           programLog_);
+        if (program_->pid() <= 0 || !waitForLine(programLog_, "operating", 240)) {
+            state.SkipWithError(
+                ("the operated program did not reach the measure sheet, see " + programLog_)
+                    .c_str());
+            return false;
+        }
+        return true;
+    }
+    pid_t emulatorPid() const { return emulator_.pid(); }
+    pid_t programPid() const { return program_ ? program_->pid() : 0; }
+
+  private:
+    char** envp_;
+    std::string emulatorLog_;
+    std::string programLog_;
+    Child emulator_;
+    std::unique_ptr<Child> program_;
+};
+
 // The program as an operator uses it: on its serial port, against the demo scanner (the
 // emulator on a pseudo terminal as port 1) sending 25 frames a second, logged in, the status
 // information window closed, the live contour on the measure sheet. The program runs in a child
@@ -724,7 +771,6 @@ std::pair<PaintCounts, PaintCounts> measureChild(benchmark::State& state, pid_t 
 // After 5 s, its CPU over the given seconds in 60-second windows (median and worst), and the
 // frames its graph painted meanwhile.
 void BM_ProgramCpuAgainstEmulator(benchmark::State& state) {
-    const fs::path dir = fs::path(g_self).parent_path();
     const fs::path home =
         fs::temp_directory_path() / ("vq4_bench_hmi_emu_" + std::to_string(getpid()));
     fs::create_directories(home);
@@ -732,21 +778,9 @@ void BM_ProgramCpuAgainstEmulator(benchmark::State& state) {
     const std::string log = (home / "emulator.log").string();
     const std::string programLog = (home / "program.log").string();
     for (auto _ : state) {
-        Child emulator((dir / "vq4_emulator").string(), {"--port", "1", "--measure", "40"},
-                       env.get(), log);
-        // Ready once its pseudo terminal is in the port map.
-        if (emulator.pid() <= 0 || !waitForLine(log, "serial port", 60)) {
-            state.SkipWithError("the scanner emulator did not start (build vq4_emulator)");
-            return;
-        }
-        Child hmi(g_self, {"--operate"}, env.get(), programLog);
-        if (hmi.pid() <= 0 || !waitForLine(programLog, "operating", 240)) {
-            state.SkipWithError(
-                ("the operated program did not reach the measure sheet, see " + programLog)
-                    .c_str());
-            return;
-        }
-        const auto [before, after] = measureChild(state, hmi.pid(), programLog);
+        OperatedProgram operated(env.get(), log, programLog);
+        if (!operated.start(state)) return;
+        const auto [before, after] = measureChild(state, operated.programPid(), programLog);
         state.counters["static_repaints"] = after.statics - before.statics;
     }
     fs::remove_all(home);
@@ -910,6 +944,122 @@ BENCHMARK(BM_BareWindowCpuAt25Frames)
     ->ArgNames({"seconds", "reading_a_line"})
     ->Args({600, 0})
     ->Args({600, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+
+// Ends this bench with an error when a run outlasts its bound (a child that never gets
+// going, a wait that never ends): the children it was given are killed, then the process exits.
+class Watchdog {
+  public:
+    explicit Watchdog(std::chrono::seconds bound)
+        : thread_([this, bound] {
+              std::unique_lock<std::mutex> lk(mutex_);
+              if (done_.wait_for(lk, bound, [this] { return finished_; })) return;
+              for (pid_t pid : pids_) ::kill(pid, SIGKILL);
+              std::fprintf(stderr, "bench_hmi_draw: the run did not end within %lld s\n",
+                           static_cast<long long>(bound.count()));
+              std::_Exit(2);
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lk(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+    void watch(pid_t pid) {
+        std::lock_guard<std::mutex> lk(mutex_);
+        if (pid > 0) pids_.push_back(pid);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::vector<pid_t> pids_;
+    std::thread thread_;  // last: it starts with the members above in place
+};
+
+// The operated program against the demo scanner and the bare window repainted for each frame a
+// thread of its own reads from a fed line (`BM_BareWindowCpuAt25Frames/…/reading_a_line:1`),
+// each in a process of its own, measured over the same seconds: whatever the machine does
+// meanwhile weighs on both alike, and their ratio is what the program adds to reading a line
+// and showing each frame. Second argument: busy threads per core beside both, in a process of
+// their own. After 5 s, the CPU of each over the run's seconds (VQ4_BENCH_CPU_SECONDS as
+// above) as a share of one core, the ratio, and the frames each painted a second.
+void BM_ProgramBesideBareReader(benchmark::State& state) {
+    const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
+    const int seconds =
+        override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
+    // Start-up (up to 60 s and 240 s waited for below), the measured seconds and a margin.
+    Watchdog watchdog(std::chrono::seconds(seconds + 600));
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int busy = cores * static_cast<int>(state.range(1));
+    const fs::path home =
+        fs::temp_directory_path() / ("vq4_bench_hmi_side_" + std::to_string(getpid()));
+    fs::create_directories(home);
+    ChildEnvironment env(home);
+    const std::string emulatorLog = (home / "emulator.log").string();
+    const std::string programLog = (home / "program.log").string();
+    const std::string bareLog = (home / "bare.log").string();
+    for (auto _ : state) {
+        OperatedProgram operated(env.get(), emulatorLog, programLog);
+        watchdog.watch(operated.emulatorPid());
+        const bool started = operated.start(state);
+        watchdog.watch(operated.programPid());
+        if (!started) return;
+        const pid_t program = operated.programPid();
+        FedLine line;
+        if (!line.ok()) {
+            state.SkipWithError("cannot open a pseudo terminal");
+            return;
+        }
+        Child window(g_self, {"--bare-reader", line.path()}, env.get(), bareLog);
+        watchdog.watch(window.pid());
+        if (window.pid() <= 0 || !waitForLine(bareLog, "frames", 60)) {
+            state.SkipWithError(("the bare reading window did not start, see " + bareLog).c_str());
+            return;
+        }
+        BusyMachine machine(busy);
+        watchdog.watch(machine.pid());
+        if (machine.failed(busy)) {
+            state.SkipWithError("cannot start the busy threads");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const PaintCounts programBefore = lastPaintCounts(programLog);
+        const PaintCounts bareBefore = lastPaintCounts(bareLog);
+        const double programCpu = cpuSeconds(program);
+        const double bareCpu = cpuSeconds(window.pid());
+        const auto start = std::chrono::steady_clock::now();
+        for (int s = 1; s <= seconds; ++s)
+            std::this_thread::sleep_until(start + std::chrono::seconds(s));
+        const double programUsed = cpuSeconds(program) - programCpu;
+        const double bareUsed = cpuSeconds(window.pid()) - bareCpu;
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const PaintCounts programAfter = lastPaintCounts(programLog);
+        const PaintCounts bareAfter = lastPaintCounts(bareLog);
+        state.SetIterationTime(wall);
+        auto perSecond = [](const PaintCounts& before, const PaintCounts& after) {
+            return after.at > before.at ? (after.frames - before.frames) / (after.at - before.at)
+                                        : 0.0;
+        };
+        state.counters["program_cpu_percent"] = 100.0 * programUsed / wall;
+        state.counters["bare_reader_cpu_percent"] = 100.0 * bareUsed / wall;
+        state.counters["program_to_bare_reader"] = bareUsed > 0 ? programUsed / bareUsed : 0.0;
+        state.counters["program_frames_per_s"] = perSecond(programBefore, programAfter);
+        state.counters["bare_reader_frames_per_s"] = perSecond(bareBefore, bareAfter);
+    }
+    fs::remove_all(home);
+}
+BENCHMARK(BM_ProgramBesideBareReader)
+    ->ArgNames({"seconds", "busy_per_core"})
+    ->Args({600, 0})
+    ->Args({600, 2})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

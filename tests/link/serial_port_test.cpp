@@ -18,6 +18,7 @@
 
 #include "emulator/scanner_emulator.h"
 #include "link/com_winnt_serial_itf.h"
+#include "link/ptk_vq4_frame.h"
 #include "link/ptk_vq4_interface.h"
 #include "link_test_util.h"
 
@@ -213,6 +214,64 @@ TEST_F(SerialLineTest, TheReadThreadWakesWhenBytesArriveAndStopsAtOnce) {
     auto t0 = linktest::Clock::now();
     itf.StopReading();
     EXPECT_LT(linktest::ElapsedMs(t0), 5000);
+}
+
+// The line of the program's stream, with the calls the read thread makes into it counted.
+class CountingLine : public ComWinNTSerialItf {
+  public:
+    CountingLine() : ComWinNTSerialItf(kPort, 57600, true) {}
+    ~CountingLine() override {
+        PauseReading();
+        DeleteReadThread();
+    }
+    bool HasInput() override {
+        ++inputPolls;
+        return ComWinNTSerialItf::HasInput();
+    }
+    uint32_t Read(uint8_t* buffer, uint32_t count) override {
+        ++reads;
+        return ComWinNTSerialItf::Read(buffer, count);
+    }
+    std::atomic<int> inputPolls{0};
+    std::atomic<int> reads{0};
+};
+
+TEST_F(SerialLineTest, TheReadThreadCallsThePortOncePerFrame) {
+    // A stream as the demo scanner writes it, each frame in one write: measurement frames of
+    // the demo's length with a keep-alive after every fifth. Each frame is taken in before the
+    // next goes out, so that every frame is a wake of its own, as at 25 frames a second.
+    CountingLine itf;
+    itf.SetReadTimeout(600000);  // no wait ends by its time-out: only frames wake the thread
+    linktest::RecordingProtocol protocol(&itf);
+    itf.StartReading();
+    auto received = [&protocol] {
+        size_t n = 0;
+        for (const Bytes& c : protocol.Chunks()) n += c.size();
+        return n;
+    };
+    Bytes data = {4, 0, 1, 2, 17};
+    for (int i = 0; i < 133; ++i) data.insert(data.end(), {0x0D, static_cast<uint8_t>(i)});
+    Bytes measurement;
+    PtkVQ4Frame::Build(0x21, data.data(), data.size(), nullptr, 0, false, measurement);
+
+    // The first frame wakes a thread that has settled into its wait.
+    emu_->SendRaw(measurement);
+    size_t sent = measurement.size();
+    ASSERT_TRUE(linktest::WaitUntil([&] { return received() == sent; }));
+    const int inputPollsBefore = itf.inputPolls.load();
+    const int readsBefore = itf.reads.load();
+    int frames = 0;
+    for (int i = 1; i <= 30; ++i) {
+        const Bytes& frame = (i % 6 == 0) ? linktest::kKeepAlive : measurement;
+        emu_->SendRaw(frame);
+        sent += frame.size();
+        ++frames;
+        ASSERT_TRUE(linktest::WaitUntil([&] { return received() == sent; })) << "frame " << i;
+    }
+    // One read per frame, and no look at the port beside it: the wait already said that input
+    // is there.
+    EXPECT_EQ(itf.reads.load() - readsBefore, frames);
+    EXPECT_EQ(itf.inputPolls.load() - inputPollsBefore, 0);
 }
 
 TEST_F(SerialLineTest, TimeoutsFollowTheirModes) {

@@ -113,7 +113,10 @@ bool ComSerialItf::ReadThread::WaitForInput(uint32_t ms) {
     }
     struct pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const int r = ::poll(p, 2, static_cast<int>(ms));
-    if (r > 0 && (p[0].revents & POLLIN)) return true;
+    // Input, and only input: a line that hung up shows as readable too, and is for the port's
+    // own look (HasInput) to notice, not for a read.
+    if (r > 0 && (p[0].revents & POLLIN) && !(p[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return true;
     // A line that hung up or was closed meanwhile wakes poll at once without input: the
     // thread looks again after the time-out, as without a descriptor, so it never spins.
     if ((r < 0 && errno != EINTR) || (r > 0 && !(p[1].revents & POLLIN))) Wait(ms);
@@ -134,35 +137,40 @@ void ComSerialItf::ReadThread::Run() {
     try {
         std::vector<uint8_t> buffer(itf_->GetBufferSize() ? itf_->GetBufferSize() : 1);
         while (!itf_->GetProtocol() && !IsStopRequested()) Wait(ptkTiming().readIdleWaitMs);
+        // The last wait ended because the line has input.
         bool wokeForInput = false;
         while (!IsStopRequested()) {
             try {
                 if (!itf_->IsReadingEnabled()) {
+                    wokeForInput = false;
                     Wait(250);
                     continue;
                 }
-                if (itf_->HasInput()) {
+                // After a wait that saw input the port is read at once: asking it first would
+                // ask the line the same again, two more calls into the system for every frame.
+                // The port is asked after every wait that ended without input, so at least
+                // once a read time-out: there a line that went away is noticed.
+                const bool signalled = wokeForInput;
+                wokeForInput = false;
+                if (signalled || itf_->HasInput()) {
                     uint32_t n = itf_->Read(buffer.data(), static_cast<uint32_t>(buffer.size()));
                     // Bytes read after a pause or a stop request are dropped.
                     if (n > 0 && itf_->IsReadingEnabled() && !IsStopRequested()) {
-                        wokeForInput = false;
                         itf_->GetProtocol()->ReceiveBytes(buffer.data(), n);
                         // A frame mostly comes in one read: on a line that can be waited on,
-                        // the wait returns at once if more is there, and asking the port
-                        // first would cost two calls into the system for every frame.
+                        // the wait returns at once if more is there.
                         if (itf_->InputDescriptor() >= 0)
                             wokeForInput = WaitForInput(itf_->GetReadTimeout());
                         continue;
                     }
+                    // A line that signals input it then does not give (an odd state of the
+                    // device) must not make the thread spin: the next look waits the time-out.
+                    if (signalled) {
+                        Wait(itf_->GetReadTimeout());
+                        continue;
+                    }
                 }
-                // A line that signals input it then does not give (an odd state of the
-                // device) must not make the thread spin: the next look waits the time-out.
-                if (wokeForInput) {
-                    Wait(itf_->GetReadTimeout());
-                    wokeForInput = false;
-                } else {
-                    wokeForInput = WaitForInput(itf_->GetReadTimeout());
-                }
+                wokeForInput = WaitForInput(itf_->GetReadTimeout());
             } catch (const EX_Base& ex) {
                 ReportError(MscBase::Error(1, ex.GetMessage()));
             } catch (...) {

@@ -39,7 +39,7 @@ class ComSerialItf : public MscBase {
 
       private:
         // Up to ms, or until the line has input or a stop is requested; true when woken by
-        // input.
+        // input (a line that hung up is no input: the thread then looks after the time-out).
         bool WaitForInput(uint32_t ms);
 
         ComSerialItf* itf_;

@@ -379,8 +379,9 @@ void ComWinNTSerialItf::DisableReadTimeout() {
 bool ComWinNTSerialItf::HasInput() {
     // The poll is a port operation like any other: a writer may be closing or reopening the line.
     PortLock lock(*this);
-    // The read thread asks this on every wake-up, at least once a read time-out: here a lost
-    // device is noticed and looked for again.
+    // The read thread asks this after every wait that saw no input, at least once a read
+    // time-out: here a lost device is noticed and looked for again (a read that finds the
+    // device gone drops the line too).
     if (port_.IsOpen() && port_.HungUp()) DropLostLineLocked();
     if (lineLost_) RecoverLostLineLocked();
     return port_.IsOpen() && port_.Available() > 0;
