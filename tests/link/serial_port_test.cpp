@@ -3,6 +3,8 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -402,6 +405,47 @@ TEST(SerialPortErrorTest, MissingDeviceAndMissingRightsSayWhy) {
     ::unlink(path.c_str());
     if (held < 0) GTEST_SKIP() << "no ordinary user to try the locked device as";
     EXPECT_EQ(held, 1) << msg;
+}
+
+// A read of a line whose far end hung up fails in every time-out mode instead of reading
+// nothing for ever: the read runs in a child, which is ended if it has not returned by the
+// deadline.
+TEST(SerialPortErrorTest, AReadOfAHungUpLineFailsInEveryTimeoutMode) {
+    for (const int timeoutMs : {-1, 0, 100}) {
+        SCOPED_TRACE("time-out " + std::to_string(timeoutMs));
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const std::string slave = ptsname(master);
+        SerialPort port;
+        ASSERT_TRUE(port.Open(slave));
+        ASSERT_EQ(port.Configure({}), 0);
+        ::close(master);  // the far end goes away
+
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            uint8_t buffer[16];
+            _exit(port.Read(buffer, sizeof buffer, timeoutMs) == -1 ? 0 : 1);
+        }
+        int status = 0;
+        pid_t ended = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            struct pollfd none = {-1, 0, 0};
+            ::poll(&none, 0, 20);  // the child's end is not a descriptor to wait on
+        }
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the read did not return within 60 s";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the read did not fail";
+    }
 }
 
 TEST(SerialPortErrorTest, PortNumbersMapToDevicePaths) {

@@ -188,10 +188,18 @@ long SerialPort::Read(uint8_t* buffer, size_t n, int timeoutMs) {
         return -1;
     }
     size_t got = 0;
+    bool inputReported = false;
     for (;;) {
         // A raw line without minimum count reads 0 when nothing is waiting; whether the line
         // hung up is for poll to say.
         ssize_t r = ::read(fd_, buffer + got, n - got);
+        // Nothing to read though poll reported input: the far end hung up (a pseudo terminal
+        // reports its hang-up as input too), and no later read will bring anything.
+        if (r == 0 && inputReported) {
+            lastError_ = EIO;
+            return got ? static_cast<long>(got) : -1;
+        }
+        inputReported = false;
         if (r > 0) {
             got += static_cast<size_t>(r);
             if (timeoutMs >= 0 || got == n) return static_cast<long>(got);
@@ -214,6 +222,7 @@ long SerialPort::Read(uint8_t* buffer, size_t n, int timeoutMs) {
             lastError_ = EIO;  // hung up
             return got ? static_cast<long>(got) : -1;
         }
+        inputReported = true;
         if (timeoutMs > 0) timeoutMs = 0;  // something arrived: take it and return
     }
 }
