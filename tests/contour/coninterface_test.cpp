@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +218,44 @@ TEST_F(ConInterface, Conversions) {
     ASSERT_EQ(conConvertArrayToXY(out, bx, by, bf, 3, 0, 0), 0);
     EXPECT_NEAR(bx[1], xs[1], 1e-9);
     EXPECT_NEAR(by[1], ys[1], 1e-9);
+}
+
+// A frame converts to what its points convert to one by one, whatever the frame before held in
+// the same slots: the directions kept from one frame serve only where the angle is the same.
+TEST_F(ConInterface, AFrameConvertsAsItsPointsDoWhateverTheFrameBeforeHeld) {
+    constexpr uint32_t kSlots = 529;
+    std::vector<ConPointRecord> frame(kSlots);
+    std::vector<double> x(kSlots), y(kSlots), px(kSlots), py(kSlots);
+    std::vector<uint8_t> f(kSlots), pf(kSlots);
+    const auto convertsPointByPoint = [&] {
+        ASSERT_EQ(conConvertArrayToXY(frame.data(), x.data(), y.data(), f.data(), kSlots, -5.04,
+                                      185.04),
+                  0);
+        for (uint32_t i = 0; i < kSlots; ++i) {
+            ASSERT_EQ(conConvertToXY(frame[i], &px[i], &py[i], &pf[i]), 0);
+            ASSERT_EQ(x[i], px[i]) << "slot " << i;
+            ASSERT_EQ(y[i], py[i]) << "slot " << i;
+            ASSERT_EQ(f[i], pf[i]) << "slot " << i;
+        }
+    };
+    // The scanner's grid, the same grid with other distances, then other angles in the same
+    // slots (a shifted grid, a reversed one), then the grid again.
+    const std::vector<std::function<double(uint32_t)>> angles = {
+        [](uint32_t i) { return -5.04 + 0.36 * i; },
+        [](uint32_t i) { return -5.04 + 0.36 * i; },
+        [](uint32_t i) { return -4.86 + 0.36 * i; },
+        [](uint32_t i) { return 185.04 - 0.36 * i; },
+        [](uint32_t i) { return -5.04 + 0.36 * i; },
+    };
+    uint32_t round = 0;
+    for (const auto& angleOf : angles) {
+        SCOPED_TRACE("frame " + std::to_string(round));
+        for (uint32_t i = 0; i < kSlots; ++i)
+            frame[i] = Record(500 + (i * 37 + round * 101) % 4000, angleOf(i),
+                              static_cast<uint8_t>((i + round) % 3));
+        convertsPointByPoint();
+        ++round;
+    }
 }
 
 TEST_F(ConInterface, Getters) {

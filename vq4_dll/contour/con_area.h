@@ -32,6 +32,10 @@ class ConArea : public MscBase {
         XYPoint() = default;
         XYPoint(double xValue, double yValue) : x(xValue), y(yValue) {}
         explicit XYPoint(const PolarPoint& p);
+        // The point at radius in the direction whose cosine and sine are given; the same as
+        // the polar point of that direction, for a caller that keeps the direction's cosine
+        // and sine from one use to the next.
+        static XYPoint InDirection(double radius, double cosAngle, double sinAngle);
 
         bool operator==(const XYPoint& o) const { return x == o.x && y == o.y; }
         bool operator!=(const XYPoint& o) const { return !(*this == o); }

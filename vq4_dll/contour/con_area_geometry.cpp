@@ -10,10 +10,14 @@ using conutil::RadToDeg;
 
 ConArea::XYPoint::XYPoint(const PolarPoint& p) {
     const double a = DegToRad(p.angle);
-    x = p.radius * std::cos(a);
-    if (std::fabs(x) < 0.00001) x = 0.0;
-    y = p.radius * std::sin(a);
-    if (std::fabs(y) < 0.00001) y = 0.0;
+    *this = InDirection(p.radius, std::cos(a), std::sin(a));
+}
+
+ConArea::XYPoint ConArea::XYPoint::InDirection(double radius, double cosAngle, double sinAngle) {
+    XYPoint p(radius * cosAngle, radius * sinAngle);
+    if (std::fabs(p.x) < 0.00001) p.x = 0.0;
+    if (std::fabs(p.y) < 0.00001) p.y = 0.0;
+    return p;
 }
 
 ConArea::PolarPoint::PolarPoint(const XYPoint& p) {
