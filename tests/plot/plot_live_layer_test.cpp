@@ -333,6 +333,13 @@ TEST_F(LiveLayer, FramesPaintedInPartsShowWhatTheWholeWidgetRepaintedShows) {
         EXPECT_TRUE(shownIsPictured(w, c.opaqueButton || c.seeThroughLabel
                                            ? button.geometry().united(label.geometry())
                                            : QRect()));
+        if (!c.opaqueButton && !c.seeThroughLabel) continue;
+        // Uncovered, what the children hid is painted from the picture too.
+        paintAfter([&] {
+            button.hide();
+            label.hide();
+        });
+        EXPECT_TRUE(shownIsPictured(w));
     }
 }
 
