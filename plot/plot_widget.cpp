@@ -1052,19 +1052,22 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
     }
     QPainter p(this);
     // A live frame asks for the tiles where its plots changed: only those are copied from the
-    // picture and painted over.
+    // picture and painted over. The paint event's region is already the painter's clip (less
+    // the opaque children lying on the graph); each of its rectangles is copied with a clip of
+    // just that rectangle, for which the raster engine blits the rows. Under the region's clip
+    // of many rectangles it would blend them span by span.
     const QRegion region = event->region();
-    p.setClipRegion(region);
-    // In strips of a few dozen rows: through a clip with holes (the buttons lying on the graph)
-    // the raster engine hands a larger copy to its worker threads, and waking them costs
-    // several times the copy.
+    // In strips of a few dozen rows: a larger copy is handed to the raster engine's worker
+    // threads, and waking them costs several times the copy.
     constexpr int kCopyRows = 64;
     for (const QRect& r : region)
         for (int top = r.top(); top <= r.bottom(); top += kCopyRows) {
             const QRect strip(r.left(), top, r.width(), std::min(kCopyRows, r.bottom() - top + 1));
+            p.setClipRect(strip);
             p.drawImage(QRectF(strip), d_->cache,
                         QRectF(QPointF(strip.topLeft()) * dpr, QSizeF(strip.size()) * dpr));
         }
+    p.setClipRegion(region);
     overlay.liveOnlyIn = region;
     scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live, &metrics);
     p.end();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -285,6 +286,61 @@ TEST_F(LiveLayer, TilesUnderAChildWidgetAreNotRepaintedForNothing) {
     for (const QRegion& r : spy.regions)
         EXPECT_FALSE(r.intersects(button.geometry().adjusted(-40, -40, 40, 40)));
     EXPECT_TRUE(shownIsPictured(w, button.geometry()));
+}
+
+TEST_F(LiveLayer, FramesPaintedInPartsShowWhatTheWholeWidgetRepaintedShows) {
+    // The changed tiles are copied from the picture rectangle by rectangle: around children
+    // lying on the graph, opaque ones (left out of the paint) and see-through ones (painted
+    // over after it), the window shows after each frame what a repaint of the whole widget
+    // and its children shows.
+    struct Case {
+        const char* what;
+        bool opaqueButton;
+        bool seeThroughLabel;
+    };
+    const Case cases[] = {
+        {"no children", false, false},
+        {"opaque button", true, false},
+        {"see-through label", false, true},
+        {"both", true, true},
+    };
+    const auto window = [&] {
+        return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPushButton button("+", &w);
+        button.setAutoFillBackground(true);
+        button.setGeometry(
+            QRect(w.graphToPixel(QPointF(7, 10)).toPoint() - QPoint(12, 12), QSize(37, 23)));
+        button.setVisible(c.opaqueButton);
+        QLabel label("label", &w);
+        label.setGeometry(
+            QRect(w.graphToPixel(QPointF(-5, 17)).toPoint() - QPoint(20, 8), QSize(60, 20)));
+        label.setVisible(c.seeThroughLabel);
+        paintAfter([&] { w.update(); });
+        for (int frame = 1; frame <= 4; ++frame) {
+            SCOPED_TRACE(frame);
+            std::vector<QPointF> pts = room();
+            for (size_t i = 0; i < pts.size(); ++i)
+                pts[i] = QPointF(0, 10) +
+                         (pts[i] - QPointF(0, 10)) * (1.0 + 0.08 * std::sin(double(i * frame)));
+            paintAfter([&] { w.setPlotData(contour, pts); });
+            const QImage inParts = window();
+            paintAfter([&] { w.update(); });
+            ASSERT_TRUE(inParts == window());
+        }
+        EXPECT_TRUE(shownIsPictured(w, c.opaqueButton || c.seeThroughLabel
+                                           ? button.geometry().united(label.geometry())
+                                           : QRect()));
+        if (!c.opaqueButton && !c.seeThroughLabel) continue;
+        // Uncovered, what the children hid is painted from the picture too.
+        paintAfter([&] {
+            button.hide();
+            label.hide();
+        });
+        EXPECT_TRUE(shownIsPictured(w));
+    }
 }
 
 TEST_F(LiveLayer, AutomaticScalingFollowsTheLiveData) {
