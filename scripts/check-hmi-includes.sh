@@ -249,23 +249,7 @@ sort -u -o "$work/edges" "$work/edges"
 # program's sources; a file of the project the includes followed from the source do not reach was
 # reached some other way.
 if [[ -n $build ]]; then
-    build=$(cd "$build" && pwd -P)
-    if [[ -f $build/.ninja_deps ]]; then
-        # "<object>: #deps ..." and then one read file a line, indented; the source comes first.
-        ninja -C "$build" -t deps 2>/dev/null |
-            awk '/^[^ \t].*: #deps/ { first = 1; next } NF == 1 { print (first ? "S " : "D ") $1; first = 0 }'
-    else
-        # Make rules of the compiler's -MD: "<object>: <source> <read> ...", lines joined by "\".
-        find "$build" -name '*.d' -type f -print0 | xargs -0r cat |
-            awk '{ line = line $0; if (sub(/\\$/, " ", line)) next
-                   sub(/^[^:]*:/, "", line); n = split(line, w, " ")
-                   for (i = 1; i <= n; i++) print (i == 1 ? "S " : "D ") w[i]
-                   line = "" }'
-    fi >"$work/read.raw"
-    # Relative paths are the build folder's; each by its real path relative to the project.
-    cut -c3- "$work/read.raw" | (cd "$build" && tr '\n' '\0' | xargs -0r realpath -m -- ) |
-        (cd "$project" && tr '\n' '\0' | xargs -0r realpath -m --relative-to=. --) |
-        paste -d' ' <(cut -c1 "$work/read.raw") - >"$work/read"
+    "$(dirname "$0")/compiler-reads.sh" "$build" "$project" >"$work/read"
     awk -v top="$top" -v includes="$work/includes" -v layers="$work/layers" '
         BEGIN { while ((getline line < includes) > 0) { split(line, w, " "); out[w[1]] = out[w[1]] " " w[2] } }
         function reach(s,    stack, n, f, k, m, t) {

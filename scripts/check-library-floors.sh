@@ -93,7 +93,7 @@ done < <(find -L "$root/vq4_dll" "$root/plot" "$root/vq4graph" "$root/tools" -ty
 objects=0
 if [[ -n $build ]]; then
     table=$(mktemp)
-    trap 'rm -f "$table" "$table.raw"' EXIT
+    trap 'rm -f "$table"' EXIT
     while IFS= read -r -d '' obj; do
         case $obj in
             */vq4_core_obj.dir/* | */vq4_gui_obj.dir/* | */vq4_file_writer_obj.dir/*)
@@ -134,21 +134,8 @@ if [[ -n $build ]]; then
 
     # What the compiler read: "S <source>" and then "D <file it read>" a line, each by its real
     # path under the root; a source with a floor that read a file of a higher one.
-    build=$(cd "$build" && pwd -P)
-    if [[ -f $build/.ninja_deps ]]; then
-        ninja -C "$build" -t deps 2>/dev/null |
-            awk '/^[^ \t].*: #deps/ { first = 1; next } NF == 1 { print (first ? "S " : "D ") $1; first = 0 }'
-    else
-        find "$build" -name '*.d' -type f -print0 | xargs -0r cat |
-            awk '{ line = line $0; if (sub(/\\$/, " ", line)) next
-                   sub(/^[^:]*:/, "", line); n = split(line, w, " ")
-                   for (i = 1; i <= n; i++) print (i == 1 ? "S " : "D ") w[i]
-                   line = "" }'
-    fi >"$table.raw"
     floors=$(for k in "${!floor[@]}"; do printf '%s=%s ' "$k" "${floor[$k]}"; done)
-    read=$(cut -c3- "$table.raw" | (cd "$build" && tr '\n' '\0' | xargs -0r realpath -m --) |
-        (cd "$root" && tr '\n' '\0' | xargs -0r realpath -m --relative-to=. --) |
-        paste -d' ' <(cut -c1 "$table.raw") - |
+    read=$("$(dirname "$0")/compiler-reads.sh" "$build" "$root" |
         awk -v floors="$floors" '
             BEGIN { n = split(floors, w, " "); for (i = 1; i <= n; i++) { split(w[i], kv, "="); f[kv[1]] = kv[2] } }
             function floor_of(p,    s) {
