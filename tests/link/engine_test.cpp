@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -379,18 +380,28 @@ TEST_F(EngineTest, WhoeverSeesTheLinkStateChangedFindsItsCallbackRun) {
     // Frames from a thread of their own: a delivery waits while a callback is held.
     g_gate.closed = true;
     struct Feeder {
-        std::atomic<bool> on{true};
+        std::mutex mutex;
+        std::condition_variable stopped;
+        bool on = true;
         std::thread thread;
         ~Feeder() {
-            on = false;
+            {
+                std::lock_guard<std::mutex> lk(mutex);
+                on = false;
+            }
+            stopped.notify_all();
             thread.join();
         }
     } feeder;
     feeder.thread = std::thread([&] {
+        std::unique_lock<std::mutex> lk(feeder.mutex);
         while (feeder.on) {
+            lk.unlock();
             serial_.Feed(kKeepAlive);
-            // The pace of the scanner's stream, not a wait: the test waits on the gate above.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lk.lock();
+            // A keep-alive every 5 ms, as a scanner streams them, until the test is done; the
+            // test itself waits on the gate above.
+            feeder.stopped.wait_for(lk, std::chrono::milliseconds(5), [&] { return !feeder.on; });
         }
     });
     ASSERT_TRUE(linktest::WaitUntil([] { return g_gate.waiting.load() == 1; }));
