@@ -112,6 +112,12 @@ class Stream {
     bool ok_ = false;
 };
 
+// The frames each path runs: whole scans at step 1 and 8, with and without motion values, and the
+// demo scanner's frame (step 4 with motion: 133 words, three interpolated slots between two).
+void Frames(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"step", "motion"})->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({4, 1});
+}
+
 void BM_Decode(benchmark::State& state) {
     const uint8_t step = static_cast<uint8_t>(state.range(0));
     const bool motion = state.range(1) != 0;
@@ -123,7 +129,7 @@ void BM_Decode(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Decode)->ArgNames({"step", "motion"})->Args({1, 0})->Args({8, 0})->Args({1, 1});
+BENCHMARK(BM_Decode)->Apply(Frames);
 
 void BM_MeasurementPath(benchmark::State& state) {
     const uint8_t step = static_cast<uint8_t>(state.range(0));
@@ -140,11 +146,7 @@ void BM_MeasurementPath(benchmark::State& state) {
         state.SkipWithError("not every frame reached the callback");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MeasurementPath)
-    ->ArgNames({"step", "motion"})
-    ->Args({1, 0})
-    ->Args({8, 0})
-    ->Args({1, 1});
+BENCHMARK(BM_MeasurementPath)->Apply(Frames);
 
 void BM_ReceivePath(benchmark::State& state) {
     const uint8_t step = static_cast<uint8_t>(state.range(0));
@@ -164,7 +166,7 @@ void BM_ReceivePath(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
 }
-BENCHMARK(BM_ReceivePath)->ArgNames({"step", "motion"})->Args({1, 0})->Args({8, 0})->Args({1, 1});
+BENCHMARK(BM_ReceivePath)->Apply(Frames);
 
 }  // namespace
 

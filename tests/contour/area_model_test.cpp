@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -195,6 +196,39 @@ TEST(ConAreaModel, AreaWithoutAnchorsEndsAtZeroEverywhere) {
         EXPECT_TRUE(it->IsDefined());
         EXPECT_TRUE(it->IsCalculated());
         EXPECT_EQ(it->GetPoint().radius, 0.0);
+    }
+}
+
+// An area keeps what it worked out for its slots' angles from one interpolation to the next.
+// Each round moves the slots off the grid (or back) and sets anchors at another stride; the
+// area must then give, bit for bit, what a copy that never interpolated gives.
+TEST(ConAreaModel, InterpolationAfterTheSlotAnglesMovedEqualsAFreshCopyBitForBit) {
+    const struct {
+        uint32_t stride;
+        double shift;  // degrees added to every slot's grid angle
+    } rounds[] = {{4, 0.0}, {4, 0.0}, {4, 0.01}, {3, 0.01}, {4, -0.2}, {1, 0.0}, {4, 0.0}};
+    ConVQ4MeasureArea area;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(testing::Message() << "stride " << r.stride << ", shift " << r.shift);
+        area.ResetDistances();
+        for (uint32_t i = 0; i < area.GetDistanceCount(); ++i) {
+            ConArea::Distance& d = area.GetDistance(i);
+            d.GetPoint().angle += r.shift;
+            if (i % r.stride == 0) d.SetValue(1000 + (i * 37) % 900);
+        }
+        ConVQ4MeasureArea fresh(area);
+        area.InterpolateDistances();
+        fresh.InterpolateDistances();
+        for (uint32_t i = 0; i < area.GetDistanceCount(); ++i) {
+            const ConArea::Distance& a = area.GetDistance(i);
+            const ConArea::Distance& f = fresh.GetDistance(i);
+            ASSERT_EQ(std::bit_cast<uint64_t>(a.GetPoint().radius),
+                      std::bit_cast<uint64_t>(f.GetPoint().radius))
+                << i << ": " << a.GetPoint().radius << " against " << f.GetPoint().radius;
+            ASSERT_EQ(a.GetPoint().angle, f.GetPoint().angle) << i;
+            ASSERT_EQ(a.IsCalculated(), f.IsCalculated()) << i;
+            ASSERT_EQ(a.IsMarked(), f.IsMarked()) << i;
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// Contour area model: angle conventions, index rules, reset, interpolation and queries.
+// Contour area model: angle conventions, index rules, reset and queries.
 
 #include "contour/con_area.h"
 
@@ -40,7 +40,8 @@ ConArea::ConArea(const ConArea& other)
       type_(other.type_),
       mirrored_(other.mirrored_),
       unclipped_(other.unclipped_),
-      distances_(other.distances_) {}
+      distances_(other.distances_),
+      slotAngles_(other.slotAngles_) {}
 
 ConArea& ConArea::operator=(const ConArea& other) {
     if (this == &other) return *this;
@@ -64,6 +65,7 @@ void ConArea::CopyMembersFrom(const ConArea& other) {
     type_ = other.type_;
     mirrored_ = other.mirrored_;
     unclipped_ = other.unclipped_;
+    slotAngles_ = other.slotAngles_;
 }
 
 void ConArea::Lock() const {
@@ -91,6 +93,7 @@ void ConArea::Reset() {
 
     distances_.clear();
     distances_.resize(n);
+    ComputeSlotAngles();
     ResetDistances();
 
     if (type_ == MeasureArea) {
@@ -113,11 +116,18 @@ void ConArea::ResetDistances() {
     const uint16_t def = GetDefaultDistance();
     const bool measured = type_ == MeasureArea;
     const uint32_t n = GetDistanceCount();
+    Distance d(PolarPoint(0.0, def));
+    d.SetMeasured(measured);
     for (uint32_t i = 0; i < n; ++i) {
-        Distance d(PolarPoint(ExternalToInternalAngle(GridAngle(i), *this), def));
-        d.SetMeasured(measured);
+        d.GetPoint().angle = slotAngles_[i];
         distances_[i] = d;
     }
+}
+
+void ConArea::ComputeSlotAngles() {
+    const uint32_t n = GetDistanceCount();
+    slotAngles_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) slotAngles_[i] = ExternalToInternalAngle(GridAngle(i), *this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,7 +161,8 @@ double ConArea::GetExternalAngleFromIndex(uint32_t index) const {
 }
 
 double ConArea::GetAngleFromIndex(uint32_t index) const {
-    return ExternalToInternalAngle(GetExternalAngleFromIndex(index), *this);
+    if (index >= GetDistanceCount()) throw std::runtime_error("invalid index");
+    return slotAngles_[index];
 }
 
 uint32_t ConArea::GetIndexFromAngle(double internalAngle) const {
@@ -213,67 +224,6 @@ void ConArea::PutDistance(const Distance& d) {
 
 // ---------------------------------------------------------------------------------------------
 // Contour rules and queries
-
-void ConArea::InterpolateDistances() {
-    const size_t n = distances_.size();
-    // Gaps between two anchors lie on the straight line between them.
-    bool haveAnchor = false;
-    size_t p = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (!distances_[i].IsDefined()) continue;
-        // Neighbouring anchors have no gap between them, and no edge is needed.
-        if (haveAnchor && i > p + 1) {
-            const Distance& P = distances_[p];
-            const Distance& Q = distances_[i];
-            const Line edge(XYPoint(P.GetPoint()), XYPoint(Q.GetPoint()));
-            for (size_t k = p + 1; k < i; ++k) {
-                Distance& D = distances_[k];
-                const XYPoint x = Line::Intersection(Line::Ray(D.GetPoint().angle), edge);
-                // The angle is the beam's own: only the radius is wanted (no arc tangent).
-                D.GetPoint().radius = std::sqrt(x.x * x.x + x.y * x.y);
-                D.SetDefined(true);
-                D.SetCalculated(true);
-                D.SetMarked(P.IsMarked());
-                D.SetMeasured(P.IsMeasured());
-            }
-        }
-        haveAnchor = true;
-        p = i;
-    }
-    auto fillEnd = [](Distance& D, const Distance& from) {
-        D.GetPoint().radius = 0.0;
-        D.SetDefined(true);
-        D.SetCalculated(true);
-        D.SetMarked(false);
-        D.SetMeasured(from.IsMeasured());
-    };
-    // Leading end.
-    size_t first = n;
-    for (size_t i = 0; i < n; ++i) {
-        if (distances_[i].IsDefined()) {
-            first = i;
-            break;
-        }
-    }
-    if (first < n) {
-        for (size_t i = 0; i < first; ++i) fillEnd(distances_[i], distances_[first]);
-    }
-    // Trailing end.
-    if (n > 0) {
-        size_t last = 0;
-        for (size_t i = n; i-- > 0;) {
-            if (distances_[i].IsDefined()) {
-                last = i;
-                break;
-            }
-        }
-        const Distance anchor = distances_[last];
-        for (size_t i = last; i < n; ++i) {
-            if (!distances_[i].IsDefined()) fillEnd(distances_[i], anchor);
-        }
-    }
-    CheckDistances();
-}
 
 void ConArea::GetMaxDistances(double& front, double& left, double& right) const {
     MscLockGuard guard(GetLock());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,6 +26,41 @@ class ConArea : public MscBase {
     enum Type : int32_t { ObjectArea = 0, PersonArea = 1, MeasureArea = 2 };
 
     class PolarPoint;
+
+    // Cosine and sine of an internal angle; every conversion from polar to cartesian works
+    // them out here, so that a direction kept from an earlier use gives the same point.
+    class Direction {
+      public:
+        Direction() = default;
+        explicit Direction(double internalAngle);
+
+        double cosAngle = 1.0;
+        double sinAngle = 0.0;
+    };
+
+    // The directions of numbered slots kept from one use to the next: a live frame has the
+    // angles of the one before, so a slot's direction is worked out again only when its angle
+    // is not exactly the one it was worked out for.
+    class DirectionCache {
+      public:
+        // Inline: it runs for every slot of every frame, and almost always finds the angle.
+        const Direction& Get(size_t slot, double internalAngle) {
+            // Exact comparison: a kept direction serves only the very angle it was worked
+            // out for.
+            if (slot < entries_.size() && entries_[slot].angle == internalAngle)
+                return entries_[slot].direction;
+            return Renew(slot, internalAngle);
+        }
+
+      private:
+        const Direction& Renew(size_t slot, double internalAngle);
+
+        struct Entry {
+            double angle = std::numeric_limits<double>::quiet_NaN();
+            Direction direction;
+        };
+        std::vector<Entry> entries_;
+    };
 
     // Cartesian point in millimetres.
     class XYPoint {
@@ -72,6 +108,7 @@ class ConArea : public MscBase {
 
         // The line from the origin through the point at 1000 mm on the given internal angle.
         static Line Ray(double internalAngle);
+        static Line Ray(const Direction& direction);
 
         XYPoint start;
         XYPoint end;
@@ -266,6 +303,9 @@ class ConArea : public MscBase {
                             bool anchorBefore) const;
     void CutPass(int side, double line, double minSF, bool haveMinSF);
 
+    // Fills slotAngles_ from start_, step_ and the mirroring, for as many slots as there are.
+    void ComputeSlotAngles();
+
     std::unique_ptr<MscLockable> lock_;
     double start_;
     double stop_;
@@ -276,6 +316,11 @@ class ConArea : public MscBase {
     bool mirrored_;
     bool unclipped_ = false;
     std::vector<Distance> distances_;
+    // The internal grid angle of every slot: each frame resets every slot to it and writes it
+    // again with each value, so it is worked out once per grid, not per frame.
+    std::vector<double> slotAngles_;
+    // Directions of the slots for the interpolation; only a cache, never copied.
+    DirectionCache directions_;
 };
 
 std::ostream& operator<<(std::ostream& os, const ConArea::Distance& d);

@@ -1,4 +1,5 @@
-// Value types of the contour model: points, lines, distances and the model's exceptions.
+// Value types of the contour model: points, lines, distances and the model's exceptions, and the
+// interpolation of gaps, kept beside the line geometry so that its beams are crossed inline.
 
 #include <cmath>
 
@@ -8,9 +9,23 @@
 using conutil::DegToRad;
 using conutil::RadToDeg;
 
+ConArea::Direction::Direction(double internalAngle) {
+    const double a = DegToRad(internalAngle);
+    cosAngle = std::cos(a);
+    sinAngle = std::sin(a);
+}
+
+const ConArea::Direction& ConArea::DirectionCache::Renew(size_t slot, double internalAngle) {
+    if (slot >= entries_.size()) entries_.resize(slot + 1);
+    Entry& e = entries_[slot];
+    e.angle = internalAngle;
+    e.direction = Direction(internalAngle);
+    return e.direction;
+}
+
 ConArea::XYPoint::XYPoint(const PolarPoint& p) {
-    const double a = DegToRad(p.angle);
-    *this = InDirection(p.radius, std::cos(a), std::sin(a));
+    const Direction d(p.angle);
+    *this = InDirection(p.radius, d.cosAngle, d.sinAngle);
 }
 
 ConArea::XYPoint ConArea::XYPoint::InDirection(double radius, double cosAngle, double sinAngle) {
@@ -45,23 +60,112 @@ Coefficients LineCoefficients(const ConArea::Line& l) {
     const double x1 = l.start.x, y1 = l.start.y, x2 = l.end.x, y2 = l.end.y;
     return {y2 - y1, -(x2 - x1), y1 * (x2 - x1) - x1 * (y2 - y1)};
 }
-}  // namespace
 
-ConArea::XYPoint ConArea::Line::Intersection(const Line& l1, const Line& l2) {
-    if (l1.IsNull() || l2.IsNull()) return XYPoint();
-    const Coefficients c1 = LineCoefficients(l1);
-    const Coefficients c2 = LineCoefficients(l2);
+// Intersection of two lines that are not the null line, given by their coefficients.
+ConArea::XYPoint Crossing(const Coefficients& c1, const Coefficients& c2) {
     const double det = c1.a * c2.b - c2.a * c1.b;
-    if (!(std::fabs(det) >= 0.00001)) return XYPoint();  // parallel, degenerate or not a number
+    if (!(std::fabs(det) >= 0.00001)) return {};  // parallel, degenerate or not a number
     double x = (c1.b * c2.c - c2.b * c1.c) / det;
     double y = (c1.c * c2.a - c2.c * c1.a) / det;
     if (std::fabs(x) < 0.00001) x = 0.0;
     if (std::fabs(y) < 0.00001) y = 0.0;
-    return XYPoint(x, y);
+    return ConArea::XYPoint(x, y);
+}
+}  // namespace
+
+ConArea::XYPoint ConArea::Line::Intersection(const Line& l1, const Line& l2) {
+    if (l1.IsNull() || l2.IsNull()) return XYPoint();
+    return Crossing(LineCoefficients(l1), LineCoefficients(l2));
 }
 
 ConArea::Line ConArea::Line::Ray(double internalAngle) {
-    return Line(XYPoint(), XYPoint(PolarPoint(internalAngle, 1000.0)));
+    return Ray(Direction(internalAngle));
+}
+
+ConArea::Line ConArea::Line::Ray(const Direction& direction) {
+    return Line(XYPoint(), XYPoint::InDirection(1000.0, direction.cosAngle, direction.sinAngle));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void ConArea::InterpolateDistances() {
+    const size_t n = distances_.size();
+    // The point of an anchor on the cartesian plane; the directions are kept from frame to frame.
+    auto anchorPoint = [this](size_t i) {
+        const PolarPoint& a = distances_[i].GetPoint();
+        const Direction& d = directions_.Get(i, a.angle);
+        return XYPoint::InDirection(a.radius, d.cosAngle, d.sinAngle);
+    };
+    // Gaps between two anchors lie on the straight line between them.
+    bool haveAnchor = false;
+    size_t p = 0;
+    XYPoint pPoint;  // the point of anchor p, once a gap has needed it
+    bool havePPoint = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!distances_[i].IsDefined()) continue;
+        // Neighbouring anchors have no gap between them, and no edge is needed.
+        if (haveAnchor && i > p + 1) {
+            const Distance& P = distances_[p];
+            if (!havePPoint) pPoint = anchorPoint(p);
+            const XYPoint qPoint = anchorPoint(i);
+            // Line::Intersection(ray, edge) for every beam, the edge's part worked out once. A
+            // ray is never the null line: its end lies 1000 mm from the origin.
+            const Line edge(pPoint, qPoint);
+            const bool edgeNull = edge.IsNull();
+            const Coefficients e = LineCoefficients(edge);
+            for (size_t k = p + 1; k < i; ++k) {
+                Distance& D = distances_[k];
+                const Line ray = Line::Ray(directions_.Get(k, D.GetPoint().angle));
+                const XYPoint x = edgeNull ? XYPoint() : Crossing(LineCoefficients(ray), e);
+                // The angle is the beam's own: only the radius is wanted (no arc tangent).
+                D.GetPoint().radius = std::sqrt(x.x * x.x + x.y * x.y);
+                D.SetDefined(true);
+                D.SetCalculated(true);
+                D.SetMarked(P.IsMarked());
+                D.SetMeasured(P.IsMeasured());
+            }
+            // The end of this edge starts the next one.
+            pPoint = qPoint;
+            havePPoint = true;
+        } else {
+            havePPoint = false;
+        }
+        haveAnchor = true;
+        p = i;
+    }
+    auto fillEnd = [](Distance& D, const Distance& from) {
+        D.GetPoint().radius = 0.0;
+        D.SetDefined(true);
+        D.SetCalculated(true);
+        D.SetMarked(false);
+        D.SetMeasured(from.IsMeasured());
+    };
+    // Leading end.
+    size_t first = n;
+    for (size_t i = 0; i < n; ++i) {
+        if (distances_[i].IsDefined()) {
+            first = i;
+            break;
+        }
+    }
+    if (first < n) {
+        for (size_t i = 0; i < first; ++i) fillEnd(distances_[i], distances_[first]);
+    }
+    // Trailing end.
+    if (n > 0) {
+        size_t last = 0;
+        for (size_t i = n; i-- > 0;) {
+            if (distances_[i].IsDefined()) {
+                last = i;
+                break;
+            }
+        }
+        const Distance anchor = distances_[last];
+        for (size_t i = last; i < n; ++i) {
+            if (!distances_[i].IsDefined()) fillEnd(distances_[i], anchor);
+        }
+    }
+    CheckDistances();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,16 +3,12 @@
 
 #include "vq4/coninterface.h"
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "contour/con_device_status.h"
-#include "contour/con_geometry_util.h"
 #include "contour/con_handle_table.h"
 #include "contour/con_texts.h"
 #include "foundation/exception_report.h"
@@ -245,22 +241,11 @@ int conConvertArrayToXY(const ConPointRecord* records, double* x, double* y, uin
         const ConVQ4MeasureArea* reference = ConHandles::GetMeasureArea();
         // Without a reference no point converts, and each keeps what the caller left.
         if (!reference) return 0;
-        // A live frame has the angles of the one before: the cosine and sine of each slot's
-        // direction are kept per thread and worked out again only for an angle that changed.
-        struct Direction {
-            double angle = std::numeric_limits<double>::quiet_NaN();
-            double cosAngle = 0.0;
-            double sinAngle = 0.0;
-        };
-        thread_local std::vector<Direction> directions;
-        if (directions.size() < count) directions.resize(count);
+        // A live frame has the angles of the one before: the directions are kept per thread.
+        thread_local ConArea::DirectionCache directions;
         for (uint32_t i = 0; i < count; ++i) {
             const double angle = ConArea::ExternalToInternalAngle(records[i].angle, *reference);
-            Direction& d = directions[i];
-            if (!(d.angle == angle)) {
-                const double a = conutil::DegToRad(angle);
-                d = {angle, std::cos(a), std::sin(a)};
-            }
+            const ConArea::Direction& d = directions.Get(i, angle);
             const ConArea::XYPoint p =
                 ConArea::XYPoint::InDirection(records[i].radius, d.cosAngle, d.sinAngle);
             flags[i] = records[i].flags;

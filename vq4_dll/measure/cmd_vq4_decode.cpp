@@ -74,16 +74,18 @@ bool Decode(const PtkVQ4Message& message, uint32_t width, ConArea& area) {
     const uint32_t first = firstRaw - 1;
     const uint32_t last = lastRaw - 1;
 
+    // The area has just been reset: each slot holds its grid angle and no flag but measured, so
+    // a value needs only its radius and flags, as a whole distance written to the slot would.
     const uint8_t* value = d.data() + h + kIndexFieldSize;
+    const ConArea::DistanceIterator slots = area.BeginDistances();
     for (size_t i = 0; i < n; ++i, value += width) {
         const uint32_t raw =
             (width == 1) ? value[0] : (static_cast<uint32_t>(value[0]) << 8) | value[1];
-        ConArea::Distance distance;
+        const uint32_t index = (i + 1 == n) ? last : first + static_cast<uint32_t>(i) * resolution;
+        ConArea::Distance& distance = slots[index];
         distance.SetValue(raw & ~1u);
         distance.SetMeasured(true);
         distance.SetMarked((raw & 1u) != 0);
-        const uint32_t index = (i + 1 == n) ? last : first + static_cast<uint32_t>(i) * resolution;
-        area.GetDistanceSetter(index) = distance;
     }
 
     auto* measure = dynamic_cast<ConVQ4MeasureArea*>(&area);
