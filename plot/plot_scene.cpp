@@ -70,22 +70,33 @@ Rgb markerColor(const PlotStyle& s) {
     return s.pointColor == kLineColor ? s.color : s.pointColor;
 }
 
-// Maps the finite points of a plot into s.points; s.breaks receives the end index of every
-// unbroken run (a non-finite input point ends a run).
+// Appends the finite points of a plot, mapped, to `out`; `breaks` receives the end of every
+// unbroken run (a non-finite input point ends a run), counted from the plot's first point.
+void appendMapped(const std::vector<QPointF>& in, const PlotTransform& t, std::vector<QPointF>& out,
+                  std::vector<int>& breaks) {
+    const size_t first = out.size();
+    out.resize(first + in.size());
+    QPointF* const begin = out.data() + first;
+    QPointF* q = begin;
+    for (const QPointF& g : in) {
+        if (!finite(g)) {
+            const int at = int(q - begin);
+            if (at != 0 && (breaks.empty() || breaks.back() != at)) breaks.push_back(at);
+            continue;
+        }
+        *q++ = mapClamped(t, g);
+    }
+    const int n = int(q - begin);
+    out.resize(first + size_t(n));
+    if (n != 0 && (breaks.empty() || breaks.back() != n)) breaks.push_back(n);
+}
+
+// Maps the finite points of a plot into s.points, the ends of its runs into s.breaks.
 void mapPoints(const std::vector<QPointF>& in, const PlotTransform& t, Scratch& s) {
     s.points.clear();
     s.breaks.clear();
     s.points.reserve(in.size() + 2);
-    for (const QPointF& g : in) {
-        if (!finite(g)) {
-            if (!s.points.empty() && (s.breaks.empty() || s.breaks.back() != int(s.points.size())))
-                s.breaks.push_back(int(s.points.size()));
-            continue;
-        }
-        s.points.push_back(mapClamped(t, g));
-    }
-    if (!s.points.empty() && (s.breaks.empty() || s.breaks.back() != int(s.points.size())))
-        s.breaks.push_back(int(s.points.size()));
+    appendMapped(in, t, s.points, s.breaks);
 }
 
 // Wide solid lines are filled as their outline: Qt's general stroker spends most of a frame
@@ -273,6 +284,9 @@ struct TileMask {
     bool reaches(const QRectF& box) const {
         int c0, c1, r0, r1;
         if (!tileSpan(box, clip, target, cols, rows, c0, c1, r0, r1)) return false;
+        return reaches(c0, c1, r0, r1);
+    }
+    bool reaches(int c0, int c1, int r0, int r1) const {
         for (int row = r0; row <= r1; ++row)
             for (int col = c0; col <= c1; ++col)
                 if ((*cells)[size_t(row * cols + col)] != 0) return true;
@@ -302,6 +316,28 @@ void drawLineWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
     }
 }
 
+// Draws of a live plot only what reaches into the tiles of `part`: its mapped points and the
+// ends of their runs (only open lines and markers are drawn so, see liveTileSignatures).
+void drawPointPlotWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
+                         const int* breaks, int breakCount, const TileMask& part, Scratch& s) {
+    if (n == 0) return;
+    if (st.lineStyle != LineStyle::None) {
+        int begin = 0;
+        for (int b = 0; b < breakCount; ++b) {
+            drawLineWithin(p, st, pts + begin, breaks[b] - begin, part, s);
+            begin = breaks[b];
+        }
+    }
+    if (st.pointStyle != PointStyle::None) {
+        const double m = markerReach(st);
+        s.reached.clear();
+        for (int i = 0; i < n; ++i)
+            if (part.reaches(boxOf(pts[i], pts[i], m))) s.reached.push_back(pts[i]);
+        drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.reached.data(),
+                    int(s.reached.size()), s);
+    }
+}
+
 void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scratch& s,
                    const TileMask* part = nullptr) {
     mapPoints(it.points, t, s);
@@ -309,22 +345,8 @@ void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scra
     if (n == 0) return;
     const PlotStyle& st = it.style;
     if (part != nullptr) {
-        // Only open lines and markers are drawn in part (see liveTileSignatures).
-        if (st.lineStyle != LineStyle::None) {
-            int begin = 0;
-            for (int end : s.breaks) {
-                drawLineWithin(p, st, s.points.data() + begin, end - begin, *part, s);
-                begin = end;
-            }
-        }
-        if (st.pointStyle != PointStyle::None) {
-            const double m = markerReach(st);
-            s.reached.clear();
-            for (const QPointF& q : s.points)
-                if (part->reaches(boxOf(q, q, m))) s.reached.push_back(q);
-            drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.reached.data(),
-                        int(s.reached.size()), s);
-        }
+        drawPointPlotWithin(p, st, s.points.data(), n, s.breaks.data(), int(s.breaks.size()),
+                            *part, s);
         return;
     }
 
@@ -533,24 +555,47 @@ quint64 finish(quint64 h) {
 }  // namespace
 
 void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
-                                   std::vector<quint64>& sigs, Scratch& s) const {
+                                   std::vector<quint64>& sigs, Scratch& s, quint64 stamp) const {
     const int cols = tileColumns(target.size());
     const int rows = tileRows(target.size());
     sigs.assign(size_t(cols) * size_t(rows), kTileEmpty);
     const PlotTransform t = transform(target, m);
     const QRectF area = QRectF(plotArea(target, m)).adjusted(-1, -1, 1, 1);
-    // Adds the primitive's hash to every tile that the box reaches, in paint order; a tile
-    // whose pixels cannot be told stays so.
+    // Adds a hash to every tile of a span, in paint order; a tile whose pixels cannot be told
+    // stays so.
+    const auto add = [&](int c0, int c1, int r0, int r1, quint64 h) {
+        for (int row = r0; row <= r1; ++row) {
+            quint64* sig = sigs.data() + size_t(row) * size_t(cols);
+            for (int col = c0; col <= c1; ++col) {
+                if (sig[col] == kTileUnknown) continue;
+                sig[col] = h == kTileUnknown ? h : (sig[col] * 0xD6E8FEB86659FD93ull + h) | 1u;
+            }
+        }
+    };
+    // Neighbouring primitives mostly reach the same tiles: their hashes are folded into one
+    // and added once. Each tile still gets every primitive that reaches it, in order.
+    struct {
+        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+        quint64 h = 0;
+    } held;
+    const auto flush = [&] {
+        if (held.c1 >= held.c0) add(held.c0, held.c1, held.r0, held.r1, finish(held.h));
+        held.c1 = -1;
+    };
     const auto reach = [&](const QRectF& box, quint64 h) {
         int c0, c1, r0, r1;
         if (!tileSpan(box, area, target, cols, rows, c0, c1, r0, r1)) return;
-        for (int row = r0; row <= r1; ++row)
-            for (int col = c0; col <= c1; ++col) {
-                quint64& sig = sigs[size_t(row) * size_t(cols) + size_t(col)];
-                if (sig == kTileUnknown) continue;
-                sig = h == kTileUnknown ? h : (sig * 0xD6E8FEB86659FD93ull + h) | 1u;
-            }
+        if (c0 == held.c0 && c1 == held.c1 && r0 == held.r0 && r1 == held.r1) {
+            held.h = fold(held.h, h);
+            return;
+        }
+        flush();
+        held = {c0, c1, r0, r1, h};
     };
+    s.liveRuns.clear();
+    s.livePoints.clear();
+    s.liveBreaks.clear();
+    s.liveStamp = stamp;
     quint64 ordinal = 0;
     for (const auto& it : plots) {
         if (!it->visible || !it->style.live) continue;
@@ -558,13 +603,17 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
         if (!drawnInPieces(*it)) {
             // Every tile within its bounds (generous: a wide line's miter joins reach further
             // than half its width) is repainted each time.
+            flush();
             const double m = reachOf(st);
             const bool toBase = hasFill(st) && st.fill == Fill::ToBase;
             const double base = toBase ? mapClamped(t, QPointF(0.0, st.baseValue)).y() : 0.0;
             for (const QPointF& g : it->points) {
                 if (!finite(g)) continue;
                 const QPointF px = mapClamped(t, g);
-                reach(boxOf(px, toBase ? QPointF(px.x(), base) : px, m), kTileUnknown);
+                int c0, c1, r0, r1;
+                if (tileSpan(boxOf(px, toBase ? QPointF(px.x(), base) : px, m), area, target, cols,
+                             rows, c0, c1, r0, r1))
+                    add(c0, c1, r0, r1, kTileUnknown);
             }
             continue;
         }
@@ -575,56 +624,68 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
         style = fold(style, markerColor(st));
         style = fold(style, quint64(st.pointSize));
         style = fold(style, look.antialias ? 1u : 0u);
-        mapPoints(it->points, t, s);
+        // Mapped once a frame: the paint that follows draws these points.
+        Scratch::LiveRun mapped{it.get(), int(s.livePoints.size()), 0, int(s.liveBreaks.size()),
+                                0};
+        appendMapped(it->points, t, s.livePoints, s.liveBreaks);
+        mapped.pointsEnd = int(s.livePoints.size());
+        mapped.breaksEnd = int(s.liveBreaks.size());
+        s.liveRuns.push_back(mapped);
+        const QPointF* const pts = s.livePoints.data() + mapped.pointsBegin;
+        const int* const breaks = s.liveBreaks.data() + mapped.breaksBegin;
         // A segment's pixels depend on its ends (a join lies at the end of both segments it
         // joins, within their reach); a repeated point draws nothing of its own, but a thin
         // line passes it as a segment of no length.
         if (st.lineStyle != LineStyle::None) {
+            const quint64 run = fold(style, 0x5E6);
+            const double m = lineReach(st);
             int begin = 0;
-            for (const int end : s.breaks) {
-                s.distinct.clear();
-                s.repeats.clear();
-                for (int i = begin; i < end; ++i) {
-                    if (!s.distinct.empty() && s.distinct.back() == s.points[size_t(i)]) {
-                        ++s.repeats.back();
-                        continue;
-                    }
-                    s.distinct.push_back(s.points[size_t(i)]);
-                    s.repeats.push_back(1);
-                }
+            for (int b = 0; b < mapped.breaksEnd - mapped.breaksBegin; ++b) {
+                const int end = breaks[b];
+                // Segments between distinct points, each end with how often it comes in a row.
+                const auto repeatsFrom = [&](int i) {
+                    int r = 1;
+                    // Exactly the same point: the outline skips only those.
+                    while (i + r < end && pts[i + r].x() == pts[i].x() &&
+                           pts[i + r].y() == pts[i].y())
+                        ++r;
+                    return r;
+                };
+                int i = begin;
+                int ra = repeatsFrom(i);
                 begin = end;
-                const int n = int(s.distinct.size());
-                if (n < 2) continue;
-                const quint64 run = fold(style, 0x5E6);
-                const double m = lineReach(st);
-                for (int k = 0; k + 1 < n; ++k) {
-                    const QPointF& a = s.distinct[size_t(k)];
-                    const QPointF& b = s.distinct[size_t(k) + 1];
+                for (i += ra; i < end;) {
+                    const int rb = repeatsFrom(i);
+                    const QPointF& a = pts[i - ra];
+                    const QPointF& b = pts[i];
                     quint64 h = foldPoint(foldPoint(run, a), b);
-                    h = finish(fold(h, quint64(s.repeats[size_t(k)]) << 32 |
-                                           quint64(s.repeats[size_t(k) + 1])));
+                    h = fold(h, quint64(ra) << 32 | quint64(rb));
                     // A long segment in pieces of about a tile: it reaches the tiles along
                     // it, not all of those in its bounds.
                     const QPointF d = b - a;
                     const double longest = std::max(std::abs(d.x()), std::abs(d.y()));
                     if (longest <= kLiveTile) {
                         reach(boxOf(a, b, m), h);
-                        continue;
+                    } else {
+                        const int pieces = std::min(int(std::ceil(longest / kLiveTile)), 4096);
+                        for (int j = 0; j < pieces; ++j)
+                            reach(boxOf(a + d * (double(j) / pieces),
+                                        a + d * (double(j + 1) / pieces), m),
+                                  h);
                     }
-                    const int pieces = std::min(int(std::ceil(longest / kLiveTile)), 4096);
-                    for (int j = 0; j < pieces; ++j)
-                        reach(boxOf(a + d * (double(j) / pieces), a + d * (double(j + 1) / pieces),
-                                    m),
-                              h);
+                    ra = rb;
+                    i += rb;
                 }
             }
         }
         if (st.pointStyle != PointStyle::None) {
             const double m = markerReach(st);
             const quint64 marks = fold(style, 0x3A7);
-            for (const QPointF& q : s.points) reach(boxOf(q, q, m), finish(foldPoint(marks, q)));
+            for (int i = 0; i < mapped.pointsEnd - mapped.pointsBegin; ++i)
+                reach(boxOf(pts[i], pts[i], m), foldPoint(marks, pts[i]));
         }
     }
+    flush();
 }
 
 void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
@@ -646,13 +707,26 @@ void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, 
     std::optional<TileMask> liveMask;
     if (layer == Layer::Live && overlay.liveOnlyIn && !look.antialias)
         liveMask.emplace(*overlay.liveOnlyIn, target, s.mask);
+    // The points of the live plots as the tile signatures mapped them, when still current.
+    auto mapped = overlay.liveStamp != 0 && overlay.liveStamp == s.liveStamp ? s.liveRuns.cbegin()
+                                                                             : s.liveRuns.cend();
     const auto drawPlots = [&](bool live) {
         for (const auto& it : plots) {
             if (!it->visible || it->style.live != live) continue;
             if (it->kind == PlotKind::Rectangle || it->kind == PlotKind::Arc)
                 drawBoxPlot(p, *it, t);
-            else if (live && liveMask && drawnInPieces(*it))
-                drawPointPlot(p, *it, t, s, &*liveMask);
+            else if (live && liveMask && drawnInPieces(*it)) {
+                if (mapped != s.liveRuns.end() && mapped->item == it.get()) {
+                    const QPointF* pts = s.livePoints.data() + mapped->pointsBegin;
+                    const int* breaks = s.liveBreaks.data() + mapped->breaksBegin;
+                    drawPointPlotWithin(p, it->style, pts, mapped->pointsEnd - mapped->pointsBegin,
+                                        breaks, mapped->breaksEnd - mapped->breaksBegin, *liveMask,
+                                        s);
+                    ++mapped;
+                } else {
+                    drawPointPlot(p, *it, t, s, &*liveMask);
+                }
+            }
             else
                 drawPointPlot(p, *it, t, s);
         }

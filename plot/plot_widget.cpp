@@ -230,7 +230,7 @@ QRect tileRect(int index, int cols) {
 const std::vector<quint64>& PlotWidget::currentTiles() {
     Impl& d = *d_;
     if (d.nextTilesGeneration == d.liveGeneration && d.nextTilesSize == size()) return d.nextTiles;
-    d.scene.liveTileSignatures(rect(), labelMetrics(), d.nextTiles, d.scratch);
+    d.scene.liveTileSignatures(rect(), labelMetrics(), d.nextTiles, d.scratch, d.liveGeneration);
     d.nextTilesGeneration = d.liveGeneration;
     d.nextTilesSize = size();
     return d.nextTiles;
@@ -1069,6 +1069,10 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
         }
     p.setClipRegion(region);
     overlay.liveOnlyIn = region;
+    // The live plots as their tiles were worked out for this frame: drawn from the points
+    // mapped then.
+    if (d_->nextTilesGeneration == d_->liveGeneration && d_->nextTilesSize == size())
+        overlay.liveStamp = d_->liveGeneration;
     scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live, &metrics);
     p.end();
     noteShownTiles(region);
