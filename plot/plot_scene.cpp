@@ -596,6 +596,7 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
     s.livePoints.clear();
     s.liveBreaks.clear();
     s.liveStamp = stamp;
+    s.liveTransform = t;
     quint64 ordinal = 0;
     for (const auto& it : plots) {
         if (!it->visible || !it->style.live) continue;
@@ -708,8 +709,9 @@ void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, 
     if (layer == Layer::Live && overlay.liveOnlyIn && !look.antialias)
         liveMask.emplace(*overlay.liveOnlyIn, target, s.mask);
     // The points of the live plots as the tile signatures mapped them, when still current.
-    auto mapped = overlay.liveStamp != 0 && overlay.liveStamp == s.liveStamp ? s.liveRuns.cbegin()
-                                                                             : s.liveRuns.cend();
+    const bool current =
+        overlay.liveStamp != 0 && overlay.liveStamp == s.liveStamp && s.liveTransform == t;
+    auto mapped = current ? s.liveRuns.cbegin() : s.liveRuns.cend();
     const auto drawPlots = [&](bool live) {
         for (const auto& it : plots) {
             if (!it->visible || it->style.live != live) continue;

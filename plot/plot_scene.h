@@ -81,7 +81,8 @@ struct Scratch {
     std::vector<quint8> mask;       // the tiles of the part repainted
     // The live plots drawn in pieces as the tile signatures mapped them, kept for the paint
     // of the same frame: one entry per plot, in paint order, over the shared point and break
-    // buffers. Good for as long as `liveStamp` says.
+    // buffers. Good for as long as `liveStamp` says, and only with the same transform (the
+    // mouse moves the ranges without a change of the plots).
     struct LiveRun {
         const PlotItem* item;
         int pointsBegin, pointsEnd;
@@ -91,6 +92,7 @@ struct Scratch {
     std::vector<QPointF> livePoints;
     std::vector<int> liveBreaks;
     quint64 liveStamp = 0;
+    PlotTransform liveTransform;
     // Tick labels of the last frame, rebuilt only when the ticks change.
     struct Labels {
         TickSet ticks;

@@ -969,6 +969,8 @@ void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
             d_->scene.y.range = {d_->panY.min - dy, d_->panY.max - dy};
             d_->scene.x.scaling = AxisScaling::Manual;
             d_->scene.y.scaling = AxisScaling::Manual;
+            // The live plots lie elsewhere in the widget now: their tiles are worked out anew.
+            ++d_->liveGeneration;
             update();
             emit rangesChangedByMouse();
             break;
@@ -997,6 +999,8 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
                 d_->scene.y.range = {std::min(a.y(), b.y()), std::max(a.y(), b.y())};
                 d_->scene.x.scaling = AxisScaling::Manual;
                 d_->scene.y.scaling = AxisScaling::Manual;
+                ++d_->liveGeneration;
+                update();
                 emit rangesChangedByMouse();
             }
         }

@@ -415,6 +415,17 @@ TEST_F(LiveLayer, TheWidgetShowsWhatItsPictureShows) {
              w.setPlotData(contour, x, y);
          }},
         {"cursor", [&] { w.setCursorPosition(1, QPointF(-2, 7)); }},
+        // The ranges moved by the mouse, with no new frame: the live plots move with them.
+        {"panned by the mouse",
+         [&] {
+             w.setInteraction(Interaction::Pan);
+             test::drag(w, w.graphToPixel(QPointF(0, 10)), w.graphToPixel(QPointF(2, 11)));
+         }},
+        {"zoomed by the mouse",
+         [&] {
+             w.setInteraction(Interaction::ZoomRect);
+             test::drag(w, w.graphToPixel(QPointF(-6, 4)), w.graphToPixel(QPointF(5, 16)));
+         }},
         {"static plot", [&] { w.setPlotColor(field, 0xFF00FF); }},
         {"live plot hidden", [&] { w.setPlotVisible(contour, false); }},
         {"resized", [&] { w.resize(360, 280); }},
