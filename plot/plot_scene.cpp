@@ -257,6 +257,42 @@ inline bool tileSpan(const QRectF& box, const QRectF& clip, const QRect& target,
     return true;
 }
 
+// The same with the clip's edges counted once from the target's corner, for a box given by its
+// edges: the tile signatures ask it for every segment of every frame.
+struct TileGrid {
+    double ox, oy;
+    double left, right, top, bottom;
+    int cols, rows;
+    TileGrid(const QRectF& clip, const QRect& target)
+        : ox(target.left()),
+          oy(target.top()),
+          left(clip.left() - ox),
+          right(clip.right() - ox),
+          top(clip.top() - oy),
+          bottom(clip.bottom() - oy),
+          cols(tileColumns(target.size())),
+          rows(tileRows(target.size())) {}
+    bool span(double x0, double x1, double y0, double y1, int& c0, int& c1, int& r0,
+              int& r1) const {
+        const double l = std::max(x0 - ox, left);
+        const double r = std::min(x1 - ox, right);
+        const double t = std::max(y0 - oy, top);
+        const double b = std::min(y1 - oy, bottom);
+        if (!(l < r && t < b)) return false;
+        constexpr double kPer = 1.0 / kLiveTile;
+        c0 = std::min(int(l * kPer), cols - 1);
+        c1 = std::min(int(r * kPer), cols - 1);
+        r0 = std::min(int(t * kPer), rows - 1);
+        r1 = std::min(int(b * kPer), rows - 1);
+        return true;
+    }
+    // A segment from a to b with pixels up to m from it.
+    bool span(QPointF a, QPointF b, double m, int& c0, int& c1, int& r0, int& r1) const {
+        return span(std::min(a.x(), b.x()) - m, std::max(a.x(), b.x()) + m,
+                    std::min(a.y(), b.y()) - m, std::max(a.y(), b.y()) + m, c0, c1, r0, r1);
+    }
+};
+
 QRectF boxOf(QPointF a, QPointF b, double m) {
     return QRectF(QPointF(std::min(a.x(), b.x()) - m, std::min(a.y(), b.y()) - m),
                   QPointF(std::max(a.x(), b.x()) + m, std::max(a.y(), b.y()) + m));
@@ -560,7 +596,7 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
     const int rows = tileRows(target.size());
     sigs.assign(size_t(cols) * size_t(rows), kTileEmpty);
     const PlotTransform t = transform(target, m);
-    const QRectF area = QRectF(plotArea(target, m)).adjusted(-1, -1, 1, 1);
+    const TileGrid grid(QRectF(plotArea(target, m)).adjusted(-1, -1, 1, 1), target);
     // Adds a hash to every tile of a span, in paint order; a tile whose pixels cannot be told
     // stays so.
     const auto add = [&](int c0, int c1, int r0, int r1, quint64 h) {
@@ -582,9 +618,9 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
         if (held.c1 >= held.c0) add(held.c0, held.c1, held.r0, held.r1, finish(held.h));
         held.c1 = -1;
     };
-    const auto reach = [&](const QRectF& box, quint64 h) {
+    const auto reach = [&](QPointF a, QPointF b, double m, quint64 h) {
         int c0, c1, r0, r1;
-        if (!tileSpan(box, area, target, cols, rows, c0, c1, r0, r1)) return;
+        if (!grid.span(a, b, m, c0, c1, r0, r1)) return;
         if (c0 == held.c0 && c1 == held.c1 && r0 == held.r0 && r1 == held.r1) {
             held.h = fold(held.h, h);
             return;
@@ -612,8 +648,7 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
                 if (!finite(g)) continue;
                 const QPointF px = mapClamped(t, g);
                 int c0, c1, r0, r1;
-                if (tileSpan(boxOf(px, toBase ? QPointF(px.x(), base) : px, m), area, target, cols,
-                             rows, c0, c1, r0, r1))
+                if (grid.span(px, toBase ? QPointF(px.x(), base) : px, m, c0, c1, r0, r1))
                     add(c0, c1, r0, r1, kTileUnknown);
             }
             continue;
@@ -666,13 +701,12 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
                     const QPointF d = b - a;
                     const double longest = std::max(std::abs(d.x()), std::abs(d.y()));
                     if (longest <= kLiveTile) {
-                        reach(boxOf(a, b, m), h);
+                        reach(a, b, m, h);
                     } else {
                         const int pieces = std::min(int(std::ceil(longest / kLiveTile)), 4096);
                         for (int j = 0; j < pieces; ++j)
-                            reach(boxOf(a + d * (double(j) / pieces),
-                                        a + d * (double(j + 1) / pieces), m),
-                                  h);
+                            reach(a + d * (double(j) / pieces), a + d * (double(j + 1) / pieces),
+                                  m, h);
                     }
                     ra = rb;
                     i += rb;
@@ -683,7 +717,7 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
             const double m = markerReach(st);
             const quint64 marks = fold(style, 0x3A7);
             for (int i = 0; i < mapped.pointsEnd - mapped.pointsBegin; ++i)
-                reach(boxOf(pts[i], pts[i], m), foldPoint(marks, pts[i]));
+                reach(pts[i], pts[i], m, foldPoint(marks, pts[i]));
         }
     }
     flush();

@@ -57,6 +57,9 @@ struct PlotWidget::Impl {
     // Buffers of the frame's bookkeeping, kept so that a frame allocates nothing for them.
     QList<QRect> changedRuns;
     std::vector<int> tileCover;  // per tile: how many of its pixels in the plot area were shown
+    std::vector<QRect> childScan;   // the shown children's places, this frame and as gathered
+    std::vector<QRect> childRects;
+    QRegion childRegion;
 
     enum class Drag { None, Cursor, Band, Pan };
     Drag drag = Drag::None;
@@ -284,12 +287,19 @@ void PlotWidget::noteShownTiles(const QRegion& painted) {
     const QRect area = d.scene.plotArea(rect(), labelMetrics()).adjusted(-1, -1, 1, 1);
     // What a child widget covers is never shown of this widget: a tile under a button counts
     // as painted when the rest of it is.
-    QRegion covered = painted;
+    // (Their region is gathered anew only when they moved, came or went.)
+    d.childScan.clear();
     for (const QObject* o : children()) {
         const auto* child = qobject_cast<const QWidget*>(o);
         if (child != nullptr && child->isVisible() && !child->isWindow())
-            covered += child->geometry();
+            d.childScan.push_back(child->geometry());
     }
+    if (d.childScan != d.childRects) {
+        d.childRects = d.childScan;
+        d.childRegion = QRegion();
+        for (const QRect& r : d.childRects) d.childRegion += r;
+    }
+    QRegion covered = d.childRegion.isEmpty() ? painted : painted.united(d.childRegion);
     covered &= area;
     // How many pixels of each tile's part of the area are covered (the region's rectangles never
     // overlap): a tile is shown whole when all of them are.

@@ -219,6 +219,9 @@ double rayCircle(double dx, double dy, double cx, double cy, double r) {
     return t > 0 ? t : 1e9;
 }
 
+// One pass of the walk there and back (14 s) and of the sideways sway (9 s).
+constexpr int kWalkFrames = 25 * 126;
+
 WalkerFrame walkerInRoom(int frame) {
     const double seconds = frame / 25.0;
     const double px = -2.2 + 5.0 * (0.5 - 0.5 * std::cos(2 * M_PI * seconds / 14.0));
@@ -268,7 +271,7 @@ class PaintCounter : public QObject {
 // (994 x 548, its pan buttons on it) with the fourteen field outlines in the cached picture,
 // and each scan drawn as the page draws it, runs of marked and unmarked points replaced in one
 // batch, then painted as the event loop does it. Counted per frame: paints, rectangles and
-// pixels repainted. Under callgrind, the instructions of one frame.
+// pixels repainted; the time is that of a frame. Under callgrind, the instructions of one frame.
 void BM_WalkerInRoomOnWidget(benchmark::State& state) {
     PlotWidget widget;
     widget.resize(994, 548);
@@ -285,9 +288,8 @@ void BM_WalkerInRoomOnWidget(benchmark::State& state) {
         button->setGeometry(994 - 40, 10 + 35 * b, 30, 30);
         button->setAutoFillBackground(true);
     }
-    // One pass of the walk there and back (14 s) and of the sideways sway (9 s).
     std::vector<WalkerFrame> frames;
-    for (int i = 0; i < 25 * 126; ++i) frames.push_back(walkerInRoom(i));
+    for (int i = 0; i < kWalkFrames; ++i) frames.push_back(walkerInRoom(i));
     std::vector<int> runs;
     const auto show = [&](const WalkerFrame& f) {
         PlotWidget::Batch batch(widget);
@@ -327,7 +329,8 @@ void BM_WalkerInRoomOnWidget(benchmark::State& state) {
     state.counters["pixels_per_frame"] = double(counter.pixels) / frameCount;
     state.counters["cache_rebuilds"] = double(widget.staticLayerPaints() - staticBefore);
 }
-BENCHMARK(BM_WalkerInRoomOnWidget)->Unit(benchmark::kMicrosecond);
+// Every frame of the walk once, so that each run sees the same frames.
+BENCHMARK(BM_WalkerInRoomOnWidget)->Iterations(kWalkFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
