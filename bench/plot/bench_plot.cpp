@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "plot/plot_widget.h"
+#if VQ4_DEMO_SCENE
+#include "emulator/scanner_emulator.h"
+#endif
 
 namespace {
 
@@ -203,46 +206,29 @@ void BM_LiveFrameOnWidget(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveFrameOnWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The demo scanner's scene: a room 7.5 m wide and 6 m deep, a pillar, and a person of 0.25 m
+#if VQ4_DEMO_SCENE
+// The demo scanner's scene (a room 7.5 m wide and 6 m deep, a pillar, and a person of 0.25 m
 // radius walking to and fro in front of the scanner, a few centimetres a frame at 25 frames a
-// second. Scanner at the origin, 90 degrees straight ahead (+y), index 0 on the right.
+// second), as the emulator measures it.
 struct WalkerFrame {
     std::vector<QPointF> points;
     std::vector<bool> marked;  // within 1.6 m: inside the protective field
 };
 
-double rayCircle(double dx, double dy, double cx, double cy, double r) {
-    const double b = dx * cx + dy * cy;
-    const double disc = b * b - (cx * cx + cy * cy - r * r);
-    if (disc < 0) return 1e9;
-    const double t = b - std::sqrt(disc);
-    return t > 0 ? t : 1e9;
-}
-
 // One pass of the walk there and back (14 s) and of the sideways sway (9 s).
 constexpr int kWalkFrames = 25 * 126;
 
 WalkerFrame walkerInRoom(int frame) {
-    const double seconds = frame / 25.0;
-    const double px = -2.2 + 5.0 * (0.5 - 0.5 * std::cos(2 * M_PI * seconds / 14.0));
-    const double py = 1.4 + 0.9 * std::sin(2 * M_PI * seconds / 9.0);
+    const std::vector<uint16_t> mm = vq4emu::DemoScanner::SceneDistances(frame / 25.0);
     WalkerFrame f;
     f.points.resize(kPoints);
     f.marked.resize(kPoints);
     for (int i = 0; i < kPoints; ++i) {
+        // The scanner's 0 degrees on the left, 90 straight ahead.
         const double a = angleOf(i);
-        const double dx = -std::cos(a);
-        const double dy = std::sin(a);
-        double t = 1e9;
-        if (dy > 1e-9) t = std::min(t, 6.0 / dy);
-        if (dy < -1e-9) t = std::min(t, 0.4 / -dy);
-        if (dx > 1e-9) t = std::min(t, 4.0 / dx);
-        if (dx < -1e-9) t = std::min(t, 3.5 / -dx);
-        t = std::min(t, rayCircle(dx, dy, 2.2, 3.5, 0.2));
-        t = std::min(t, rayCircle(dx, dy, px, py, 0.25));
-        t = std::round(t * 1000.0) / 1000.0;  // the scanner measures millimetres
-        f.points[size_t(i)] = QPointF(t * dx, t * dy);
-        f.marked[size_t(i)] = t < 1.6;
+        const double r = mm[size_t(i)] / 1000.0;
+        f.points[size_t(i)] = QPointF(-r * std::cos(a), r * std::sin(a));
+        f.marked[size_t(i)] = r < 1.6;
     }
     return f;
 }
@@ -331,6 +317,7 @@ void BM_WalkerInRoomOnWidget(benchmark::State& state) {
 }
 // Every frame of the walk once, so that each run sees the same frames.
 BENCHMARK(BM_WalkerInRoomOnWidget)->Iterations(kWalkFrames)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 
