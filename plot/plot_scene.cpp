@@ -240,25 +240,7 @@ double markerReach(const PlotStyle& st) {
 }
 
 // The tiles of `target` (cols x rows) that a box of pixels reaches within `clip`, a part of
-// `target`; false when it reaches none. Asked for every segment of every frame, twice.
-inline bool tileSpan(const QRectF& box, const QRectF& clip, const QRect& target, int cols, int rows,
-                     int& c0, int& c1, int& r0, int& r1) {
-    const double left = std::max(box.left(), clip.left()) - target.left();
-    const double right = std::min(box.right(), clip.right()) - target.left();
-    const double top = std::max(box.top(), clip.top()) - target.top();
-    const double bottom = std::min(box.bottom(), clip.bottom()) - target.top();
-    if (!(left < right && top < bottom)) return false;
-    // Within the target all four are at least 0: truncation is the floor.
-    constexpr double kPer = 1.0 / kLiveTile;
-    c0 = std::min(int(left * kPer), cols - 1);
-    c1 = std::min(int(right * kPer), cols - 1);
-    r0 = std::min(int(top * kPer), rows - 1);
-    r1 = std::min(int(bottom * kPer), rows - 1);
-    return true;
-}
-
-// The same with the clip's edges counted once from the target's corner, for a box given by its
-// edges: the tile signatures ask it for every segment of every frame.
+// `target`, counted from the target's corner; asked for every segment of every frame, twice.
 struct TileGrid {
     double ox, oy;
     double left, right, top, bottom;
@@ -272,6 +254,7 @@ struct TileGrid {
           bottom(clip.bottom() - oy),
           cols(tileColumns(target.size())),
           rows(tileRows(target.size())) {}
+    // The box [x0, x1] x [y0, y1]; false when it reaches none.
     bool span(double x0, double x1, double y0, double y1, int& c0, int& c1, int& r0,
               int& r1) const {
         const double l = std::max(x0 - ox, left);
@@ -279,6 +262,7 @@ struct TileGrid {
         const double t = std::max(y0 - oy, top);
         const double b = std::min(y1 - oy, bottom);
         if (!(l < r && t < b)) return false;
+        // Within the target all four are at least 0: truncation is the floor.
         constexpr double kPer = 1.0 / kLiveTile;
         c0 = std::min(int(l * kPer), cols - 1);
         c1 = std::min(int(r * kPer), cols - 1);
@@ -291,41 +275,32 @@ struct TileGrid {
         return span(std::min(a.x(), b.x()) - m, std::max(a.x(), b.x()) + m,
                     std::min(a.y(), b.y()) - m, std::max(a.y(), b.y()) + m, c0, c1, r0, r1);
     }
+    bool span(const QRectF& box, int& c0, int& c1, int& r0, int& r1) const {
+        return span(box.left(), box.right(), box.top(), box.bottom(), c0, c1, r0, r1);
+    }
 };
-
-QRectF boxOf(QPointF a, QPointF b, double m) {
-    return QRectF(QPointF(std::min(a.x(), b.x()) - m, std::min(a.y(), b.y()) - m),
-                  QPointF(std::max(a.x(), b.x()) + m, std::max(a.y(), b.y()) + m));
-}
 
 // The tiles of the target that a part to be repainted touches.
 struct TileMask {
-    QRect target;
-    QRectF clip;
-    int cols = 0;
-    int rows = 0;
+    TileGrid grid;
     std::vector<quint8>* cells = nullptr;
 
-    TileMask(const QRegion& part, const QRect& target_, std::vector<quint8>& storage)
-        : target(target_), clip(target_), cells(&storage) {
-        cols = tileColumns(target.size());
-        rows = tileRows(target.size());
-        cells->assign(size_t(cols) * size_t(rows), 0);
+    TileMask(const QRegion& part, const QRect& target, std::vector<quint8>& storage)
+        : grid(QRectF(target), target), cells(&storage) {
+        const int cols = grid.cols;
+        cells->assign(size_t(cols) * size_t(grid.rows), 0);
         int c0, c1, r0, r1;
         for (const QRect& r : part)
-            if (tileSpan(QRectF(r), clip, target, cols, rows, c0, c1, r0, r1))
+            if (grid.span(QRectF(r), c0, c1, r0, r1))
                 for (int row = r0; row <= r1; ++row)
                     std::fill_n(cells->begin() + row * cols + c0, c1 - c0 + 1, quint8(1));
     }
-    bool reaches(const QRectF& box) const {
+    bool reaches(QPointF a, QPointF b, double m) const {
         int c0, c1, r0, r1;
-        if (!tileSpan(box, clip, target, cols, rows, c0, c1, r0, r1)) return false;
-        return reaches(c0, c1, r0, r1);
-    }
-    bool reaches(int c0, int c1, int r0, int r1) const {
+        if (!grid.span(a, b, m, c0, c1, r0, r1)) return false;
         for (int row = r0; row <= r1; ++row)
             for (int col = c0; col <= c1; ++col)
-                if ((*cells)[size_t(row * cols + col)] != 0) return true;
+                if ((*cells)[size_t(row * grid.cols + col)] != 0) return true;
         return false;
     }
 };
@@ -338,7 +313,7 @@ struct TileMask {
 void drawLineWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
                     const TileMask& part, Scratch& s) {
     const double m = lineReach(st);
-    const auto reaches = [&](int k) { return part.reaches(boxOf(pts[k], pts[k + 1], m)); };
+    const auto reaches = [&](int k) { return part.reaches(pts[k], pts[k + 1], m); };
     int k = 0;
     while (k + 1 < n) {
         if (!reaches(k)) {
@@ -368,7 +343,7 @@ void drawPointPlotWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, i
         const double m = markerReach(st);
         s.reached.clear();
         for (int i = 0; i < n; ++i)
-            if (part.reaches(boxOf(pts[i], pts[i], m))) s.reached.push_back(pts[i]);
+            if (part.reaches(pts[i], pts[i], m)) s.reached.push_back(pts[i]);
         drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.reached.data(),
                     int(s.reached.size()), s);
     }
