@@ -75,20 +75,24 @@ Rgb markerColor(const PlotStyle& s) {
 void appendMapped(const std::vector<QPointF>& in, const PlotTransform& t, std::vector<QPointF>& out,
                   std::vector<int>& breaks) {
     const size_t first = out.size();
+    // The ends before are another plot's, counted from its own first point.
+    const size_t firstBreak = breaks.size();
+    const auto endRun = [&](int at) {
+        if (at != 0 && (breaks.size() == firstBreak || breaks.back() != at)) breaks.push_back(at);
+    };
     out.resize(first + in.size());
     QPointF* const begin = out.data() + first;
     QPointF* q = begin;
     for (const QPointF& g : in) {
         if (!finite(g)) {
-            const int at = int(q - begin);
-            if (at != 0 && (breaks.empty() || breaks.back() != at)) breaks.push_back(at);
+            endRun(int(q - begin));
             continue;
         }
         *q++ = mapClamped(t, g);
     }
     const int n = int(q - begin);
     out.resize(first + size_t(n));
-    if (n != 0 && (breaks.empty() || breaks.back() != n)) breaks.push_back(n);
+    endRun(n);
 }
 
 // Maps the finite points of a plot into s.points, the ends of its runs into s.breaks.
@@ -583,25 +587,27 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
             }
         }
     };
-    // Neighbouring primitives mostly reach the same tiles: their hashes are folded into one
-    // and added once. Each tile still gets every primitive that reaches it, in order.
+    // Neighbouring primitives mostly reach the same tiles: their hashes are chained into one
+    // and added once. Each tile still gets every primitive that reaches it, in order. (The chain
+    // keeps the order and each link whole: a primitive's hash is mixed before it is chained,
+    // and the same primitive twice in a row, pieces of a long segment, does not cancel out.)
     struct {
         int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
         quint64 h = 0;
     } held;
     const auto flush = [&] {
-        if (held.c1 >= held.c0) add(held.c0, held.c1, held.r0, held.r1, finish(held.h));
+        if (held.c1 >= held.c0) add(held.c0, held.c1, held.r0, held.r1, held.h);
         held.c1 = -1;
     };
     const auto reach = [&](QPointF a, QPointF b, double m, quint64 h) {
         int c0, c1, r0, r1;
         if (!grid.span(a, b, m, c0, c1, r0, r1)) return;
         if (c0 == held.c0 && c1 == held.c1 && r0 == held.r0 && r1 == held.r1) {
-            held.h = fold(held.h, h);
+            held.h = held.h * 0xBF58476D1CE4E5B9ull + finish(h);
             return;
         }
         flush();
-        held = {c0, c1, r0, r1, h};
+        held = {c0, c1, r0, r1, finish(h)};
     };
     s.liveRuns.clear();
     s.livePoints.clear();
