@@ -70,22 +70,37 @@ Rgb markerColor(const PlotStyle& s) {
     return s.pointColor == kLineColor ? s.color : s.pointColor;
 }
 
-// Maps the finite points of a plot into s.points; s.breaks receives the end index of every
-// unbroken run (a non-finite input point ends a run).
+// Appends the finite points of a plot, mapped, to `out`; `breaks` receives the end of every
+// unbroken run (a non-finite input point ends a run), counted from the plot's first point.
+void appendMapped(const std::vector<QPointF>& in, const PlotTransform& t, std::vector<QPointF>& out,
+                  std::vector<int>& breaks) {
+    const size_t first = out.size();
+    // The ends before are another plot's, counted from its own first point.
+    const size_t firstBreak = breaks.size();
+    const auto endRun = [&](int at) {
+        if (at != 0 && (breaks.size() == firstBreak || breaks.back() != at)) breaks.push_back(at);
+    };
+    out.resize(first + in.size());
+    QPointF* const begin = out.data() + first;
+    QPointF* q = begin;
+    for (const QPointF& g : in) {
+        if (!finite(g)) {
+            endRun(int(q - begin));
+            continue;
+        }
+        *q++ = mapClamped(t, g);
+    }
+    const int n = int(q - begin);
+    out.resize(first + size_t(n));
+    endRun(n);
+}
+
+// Maps the finite points of a plot into s.points, the ends of its runs into s.breaks.
 void mapPoints(const std::vector<QPointF>& in, const PlotTransform& t, Scratch& s) {
     s.points.clear();
     s.breaks.clear();
     s.points.reserve(in.size() + 2);
-    for (const QPointF& g : in) {
-        if (!finite(g)) {
-            if (!s.points.empty() && (s.breaks.empty() || s.breaks.back() != int(s.points.size())))
-                s.breaks.push_back(int(s.points.size()));
-            continue;
-        }
-        s.points.push_back(mapClamped(t, g));
-    }
-    if (!s.points.empty() && (s.breaks.empty() || s.breaks.back() != int(s.points.size())))
-        s.breaks.push_back(int(s.points.size()));
+    appendMapped(in, t, s.points, s.breaks);
 }
 
 // Wide solid lines are filled as their outline: Qt's general stroker spends most of a frame
@@ -229,53 +244,67 @@ double markerReach(const PlotStyle& st) {
 }
 
 // The tiles of `target` (cols x rows) that a box of pixels reaches within `clip`, a part of
-// `target`; false when it reaches none. Asked for every segment of every frame, twice.
-inline bool tileSpan(const QRectF& box, const QRectF& clip, const QRect& target, int cols, int rows,
-                     int& c0, int& c1, int& r0, int& r1) {
-    const double left = std::max(box.left(), clip.left()) - target.left();
-    const double right = std::min(box.right(), clip.right()) - target.left();
-    const double top = std::max(box.top(), clip.top()) - target.top();
-    const double bottom = std::min(box.bottom(), clip.bottom()) - target.top();
-    if (!(left < right && top < bottom)) return false;
-    // Within the target all four are at least 0: truncation is the floor.
-    constexpr double kPer = 1.0 / kLiveTile;
-    c0 = std::min(int(left * kPer), cols - 1);
-    c1 = std::min(int(right * kPer), cols - 1);
-    r0 = std::min(int(top * kPer), rows - 1);
-    r1 = std::min(int(bottom * kPer), rows - 1);
-    return true;
-}
-
-QRectF boxOf(QPointF a, QPointF b, double m) {
-    return QRectF(QPointF(std::min(a.x(), b.x()) - m, std::min(a.y(), b.y()) - m),
-                  QPointF(std::max(a.x(), b.x()) + m, std::max(a.y(), b.y()) + m));
-}
+// `target`, counted from the target's corner; asked for every segment of every frame, twice.
+struct TileGrid {
+    double ox, oy;
+    double left, right, top, bottom;
+    int cols, rows;
+    TileGrid(const QRectF& clip, const QRect& target)
+        : ox(target.left()),
+          oy(target.top()),
+          left(clip.left() - ox),
+          right(clip.right() - ox),
+          top(clip.top() - oy),
+          bottom(clip.bottom() - oy),
+          cols(tileColumns(target.size())),
+          rows(tileRows(target.size())) {}
+    // The box [x0, x1] x [y0, y1]; false when it reaches none.
+    bool span(double x0, double x1, double y0, double y1, int& c0, int& c1, int& r0,
+              int& r1) const {
+        const double l = std::max(x0 - ox, left);
+        const double r = std::min(x1 - ox, right);
+        const double t = std::max(y0 - oy, top);
+        const double b = std::min(y1 - oy, bottom);
+        if (!(l < r && t < b)) return false;
+        // Within the target all four are at least 0: truncation is the floor.
+        constexpr double kPer = 1.0 / kLiveTile;
+        c0 = std::min(int(l * kPer), cols - 1);
+        c1 = std::min(int(r * kPer), cols - 1);
+        r0 = std::min(int(t * kPer), rows - 1);
+        r1 = std::min(int(b * kPer), rows - 1);
+        return true;
+    }
+    // A segment from a to b with pixels up to m from it.
+    bool span(QPointF a, QPointF b, double m, int& c0, int& c1, int& r0, int& r1) const {
+        return span(std::min(a.x(), b.x()) - m, std::max(a.x(), b.x()) + m,
+                    std::min(a.y(), b.y()) - m, std::max(a.y(), b.y()) + m, c0, c1, r0, r1);
+    }
+    bool span(const QRectF& box, int& c0, int& c1, int& r0, int& r1) const {
+        return span(box.left(), box.right(), box.top(), box.bottom(), c0, c1, r0, r1);
+    }
+};
 
 // The tiles of the target that a part to be repainted touches.
 struct TileMask {
-    QRect target;
-    QRectF clip;
-    int cols = 0;
-    int rows = 0;
+    TileGrid grid;
     std::vector<quint8>* cells = nullptr;
 
-    TileMask(const QRegion& part, const QRect& target_, std::vector<quint8>& storage)
-        : target(target_), clip(target_), cells(&storage) {
-        cols = tileColumns(target.size());
-        rows = tileRows(target.size());
-        cells->assign(size_t(cols) * size_t(rows), 0);
+    TileMask(const QRegion& part, const QRect& target, std::vector<quint8>& storage)
+        : grid(QRectF(target), target), cells(&storage) {
+        const int cols = grid.cols;
+        cells->assign(size_t(cols) * size_t(grid.rows), 0);
         int c0, c1, r0, r1;
         for (const QRect& r : part)
-            if (tileSpan(QRectF(r), clip, target, cols, rows, c0, c1, r0, r1))
+            if (grid.span(QRectF(r), c0, c1, r0, r1))
                 for (int row = r0; row <= r1; ++row)
                     std::fill_n(cells->begin() + row * cols + c0, c1 - c0 + 1, quint8(1));
     }
-    bool reaches(const QRectF& box) const {
+    bool reaches(QPointF a, QPointF b, double m) const {
         int c0, c1, r0, r1;
-        if (!tileSpan(box, clip, target, cols, rows, c0, c1, r0, r1)) return false;
+        if (!grid.span(a, b, m, c0, c1, r0, r1)) return false;
         for (int row = r0; row <= r1; ++row)
             for (int col = c0; col <= c1; ++col)
-                if ((*cells)[size_t(row * cols + col)] != 0) return true;
+                if ((*cells)[size_t(row * grid.cols + col)] != 0) return true;
         return false;
     }
 };
@@ -288,7 +317,7 @@ struct TileMask {
 void drawLineWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
                     const TileMask& part, Scratch& s) {
     const double m = lineReach(st);
-    const auto reaches = [&](int k) { return part.reaches(boxOf(pts[k], pts[k + 1], m)); };
+    const auto reaches = [&](int k) { return part.reaches(pts[k], pts[k + 1], m); };
     int k = 0;
     while (k + 1 < n) {
         if (!reaches(k)) {
@@ -302,6 +331,28 @@ void drawLineWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
     }
 }
 
+// Draws of a live plot only what reaches into the tiles of `part`: its mapped points and the
+// ends of their runs (only open lines and markers are drawn so, see liveTileSignatures).
+void drawPointPlotWithin(QPainter& p, const PlotStyle& st, const QPointF* pts, int n,
+                         const int* breaks, int breakCount, const TileMask& part, Scratch& s) {
+    if (n == 0) return;
+    if (st.lineStyle != LineStyle::None) {
+        int begin = 0;
+        for (int b = 0; b < breakCount; ++b) {
+            drawLineWithin(p, st, pts + begin, breaks[b] - begin, part, s);
+            begin = breaks[b];
+        }
+    }
+    if (st.pointStyle != PointStyle::None) {
+        const double m = markerReach(st);
+        s.reached.clear();
+        for (int i = 0; i < n; ++i)
+            if (part.reaches(pts[i], pts[i], m)) s.reached.push_back(pts[i]);
+        drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.reached.data(),
+                    int(s.reached.size()), s);
+    }
+}
+
 void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scratch& s,
                    const TileMask* part = nullptr) {
     mapPoints(it.points, t, s);
@@ -309,22 +360,8 @@ void drawPointPlot(QPainter& p, const PlotItem& it, const PlotTransform& t, Scra
     if (n == 0) return;
     const PlotStyle& st = it.style;
     if (part != nullptr) {
-        // Only open lines and markers are drawn in part (see liveTileSignatures).
-        if (st.lineStyle != LineStyle::None) {
-            int begin = 0;
-            for (int end : s.breaks) {
-                drawLineWithin(p, st, s.points.data() + begin, end - begin, *part, s);
-                begin = end;
-            }
-        }
-        if (st.pointStyle != PointStyle::None) {
-            const double m = markerReach(st);
-            s.reached.clear();
-            for (const QPointF& q : s.points)
-                if (part->reaches(boxOf(q, q, m))) s.reached.push_back(q);
-            drawMarkers(p, st.pointStyle, st.pointSize, markerColor(st), s.reached.data(),
-                        int(s.reached.size()), s);
-        }
+        drawPointPlotWithin(p, st, s.points.data(), n, s.breaks.data(), int(s.breaks.size()),
+                            *part, s);
         return;
     }
 
@@ -533,24 +570,50 @@ quint64 finish(quint64 h) {
 }  // namespace
 
 void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
-                                   std::vector<quint64>& sigs, Scratch& s) const {
+                                   std::vector<quint64>& sigs, Scratch& s, quint64 stamp) const {
     const int cols = tileColumns(target.size());
     const int rows = tileRows(target.size());
     sigs.assign(size_t(cols) * size_t(rows), kTileEmpty);
     const PlotTransform t = transform(target, m);
-    const QRectF area = QRectF(plotArea(target, m)).adjusted(-1, -1, 1, 1);
-    // Adds the primitive's hash to every tile that the box reaches, in paint order; a tile
-    // whose pixels cannot be told stays so.
-    const auto reach = [&](const QRectF& box, quint64 h) {
-        int c0, c1, r0, r1;
-        if (!tileSpan(box, area, target, cols, rows, c0, c1, r0, r1)) return;
-        for (int row = r0; row <= r1; ++row)
+    const TileGrid grid(QRectF(plotArea(target, m)).adjusted(-1, -1, 1, 1), target);
+    // Adds a hash to every tile of a span, in paint order; a tile whose pixels cannot be told
+    // stays so.
+    const auto add = [&](int c0, int c1, int r0, int r1, quint64 h) {
+        for (int row = r0; row <= r1; ++row) {
+            quint64* sig = sigs.data() + size_t(row) * size_t(cols);
             for (int col = c0; col <= c1; ++col) {
-                quint64& sig = sigs[size_t(row) * size_t(cols) + size_t(col)];
-                if (sig == kTileUnknown) continue;
-                sig = h == kTileUnknown ? h : (sig * 0xD6E8FEB86659FD93ull + h) | 1u;
+                if (sig[col] == kTileUnknown) continue;
+                sig[col] = h == kTileUnknown ? h : (sig[col] * 0xD6E8FEB86659FD93ull + h) | 1u;
             }
+        }
     };
+    // Neighbouring primitives mostly reach the same tiles: their hashes are chained into one
+    // and added once. Each tile still gets every primitive that reaches it, in order. (The chain
+    // keeps the order and each link whole: a primitive's hash is mixed before it is chained,
+    // and the same primitive twice in a row, pieces of a long segment, does not cancel out.)
+    struct {
+        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+        quint64 h = 0;
+    } held;
+    const auto flush = [&] {
+        if (held.c1 >= held.c0) add(held.c0, held.c1, held.r0, held.r1, held.h);
+        held.c1 = -1;
+    };
+    const auto reach = [&](QPointF a, QPointF b, double m, quint64 h) {
+        int c0, c1, r0, r1;
+        if (!grid.span(a, b, m, c0, c1, r0, r1)) return;
+        if (c0 == held.c0 && c1 == held.c1 && r0 == held.r0 && r1 == held.r1) {
+            held.h = held.h * 0xBF58476D1CE4E5B9ull + finish(h);
+            return;
+        }
+        flush();
+        held = {c0, c1, r0, r1, finish(h)};
+    };
+    s.liveRuns.clear();
+    s.livePoints.clear();
+    s.liveBreaks.clear();
+    s.liveStamp = stamp;
+    s.liveTransform = t;
     quint64 ordinal = 0;
     for (const auto& it : plots) {
         if (!it->visible || !it->style.live) continue;
@@ -558,13 +621,16 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
         if (!drawnInPieces(*it)) {
             // Every tile within its bounds (generous: a wide line's miter joins reach further
             // than half its width) is repainted each time.
+            flush();
             const double m = reachOf(st);
             const bool toBase = hasFill(st) && st.fill == Fill::ToBase;
             const double base = toBase ? mapClamped(t, QPointF(0.0, st.baseValue)).y() : 0.0;
             for (const QPointF& g : it->points) {
                 if (!finite(g)) continue;
                 const QPointF px = mapClamped(t, g);
-                reach(boxOf(px, toBase ? QPointF(px.x(), base) : px, m), kTileUnknown);
+                int c0, c1, r0, r1;
+                if (grid.span(px, toBase ? QPointF(px.x(), base) : px, m, c0, c1, r0, r1))
+                    add(c0, c1, r0, r1, kTileUnknown);
             }
             continue;
         }
@@ -575,56 +641,67 @@ void PlotScene::liveTileSignatures(const QRect& target, const LabelMetrics& m,
         style = fold(style, markerColor(st));
         style = fold(style, quint64(st.pointSize));
         style = fold(style, look.antialias ? 1u : 0u);
-        mapPoints(it->points, t, s);
+        // Mapped once a frame: the paint that follows draws these points.
+        Scratch::LiveRun mapped{it.get(), int(s.livePoints.size()), 0, int(s.liveBreaks.size()),
+                                0};
+        appendMapped(it->points, t, s.livePoints, s.liveBreaks);
+        mapped.pointsEnd = int(s.livePoints.size());
+        mapped.breaksEnd = int(s.liveBreaks.size());
+        s.liveRuns.push_back(mapped);
+        const QPointF* const pts = s.livePoints.data() + mapped.pointsBegin;
+        const int* const breaks = s.liveBreaks.data() + mapped.breaksBegin;
         // A segment's pixels depend on its ends (a join lies at the end of both segments it
         // joins, within their reach); a repeated point draws nothing of its own, but a thin
         // line passes it as a segment of no length.
         if (st.lineStyle != LineStyle::None) {
+            const quint64 run = fold(style, 0x5E6);
+            const double m = lineReach(st);
             int begin = 0;
-            for (const int end : s.breaks) {
-                s.distinct.clear();
-                s.repeats.clear();
-                for (int i = begin; i < end; ++i) {
-                    if (!s.distinct.empty() && s.distinct.back() == s.points[size_t(i)]) {
-                        ++s.repeats.back();
-                        continue;
-                    }
-                    s.distinct.push_back(s.points[size_t(i)]);
-                    s.repeats.push_back(1);
-                }
+            for (int b = 0; b < mapped.breaksEnd - mapped.breaksBegin; ++b) {
+                const int end = breaks[b];
+                // Segments between distinct points, each end with how often it comes in a row.
+                const auto repeatsFrom = [&](int i) {
+                    int r = 1;
+                    // Exactly the same point: the outline skips only those.
+                    while (i + r < end && pts[i + r].x() == pts[i].x() &&
+                           pts[i + r].y() == pts[i].y())
+                        ++r;
+                    return r;
+                };
+                int i = begin;
+                int ra = repeatsFrom(i);
                 begin = end;
-                const int n = int(s.distinct.size());
-                if (n < 2) continue;
-                const quint64 run = fold(style, 0x5E6);
-                const double m = lineReach(st);
-                for (int k = 0; k + 1 < n; ++k) {
-                    const QPointF& a = s.distinct[size_t(k)];
-                    const QPointF& b = s.distinct[size_t(k) + 1];
+                for (i += ra; i < end;) {
+                    const int rb = repeatsFrom(i);
+                    const QPointF& a = pts[i - ra];
+                    const QPointF& b = pts[i];
                     quint64 h = foldPoint(foldPoint(run, a), b);
-                    h = finish(fold(h, quint64(s.repeats[size_t(k)]) << 32 |
-                                           quint64(s.repeats[size_t(k) + 1])));
+                    h = fold(h, quint64(ra) << 32 | quint64(rb));
                     // A long segment in pieces of about a tile: it reaches the tiles along
                     // it, not all of those in its bounds.
                     const QPointF d = b - a;
                     const double longest = std::max(std::abs(d.x()), std::abs(d.y()));
                     if (longest <= kLiveTile) {
-                        reach(boxOf(a, b, m), h);
-                        continue;
+                        reach(a, b, m, h);
+                    } else {
+                        const int pieces = std::min(int(std::ceil(longest / kLiveTile)), 4096);
+                        for (int j = 0; j < pieces; ++j)
+                            reach(a + d * (double(j) / pieces), a + d * (double(j + 1) / pieces),
+                                  m, h);
                     }
-                    const int pieces = std::min(int(std::ceil(longest / kLiveTile)), 4096);
-                    for (int j = 0; j < pieces; ++j)
-                        reach(boxOf(a + d * (double(j) / pieces), a + d * (double(j + 1) / pieces),
-                                    m),
-                              h);
+                    ra = rb;
+                    i += rb;
                 }
             }
         }
         if (st.pointStyle != PointStyle::None) {
             const double m = markerReach(st);
             const quint64 marks = fold(style, 0x3A7);
-            for (const QPointF& q : s.points) reach(boxOf(q, q, m), finish(foldPoint(marks, q)));
+            for (int i = 0; i < mapped.pointsEnd - mapped.pointsBegin; ++i)
+                reach(pts[i], pts[i], m, foldPoint(marks, pts[i]));
         }
     }
+    flush();
 }
 
 void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, Scratch& s,
@@ -646,13 +723,27 @@ void PlotScene::paint(QPainter& p, const QRect& target, const Overlay& overlay, 
     std::optional<TileMask> liveMask;
     if (layer == Layer::Live && overlay.liveOnlyIn && !look.antialias)
         liveMask.emplace(*overlay.liveOnlyIn, target, s.mask);
+    // The points of the live plots as the tile signatures mapped them, when still current.
+    const bool current =
+        overlay.liveStamp != 0 && overlay.liveStamp == s.liveStamp && s.liveTransform == t;
+    auto mapped = current ? s.liveRuns.cbegin() : s.liveRuns.cend();
     const auto drawPlots = [&](bool live) {
         for (const auto& it : plots) {
             if (!it->visible || it->style.live != live) continue;
             if (it->kind == PlotKind::Rectangle || it->kind == PlotKind::Arc)
                 drawBoxPlot(p, *it, t);
-            else if (live && liveMask && drawnInPieces(*it))
-                drawPointPlot(p, *it, t, s, &*liveMask);
+            else if (live && liveMask && drawnInPieces(*it)) {
+                if (mapped != s.liveRuns.end() && mapped->item == it.get()) {
+                    const QPointF* pts = s.livePoints.data() + mapped->pointsBegin;
+                    const int* breaks = s.liveBreaks.data() + mapped->breaksBegin;
+                    drawPointPlotWithin(p, it->style, pts, mapped->pointsEnd - mapped->pointsBegin,
+                                        breaks, mapped->breaksEnd - mapped->breaksBegin, *liveMask,
+                                        s);
+                    ++mapped;
+                } else {
+                    drawPointPlot(p, *it, t, s, &*liveMask);
+                }
+            }
             else
                 drawPointPlot(p, *it, t, s);
         }

@@ -77,10 +77,22 @@ struct Scratch {
     std::vector<QPointF> closed;  // a polygon's points with its first two repeated
     std::vector<QRectF> rects;
     std::vector<QLineF> lines;
-    std::vector<QPointF> distinct;  // a run's points without repeats, for tile signatures
-    std::vector<int> repeats;       // how often each of them comes in a row
     std::vector<QPointF> reached;   // markers within the part repainted
     std::vector<quint8> mask;       // the tiles of the part repainted
+    // The live plots drawn in pieces as the tile signatures mapped them, kept for the paint
+    // of the same frame: one entry per plot, in paint order, over the shared point and break
+    // buffers. Good for as long as `liveStamp` says, and only with the same transform (the
+    // mouse moves the ranges without a change of the plots).
+    struct LiveRun {
+        const PlotItem* item;
+        int pointsBegin, pointsEnd;
+        int breaksBegin, breaksEnd;  // ends of runs, counted within the plot's points
+    };
+    std::vector<LiveRun> liveRuns;
+    std::vector<QPointF> livePoints;
+    std::vector<int> liveBreaks;
+    quint64 liveStamp = 0;
+    PlotTransform liveTransform;
     // Tick labels of the last frame, rebuilt only when the ticks change.
     struct Labels {
         TickSet ticks;
@@ -122,6 +134,9 @@ struct Overlay {
     // The live plots are drawn only where they reach into it (a part repainted over the
     // cached picture; pixels outside it are clipped anyway).
     std::optional<QRegion> liveOnlyIn;
+    // Nonzero: the live plots are as they were when liveTileSignatures was given this stamp,
+    // for the same target, so the points it mapped are drawn as they are.
+    quint64 liveStamp = 0;
 };
 
 class PlotScene {
@@ -148,8 +163,9 @@ class PlotScene {
     // Signatures of the tiles of target (tileColumns x tileRows) for the shown live plots. A
     // live plot whose pixels depend on more than the points near them (fills, dashes, closed
     // outlines, arcs) cannot be told apart: the tiles within its bounds are kTileUnknown.
+    // `stamp` (nonzero) names the state of the live plots, for a paint that follows (Overlay).
     void liveTileSignatures(const QRect& target, const LabelMetrics& m, std::vector<quint64>& sigs,
-                            Scratch& s) const;
+                            Scratch& s, quint64 stamp = 0) const;
 
     int plotAt(const PlotTransform& t, QPointF pixel, double tolerance) const;
 

@@ -33,6 +33,8 @@ class PlotTransform {
     double unitsPerPixelX() const;
     double unitsPerPixelY() const;
 
+    bool operator==(const PlotTransform&) const = default;
+
   private:
     QRectF area_{0, 0, 1, 1};
     AxisRange x_;

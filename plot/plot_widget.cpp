@@ -57,6 +57,9 @@ struct PlotWidget::Impl {
     // Buffers of the frame's bookkeeping, kept so that a frame allocates nothing for them.
     QList<QRect> changedRuns;
     std::vector<int> tileCover;  // per tile: how many of its pixels in the plot area were shown
+    std::vector<QRect> childScan;   // the shown children's places, this frame and as gathered
+    std::vector<QRect> childRects;
+    QRegion childRegion;
 
     enum class Drag { None, Cursor, Band, Pan };
     Drag drag = Drag::None;
@@ -230,7 +233,7 @@ QRect tileRect(int index, int cols) {
 const std::vector<quint64>& PlotWidget::currentTiles() {
     Impl& d = *d_;
     if (d.nextTilesGeneration == d.liveGeneration && d.nextTilesSize == size()) return d.nextTiles;
-    d.scene.liveTileSignatures(rect(), labelMetrics(), d.nextTiles, d.scratch);
+    d.scene.liveTileSignatures(rect(), labelMetrics(), d.nextTiles, d.scratch, d.liveGeneration);
     d.nextTilesGeneration = d.liveGeneration;
     d.nextTilesSize = size();
     return d.nextTiles;
@@ -284,12 +287,19 @@ void PlotWidget::noteShownTiles(const QRegion& painted) {
     const QRect area = d.scene.plotArea(rect(), labelMetrics()).adjusted(-1, -1, 1, 1);
     // What a child widget covers is never shown of this widget: a tile under a button counts
     // as painted when the rest of it is.
-    QRegion covered = painted;
+    // (Their region is gathered anew only when they moved, came or went.)
+    d.childScan.clear();
     for (const QObject* o : children()) {
         const auto* child = qobject_cast<const QWidget*>(o);
         if (child != nullptr && child->isVisible() && !child->isWindow())
-            covered += child->geometry();
+            d.childScan.push_back(child->geometry());
     }
+    if (d.childScan != d.childRects) {
+        d.childRects = d.childScan;
+        d.childRegion = QRegion();
+        for (const QRect& r : d.childRects) d.childRegion += r;
+    }
+    QRegion covered = d.childRegion.isEmpty() ? painted : painted.united(d.childRegion);
     covered &= area;
     // How many pixels of each tile's part of the area are covered (the region's rectangles never
     // overlap): a tile is shown whole when all of them are.
@@ -969,6 +979,8 @@ void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
             d_->scene.y.range = {d_->panY.min - dy, d_->panY.max - dy};
             d_->scene.x.scaling = AxisScaling::Manual;
             d_->scene.y.scaling = AxisScaling::Manual;
+            // The live plots lie elsewhere in the widget now: their tiles are worked out anew.
+            ++d_->liveGeneration;
             update();
             emit rangesChangedByMouse();
             break;
@@ -997,6 +1009,8 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
                 d_->scene.y.range = {std::min(a.y(), b.y()), std::max(a.y(), b.y())};
                 d_->scene.x.scaling = AxisScaling::Manual;
                 d_->scene.y.scaling = AxisScaling::Manual;
+                ++d_->liveGeneration;
+                update();
                 emit rangesChangedByMouse();
             }
         }
@@ -1069,6 +1083,10 @@ void PlotWidget::paintEvent(QPaintEvent* event) {
         }
     p.setClipRegion(region);
     overlay.liveOnlyIn = region;
+    // The live plots as their tiles were worked out for this frame: drawn from the points
+    // mapped then.
+    if (d_->nextTilesGeneration == d_->liveGeneration && d_->nextTilesSize == size())
+        overlay.liveStamp = d_->liveGeneration;
     scene.paint(p, rect(), overlay, d_->scratch, detail::Layer::Live, &metrics);
     p.end();
     noteShownTiles(region);

@@ -9,12 +9,16 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "plot/plot_widget.h"
+#if VQ4_DEMO_SCENE
+#include "emulator/scanner_emulator.h"
+#endif
 
 namespace {
 
@@ -201,6 +205,119 @@ void BM_LiveFrameOnWidget(benchmark::State& state) {
     state.counters["cache_rebuilds"] = double(scene.widget.staticLayerPaints() - staticBefore);
 }
 BENCHMARK(BM_LiveFrameOnWidget)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+#if VQ4_DEMO_SCENE
+// The demo scanner's scene (a room 7.5 m wide and 6 m deep, a pillar, and a person of 0.25 m
+// radius walking to and fro in front of the scanner, a few centimetres a frame at 25 frames a
+// second), as the emulator measures it.
+struct WalkerFrame {
+    std::vector<QPointF> points;
+    std::vector<bool> marked;  // within 1.6 m: inside the protective field
+};
+
+// One pass of the walk there and back (14 s) and of the sideways sway (9 s).
+constexpr int kWalkFrames = 25 * 126;
+
+WalkerFrame walkerInRoom(int frame) {
+    const std::vector<uint16_t> mm = vq4emu::DemoScanner::SceneDistances(frame / 25.0);
+    WalkerFrame f;
+    f.points.resize(kPoints);
+    f.marked.resize(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        // The scanner's 0 degrees on the left, 90 straight ahead.
+        const double a = angleOf(i);
+        const double r = mm[size_t(i)] / 1000.0;
+        f.points[size_t(i)] = QPointF(-r * std::cos(a), r * std::sin(a));
+        f.marked[size_t(i)] = r < 1.6;
+    }
+    return f;
+}
+
+// Counts what the widget's paints cover.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget& w) { w.installEventFilter(this); }
+    quint64 paints = 0;
+    quint64 rects = 0;
+    quint64 pixels = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        ++paints;
+        for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) {
+            ++rects;
+            pixels += quint64(r.width()) * quint64(r.height());
+        }
+        return false;
+    }
+};
+
+// The measure page against the demo scanner, frame by frame: the graph at the program's size
+// (994 x 548, its pan buttons on it) with the fourteen field outlines in the cached picture,
+// and each scan drawn as the page draws it, runs of marked and unmarked points replaced in one
+// batch, then painted as the event loop does it. Counted per frame: paints, rectangles and
+// pixels repainted; the time is that of a frame. Under callgrind, the instructions of one frame.
+void BM_WalkerInRoomOnWidget(benchmark::State& state) {
+    PlotWidget widget;
+    widget.resize(994, 548);
+    widget.setEqualScale(true);
+    widget.setAxisRanges(-4.5, 4.5, -0.6, 6.2);
+    for (int f = 0; f < kFields; ++f) {
+        PlotStyle s;
+        s.color = f % 2 == 0 ? 0xC0C0C0 : 0x808080;
+        s.lineWidth = 2;
+        widget.addXY(fieldOutline(f), s);
+    }
+    for (int b = 0; b < 5; ++b) {
+        auto* button = new QPushButton(&widget);
+        button->setGeometry(994 - 40, 10 + 35 * b, 30, 30);
+        button->setAutoFillBackground(true);
+    }
+    std::vector<WalkerFrame> frames;
+    for (int i = 0; i < kWalkFrames; ++i) frames.push_back(walkerInRoom(i));
+    std::vector<int> runs;
+    const auto show = [&](const WalkerFrame& f) {
+        PlotWidget::Batch batch(widget);
+        for (int h : runs) widget.deletePlot(h);
+        runs.clear();
+        const auto run = [&](int first, int last, bool marked) {
+            PlotStyle s;
+            s.color = marked ? 0xFF0000 : 0xFFFF00;
+            s.lineWidth = 4;
+            s.live = true;
+            runs.push_back(widget.addXY(
+                std::span<const QPointF>(f.points).subspan(size_t(first), size_t(last - first + 1)),
+                s));
+        };
+        // Neighbouring runs share their boundary point.
+        int first = 0;
+        for (int i = 1; i < kPoints; ++i)
+            if (f.marked[size_t(i)] != f.marked[size_t(first)]) {
+                run(first, i, f.marked[size_t(first)]);
+                first = i;
+            }
+        run(first, kPoints - 1, f.marked[size_t(first)]);
+    };
+    widget.show();
+    show(frames[0]);
+    QCoreApplication::processEvents();
+    PaintCounter counter(widget);
+    const quint64 staticBefore = widget.staticLayerPaints();
+    size_t n = 1;
+    for (auto _ : state) {
+        show(frames[n++ % frames.size()]);
+        QCoreApplication::processEvents();
+    }
+    const double frameCount = double(state.iterations());
+    state.counters["paints_per_frame"] = double(counter.paints) / frameCount;
+    state.counters["rects_per_frame"] = double(counter.rects) / frameCount;
+    state.counters["pixels_per_frame"] = double(counter.pixels) / frameCount;
+    state.counters["cache_rebuilds"] = double(widget.staticLayerPaints() - staticBefore);
+}
+// Every frame of the walk once, so that each run sees the same frames.
+BENCHMARK(BM_WalkerInRoomOnWidget)->Iterations(kWalkFrames)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "plot/plot_scene.h"
 #include "plot_test_support.h"
 #include "support/wait.h"
 
@@ -208,6 +209,37 @@ TEST_F(LiveLayer, ALongSegmentRepaintsTheTilesAlongItNotItsBounds) {
     EXPECT_TRUE(shownIsPictured(w));
 }
 
+TEST_F(LiveLayer, ASegmentMovedWithinTheSameTilesIsRepainted) {
+    // A segment a little longer than a tile, across a boundary between tiles: it is looked at
+    // in pieces that each reach the same tiles. Moved by a pixel or two it stays within them,
+    // and still its old pixels go and its new ones come.
+    constexpr int kTile = detail::kLiveTile;
+    const QPoint centre = w.plotArea().center();
+    const double bx = (centre.x() / kTile) * kTile;
+    const double by = (centre.y() / kTile) * kTile;
+    const double half = kTile * 0.625;
+    struct Case {
+        const char* what;
+        QPointF from;
+        QPointF to;
+        QPointF step;
+    };
+    const Case cases[] = {
+        {"across a row boundary", {bx + 10, by - half}, {bx + 10, by + half}, {2, 0}},
+        {"across a column boundary", {bx - half, by + 10}, {bx + half, by + 10}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const std::vector<QPointF> pts = {w.pixelToGraph(c.from + c.step * k),
+                                              w.pixelToGraph(c.to + c.step * k)};
+            paintAfter([&] { w.setPlotData(contour, pts); });
+            ASSERT_TRUE(shownIsPictured(w));
+        }
+    }
+}
+
 TEST_F(LiveLayer, FramesOfEveryStyleShowWhatAFreshPictureShows) {
     // Frames as the measurement display draws them (runs deleted and added anew), with a
     // contour that crosses itself, repeats points and has gaps; each frame moves a part of it.
@@ -263,6 +295,38 @@ TEST_F(LiveLayer, FramesOfEveryStyleShowWhatAFreshPictureShows) {
         }
         contour = runs.front();
         for (size_t k = 1; k < runs.size(); ++k) w.deletePlot(runs[k]);
+    }
+}
+
+TEST_F(LiveLayer, RunsOfEqualLengthAndGapsWhereTheRunBeforeEndedAreEachShown) {
+    // The live runs of a frame are worked out together: each run's ends and gaps are its own,
+    // whatever the counts of the runs before it (runs of equal length, a gap at the index
+    // where the run before ended).
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    std::vector<int> runs = {contour};
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        std::vector<QPointF> pts = room();
+        for (int i = 40 + 30 * frame; i < 50 + 30 * frame; ++i) pts[size_t(i)] *= 0.8;
+        paintAfter([&] {
+            PlotWidget::Batch batch(w);
+            for (int h : runs) w.deletePlot(h);
+            runs.clear();
+            // 30 points; 60 with a gap at 30 (runs of 30 and 29); 59; the rest.
+            const int lengths[] = {30, 60, 59, 54};
+            size_t first = 0;
+            for (int k = 0; k < 4; ++k) {
+                PlotStyle st;
+                st.live = true;
+                st.color = k % 2 ? 0xFF0000 : 0xFFFF00;
+                st.lineWidth = 3;
+                std::vector<QPointF> run(pts.begin() + first, pts.begin() + first + lengths[k]);
+                if (k == 1) run[30] = QPointF(gap, gap);
+                runs.push_back(w.addXY(run, st));
+                first += size_t(lengths[k]) - 1;  // neighbouring runs share their boundary point
+            }
+        });
+        ASSERT_TRUE(shownIsPictured(w));
     }
 }
 
@@ -415,6 +479,17 @@ TEST_F(LiveLayer, TheWidgetShowsWhatItsPictureShows) {
              w.setPlotData(contour, x, y);
          }},
         {"cursor", [&] { w.setCursorPosition(1, QPointF(-2, 7)); }},
+        // The ranges moved by the mouse, with no new frame: the live plots move with them.
+        {"panned by the mouse",
+         [&] {
+             w.setInteraction(Interaction::Pan);
+             test::drag(w, w.graphToPixel(QPointF(0, 10)), w.graphToPixel(QPointF(2, 11)));
+         }},
+        {"zoomed by the mouse",
+         [&] {
+             w.setInteraction(Interaction::ZoomRect);
+             test::drag(w, w.graphToPixel(QPointF(-6, 4)), w.graphToPixel(QPointF(5, 16)));
+         }},
         {"static plot", [&] { w.setPlotColor(field, 0xFF00FF); }},
         {"live plot hidden", [&] { w.setPlotVisible(contour, false); }},
         {"resized", [&] { w.resize(360, 280); }},
