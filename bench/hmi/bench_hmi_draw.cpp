@@ -797,23 +797,63 @@ BENCHMARK(BM_ProgramCpuAgainstEmulator)
 // and the window system's handoff, without reading a line or drawing a contour).
 class BareWidget : public QWidget {
   public:
-    // Repainting on its own timer, or only when asked (by a reader of a line).
-    explicit BareWidget(bool ticking = true) {
+    // Repainting on its own timer, or only when asked (by a reader of a line). With
+    // `programArea`, each frame repaints as much of it as a frame of the demo scanner repaints
+    // of the program's graph (ten 104 x 32 strips of 32-pixel tiles, about 33,000 pixels, moving
+    // along a ring from frame to frame), each strip copied from a kept picture as the graph
+    // copies its changed tiles: reading a line and showing each frame at the program's size of
+    // repaint, without decoding or drawing anything.
+    explicit BareWidget(bool ticking = true, bool programArea = false)
+        : programArea_(programArea) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         resize(1000, 550);
+        if (programArea_) {
+            picture_ = QImage(size(), QImage::Format_RGB32);
+            picture_.fill(Qt::black);
+            QPainter p(&picture_);
+            p.setPen(Qt::darkGray);
+            for (int x = 0; x < width(); x += 50) p.drawLine(x, 0, x, height());
+            for (int y = 0; y < height(); y += 50) p.drawLine(0, y, width(), y);
+        }
         tick_.callOnTimeout([this] { frame(); });
         if (ticking) tick_.start(40);
     }
-    void frame() { update(QRect(200, 200, 64, 64)); }
+    void frame() {
+        if (!programArea_) {
+            update(QRect(200, 200, 64, 64));
+            return;
+        }
+        constexpr double kPi = 3.14159265358979323846;
+        QRegion strips;
+        for (int k = 0; k < 10; ++k) {
+            const double a = 2 * kPi * k / 10.0 + 0.035 * turn_;
+            const int x = int(500 + 380 * std::cos(a)) / 32 * 32;
+            const int y = int(275 + 200 * std::sin(a)) / 32 * 32;
+            strips += QRect(x, y, 104, 32);
+        }
+        ++turn_;
+        update(strips);
+    }
     unsigned framesPainted() const { return frames_; }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        p.fillRect(rect(), (++frames_ % 2) != 0 ? Qt::black : Qt::darkGray);
+        ++frames_;
+        if (!programArea_) {
+            p.fillRect(rect(), (frames_ % 2) != 0 ? Qt::black : Qt::darkGray);
+            return;
+        }
+        for (const QRect& r : event->region()) {
+            p.setClipRect(r);
+            p.drawImage(r, picture_, r);
+        }
     }
 
   private:
+    bool programArea_;
+    QImage picture_;
+    int turn_ = 0;
     QTimer tick_;
     unsigned frames_ = 0;
 };
@@ -842,9 +882,9 @@ int bare(int argc, char** argv) {
 // The bare window, repainted once for each frame a thread of its own reads from a line (a
 // pseudo terminal the bench feeds 281-byte frames, as long as the demo scanner's, 25 a second):
 // the least a program that reads a serial line in a thread and shows each frame pays here.
-int bareReader(int argc, char** argv) {
+int bareReader(int argc, char** argv, bool programArea) {
     QApplication app(argc, argv);
-    BareWidget widget(false);
+    BareWidget widget(false, programArea);
     widget.show();
     const int fd = ::open(argv[2], O_RDWR | O_NOCTTY);
     if (fd < 0) return 1;
@@ -987,7 +1027,9 @@ class Watchdog {
 // thread of its own reads from a fed line (`BM_BareWindowCpuAt25Frames/…/reading_a_line:1`),
 // each in a process of its own, measured over the same seconds: whatever the machine does
 // meanwhile weighs on both alike, and their ratio is what the program adds to reading a line
-// and showing each frame. Second argument: busy threads per core beside both, in a process of
+// and showing each frame. Beside them the same window repainting as much a frame as the program
+// repaints of its graph (`--bare-reader-area`): the ratio to it is what the program adds to
+// reading a line and showing a frame of that size. Second argument: busy threads per core beside both, in a process of
 // their own. After 5 s, the CPU of each over the run's seconds (VQ4_BENCH_CPU_SECONDS as
 // above) as a share of one core, the ratio, and the frames each painted a second.
 void BM_ProgramBesideBareReader(benchmark::State& state) {
@@ -1005,6 +1047,7 @@ void BM_ProgramBesideBareReader(benchmark::State& state) {
     const std::string emulatorLog = (home / "emulator.log").string();
     const std::string programLog = (home / "program.log").string();
     const std::string bareLog = (home / "bare.log").string();
+    const std::string areaLog = (home / "bare_area.log").string();
     for (auto _ : state) {
         OperatedProgram operated(env.get(), emulatorLog, programLog);
         watchdog.watch(operated.emulatorPid());
@@ -1012,15 +1055,22 @@ void BM_ProgramBesideBareReader(benchmark::State& state) {
         watchdog.watch(operated.programPid());
         if (!started) return;
         const pid_t program = operated.programPid();
+        // The bare reading window, and the same repainting as much a frame as the program does.
         FedLine line;
-        if (!line.ok()) {
+        FedLine areaLine;
+        if (!line.ok() || !areaLine.ok()) {
             state.SkipWithError("cannot open a pseudo terminal");
             return;
         }
         Child window(g_self, {"--bare-reader", line.path()}, env.get(), bareLog);
         watchdog.watch(window.pid());
-        if (window.pid() <= 0 || !waitForLine(bareLog, "frames", 60)) {
-            state.SkipWithError(("the bare reading window did not start, see " + bareLog).c_str());
+        Child areaWindow(g_self, {"--bare-reader-area", areaLine.path()}, env.get(), areaLog);
+        watchdog.watch(areaWindow.pid());
+        if (window.pid() <= 0 || !waitForLine(bareLog, "frames", 60) || areaWindow.pid() <= 0 ||
+            !waitForLine(areaLog, "frames", 60)) {
+            state.SkipWithError(
+                ("the bare reading windows did not start, see " + bareLog + " and " + areaLog)
+                    .c_str());
             return;
         }
         BusyMachine machine(busy);
@@ -1032,17 +1082,21 @@ void BM_ProgramBesideBareReader(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const PaintCounts programBefore = lastPaintCounts(programLog);
         const PaintCounts bareBefore = lastPaintCounts(bareLog);
+        const PaintCounts areaBefore = lastPaintCounts(areaLog);
         const double programCpu = cpuSeconds(program);
         const double bareCpu = cpuSeconds(window.pid());
+        const double areaCpu = cpuSeconds(areaWindow.pid());
         const auto start = std::chrono::steady_clock::now();
         for (int s = 1; s <= seconds; ++s)
             std::this_thread::sleep_until(start + std::chrono::seconds(s));
         const double programUsed = cpuSeconds(program) - programCpu;
         const double bareUsed = cpuSeconds(window.pid()) - bareCpu;
+        const double areaUsed = cpuSeconds(areaWindow.pid()) - areaCpu;
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const PaintCounts programAfter = lastPaintCounts(programLog);
         const PaintCounts bareAfter = lastPaintCounts(bareLog);
+        const PaintCounts areaAfter = lastPaintCounts(areaLog);
         state.SetIterationTime(wall);
         auto perSecond = [](const PaintCounts& before, const PaintCounts& after) {
             return after.at > before.at ? (after.frames - before.frames) / (after.at - before.at)
@@ -1053,6 +1107,9 @@ void BM_ProgramBesideBareReader(benchmark::State& state) {
         state.counters["program_to_bare_reader"] = bareUsed > 0 ? programUsed / bareUsed : 0.0;
         state.counters["program_frames_per_s"] = perSecond(programBefore, programAfter);
         state.counters["bare_reader_frames_per_s"] = perSecond(bareBefore, bareAfter);
+        state.counters["bare_area_cpu_percent"] = 100.0 * areaUsed / wall;
+        state.counters["program_to_bare_area"] = areaUsed > 0 ? programUsed / areaUsed : 0.0;
+        state.counters["bare_area_frames_per_s"] = perSecond(areaBefore, areaAfter);
     }
     fs::remove_all(home);
 }
@@ -1068,7 +1125,10 @@ BENCHMARK(BM_ProgramBesideBareReader)
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--bare") == 0) return bare(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--bare-reader") == 0) return bareReader(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--bare-reader") == 0)
+        return bareReader(argc, argv, false);
+    if (argc == 3 && std::strcmp(argv[1], "--bare-reader-area") == 0)
+        return bareReader(argc, argv, true);
     hmiInstallProgramParts(hmiProgramPages());
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
     if (argc == 2 && std::strcmp(argv[1], "--operate") == 0) return operate();
