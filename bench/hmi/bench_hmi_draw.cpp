@@ -24,7 +24,8 @@
 //  - BM_ProgramBesideBareReader: the two before, the operated program against the demo scanner
 //    and the bare window reading a line, run at once over the same seconds, once on an idle
 //    machine and once beside two busy threads per core: the CPU of each, their ratio and the
-//    frames each painted a second.
+//    frames each painted a second; beside them the bare reading window repainting as much a
+//    frame as the program repaints of its graph.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_draw
 // Without a display it runs on the offscreen platform.
 
@@ -687,6 +688,11 @@ PaintCounts lastPaintCounts(const std::string& log) {
     return counts;
 }
 
+// Frames painted a second between two reports of a log.
+double framesPerSecond(const PaintCounts& before, const PaintCounts& after) {
+    return after.at > before.at ? (after.frames - before.frames) / (after.at - before.at) : 0.0;
+}
+
 // True once a line of the log starts with `prefix`, false when none did within `seconds`.
 bool waitForLine(const std::string& log, const std::string& prefix, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -719,8 +725,7 @@ std::pair<PaintCounts, PaintCounts> measureChild(benchmark::State& state, pid_t 
     state.counters["cpu_median_60s_percent"] = cpu.medianPercent;
     state.counters["cpu_worst_60s_percent"] = cpu.worstPercent;
     state.counters["windows"] = cpu.windows;
-    state.counters["frames_painted_per_s"] =
-        after.at > before.at ? (after.frames - before.frames) / (after.at - before.at) : 0.0;
+    state.counters["frames_painted_per_s"] = framesPerSecond(before, after);
     return {before, after};
 }
 
@@ -1023,15 +1028,40 @@ class Watchdog {
     std::thread thread_;  // last: it starts with the members above in place
 };
 
+// A process measured over the same seconds as others: its CPU and the frames its log reports.
+class Watched {
+  public:
+    Watched(pid_t pid, std::string log) : pid_(pid), log_(std::move(log)) {}
+    void start() {
+        atStart_ = lastPaintCounts(log_);
+        cpuAtStart_ = cpuSeconds(pid_);
+    }
+    // Since start(): CPU seconds taken and frames painted a second.
+    struct Use {
+        double cpuSeconds;
+        double framesPerS;
+    };
+    Use finish() const {
+        return {cpuSeconds(pid_) - cpuAtStart_, framesPerSecond(atStart_, lastPaintCounts(log_))};
+    }
+
+  private:
+    pid_t pid_;
+    std::string log_;
+    double cpuAtStart_ = 0;
+    PaintCounts atStart_;
+};
+
 // The operated program against the demo scanner and the bare window repainted for each frame a
 // thread of its own reads from a fed line (`BM_BareWindowCpuAt25Frames/…/reading_a_line:1`),
 // each in a process of its own, measured over the same seconds: whatever the machine does
 // meanwhile weighs on both alike, and their ratio is what the program adds to reading a line
 // and showing each frame. Beside them the same window repainting as much a frame as the program
 // repaints of its graph (`--bare-reader-area`): the ratio to it is what the program adds to
-// reading a line and showing a frame of that size. Second argument: busy threads per core beside both, in a process of
-// their own. After 5 s, the CPU of each over the run's seconds (VQ4_BENCH_CPU_SECONDS as
-// above) as a share of one core, the ratio, and the frames each painted a second.
+// reading a line and showing a frame of that size. Second argument: busy threads per core
+// beside them, in a process of their own. After 5 s, the CPU of each over the run's seconds
+// (VQ4_BENCH_CPU_SECONDS as above) as a share of one core, the ratios, and the frames each
+// painted a second.
 void BM_ProgramBesideBareReader(benchmark::State& state) {
     const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
     const int seconds =
@@ -1080,36 +1110,29 @@ void BM_ProgramBesideBareReader(benchmark::State& state) {
             return;
         }
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        const PaintCounts programBefore = lastPaintCounts(programLog);
-        const PaintCounts bareBefore = lastPaintCounts(bareLog);
-        const PaintCounts areaBefore = lastPaintCounts(areaLog);
-        const double programCpu = cpuSeconds(program);
-        const double bareCpu = cpuSeconds(window.pid());
-        const double areaCpu = cpuSeconds(areaWindow.pid());
+        Watched watched[] = {{program, programLog}, {window.pid(), bareLog},
+                             {areaWindow.pid(), areaLog}};
+        for (Watched& w : watched) w.start();
         const auto start = std::chrono::steady_clock::now();
         for (int s = 1; s <= seconds; ++s)
             std::this_thread::sleep_until(start + std::chrono::seconds(s));
-        const double programUsed = cpuSeconds(program) - programCpu;
-        const double bareUsed = cpuSeconds(window.pid()) - bareCpu;
-        const double areaUsed = cpuSeconds(areaWindow.pid()) - areaCpu;
+        const Watched::Use programUse = watched[0].finish();
+        const Watched::Use bareUse = watched[1].finish();
+        const Watched::Use areaUse = watched[2].finish();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const PaintCounts programAfter = lastPaintCounts(programLog);
-        const PaintCounts bareAfter = lastPaintCounts(bareLog);
-        const PaintCounts areaAfter = lastPaintCounts(areaLog);
         state.SetIterationTime(wall);
-        auto perSecond = [](const PaintCounts& before, const PaintCounts& after) {
-            return after.at > before.at ? (after.frames - before.frames) / (after.at - before.at)
-                                        : 0.0;
-        };
+        const double programUsed = programUse.cpuSeconds;
+        const double bareUsed = bareUse.cpuSeconds;
+        const double areaUsed = areaUse.cpuSeconds;
         state.counters["program_cpu_percent"] = 100.0 * programUsed / wall;
         state.counters["bare_reader_cpu_percent"] = 100.0 * bareUsed / wall;
         state.counters["program_to_bare_reader"] = bareUsed > 0 ? programUsed / bareUsed : 0.0;
-        state.counters["program_frames_per_s"] = perSecond(programBefore, programAfter);
-        state.counters["bare_reader_frames_per_s"] = perSecond(bareBefore, bareAfter);
+        state.counters["program_frames_per_s"] = programUse.framesPerS;
+        state.counters["bare_reader_frames_per_s"] = bareUse.framesPerS;
         state.counters["bare_area_cpu_percent"] = 100.0 * areaUsed / wall;
         state.counters["program_to_bare_area"] = areaUsed > 0 ? programUsed / areaUsed : 0.0;
-        state.counters["bare_area_frames_per_s"] = perSecond(areaBefore, areaAfter);
+        state.counters["bare_area_frames_per_s"] = areaUse.framesPerS;
     }
     fs::remove_all(home);
 }
