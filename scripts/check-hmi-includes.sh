@@ -19,13 +19,19 @@
 # the .d files of a build without it): each file of the project a source of the program read must
 # be reached by the includes the check followed from that source, else something walked around
 # it and it is named.
+# Each pass is one process over all files (one find, one awk that reads every file, resolves its
+# includes and judges them, and what the compiler read): a process costs more than the files it
+# reads, the more so on a loaded machine; tsort runs only to name the loops of a graph that has one.
 # Usage: scripts/check-hmi-includes.sh [root [compile_commands.json [build dir]]]
 #   (root defaults to the repository's hmi/; the library is looked for beside it)
 # Exit status: 0 clean, 1 a cycle or a layer violation, 2 a bad root or file.
 set -euo pipefail
 export LC_ALL=C
 
-root=${1:-"$(dirname "$0")/../hmi"}
+here=${BASH_SOURCE[0]%/*}
+[[ $here != "${BASH_SOURCE[0]}" ]] || here=.
+[[ $here == /* ]] || here=$PWD/$here
+root=${1:-"$here/../hmi"}
 commands=${2:-}
 build=${3:-}
 if [[ ! -d $root ]]; then
@@ -40,83 +46,50 @@ if [[ -n $build && ! -d $build ]]; then
     echo "check-hmi-includes: no folder $build" >&2
     exit 2
 fi
-root=$(cd "$root" && pwd -P)
-project=$(dirname "$root")
-top=$(basename "$root")
+# From here on the project is the working folder; the files given are taken from where they were
+# named.
+[[ -z $commands || $commands == /* ]] || commands=$PWD/$commands
+[[ -z $build || $build == /* ]] || build=$PWD/$build
+cd -P "$root"
+root=$PWD
+project=${root%/*}
+top=${root##*/}
+cd "$project"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# Every file of the program, of the library and of the parts beside it, relative to the project,
-# with the file it is once links are followed ("<path> <real path>"; outside the project the real
-# path is empty).
-(cd "$project" && for d in "$top" vq4_dll plot vq4graph; do [[ ! -d $d ]] || find -L "$d" -type f; done |
-    sort) >"$work/paths"
-(cd "$project" && tr '\n' '\0' <"$work/paths" | xargs -0r realpath -m --relative-to=. --) |
-    sed 's|^\.\./.*$||' | paste -d' ' "$work/paths" - >"$work/known"
-# The sources of the program, each once by its real path.
-awk -v top="$top" '$2 ~ ("^" top "/") && $2 ~ /\.(h|hh|hpp|hxx|cpp|cc|cxx|c|inc|inl|ipp|tcc)$/ {
-    print substr($2, length(top) + 2) }' "$work/known" | sort -u >"$work/files"
-
-# The include folders of each target, relative to the project ("." for the project itself), one
-# "<target> <folder>" a line in search order. The panel layer is a target of its own (ui/); the
-# rest of the program is the other.
-if [[ -n $commands ]]; then
-    # -I, -iquote and -isystem folders of the program's sources as the build compiles them.
-    tr -d '\r' <"$commands" | awk -v project="$project" -v top="$top" '
-        function normal(p,    n, parts, out, depth, i) {
-            n = split(p, parts, "/")
-            depth = 0
-            for (i = 1; i <= n; i++) {
-                if (parts[i] == "" || parts[i] == ".") continue
-                if (parts[i] == "..") { if (depth > 0) depth--; continue }
-                out[++depth] = parts[i]
-            }
-            p = ""
-            for (i = 1; i <= depth; i++) p = p "/" out[i]
-            return p == "" ? "/" : p
-        }
-        function flush(    n, words, i, dir, target) {
-            if (file == "" || command == "") { file = ""; command = ""; return }
-            if (index(file, project "/" top "/") != 1) { file = ""; command = ""; return }
-            target = index(file, project "/" top "/ui/") == 1 ? "ui" : "program"
-            n = split(command, words, " ")
-            for (i = 1; i <= n; i++) {
-                dir = ""
-                if (words[i] ~ /^-(I|iquote|isystem)$/ && i < n) dir = words[++i]
-                else if (words[i] ~ /^-I./) dir = substr(words[i], 3)
-                else if (words[i] ~ /^-iquote./) dir = substr(words[i], 8)
-                if (dir == "") continue
-                dir = normal(dir)
-                if (dir == project) dir = "."
-                else if (index(dir, project "/") == 1) dir = substr(dir, length(project) + 2)
-                else continue
-                if (!((target, dir) in seen)) { seen[target, dir] = 1; print target, dir }
-            }
-            file = ""; command = ""
-        }
-        /"file"[ \t]*:/ { file = $0; sub(/^[^:]*:[ \t]*"/, "", file); sub(/".*$/, "", file) }
-        /"command"[ \t]*:/ { command = $0; sub(/^[^:]*:[ \t]*"/, "", command); sub(/"[ \t,]*$/, "", command) }
-        /^[ \t]*}/ { flush() }
-    ' >"$work/search"
-    if [[ ! -s $work/search ]]; then
-        echo "check-hmi-includes: $commands names no source under $root" >&2
-        exit 2
+# Every file of the program, of the library and of the parts beside it ("F <path>"), and every
+# link among them ("L <path>"), relative to the project; one find.
+dirs=()
+for d in "$top" vq4_dll plot vq4graph; do [[ ! -d $d ]] || dirs+=("$d"); done
+listing=$(find -L "${dirs[@]}" \( -xtype l -printf 'L %p\n' \) , \( -type f -printf 'F %p\n' \))
+# A file reached through a link is the file the link points to: those (and only those) are made
+# real, in one realpath; outside the project the real path is empty.
+real=""
+if [[ $listing == "L "* || $listing == *$'\nL '* ]]; then
+    mapfile -t under < <(awk '/^L / { link[++n] = substr($0, 3); next } { file[++m] = substr($0, 3) }
+        END {
+            for (j = 1; j <= m; j++)
+                for (i = 1; i <= n; i++)
+                    if (file[j] == link[i] || index(file[j], link[i] "/") == 1) { print file[j]; break }
+        }' <<<"$listing")
+    if ((${#under[@]} > 0)); then
+        mapfile -t made < <(realpath -m --relative-to=. -- "${under[@]}")
+        for i in "${!under[@]}"; do
+            r=${made[$i]}
+            [[ $r != ../* ]] || r=""
+            real+="${under[$i]}"$'\t'"$r"$'\n'
+        done
     fi
-else
-    # As hmi/CMakeLists.txt, hmi/ui/CMakeLists.txt and the libraries the program links give
-    # them: the panel layer finds hmi/; the rest hmi/, the library's exported interface and,
-    # through the plot's folder, the whole project.
-    printf '%s\n' "ui $top" "program $top" "program vq4_dll/include" "program ." >"$work/search"
 fi
-# The library and the parts beside it find each other as vq4_dll/CMakeLists.txt gives them.
-printf '%s\n' "library vq4_dll" "library vq4_dll/include" "library ." >>"$work/search"
 
-# One awk pass reads every file of the program and every file its includes reach, resolves their
-# includes along the search path against the known files and writes the module arrows (edges),
-# the layer violations (layers) and every include as file to file, by real paths (includes).
-awk -v project="$project" -v top="$top" -v known="$work/known" -v search="$work/search" \
-    -v edges="$work/edges" -v layers="$work/layers" -v includes="$work/includes" '
+# One awk reads the include folders of each target, every file of the program and every file its
+# includes reach; it resolves the includes along the search path against the known files, judges
+# the layers and the module arrows, and then (from its input) what the compiler read. It prints
+# "E <module> <module>" for each arrow when the arrows hold a loop, "V <violation>" a line, and
+# last "# <modules> <arrows> <sources read> <loop>".
+reads() {
+    if [[ -n $build ]]; then "$here/compiler-reads.sh" "$build" "$project"; fi
+}
+judged=$(reads | awk -v project="$project" -v top="$top" -v commands="$commands" '
     function dirname(p) { return p ~ /\// ? substr(p, 1, match(p, /\/[^\/]*$/) - 1) : "" }
     function module(p) { sub(/\.[^.\/]*$/, "", p); return p }
     # Folds "." and ".." out of a path; "" when it climbs above the project.
@@ -135,6 +108,19 @@ awk -v project="$project" -v top="$top" -v known="$work/known" -v search="$work/
         p = ""
         for (i = 1; i <= depth; i++) p = p (i > 1 ? "/" : "") out[i]
         return p
+    }
+    # The same for an absolute path of compile_commands.json, which stays absolute.
+    function absolute(p,    n, parts, out, depth, i) {
+        n = split(p, parts, "/")
+        depth = 0
+        for (i = 1; i <= n; i++) {
+            if (parts[i] == "" || parts[i] == ".") continue
+            if (parts[i] == "..") { if (depth > 0) depth--; continue }
+            out[++depth] = parts[i]
+        }
+        p = ""
+        for (i = 1; i <= depth; i++) p = p "/" out[i]
+        return p == "" ? "/" : p
     }
     # The file an include of <from> (relative to the project) names, by its real path relative to
     # the project, as the compiler finds it; "" when it is none of the known files.
@@ -188,25 +174,103 @@ awk -v project="$project" -v top="$top" -v known="$work/known" -v search="$work/
         return "the library'"'"'s internals outside the library facade"
     }
     function enqueue(p) { if (!(p in queued)) { queued[p] = 1; queue[++nqueue] = p } }
-    BEGIN {
-        while ((getline line < known) > 0) {
-            split(line, w, " ")
-            file[w[1]] = w[2]
-        }
-        close(known)
-        while ((getline line < search) > 0) {
-            split(line, w, " ")
-            folder[w[1], ++nsearch[w[1]]] = w[2]
-        }
-        close(search)
+    function violation(text) { if (!(text in said)) { said[text] = 1; print "V " text } }
+    function search(target, dir) {
+        if (!((target, dir) in searched)) { searched[target, dir] = 1; folder[target, ++nsearch[target]] = dir }
     }
-    { enqueue(top "/" $0); if ($0 ~ /^library\//) facade = 1 }
-    END {
-        for (q = 1; q <= nqueue; q++) {
-            path = queue[q]
+    # The -I, -iquote and -isystem folders of the program'"'"'s sources as the build compiles them,
+    # relative to the project ("." for the project itself), in search order. The panel layer is a
+    # target of its own (ui/); the rest of the program is the other.
+    function flush(    n, words, i, dir, target) {
+        if (cfile == "" || command == "") { cfile = ""; command = ""; return }
+        if (index(cfile, project "/" top "/") != 1) { cfile = ""; command = ""; return }
+        target = index(cfile, project "/" top "/ui/") == 1 ? "ui" : "program"
+        n = split(command, words, " ")
+        for (i = 1; i <= n; i++) {
+            dir = ""
+            if (words[i] ~ /^-(I|iquote|isystem)$/ && i < n) dir = words[++i]
+            else if (words[i] ~ /^-I./) dir = substr(words[i], 3)
+            else if (words[i] ~ /^-iquote./) dir = substr(words[i], 8)
+            if (dir == "") continue
+            dir = absolute(dir)
+            if (dir == project) dir = "."
+            else if (index(dir, project "/") == 1) dir = substr(dir, length(project) + 2)
+            else continue
+            search(target, dir)
+        }
+        cfile = ""; command = ""
+    }
+    # The modules of the arrows that lie on a loop, by depth-first search; 1 when there is one.
+    function loops(    m, k, v, stack, at, n, a, b, state) {
+        for (v in node) state[v] = 0
+        for (v in node) {
+            if (state[v] != 0) continue
+            n = 1; stack[1] = v; at[1] = 0; state[v] = 1
+            while (n > 0) {
+                a = stack[n]
+                if (at[n] < nout[a]) {
+                    b = succ[a, ++at[n]]
+                    if (state[b] == 1) return 1
+                    if (state[b] == 0) { state[b] = 1; stack[++n] = b; at[n] = 0 }
+                } else { state[a] = 2; n-- }
+            }
+        }
+        return 0
+    }
+    BEGIN {
+        # Every known file, with the file it is once links are followed.
+        # The listing comes on file descriptor 3, the real paths of those reached through a link
+        # ("<path>\t<real path>") on 4.
+        while ((getline line < "/dev/fd/4") > 0) {
+            k = index(line, "\t")
+            if (k > 0) through[substr(line, 1, k - 1)] = substr(line, k + 1)
+        }
+        while ((getline line < "/dev/fd/3") > 0) {
+            if (substr(line, 1, 2) != "F ") continue
+            p = substr(line, 3)
+            file[p] = (p in through) ? through[p] : p
+        }
+        if (commands != "") {
+            while ((getline line < commands) > 0) {
+                gsub(/\r/, "", line)
+                if (line ~ /"file"[ \t]*:/) { cfile = line; sub(/^[^:]*:[ \t]*"/, "", cfile); sub(/".*$/, "", cfile) }
+                if (line ~ /"command"[ \t]*:/) { command = line; sub(/^[^:]*:[ \t]*"/, "", command); sub(/"[ \t,]*$/, "", command) }
+                if (line ~ /^[ \t]*}/) flush()
+            }
+            close(commands)
+            if (nsearch["ui"] + nsearch["program"] == 0) {
+                print "check-hmi-includes: " commands " names no source under " project "/" top > "/dev/stderr"
+                refused = 1
+                exit 2
+            }
+        } else {
+            # As hmi/CMakeLists.txt, hmi/ui/CMakeLists.txt and the libraries the program links
+            # give them: the panel layer finds hmi/; the rest hmi/, the library'"'"'s exported
+            # interface and, through the plot'"'"'s folder, the whole project.
+            search("ui", top); search("program", top); search("program", "vq4_dll/include"); search("program", ".")
+        }
+        # The library and the parts beside it find each other as vq4_dll/CMakeLists.txt gives them.
+        search("library", "vq4_dll"); search("library", "vq4_dll/include"); search("library", ".")
+
+        # The sources of the program, each once by its real path.
+        for (p in file) {
+            q = file[p]
+            if (q !~ ("^" top "/") || q !~ /\.(h|hh|hpp|hxx|cpp|cc|cxx|c|inc|inl|ipp|tcc)$/) continue
+            q = substr(q, length(top) + 2)
+            if (q in source) continue
+            source[q] = 1
+            nsources++
+            if (!(module(q) in modules)) { modules[module(q)] = 1; nmodules++ }
+            if (q ~ /^library\//) facade = 1
+        }
+        for (q in source) enqueue(top "/" q)
+
+        # Read every file of the queue, which grows by what its includes reach.
+        for (qi = 1; qi <= nqueue; qi++) {
+            path = queue[qi]
             rel = program(path)
             from = rel
-            if (rel != "" && !placed(rel)) print rel ": a folder no layer names" > layers
+            if (rel != "" && !placed(rel)) violation(rel ": a folder no layer names")
             while ((getline line < (project "/" path)) > 0) {
                 if (line !~ /^[ \t]*#[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) continue
                 inc = line
@@ -214,7 +278,7 @@ awk -v project="$project" -v top="$top" -v known="$work/known" -v search="$work/
                 quoted = substr(inc, 1, 1) == "\""
                 if (!quoted && substr(inc, 1, 1) != "<") {
                     # A macro or a line the preprocessor joins: nothing here can say what it names.
-                    if (rel != "") print rel " includes " inc ": an include the check cannot follow" > layers
+                    if (rel != "") violation(rel " includes " inc ": an include the check cannot follow")
                     continue
                 }
                 inc = substr(inc, 2)
@@ -222,65 +286,75 @@ awk -v project="$project" -v top="$top" -v known="$work/known" -v search="$work/
                 else sub(/>.*$/, "", inc)
                 to = resolve(path, inc, quoted)
                 if (to != "") {
-                    print path, to > includes
+                    reach[path] = reach[path] " " to
                     enqueue(to)
                 }
                 if (rel == "") continue
                 why = exported(from, inc, to)
-                if (why != "") print from " includes " inc ": " why > layers
+                if (why != "") violation(from " includes " inc ": " why)
                 why = internal(from, to)
-                if (why != "") print from " includes " to ": " why > layers
+                if (why != "") violation(from " includes " to ": " why)
                 to = program(to)
                 if (to == "") continue
                 why = layer(from, to)
-                if (why != "") print from " includes " to ": " why > layers
+                if (why != "") violation(from " includes " to ": " why)
                 a = module(from); b = module(to)
-                if (a != b) print a, b > edges
+                if (a != b && !((a, b) in arrow)) {
+                    arrow[a, b] = 1; arrows[++narrows] = a " " b
+                    node[a] = 1; node[b] = 1; succ[a, ++nout[a]] = b
+                }
             }
             close(project "/" path)
         }
-        close(layers); close(edges); close(includes)
     }
-' "$work/files"
-touch "$work/edges" "$work/layers" "$work/includes"
-sort -u -o "$work/edges" "$work/edges"
-
-# What the compiler read, "<source> <file it read>" by real paths relative to the project, of the
-# program's sources; a file of the project the includes followed from the source do not reach was
-# reached some other way.
-if [[ -n $build ]]; then
-    "$(dirname "$0")/compiler-reads.sh" "$build" "$project" >"$work/read"
-    awk -v top="$top" -v includes="$work/includes" -v layers="$work/layers" '
-        BEGIN { while ((getline line < includes) > 0) { split(line, w, " "); out[w[1]] = out[w[1]] " " w[2] } }
-        function reach(s,    stack, n, f, k, m, t) {
-            delete seen
-            seen[s] = 1; stack[n = 1] = s
-            while (n > 0) {
-                f = stack[n--]
-                m = split(out[f], t, " ")
-                for (k = 1; k <= m; k++) if (!(t[k] in seen)) { seen[t[k]] = 1; stack[++n] = t[k] }
-            }
+    # What the compiler read, "S <source>" and then "D <file it read>", by real paths relative to
+    # the project: a file of the project the includes followed from a source of the program do
+    # not reach was reached some other way.
+    $1 == "S" {
+        src = index($2, top "/") == 1 ? $2 : ""
+        if (src == "") next
+        nread++
+        delete seen
+        seen[src] = 1; stack[sp = 1] = src
+        while (sp > 0) {
+            f = stack[sp--]
+            m = split(reach[f], t, " ")
+            for (k = 1; k <= m; k++) if (!(t[k] in seen)) { seen[t[k]] = 1; stack[++sp] = t[k] }
         }
-        $1 == "S" { source = index($2, top "/") == 1 ? $2 : ""; if (source != "") reach(source); next }
-        source != "" && $2 ~ ("^(" top "|vq4_dll|plot|vq4graph)/") && !($2 in seen) {
-            print substr(source, length(top) + 2) " reads " $2 \
-                ", which no include the check followed reaches" >> layers
-        }
-        END { close(layers) }
-    ' "$work/read"
-    nread=$(grep -c "^S $top/" "$work/read" || true)
-fi
-
-modules=$(sed -E 's/\.[^./]*$//' "$work/files" | sort -u | grep -c . || true)
-arrows=$(grep -c . "$work/edges" || true)
+        next
+    }
+    src != "" && $2 ~ ("^(" top "|vq4_dll|plot|vq4graph)/") && !($2 in seen) {
+        violation(substr(src, length(top) + 2) " reads " $2 ", which no include the check followed reaches")
+    }
+    END {
+        if (refused) exit 2
+        cycle = loops()
+        if (cycle) for (i = 1; i <= narrows; i++) print "E " arrows[i]
+        print "# " nmodules + 0 " " narrows + 0 " " nread + 0 " " cycle
+    }
+' 3<<<"$listing" 4<<<"$real")
+summary=${judged##*#}
+read -r modules arrows nread cycle <<<"$summary"
+judged=${judged%"#$summary"}
 status=0
 ncycles=0
 nlayers=0
+edges=""
+layers=""
+while IFS= read -r line; do
+    case $line in
+        "E "*) edges+="${line#E }"$'\n' ;;
+        "V "*) layers+="${line#V }"$'\n' ;;
+    esac
+done <<<"$judged"
 
 # tsort names the members of each loop it breaks, one per line after "input contains a loop".
-if ! tsort "$work/edges" >/dev/null 2>"$work/loops"; then
-    cycles=$(awk -v edges="$work/edges" '
-        BEGIN { while ((getline e < edges) > 0) arrow[e] = 1 }
+if ((cycle)); then
+    # In sort order, so that the same graph always names the same loops.
+    edges=$(sort -u <<<"${edges%$'\n'}")
+    loops=$(tsort <<<"$edges" 2>&1 >/dev/null || true)
+    cycles=$(awk '
+        BEGIN { while ((getline e < "/dev/fd/3") > 0) arrow[e] = 1 }
         function flush(    i, k, first, forward, line) {
             if (n == 0) return
             # Written along the arrows whichever way tsort listed the members, from the first
@@ -292,26 +366,30 @@ if ! tsort "$work/edges" >/dev/null 2>"$work/loops"; then
             for (i = 2; i <= n; i++) if (c[i] < c[first]) first = i
             line = ""
             for (k = 0; k < n; k++) line = line c[(first - 1 + k) % n + 1] " -> "
-            print "include cycle: " line c[first]
+            if (!((line c[first]) in said)) { said[line c[first]] = 1; print "include cycle: " line c[first] }
             n = 0
         }
         /input contains a loop/ { flush(); next }
         /^tsort: / { sub(/^tsort: /, ""); m[++n] = $0; next }
         END { flush() }
-    ' "$work/loops")
+    ' 3<<<"$edges" <<<"$loops")
     # Anything else tsort complained about is shown as it stands.
     if [[ -n $cycles ]]; then
-        sort -u <<<"$cycles" >&2
-        ncycles=$(sort -u <<<"$cycles" | grep -c .)
+        cycles=$(sort -u <<<"$cycles")
+        echo "$cycles" >&2
+        n=${cycles//[!$'\n']/}
+        ncycles=$((${#n} + 1))
     else
-        cat "$work/loops" >&2
+        echo "$loops" >&2
     fi
     status=1
 fi
 
-if [[ -s $work/layers ]]; then
-    sort -u "$work/layers" | sed 's/^/layer violation: /' >&2
-    nlayers=$(sort -u "$work/layers" | grep -c .)
+if [[ -n $layers ]]; then
+    layers=$(sort -u <<<"${layers%$'\n'}")
+    while IFS= read -r line; do echo "layer violation: $line" >&2; done <<<"$layers"
+    n=${layers//[!$'\n']/}
+    nlayers=$((${#n} + 1))
     status=1
 fi
 

@@ -10,9 +10,12 @@
 # package uses a symbol that only a floor above its own defines (a declaration written by hand
 # needs no include); and for what the compiler read (ninja's dependency log, or the .d files of a
 # build without it): no source read a file of a floor above its own, however it got there.
+# Each pass is one process over all files (one find, one awk over every source, one nm over every
+# object): starting a process costs more than reading a file, and a loaded machine multiplies it.
 # Usage: check-library-floors.sh <source root> (the folder holding vq4_dll/) [<build folder>]
 # Prints each include or symbol that reaches up and exits 1 when there is one.
 set -uo pipefail
+export LC_ALL=C
 root=${1:?source root}
 build=${2:-}
 
@@ -29,132 +32,172 @@ declare -A floor=(
     [dialogs]=8
     [exports]=9
 )
+floors=""
+for k in "${!floor[@]}"; do floors+="$k=${floor[$k]} "; done
 
-# The floor of a source file by its path under the root; empty for none.
-floor_of_file() {
-    local rel=${1#"$root"/}
-    case $rel in
-        vq4_dll/*)
-            rel=${rel#vq4_dll/}
-            echo "${floor[${rel%%/*}]:-}"
-            ;;
-        plot/* | vq4graph/* | tools/*) echo "${floor[${rel%%/*}]}" ;;
-    esac
-}
-
-# The floor of the file an include names: by the folder it names, or, where that path is a link,
-# by the file the link reaches; empty for none.
-floor_of_target() {
-    local target=$1 top=${1%%/*} real
-    [[ $top != "$target" ]] || return 0
-    for real in "$root/vq4_dll/$target" "$root/$target"; do
-        for link in "${links[@]}"; do
-            if [[ $real == "$link" || $real == "$link"/* ]]; then
-                floor_of_file "$(realpath -m -- "$real")"
-                return 0
-            fi
-        done
-    done
-    echo "${floor[$top]:-}"
-}
+# The floor of a path relative to the root, in awk: vq4_dll/<folder>/..., or plot/, vq4graph/,
+# tools/ as a whole; "" for none.
+floor_awk='
+    BEGIN { nf = split(floors, fw, " "); for (i = 1; i <= nf; i++) { split(fw[i], kv, "="); f[kv[1]] = kv[2] } }
+    function floor_of(p,    s, n) {
+        n = split(p, s, "/")
+        if (s[1] == "vq4_dll") return (n > 1 && (s[2] in f)) ? f[s[2]] : ""
+        if (n > 1 && (s[1] == "plot" || s[1] == "vq4graph" || s[1] == "tools")) return f[s[1]]
+        return ""
+    }'
 
 violations=0
-files=0
 root=$(cd "$root" && pwd -P)
-# The links among the sources, files or folders.
-mapfile -d '' links < <(find "$root/vq4_dll" "$root/plot" "$root/vq4graph" "$root/tools" -type l -print0 2>/dev/null)
-while IFS= read -r -d '' file; do
-    own=$(floor_of_file "$file")
-    [[ -n $own ]] || continue
-    files=$((files + 1))
-    while IFS=: read -r line target; do
-        if [[ $target == "?"* ]]; then
-            echo "${file#"$root"/}:$line includes ${target#?}, an include the check cannot follow"
-            violations=$((violations + 1))
-            continue
-        fi
-        to=$(floor_of_target "$target")
-        [[ -n $to ]] || continue
-        if ((to > own)); then
-            echo "${file#"$root"/}:$line includes $target, a floor above its own"
-            violations=$((violations + 1))
-        fi
-    done < <(awk '/^[ \t]*#[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/ {
-                      t = $0; sub(/^[ \t]*#[ \t]*(include_next|include|import)[ \t]*/, "", t)
-                      if (t !~ /^[<"][^">]+[">]/) { print FNR ":?" t; next }
-                      t = substr(t, 2); sub(/[">].*$/, "", t); print FNR ":" t }' "$file")
-done < <(find -L "$root/vq4_dll" "$root/plot" "$root/vq4graph" "$root/tools" -type f \
-    -regextype posix-extended -regex '.*\.(h|hh|hpp|hxx|cpp|cc|cxx|c|inc|inl|ipp|tcc)' \
-    -print0 2>/dev/null)
+dirs=("$root/vq4_dll" "$root/plot" "$root/vq4graph" "$root/tools")
 
-# Link level: the objects of the sources that still exist, by floor; one line per symbol
-# ("<floor> <object> D|U <symbol>", D for a strong definition: inline functions and templates
-# are defined everywhere), judged in one pass.
+# Every link among the sources ("L <path>") and every source file, links followed ("F <path>"),
+# in one find; then one awk reads every source's includes and judges them. An include whose path
+# runs through a link is judged by the file the link reaches: those paths are made real in one
+# realpath afterwards ("?", the path to make real, its own floor and what to print, by tabs).
+listing=$(find -L "${dirs[@]}" -regextype posix-extended \
+    \( -xtype l -printf 'L %p\n' \) , \
+    \( -type f -regex '.*\.(h|hh|hpp|hxx|cpp|cc|cxx|c|inc|inl|ipp|tcc)' -printf 'F %p\n' \) 2>/dev/null)
+judged=$(awk -v root="$root" -v floors="$floors" "$floor_awk"'
+    /^L / { link[++nlinks] = substr($0, 3) }
+    /^F / { file[++nfiles] = substr($0, 3) }
+    END {
+      for (fi = 1; fi <= nfiles; fi++) {
+        path = file[fi]
+        rel = substr(path, length(root) + 2)
+        own = floor_of(rel)
+        if (own == "") continue
+        files++
+        line = 0
+        while ((getline text < path) > 0) {
+            line++
+            if (text !~ /^[ \t]*#[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)/) continue
+            t = text; sub(/^[ \t]*#[ \t]*(include_next|include|import)[ \t]*/, "", t)
+            if (t !~ /^[<"][^">]+[">]/) {
+                print rel ":" line " includes " t ", an include the check cannot follow"; bad++
+                continue
+            }
+            t = substr(t, 2); sub(/[">].*$/, "", t)
+            # A plain name is a file beside the including one: no floor.
+            if (index(t, "/") == 0) continue
+            through = ""
+            for (c = 1; c <= 2 && through == ""; c++) {
+                candidate = (c == 1 ? root "/vq4_dll/" : root "/") t
+                for (k = 1; k <= nlinks; k++)
+                    if (candidate == link[k] || index(candidate, link[k] "/") == 1) { through = candidate; break }
+            }
+            if (through != "") {
+                print "?\t" through "\t" own "\t" rel ":" line " includes " t ", a floor above its own"
+                continue
+            }
+            top = t; sub(/\/.*$/, "", top)
+            if ((top in f) && f[top] > own) { print rel ":" line " includes " t ", a floor above its own"; bad++ }
+        }
+        close(path)
+      }
+      print "#" files + 0 " " bad + 0
+    }' <<<"$listing")
+files=0
+resolve=()
+while IFS= read -r line; do
+    case $line in
+        "#"*)
+            read -r files n <<<"${line#\#}"
+            violations=$((violations + n))
+            ;;
+        "?"$'\t'*) resolve+=("${line#?$'\t'}") ;;
+        *) echo "$line" ;;
+    esac
+done <<<"$judged"
+if ((${#resolve[@]} > 0)); then
+    paths=()
+    for r in "${resolve[@]}"; do paths+=("${r%%$'\t'*}"); done
+    mapfile -t real < <(realpath -m -- "${paths[@]}")
+    for i in "${!resolve[@]}"; do
+        IFS=$'\t' read -r _ own said <<<"${resolve[$i]}"
+        rel=${real[$i]#"$root"/}
+        to=""
+        case $rel in
+            vq4_dll/*/*)
+                rel=${rel#vq4_dll/}
+                to=${floor[${rel%%/*}]:-}
+                ;;
+            plot/?* | vq4graph/?* | tools/?*) to=${floor[${rel%%/*}]} ;;
+        esac
+        if [[ -n $to ]] && ((to > own)); then
+            echo "$said"
+            violations=$((violations + 1))
+        fi
+    done
+fi
+
+# Link level: the objects of the sources that still exist, by floor; one nm over all of them and
+# one awk that keeps each symbol's lowest defining floor (D: a strong definition; inline functions
+# and templates are defined everywhere) and names each use of a symbol only a higher floor defines.
 objects=0
 if [[ -n $build ]]; then
-    table=$(mktemp)
-    trap 'rm -f "$table"' EXIT
-    while IFS= read -r -d '' obj; do
-        case $obj in
-            */vq4_core_obj.dir/* | */vq4_gui_obj.dir/* | */vq4_file_writer_obj.dir/*)
-                rel=${obj#*_obj.dir/}
-                src=$root/vq4_dll/${rel%.o}
-                ;;
-            */TVQ4Graph_package.dir/*)
-                rel=vq4graph/${obj#*TVQ4Graph_package.dir/}
-                src=$root/${rel%.o}
-                ;;
-            *) continue ;;
-        esac
-        [[ -f $src ]] || continue  # left behind by a source that is gone
-        to=${floor[${rel%%/*}]:-}
-        [[ -n $to ]] || continue
-        objects=$((objects + 1))
-        nm -P -g "$obj" 2>/dev/null |
-            awk -v f="$to" -v o="${obj#"$build"/}" -v n="${rel%%/*}" '
-                $2 == "U" {print f, o, "U", $1, n; next}
-                $2 ~ /^[TDBR]$/ {print f, o, "D", $1, n}' >>"$table"
-    done < <(find "$build" \( -path '*/vq4_core_obj.dir/*' -o -path '*/vq4_gui_obj.dir/*' \
+    objs=$(find "$build" \( -path '*/vq4_core_obj.dir/*' -o -path '*/vq4_gui_obj.dir/*' \
         -o -path '*/vq4_file_writer_obj.dir/*' -o -path '*/TVQ4Graph_package.dir/*' \) \
-        -name '*.o' -print0 2>/dev/null)
-    found=$(awk '
-        $3 == "D" { if (!($4 in low) || $1 < low[$4]) { low[$4] = $1; name[$4] = $5 } next }
-        { use[++n] = $0 }
-        END {
-            for (i = 1; i <= n; ++i) {
-                split(use[i], u, " ")
-                if ((u[4] in low) && low[u[4]] > u[1])
-                    print u[2] ": uses " u[4] ", defined on the floor of " name[u[4]] "/, a floor above its own"
+        -name '*.o' 2>/dev/null)
+    found=$(if [[ -n $objs ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"$objs" 2>/dev/null; fi |
+        awk -v root="$root" -v build="$build" -v floors="$floors" "$floor_awk"'
+            BEGIN {
+                # The objects, one a line, on file descriptor 3.
+                while ((getline obj < "/dev/fd/3") > 0) {
+                    if (obj ~ /\/vq4_(core|gui|file_writer)_obj\.dir\//) {
+                        rel = substr(obj, index(obj, "_obj.dir/") + 9); src = "vq4_dll/" rel
+                    } else {
+                        rel = "vq4graph/" substr(obj, index(obj, "TVQ4Graph_package.dir/") + 22); src = rel
+                    }
+                    sub(/\.o$/, "", src)
+                    to = floor_of(src)
+                    if (to == "") continue
+                    # Left behind by a source that is gone.
+                    if ((getline probe < (root "/" src)) < 0) continue
+                    close(root "/" src)
+                    objects++
+                    own[obj] = to
+                    folder[obj] = rel; sub(/\/.*$/, "", folder[obj])
+                }
+                print "#" objects + 0
             }
-        }' "$table" | c++filt)
+            {
+                o = $1; sub(/:$/, "", o)
+                if (!(o in own)) next
+                if ($3 == "U") { user[++uses] = o; used[uses] = $2; next }
+                if ($3 ~ /^[TDBR]$/ && (!($2 in low) || own[o] < low[$2])) { low[$2] = own[o]; name[$2] = folder[o] }
+            }
+            END {
+                for (i = 1; i <= uses; i++) {
+                    s = used[i]
+                    if ((s in low) && low[s] > own[user[i]])
+                        print (index(user[i], build "/") == 1 ? substr(user[i], length(build) + 2) : user[i]) ": uses " s ", defined on the floor of " name[s] "/, a floor above its own"
+                }
+            }' 3<<<"$objs")
+    objects=${found%%$'\n'*}
+    objects=${objects#\#}
+    found=${found#"#$objects"}
+    found=${found#$'\n'}
     if [[ -n $found ]]; then
-        echo "$found"
-        violations=$((violations + $(wc -l <<<"$found")))
+        c++filt <<<"$found"
+        n=${found//[!$'\n']/}
+        violations=$((violations + ${#n} + 1))
     fi
 
     # What the compiler read: "S <source>" and then "D <file it read>" a line, each by its real
-    # path under the root; a source with a floor that read a file of a higher one.
-    floors=$(for k in "${!floor[@]}"; do printf '%s=%s ' "$k" "${floor[$k]}"; done)
+    # path under the root; a source with a floor that read a file of a higher one, each once.
     read=$("$(dirname "$0")/compiler-reads.sh" "$build" "$root" |
-        awk -v floors="$floors" '
-            BEGIN { n = split(floors, w, " "); for (i = 1; i <= n; i++) { split(w[i], kv, "="); f[kv[1]] = kv[2] } }
-            function floor_of(p,    s) {
-                split(p, s, "/")
-                if (s[1] == "vq4_dll") return (s[2] in f) ? f[s[2]] : ""
-                if (s[1] == "plot" || s[1] == "vq4graph" || s[1] == "tools") return f[s[1]]
-                return ""
-            }
+        awk -v floors="$floors" "$floor_awk"'
             $1 == "S" { source = $2; own = floor_of($2); if (own != "") sources++; next }
             own != "" && (to = floor_of($2)) != "" && to + 0 > own + 0 {
-                print source " reads " $2 ", a floor above its own"
+                line = source " reads " $2 ", a floor above its own"
+                if (!(line in said)) { said[line] = 1; print line; bad++ }
             }
-            END { print "#" sources + 0 }')
-    reads=$(sed -n 's/^#//p' <<<"$read")
-    read=$(grep -v '^#' <<<"$read" | sort -u || true)
-    if [[ -n $read ]]; then
-        echo "$read"
-        violations=$((violations + $(wc -l <<<"$read")))
-    fi
+            END { print "#" sources + 0 " " bad + 0 }')
+    summary=${read##*#}
+    reads=${summary% *}
+    violations=$((violations + ${summary#* }))
+    read=${read%"#$summary"}
+    [[ -z $read ]] || printf '%s' "$read"
 fi
 
 if ((violations > 0)); then

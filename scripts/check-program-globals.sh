@@ -17,8 +17,10 @@ if [[ ! -f $allowed ]]; then
     echo "check-program-globals: no list of allowed names $allowed" >&2
     exit 2
 fi
-allowed=$(cd "$(dirname "$allowed")" && pwd)/$(basename "$allowed")
-cd "$(dirname "$0")/.."
+[[ $allowed == /* ]] || allowed=$PWD/$allowed
+here=${BASH_SOURCE[0]%/*}
+[[ $here != "${BASH_SOURCE[0]}" ]] || here=.
+cd "$here/.."
 BUILD=${1:-build/test}
 
 # "<source under hmi/>: <name>" a line, the name as c++filt writes it, its reason after "#";
@@ -52,27 +54,13 @@ if [ -z "$objs" ]; then
     echo "check-program-globals: no object files of the operator program under $BUILD" >&2
     exit 2
 fi
-found=0
-list=""
-seen=""
 # Symbols of data objects in writable sections (.data, .bss, the thread-local .tdata and .tbss,
 # and their named variants) of every object, "<object>\t<name>"; the relocated constant tables
-# live in .data.rel.ro and are left out. One objdump for all: it is slow to start.
-while IFS=$'\t' read -r o name; do
-    # The source the object was compiled from, under hmi/.
-    src=${o#"$BUILD"/}
-    case $src in
-        hmi/ui/CMakeFiles/vq4_hmi_ui.dir/*) src=ui/${src#hmi/ui/CMakeFiles/vq4_hmi_ui.dir/} ;;
-        hmi/CMakeFiles/*.dir/*) src=${src#hmi/CMakeFiles/*.dir/} ;;
-    esac
-    src=${src%.o}
-    if grep -qxF -- "$src: $name" <<<"$names"; then
-        seen+="$src: $name"$'\n'
-        continue
-    fi
-    list+="${o#"$BUILD"/}: $name"$'\n'
-    found=$((found + 1))
-done < <(echo "$objs" | xargs objdump -t |
+# live in .data.rel.ro and are left out. One objdump for all, one c++filt and one awk that holds
+# them against the allowed names: a process costs more than the symbols it reads.
+# The last awk prints each allowed name no object holds any more ("U <name>": its line may go),
+# each name that is not allowed where it is ("F <object>: <name>") and last "#<count of those>".
+judged=$({ xargs -d '\n' objdump -t -- <<<"$objs" || true; } |
     awk '
         # "<object>:     file format ..." opens the table of each object.
         /:[ \t]+file format / { object = $0; sub(/:[ \t]+file format .*$/, "", object); next }
@@ -88,16 +76,46 @@ done < <(echo "$objs" | xargs objdump -t |
                 print object "\t" $NF
         }' |
     c++filt |
-    grep -vE '(qt_meta|staticMetaObject|qt_static_metacall|'$'\t''QtPrivate::)' || true)
-# An allowed name no object holds any more: its line may go.
-while IFS= read -r name; do
-    [[ -z $name ]] || grep -qxF -- "$name" <<<"$seen" ||
-        echo "check-program-globals: allowed, but no object holds it: $name" >&2
-done <<<"$names"
+    awk -v build="$BUILD" '
+        BEGIN { while ((getline line < "/dev/fd/3") > 0) if (line != "") allowed[order[++nallowed] = line] = 1 }
+        /(qt_meta|staticMetaObject|qt_static_metacall|\tQtPrivate::)/ { next }
+        {
+            tab = index($0, "\t")
+            o = substr($0, 1, tab - 1); name = substr($0, tab + 1)
+            # The source the object was compiled from, under hmi/.
+            src = index(o, build "/") == 1 ? substr(o, length(build) + 2) : o
+            if (index(src, "hmi/ui/CMakeFiles/vq4_hmi_ui.dir/") == 1)
+                src = "ui/" substr(src, length("hmi/ui/CMakeFiles/vq4_hmi_ui.dir/") + 1)
+            else if (index(src, "hmi/CMakeFiles/") == 1 && (k = index(substr(src, 16), ".dir/")) > 0)
+                src = substr(src, 16 + k + 4)
+            sub(/\.o$/, "", src)
+            if ((src ": " name) in allowed) { held[src ": " name] = 1; next }
+            print "F " (index(o, build "/") == 1 ? substr(o, length(build) + 2) : o) ": " name
+            found++
+        }
+        END {
+            for (i = 1; i <= nallowed; i++) if (!(order[i] in held)) print "U " order[i]
+            print "#" found + 0
+        }' 3<<<"$names")
+found=${judged##*#}
+list=""
+while IFS= read -r line; do
+    case $line in
+        "U "*) echo "check-program-globals: allowed, but no object holds it: ${line#U }" >&2 ;;
+        "F "*) list+="${line#F }"$'\n' ;;
+    esac
+done <<<"${judged%"#$found"}"
 if [ "$found" -ne 0 ]; then
     echo "check-program-globals: changeable data outside the session and the allowed registries:" >&2
     printf '%s' "$list" >&2
     exit 1
 fi
-echo "check-program-globals: $(echo "$objs" | wc -l) object files, no changeable data outside" \
-    "the allowed registries ($(grep -c . <<<"$names" || true) allowed)"
+n=${objs//[!$'\n']/}
+nobjs=$((${#n} + 1))
+nallowed=0
+if [[ -n $names ]]; then
+    n=${names//[!$'\n']/}
+    nallowed=$((${#n} + 1))
+fi
+echo "check-program-globals: $nobjs object files, no changeable data outside" \
+    "the allowed registries ($nallowed allowed)"

@@ -9,74 +9,75 @@
 # The panel layer's table of callbacks by name is a way around the linker (a page could run
 # another page's handler by its name): no page registers, looks up or binds a handler by name; the
 # frame binds its panels by name, the composition root registers the pages' handlers.
+# One find, one nm over every object and one awk that judges them all: a process costs more
+# than the objects it reads, the more so on a loaded machine.
 #   scripts/check-program-links.sh [build dir]      (default build/test)
 # Exit status: 0 clean, 1 a part uses a symbol of one above it or of another page, 2 no objects.
 set -euo pipefail
 export LC_ALL=C
-cd "$(dirname "$0")/.."
+here=${BASH_SOURCE[0]%/*}
+[[ $here != "${BASH_SOURCE[0]}" ]] || here=.
+cd "$here/.."
 BUILD=${1:-build/test}
 
 # The target folders of the build, each with the part its objects belong to ("program": by the
-# object's folder under it).
+# object's folder under it); a tab between them.
 targets=(
-    "hmi/ui/CMakeFiles/vq4_hmi_ui.dir ui"
-    "plot/CMakeFiles/vq4_plot.dir plot"
-    "hmi/CMakeFiles/vq4_hmi_lib.dir program"
-    "hmi/CMakeFiles/vq4_hmi.dir main"
+    "hmi/ui/CMakeFiles/vq4_hmi_ui.dir	ui"
+    "plot/CMakeFiles/vq4_plot.dir	plot"
+    "hmi/CMakeFiles/vq4_hmi_lib.dir	program"
+    "hmi/CMakeFiles/vq4_hmi.dir	main"
 )
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# Each object, its path in its target's folder and its part, one object a line.
+dirs=()
+kinds=""
 for t in "${targets[@]}"; do
-    dir=$BUILD/${t% *}
-    kind=${t#* }
+    dir=$BUILD/${t%	*}
     [[ -d $dir ]] || continue
-    # moc's generated code is checked where its class is written.
-    while IFS= read -r o; do
-        rel=${o#"$dir"/}
-        part=$kind
-        if [[ $kind == program ]]; then
-            case $rel in
-                library/*) part=library ;;
-                app/*) part=app ;;
-                pages/*/*)
-                    part=${rel#pages/}
-                    part="page:${part%%/*}"
-                    ;;
-                */*) part="" ;;
-                *) part=root ;;
-            esac
-        fi
-        if [[ -z $part ]]; then
-            echo "$rel: no layer for this folder" >>"$work/stray"
-        else
-            echo "$o $rel $part" >>"$work/objects"
-        fi
-    done < <(find "$dir" -name '*.o' -not -path '*_autogen/*' | sort)
+    dirs+=("$dir")
+    kinds+="$dir	${t#*	}"$'\n'
 done
-touch "$work/objects" "$work/stray"
-nobjs=$(($(grep -c . "$work/objects" || true) + $(grep -c . "$work/stray" || true)))
+
+# Each object, in the targets' order and by path within each: "<order>\t<object>\t<path in its
+# target's folder>\t<part>", the part empty for a folder no layer names. moc's generated code is
+# checked where its class is written.
+listing=""
+if ((${#dirs[@]} > 0)); then
+    listing=$(find "${dirs[@]}" -name '*.o' -not -path '*_autogen/*' -printf '%H\t%p\n' |
+        awk -F '\t' -v kinds="$kinds" '
+            BEGIN {
+                n = split(kinds, k, "\n")
+                for (i = 1; i <= n; i++) if (split(k[i], w, "\t") == 2) { order[w[1]] = i; kind[w[1]] = w[2] }
+            }
+            {
+                rel = substr($2, length($1) + 2)
+                part = kind[$1]
+                if (part == "program") {
+                    if (rel ~ /^library\//) part = "library"
+                    else if (rel ~ /^app\//) part = "app"
+                    else if (rel ~ /^pages\/.*\//) { part = substr(rel, 7); sub(/\/.*$/, "", part); part = "page:" part }
+                    else if (rel ~ /\//) part = ""
+                    else part = "root"
+                }
+                print order[$1] "\t" $2 "\t" rel "\t" part
+            }' | sort -t '	' -k1,1n -k2,2)
+fi
+objects=""
+nobjs=0
+nstray=0
+while IFS=$'\t' read -r _ o rel part; do
+    [[ -n $o ]] || continue
+    nobjs=$((nobjs + 1))
+    if [[ -n $part ]]; then objects+="$o"$'\n'; else nstray=$((nstray + 1)); fi
+done <<<"$listing"
 if ((nobjs == 0)); then
     echo "check-program-links: no object files of the operator program under $BUILD" >&2
     exit 2
 fi
-# part, object, symbol type, symbol: the external symbols of every object (one nm for all of
-# them: it is slow to start).
-if [[ -s $work/objects ]]; then
-    cut -d' ' -f1 "$work/objects" | xargs nm -P -g -A |
-        awk -v objects="$work/objects" '
-            BEGIN {
-                while ((getline line < objects) > 0) {
-                    split(line, w, " ")
-                    rel[w[1]] = w[2]
-                    part[w[1]] = w[3]
-                }
-            }
-            { o = $1; sub(/:$/, "", o); print part[o] "\t" rel[o] "\t" $3 "\t" $2 }'
-fi >"$work/symbols"
 
-awk -F '\t' -v report="$work/uses" -v parts="$work/parts" '
+# The external symbols of every object ("<object>: <symbol> <type> ..."), judged in one pass:
+# "#<parts>" first, then each use against the layers.
+judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${objects%$'\n'}"; fi |
+    awk -v listing="$listing" '
     function rank(p) {
         if (p == "ui" || p == "plot" || p == "library") return 0
         if (p == "app") return 1
@@ -89,39 +90,55 @@ awk -F '\t' -v report="$work/uses" -v parts="$work/parts" '
         if (p == "root") return "the composition root"
         return p
     }
+    BEGIN {
+        n = split(listing, lines, "\n")
+        for (i = 1; i <= n; i++) {
+            if (split(lines[i], w, "\t") < 4 || w[4] == "") continue
+            rel[w[2]] = w[3]; part[w[2]] = w[4]
+        }
+    }
+    {
+        o = $1; sub(/:$/, "", o)
+        p = part[o]; r = rel[o]; t = $3; s = $2
+        seen[p] = 1
+    }
     # Strong definitions: an inline function, a template or a vtable is weak and defined in
     # every object that uses it.
-    $3 ~ /^[TDBRGSC]$/ && !($4 in owner) { owner[$4] = $1; where[$4] = $2 }
-    $3 == "U" { n++; user[n] = $1; obj[n] = $2; sym[n] = $4 }
+    t ~ /^[TDBRGSC]$/ && !(s in owner) { owner[s] = p; where[s] = r }
+    t == "U" { n_use++; user[n_use] = p; obj[n_use] = r; sym[n_use] = s }
     # A plain function name, mangled: "_Z", its length, the name.
-    $3 == "U" && $1 ~ /^page:/ && match($4, /^_Z[0-9]+/) {
-        f = substr($4, RLENGTH + 1, substr($4, 3, RLENGTH - 2) + 0)
+    t == "U" && p ~ /^page:/ && match(s, /^_Z[0-9]+/) {
+        f = substr(s, RLENGTH + 1, substr(s, 3, RLENGTH - 2) + 0)
         if (f ~ /^(uiFindCallback|uiRegisterCallbacks?|ui[A-Za-z]*ByName)$/)
-            print name($1) " (" $2 ") uses " $4 ": a handler by its name, which only the frame" \
-                " and the composition root bind" > report
+            print name(p) " (" r ") uses " s ": a handler by its name, which only the frame" \
+                " and the composition root bind"
     }
-    { seen[$1] = 1 }
     END {
-        for (p in seen) print p > parts
-        for (i = 1; i <= n; i++) {
+        for (q in seen) nparts++
+        for (i = 1; i <= n_use; i++) {
             s = sym[i]
             if (!(s in owner)) continue
             u = user[i]; o = owner[s]
             if (u == o || rank(u) > rank(o)) continue
-            print name(u) " (" obj[i] ") uses " s " of " name(o) " (" where[s] ")" > report
+            print name(u) " (" obj[i] ") uses " s " of " name(o) " (" where[s] ")"
         }
-    }
-' "$work/symbols"
-touch "$work/uses" "$work/parts"
-
-nparts=$(grep -c . "$work/parts" || true)
-if [[ -s $work/uses || -s $work/stray ]]; then
+        print "#" nparts + 0
+    }')
+nparts=${judged##*#}
+uses=${judged%"#$nparts"}
+if [[ -n $uses || $nstray -gt 0 ]]; then
     # c++filt reads the mangled names among the words.
-    sort -u "$work/uses" | c++filt | sed 's/^/layer violation: /' >&2
-    sed 's/^/layer violation: /' "$work/stray" >&2
-    echo "check-program-links: $nobjs object files," \
-        "$(($(sort -u "$work/uses" | grep -c . || true) + $(grep -c . "$work/stray" || true)))" \
-        "uses against the layers: FAILED" >&2
+    nuses=0
+    if [[ -n $uses ]]; then
+        uses=$(sort -u <<<"${uses%$'\n'}" | c++filt)
+        n=${uses//[!$'\n']/}
+        nuses=$((${#n} + 1))
+        while IFS= read -r line; do echo "layer violation: $line" >&2; done <<<"$uses"
+    fi
+    while IFS=$'\t' read -r _ o rel part; do
+        [[ -z $o || -n $part ]] || echo "layer violation: $rel: no layer for this folder" >&2
+    done <<<"$listing"
+    echo "check-program-links: $nobjs object files, $((nuses + nstray)) uses against the layers: FAILED" >&2
     exit 1
 fi
 echo "check-program-links: $nobjs object files in $nparts parts, no part uses a symbol of one" \

@@ -3,25 +3,31 @@
 # for each file that source read, every path real and relative to the given folder. From ninja's
 # dependency log, or from the compiler's .d files in a build without one. Shared by the structure
 # checks that judge what a source really read rather than what its text seems to include.
+# A build names the same headers hundreds of thousands of times: each path is made real once, in
+# one realpath for all, and the lines are joined back in one awk (a process costs far more than
+# the lookup on a loaded machine).
 # Usage: scripts/compiler-reads.sh <build dir> <folder the paths are relative to>
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd -P)
-relative_to=${2:?folder the paths are relative to}
-raw=$(mktemp)
-trap 'rm -f "$raw"' EXIT
+relative_to=$(cd "${2:?folder the paths are relative to}" && pwd -P)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 if [[ -f $build/.ninja_deps ]]; then
     # "<object>: #deps ..." and then one read file a line, indented; the source comes first.
     ninja -C "$build" -t deps 2>/dev/null |
         awk '/^[^ \t].*: #deps/ { first = 1; next } NF == 1 { print (first ? "S " : "D ") $1; first = 0 }'
 else
     # Make rules of the compiler's -MD: "<object>: <source> <read> ...", lines joined by "\".
-    find "$build" -name '*.d' -type f -print0 | xargs -0r cat |
+    find "$build" -name '*.d' -type f -exec cat {} + |
         awk '{ line = line $0; if (sub(/\\$/, " ", line)) next
                sub(/^[^:]*:/, "", line); n = split(line, w, " ")
                for (i = 1; i <= n; i++) print (i == 1 ? "S " : "D ") w[i]
                line = "" }'
-fi >"$raw"
+fi | awk -v paths="$work/paths" '{ print; p = substr($0, 3); if (!(p in seen)) { seen[p] = 1; print p > paths } }
+    END { close(paths) }' >"$work/raw"
+touch "$work/paths"
 # Relative paths are the build folder's; each by its real path relative to the given folder.
-cut -c3- "$raw" | (cd "$build" && tr '\n' '\0' | xargs -0r realpath -m --) |
-    (cd "$relative_to" && tr '\n' '\0' | xargs -0r realpath -m --relative-to=. --) |
-    paste -d' ' <(cut -c1 "$raw") -
+(cd "$build" && xargs -r -d '\n' realpath -m --relative-to="$relative_to" -- <"$work/paths") >"$work/real"
+awk -v paths="$work/paths" -v real="$work/real" '
+    BEGIN { while ((getline p < paths) > 0 && (getline r < real) > 0) to[p] = r }
+    { print substr($0, 1, 1), to[substr($0, 3)] }' "$work/raw"

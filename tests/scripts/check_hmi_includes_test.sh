@@ -8,7 +8,7 @@ cxx=${2:?C++ compiler}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_hmi_includes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-source "$(dirname "${BASH_SOURCE[0]}")/check_fixtures.sh"
+source "${BASH_SOURCE[0]%/*}/check_fixtures.sh"
 
 # Each tree is a small project: the program under <tree>/hmi (the root the check is given), the
 # library under <tree>/vq4_dll.
@@ -24,7 +24,7 @@ put() {
 put_beside() {
     local tree=$1 file=$2
     shift 2
-    mkdir -p "$(dirname "$work/$tree/$file")"
+    folder_for "$work/$tree/$file"
     {
         echo "// fixture"
         for inc in "$@"; do
@@ -60,10 +60,12 @@ expect() {
     local tree=$1 want=$2 text=$3 out rc args=("$work/$1/hmi" "")
     [[ -f $work/$tree/compile_commands.json ]] && args[1]=$work/$tree/compile_commands.json
     [[ -d $work/$tree/build ]] && args+=("$work/$tree/build")
-    out=$("$check" "${args[@]}" 2>&1)
-    rc=$?
-    judge "$tree" "$want" "$text" "$out" "$rc"
+    last_out=$("$check" "${args[@]}" 2>&1)
+    last_rc=$?
+    judge "$tree" "$want" "$text" "$last_out" "$last_rc"
 }
+# also <tree> <exit status> <text>: what the last run of the check on the tree must hold too.
+also() { judge "$1" "$2" "$3" "$last_out" "$last_rc"; }
 
 # A clean tree in every layer; outside includes (Qt, vq4/, plot/) and ".." paths are ignored,
 # and a .h/.cpp pair whose .cpp includes its own header is one module, not a cycle.
@@ -86,7 +88,7 @@ expect pair 0 "1 modules, 0 arrows, no cycle"
 put two_files a.h b.h
 put two_files b.h a.h
 expect two_files 1 "include cycle: a -> b -> a"
-expect two_files 1 "1 include cycles, 0 layer violations: FAILED"
+also two_files 1 "1 include cycles, 0 layer violations: FAILED"
 
 # Three modules, the loop closed by a source file, each found from the including file's folder.
 put three x/a.h ../y/b.h
@@ -123,8 +125,8 @@ put bypass library/dll_exports.h vq4/stsinterface.h
 put bypass app/cyclic.cpp ../library/dll_exports.h
 put bypass pages/measure/display.h vq4/coninterface.h
 expect bypass 1 "layer violation: app/cyclic.cpp includes ../library/dll_exports.h: an export header outside the library facade"
-expect bypass 1 "layer violation: pages/measure/display.h includes vq4/coninterface.h: an export header outside the library facade"
-expect bypass 1 "0 include cycles, 2 layer violations: FAILED"
+also bypass 1 "layer violation: pages/measure/display.h includes vq4/coninterface.h: an export header outside the library facade"
+also bypass 1 "0 include cycles, 2 layer violations: FAILED"
 
 # Angle brackets are includes too, found on the include path the build gives the program.
 put angle_app_to_page app/hmi_main.cpp "<pages/protect/def_pa.h>" "<QWidget>"
@@ -143,7 +145,7 @@ put ui_internal ui/ui_panel.h
 put_beside ui_internal vq4_dll/dialogs/system/vclscreenfit.h
 commands ui_internal ui/ui_panel.cpp hmi/ui/.. vq4_dll
 expect ui_internal 1 "layer violation: ui/ui_panel.cpp includes vq4_dll/dialogs/system/vclscreenfit.h: the library's internals outside the library facade"
-expect ui_internal 1 "0 include cycles, 1 layer violations: FAILED"
+also ui_internal 1 "0 include cycles, 1 layer violations: FAILED"
 
 # The rest of the program finds the whole project through the plot's include folder; the facade
 # may reach the internals and the exported interface, a page neither.
@@ -154,8 +156,8 @@ put_beside internal vq4_dll/dialogs/system/vclscreenfit.h
 put_beside internal vq4_dll/foundation/text.h
 put_beside internal vq4_dll/include/vq4/vcltext_itf.h
 expect internal 1 "layer violation: app/cyclic.cpp includes vq4_dll/dialogs/system/vclscreenfit.h: the library's internals outside the library facade"
-expect internal 1 "layer violation: pages/measure/display.cpp includes vq4/vcltext_itf.h: an export header outside the library facade"
-expect internal 1 "0 include cycles, 2 layer violations: FAILED"
+also internal 1 "layer violation: pages/measure/display.cpp includes vq4/vcltext_itf.h: an export header outside the library facade"
+also internal 1 "0 include cycles, 2 layer violations: FAILED"
 
 # Only main includes the composition root, which knows every page.
 put root_include program_pages.h
@@ -165,8 +167,8 @@ put root_include app/hmi_entry.cpp program_pages.h
 put root_include app/hmi_main.cpp ../program_pages.h
 put root_include ui/ui.h "<program_pages.h>"
 expect root_include 1 "layer violation: app/hmi_main.cpp includes program_pages.h: the composition root outside main"
-expect root_include 1 "layer violation: ui/ui.h includes program_pages.h"
-expect root_include 1 "0 include cycles, 2 layer violations: FAILED"
+also root_include 1 "layer violation: ui/ui.h includes program_pages.h"
+also root_include 1 "0 include cycles, 2 layer violations: FAILED"
 
 # Includes the text alone did not show. Through a macro: nothing on the line says what it names.
 put macro pages/configuration/vq_config.h
@@ -219,11 +221,13 @@ compile() {
     fi || { echo "FAIL $tree: the fixture does not compile"; indent <"$work/compile.log"; failures=$((failures + 1)); }
 }
 for deps in ninja depfiles; do
+    depfiles=""
+    [[ $deps == ninja ]] || depfiles=1
     put "read_clean_$deps" app/session.h
     put "read_clean_$deps" pages/measure/cyclic.h ../../app/session.h
     put "read_clean_$deps" pages/measure/cyclic.cpp cyclic.h app/session.h
     put "read_clean_$deps" app/session.cpp session.h
-    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "read_clean_$deps" pages/measure/cyclic.cpp app/session.cpp
+    DEPFILES=$depfiles compile "read_clean_$deps" pages/measure/cyclic.cpp app/session.cpp
     expect "read_clean_$deps" 0 "no layer violation; 2 sources read as the compiler read them"
 
     put "joined_$deps" pages/configuration/vq_config.h
@@ -231,7 +235,7 @@ for deps in ninja depfiles; do
     put "joined_$deps" pages/measure/cyclic.h
     printf '%s\n' '# \' '  include "pages/configuration/vq_config.h"' \
         >>"$work/joined_$deps/hmi/pages/measure/cyclic.cpp"
-    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "joined_$deps" pages/measure/cyclic.cpp
+    DEPFILES=$depfiles compile "joined_$deps" pages/measure/cyclic.cpp
     expect "joined_$deps" 1 "layer violation: pages/measure/cyclic.cpp reads hmi/pages/configuration/vq_config.h, which no include the check followed reaches"
 
     # What the text shows stays named beside what the compiler read.
@@ -239,9 +243,9 @@ for deps in ninja depfiles; do
     put "macro_read_$deps" pages/measure/cyclic.cpp
     printf '%s\n' '#define HEADER "pages/configuration/vq_config.h"' '#include HEADER' \
         >>"$work/macro_read_$deps/hmi/pages/measure/cyclic.cpp"
-    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "macro_read_$deps" pages/measure/cyclic.cpp
+    DEPFILES=$depfiles compile "macro_read_$deps" pages/measure/cyclic.cpp
     expect "macro_read_$deps" 1 "layer violation: pages/measure/cyclic.cpp includes HEADER: an include the check cannot follow"
-    expect "macro_read_$deps" 1 "0 include cycles, 2 layer violations: FAILED"
+    also "macro_read_$deps" 1 "0 include cycles, 2 layer violations: FAILED"
 done
 
 expect missing_root 2 "no folder"

@@ -7,13 +7,13 @@ check=${1:?path of check-library-floors.sh}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_library_floors.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-source "$(dirname "${BASH_SOURCE[0]}")/check_fixtures.sh"
+source "${BASH_SOURCE[0]%/*}/check_fixtures.sh"
 
 # put <tree> <file> [line ...]: writes the file with one line per argument.
 put() {
     local tree=$1 file=$2
     shift 2
-    mkdir -p "$(dirname "$work/$tree/$file")"
+    folder_for "$work/$tree/$file"
     {
         echo "// fixture"
         for line in "$@"; do echo "$line"; done
@@ -22,11 +22,13 @@ put() {
 
 # expect <tree> <exit status> <text the output must hold> [build folder of the tree]
 expect() {
-    local tree=$1 want=$2 text=$3 out rc
-    out=$("$check" "$work/$tree" ${4:+"$work/$tree/$4"} 2>&1)
-    rc=$?
-    judge "$tree" "$want" "$text" "$out" "$rc"
+    local tree=$1 want=$2 text=$3
+    last_out=$("$check" "$work/$tree" ${4:+"$work/$tree/$4"} 2>&1)
+    last_rc=$?
+    judge "$tree" "$want" "$text" "$last_out" "$last_rc"
 }
+# also <tree> <exit status> <text>: what the last run of the check on the tree must hold too.
+also() { judge "$1" "$2" "$3" "$last_out" "$last_rc"; }
 
 # Downward and sideways includes of every floor, both forms; the standard library, Qt, the
 # exported headers and a file beside it are no floor.
@@ -49,10 +51,10 @@ put up vq4_dll/dialogs/system/base.h '#include <exports/export_frame.h>'
 put up vq4graph/graph.cpp '#include "dialogs/system/vcltext.h"'
 put up tools/vq4manuals/writer.cpp '#include "foundation/a.h"' '#include "dialogs/system/vcltext.h"'
 expect up 1 "check-library-floors: 4 includes or symbols reach a floor above their own"
-expect up 1 "vq4_dll/authority/ath.cpp:2 includes diagnosis/dgn_link.h, a floor above its own"
-expect up 1 "vq4_dll/dialogs/system/base.h:2 includes exports/export_frame.h"
-expect up 1 "vq4graph/graph.cpp:2 includes dialogs/system/vcltext.h"
-expect up 1 "tools/vq4manuals/writer.cpp:3 includes dialogs/system/vcltext.h"
+also up 1 "vq4_dll/authority/ath.cpp:2 includes diagnosis/dgn_link.h, a floor above its own"
+also up 1 "vq4_dll/dialogs/system/base.h:2 includes exports/export_frame.h"
+also up 1 "vq4graph/graph.cpp:2 includes dialogs/system/vcltext.h"
+also up 1 "tools/vq4manuals/writer.cpp:3 includes dialogs/system/vcltext.h"
 
 # The lowest floors reach nothing above them: the core on a form, status on the link.
 put core vq4_dll/foundation/a.cpp '#include "status/s.h"'
@@ -64,12 +66,9 @@ expect core 1 "check-library-floors: 2 includes or symbols reach a floor above t
 # gone and symbols defined on the object's own floor or below.
 # obj <tree> <object under build/> <C source>: compiles the object; its source file is put too.
 obj() {
-    local tree=$1 object=$2 code=$3 dir
-    dir=$work/$tree/build/$(dirname "$object")
-    mkdir -p "$dir"
-    printf '%s\n' "$code" >"$work/$tree/src.c"
-    cc -c -x c -o "$dir/$(basename "$object")" "$work/$tree/src.c" || echo "FAIL cannot compile $object"
-    rm -f "$work/$tree/src.c"
+    local tree=$1 object=$2 code=$3
+    folder_for "$work/$tree/build/$object"
+    cc -c -x c -o "$work/$tree/build/$object" - <<<"$code" || { echo "FAIL cannot compile $object"; failures=$((failures + 1)); }
     local rel=${object#*_obj.dir/}
     put "$tree" "vq4_dll/${rel%.o}"
 }
@@ -80,7 +79,7 @@ obj linked "$lib/vq4_gui_obj.dir/exports/hooks.cpp.o" \
     'extern int install(void); const int moduleHooks = 1; int api(void) { return install(); }'
 obj linked "$lib/vq4_core_obj.dir/foundation/low.cpp.o" 'int lowest(void) { return 2; }'
 expect linked 1 "vq4_gui_obj.dir/dialogs/system/services.cpp.o: uses moduleHooks, defined on the floor of exports/" build
-expect linked 1 "check-library-floors: 1 includes or symbols reach a floor above their own" build
+also linked 1 "check-library-floors: 1 includes or symbols reach a floor above their own"
 rm -f "$work/linked/vq4_dll/dialogs/system/services.cpp"
 expect linked 0 "2 files and 2 objects, nothing reaches a floor above its own" build
 
@@ -127,14 +126,16 @@ compile() {
     fi || { echo "FAIL $tree: the fixture does not compile"; indent <"$work/compile.log"; failures=$((failures + 1)); }
 }
 for deps in ninja depfiles; do
+    depfiles=""
+    [[ $deps == ninja ]] || depfiles=1
     put "read_$deps" vq4_dll/foundation/a.h
     put "read_$deps" vq4_dll/dialogs/system/vcltext.h
     put "read_$deps" vq4_dll/status/s.cpp '#include "foundation/a.h"'
-    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "read_$deps" vq4_dll/status/s.cpp
+    DEPFILES=$depfiles compile "read_$deps" vq4_dll/status/s.cpp
     expect "read_$deps" 0 "1 sources read as the compiler read them" build
     printf '%s\n' '# \' '  include "dialogs/system/vcltext.h"' >>"$work/read_$deps/vq4_dll/status/s.cpp"
     rm -rf "$work/read_$deps/build"
-    DEPFILES=$([[ $deps == depfiles ]] && echo 1) compile "read_$deps" vq4_dll/status/s.cpp
+    DEPFILES=$depfiles compile "read_$deps" vq4_dll/status/s.cpp
     expect "read_$deps" 1 "vq4_dll/status/s.cpp reads vq4_dll/dialogs/system/vcltext.h, a floor above its own" build
 done
 

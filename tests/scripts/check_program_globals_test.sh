@@ -8,7 +8,7 @@ cxx=${2:?C++ compiler}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_program_globals.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-source "$(dirname "${BASH_SOURCE[0]}")/check_fixtures.sh"
+source "${BASH_SOURCE[0]%/*}/check_fixtures.sh"
 
 # Where the build puts the objects of the program, of main and of the panel layer.
 lib=hmi/CMakeFiles/vq4_hmi_lib.dir
@@ -26,10 +26,12 @@ allow() {
 expect() {
     local tree=$1 want=$2 text=${3:-} out rc args=("$work/$1")
     [[ -f $work/$tree/allowed ]] && args+=("$work/$tree/allowed")
-    out=$("$check" "${args[@]}" 2>&1)
-    rc=$?
-    judge "$tree" "$want" "$text" "$out" "$rc"
+    last_out=$("$check" "${args[@]}" 2>&1)
+    last_rc=$?
+    judge "$tree" "$want" "$text" "$last_out" "$last_rc"
 }
+# also <tree> <exit status> <text>: what the last run of the check on the tree must hold too.
+also() { judge "$1" "$2" "$3" "$last_out" "$last_rc"; }
 
 # What the program may hold: constants, constant tables (the table of pointers is relocated,
 # so read-only only after loading), functions and their locals.
@@ -100,7 +102,7 @@ object elsewhere "$ui/ui_menu.cpp.o" '#include <mutex>
 std::mutex& lock() { static std::mutex m; return m; }'
 allow elsewhere "$registries"
 expect elsewhere 1 "hmi/CMakeFiles/vq4_hmi_lib.dir/pages/measure/measure_display.cpp.o: (anonymous namespace)::table()::lib"
-expect elsewhere 1 "hmi/ui/CMakeFiles/vq4_hmi_ui.dir/ui_menu.cpp.o: lock()::m"
+also elsewhere 1 "hmi/ui/CMakeFiles/vq4_hmi_ui.dir/ui_menu.cpp.o: lock()::m"
 object moved "$lib/app/command_table.cpp.o" '#include <mutex>
 std::mutex& lock() { static std::mutex m; return m; }'
 object moved "$ui/ui_runtime.cpp.o" 'struct Table { int n; };

@@ -8,7 +8,7 @@ cxx=${2:?C++ compiler}
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_program_links.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-source "$(dirname "${BASH_SOURCE[0]}")/check_fixtures.sh"
+source "${BASH_SOURCE[0]%/*}/check_fixtures.sh"
 
 # Where the build puts the objects of each part: the program (frame, pages, library facade and
 # the composition root), main, the panel layer and the plot.
@@ -20,31 +20,37 @@ plot=plot/CMakeFiles/vq4_plot.dir
 # program <tree>: a small program whose every part uses only what lies beneath it; an inline
 # function of a frame header is compiled into the frame and a page alike.
 program() {
-    local tree=$1
-    object "$tree" "$ui/ui_panel.cpp.o" 'int uiShow(int panel) { return panel; }'
-    object "$tree" "$plot/plot_widget.cpp.o" 'int plotDraw() { return 2; }'
-    object "$tree" "$lib/library/library.cpp.o" 'int libConnect() { return 1; }'
-    object "$tree" "$lib/app/hmi_main.cpp.o" 'int uiShow(int); int libConnect(); int plotDraw();
+    local tree=$1 model=.program
+    # Compiled once, copied for each tree.
+    if [[ ! -d $work/$model ]]; then
+        object "$model" "$ui/ui_panel.cpp.o" 'int uiShow(int panel) { return panel; }'
+        object "$model" "$plot/plot_widget.cpp.o" 'int plotDraw() { return 2; }'
+        object "$model" "$lib/library/library.cpp.o" 'int libConnect() { return 1; }'
+        object "$model" "$lib/app/hmi_main.cpp.o" 'int uiShow(int); int libConnect(); int plotDraw();
 inline int twice(int v) { return 2 * v; }
 int hmiMain() { return twice(uiShow(libConnect()) + plotDraw()); }'
-    object "$tree" "$lib/pages/measure/measure_display.cpp.o" 'int uiShow(int); int hmiMain();
+        object "$model" "$lib/pages/measure/measure_display.cpp.o" 'int uiShow(int); int hmiMain();
 inline int twice(int v) { return 2 * v; }
 int measureDraw() { return twice(uiShow(3)); }'
-    object "$tree" "$lib/pages/protect/def_pa.cpp.o" 'int libConnect();
+        object "$model" "$lib/pages/protect/def_pa.cpp.o" 'int libConnect();
 int protectDefine() { return libConnect(); }'
-    object "$tree" "$lib/program_pages.cpp.o" 'int measureDraw(); int protectDefine(); int uiShow(int);
+        object "$model" "$lib/program_pages.cpp.o" 'int measureDraw(); int protectDefine(); int uiShow(int);
 int programParts() { return measureDraw() + protectDefine() + uiShow(0); }'
-    object "$tree" "$main/app/hmi_entry.cpp.o" 'int programParts(); int hmiMain();
+        object "$model" "$main/app/hmi_entry.cpp.o" 'int programParts(); int hmiMain();
 int main() { return programParts() + hmiMain(); }'
+    fi
+    cp -R "$work/$model" "$work/$tree"
 }
 
 # expect <tree> <exit status> [text the output must hold]
 expect() {
     local tree=$1 want=$2 text=${3:-} out rc
-    out=$("$check" "$work/$tree" 2>&1)
-    rc=$?
-    judge "$tree" "$want" "$text" "$out" "$rc"
+    last_out=$("$check" "$work/$tree" 2>&1)
+    last_rc=$?
+    judge "$tree" "$want" "$text" "$last_out" "$last_rc"
 }
+# also <tree> <exit status> <text>: what the last run of the check on the tree must hold too.
+also() { judge "$1" "$2" "$3" "$last_out" "$last_rc"; }
 
 program clean
 expect clean 0 "8 object files in 8 parts, no part uses a symbol of one above it or of another page"
@@ -71,10 +77,10 @@ object upwards "$ui/ui_tab.cpp.o" 'int hmiMain(); int uiTab() { return hmiMain()
 object upwards "$lib/library/dialogs.cpp.o" 'int uiShow(int); int libDialog() { return uiShow(1); }'
 object upwards "$plot/plot_scene.cpp.o" 'int protectDefine(); int plotScene() { return protectDefine(); }'
 expect upwards 1 "app (app/cyclic.cpp.o) uses protectDefine() of page protect (pages/protect/def_pa.cpp.o)"
-expect upwards 1 "ui (ui_tab.cpp.o) uses hmiMain() of app (app/hmi_main.cpp.o)"
-expect upwards 1 "library (library/dialogs.cpp.o) uses uiShow(int) of ui (ui_panel.cpp.o)"
-expect upwards 1 "plot (plot_scene.cpp.o) uses protectDefine() of page protect (pages/protect/def_pa.cpp.o)"
-expect upwards 1 "4 uses against the layers: FAILED"
+also upwards 1 "ui (ui_tab.cpp.o) uses hmiMain() of app (app/hmi_main.cpp.o)"
+also upwards 1 "library (library/dialogs.cpp.o) uses uiShow(int) of ui (ui_panel.cpp.o)"
+also upwards 1 "plot (plot_scene.cpp.o) uses protectDefine() of page protect (pages/protect/def_pa.cpp.o)"
+also upwards 1 "4 uses against the layers: FAILED"
 
 # The panel layer's table of callbacks by name reaches any handler without a link between the
 # parts: a page looking up, binding or registering a handler by name is refused; the frame binds
@@ -99,9 +105,9 @@ int protectDefine() { return uiInstallCtrlCallbackByName(4, 5, "MeasureTimerCall
 object by_name "$lib/pages/diagnosis/diagnosis.cpp.o" 'typedef int (*Fn)(int); int uiRegisterCallback(const char*, Fn);
 int diagnosisShow(int e) { return uiRegisterCallback("GraphCallback", [](int v) { return v; }) + e; }'
 expect by_name 1 "page measure (pages/measure/measure_display.cpp.o) uses uiFindCallback(char const*): a handler by its name, which only the frame and the composition root bind"
-expect by_name 1 "page protect (pages/protect/def_pa.cpp.o) uses uiInstallCtrlCallbackByName(int, int, char const*, void*): a handler by its name"
-expect by_name 1 "page diagnosis (pages/diagnosis/diagnosis.cpp.o) uses uiRegisterCallback(char const*, int (*)(int)): a handler by its name"
-expect by_name 1 "3 uses against the layers: FAILED"
+also by_name 1 "page protect (pages/protect/def_pa.cpp.o) uses uiInstallCtrlCallbackByName(int, int, char const*, void*): a handler by its name"
+also by_name 1 "page diagnosis (pages/diagnosis/diagnosis.cpp.o) uses uiRegisterCallback(char const*, int (*)(int)): a handler by its name"
+also by_name 1 "3 uses against the layers: FAILED"
 
 # An object of a folder that no layer names cannot pass unseen.
 program stray
