@@ -131,7 +131,7 @@ TEST_F(DiagnosisActionTest,
         {"Set the automatic restart", "7878 (DISABLED)"},
         {"Set the additional features", "0x00000000"},
         // The scanner keeps no readable offset: the row says so instead of a failed read.
-        {"Set the high-voltage table offset", "not readable: the scanner reports no value for it"},
+        {"Set the high-voltage table offset", "the scanner reports no value"},
     };
     EXPECT_EQ(Rows(d), expected);
     EXPECT_FALSE(ValueText(7).empty()) << "the hour counter is shown";
@@ -192,7 +192,7 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
          std::string("\x00\x00\x04\x00", 4), "0x00000400"},
         // The manager reads no value back: the row keeps its text and no error is shown.
         {"Set the high-voltage table offset", Via::Edit, "3", Answer::None, 110, "",
-         "not readable: the scanner reports no value for it"},
+         "the scanner reports no value"},
         // A device type without its two marks is not sent; the row keeps the scanner's value.
         {"Set the device type", Via::Edit, "no type here", Answer::None, 0, "",
          "[Type:0B2C] [Version:D04]"},
@@ -517,7 +517,7 @@ TEST_F(DiagnosisActionGermanTest, UnreadValuesAndTheDeviceTypeReadGermanAndAreWr
     Show(d);
     QTreeWidgetItem* offset = Row(d, vclFromCp1252(Lang("DIAGNOSIS", "setHvTableOffset")));
     ASSERT_NE(offset, nullptr);
-    EXPECT_EQ(offset->text(1), "nicht lesbar: der Scanner meldet dafür keinen Wert");
+    EXPECT_EQ(offset->text(1), "vom Scanner nicht gemeldet");
     QTreeWidgetItem* type = Row(d, vclFromCp1252(Lang("DIAGNOSIS", "setDeviceType")));
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(vclToCp1252(type->text(1)), "[Typ:0A1B] [Version:C03]");
