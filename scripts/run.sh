@@ -44,8 +44,18 @@ export XDG_CONFIG_HOME="$DEMO"
 port=1
 settings="$DEMO/Tarvo/settings.reg"
 if [ -f "$settings" ]; then
-  com=$(sed -n '/^\[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram\]/,/^\[/{s/^"COM"=dword:\([0-9a-fA-F]\{8\}\).*/\1/p}' "$settings" | head -n 1)
-  if [ -n "$com" ] && [ $((16#$com)) -ge 1 ] && [ $((16#$com)) -le 64 ]; then port=$((16#$com)); fi
+  # A file the program cannot read (over 16 MB, or UTF-16) is set aside at its start, which then
+  # goes on the defaults and keeps only the port map: the demo scanner goes on the default port.
+  size=$(stat -c %s "$settings")
+  head4=$(head -c 4 "$settings" | od -An -tx1 | tr -d ' \n')
+  if [ "$size" -gt $((16 * 1024 * 1024)) ]; then
+    echo "run.sh: $settings is larger than 16 MB: the program will set it aside and start on its defaults; the demo scanner goes on port 1" >&2
+  elif [[ "$head4" == fffe* || "$head4" == feff* || "$head4" =~ ^[0-9a-f]{2}00[0-9a-f]{2}00$ ]]; then
+    echo "run.sh: $settings is written in UTF-16: the program will set it aside and start on its defaults; the demo scanner goes on port 1" >&2
+  else
+    com=$(sed -n '/^\[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram\]/,/^\[/{s/^"COM"=dword:\([0-9a-fA-F]\{8\}\).*/\1/p}' "$settings" | head -n 1)
+    if [ -n "$com" ] && [ $((16#$com)) -ge 1 ] && [ $((16#$com)) -le 64 ]; then port=$((16#$com)); fi
+  fi
 fi
 
 log="$DEMO/emulator.log"

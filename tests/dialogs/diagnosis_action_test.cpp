@@ -125,12 +125,13 @@ TEST_F(DiagnosisActionTest,
         {"Calibrate the front window supervision", ""},
         {"Set the serial number", "SN-0001"},
         {"Set the production comment", "first comment"},
-        {"Operating hours", ValueText(7)},
+        {"Reset the operating hours counter", ValueText(7)},
         {"Set the standard configuration", ""},
         {"Set the device type", "[Type:0A1B] [Version:C03]"},
         {"Set the automatic restart", "7878 (DISABLED)"},
         {"Set the additional features", "0x00000000"},
-        {"Set the high-voltage table offset", "-- error --"},
+        // The scanner keeps no readable offset: the row says so instead of a failed read.
+        {"Set the high-voltage table offset", "the scanner reports no value"},
     };
     EXPECT_EQ(Rows(d), expected);
     EXPECT_FALSE(ValueText(7).empty()) << "the hour counter is shown";
@@ -152,7 +153,7 @@ TEST_F(DiagnosisActionTest,
     EXPECT_TRUE(low.reset_vq4_button_->isEnabled());
     DoubleClick(low, Row(low, "Set the serial number"));
     EXPECT_FALSE(low.change_param_group_box_->isVisible());
-    DoubleClick(low, Row(low, "Operating hours"));
+    DoubleClick(low, Row(low, "Reset the operating hours counter"));
     EXPECT_TRUE(dialogs_->Messages().empty()) << "no question is asked";
     EXPECT_FALSE(low.IsBusy());
 }
@@ -190,12 +191,13 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
         {"Set the additional features", Via::Edit, "0x00000400", Answer::None, 109,
          std::string("\x00\x00\x04\x00", 4), "0x00000400"},
         // The manager reads no value back: the row keeps its text and no error is shown.
-        {"Set the high-voltage table offset", Via::Edit, "3", Answer::None, 110, "", "-- error --"},
+        {"Set the high-voltage table offset", Via::Edit, "3", Answer::None, 110, "",
+         "the scanner reports no value"},
         // A device type without its two marks is not sent; the row keeps the scanner's value.
         {"Set the device type", Via::Edit, "no type here", Answer::None, 0, "",
          "[Type:0B2C] [Version:D04]"},
-        {"Operating hours", Via::Question, "", Answer::No, 0, "", "*"},
-        {"Operating hours", Via::Question, "", Answer::Yes, 104, "", zeroHours},
+        {"Reset the operating hours counter", Via::Question, "", Answer::No, 0, "", "*"},
+        {"Reset the operating hours counter", Via::Question, "", Answer::Yes, 104, "", zeroHours},
         {"Set the standard configuration", Via::Question, "", Answer::No, 0, "", ""},
         {"Set the automatic restart", Via::Question, "", Answer::Cancel, 0, "", "7878 (DISABLED)"},
         {"Set the automatic restart", Via::Question, "", Answer::Yes, 108,
@@ -253,21 +255,68 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
             EXPECT_EQ(boxes[0].caption, c.row);
         }
     }
-    // The questions of the two one-way actions name the action in quotes as its row does (not
-    // the progress text shown while it runs); No is preselected.
+    // The standard configuration goes through with Yes; its row keeps its empty value.
     dialogs_->Clear();
     dialogs_->QueueAnswer(Answer::Yes);
     const int standardConfigs = scanner_->StandardConfigs();
     DoubleClick(d, Row(d, "Set the standard configuration"));
     WaitIdle(d);
     EXPECT_EQ(scanner_->StandardConfigs(), standardConfigs + 1);
-    const auto boxes = dialogs_->Messages();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Lang("VQ4_DIAGNOSIS_ACTION_DIALOG", "ask_message") + "\n\"" +
-                                 Lang("DIAGNOSIS", "setStandardConfig") + "\"");
-    EXPECT_EQ(boxes[0].buttons, SystemDialogs::Buttons::YesNo);
-    EXPECT_EQ(SystemDialogs::DefaultAnswer(boxes[0]), Answer::No);
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(vclToCp1252(Row(d, "Set the standard configuration")->text(1)), "");
+}
+
+// The questions before the two actions that cannot be undone name the action as its row does
+// (not the progress text shown while it runs), say what Yes does and what is lost with it (the
+// hours counted so far, the scanner's configuration); No is preselected and answers nothing.
+struct OneWayQuestion {
+    const char* row;       // the row's display name, in the window's language
+    std::string title;     // the question's title
+    std::vector<std::string> says;  // parts of the question, in this order
+};
+
+void ExpectOneWayQuestions(TVQ4DiagnosisActionDialog& d, SystemDialogs::RecordingProvider& boxes,
+                           const std::vector<OneWayQuestion>& questions) {
+    for (const OneWayQuestion& q : questions) {
+        SCOPED_TRACE(q.row);
+        boxes.Clear();
+        boxes.QueueAnswer(Answer::No);
+        DoubleClick(d, Row(d, vclFromCp1252(q.row)));
+        const auto asked = boxes.Messages();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].caption, q.title);
+        EXPECT_EQ(asked[0].buttons, SystemDialogs::Buttons::YesNo);
+        EXPECT_EQ(asked[0].icon, SystemDialogs::Icon::Question);
+        EXPECT_EQ(SystemDialogs::DefaultAnswer(asked[0]), Answer::No);
+        size_t at = 0;
+        for (const std::string& part : q.says) {
+            const size_t found = asked[0].text.find(part, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << part << "\" not in:\n" << asked[0].text;
+            if (found != std::string::npos) at = found + part.size();
+        }
+        EXPECT_FALSE(d.IsBusy()) << "No starts nothing";
+    }
+}
+
+TEST_F(DiagnosisActionTest, TheQuestionsOfTheOneWayActionsSayWhatYesDoesAndWhatIsLost) {
+    EnterLevel(5);
+    TVQ4DiagnosisActionDialog d(nullptr);
+    Show(d);
+    const size_t writes = scanner_->Writes().size();
+    const int standardConfigs = scanner_->StandardConfigs();
+    ExpectOneWayQuestions(
+        d, *dialogs_,
+        {{"Reset the operating hours counter", "Reset the operating hours counter",
+          {"Do you really want to carry out this action?", "\"Reset the operating hours counter\"",
+           "sets the operating hours counter of the scanner to zero",
+           "The hours counted so far are lost", "Operating hours: " + ValueText(7)}},
+         {"Set the standard configuration", "Set the standard configuration",
+          {"Do you really want to carry out this action?", "\"Set the standard configuration\"",
+           "replaces all settings and protective fields in the scanner",
+           "The configuration the scanner holds now is lost"}}});
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->Writes().size(), writes);
+    EXPECT_EQ(scanner_->StandardConfigs(), standardConfigs);
 }
 
 TEST_F(DiagnosisActionTest, AFailedWriteShowsOneErrorKeepsTheRowAndTheWindowStaysOpenMeanwhile) {
@@ -440,6 +489,26 @@ TEST_F(DiagnosisActionGermanTest, TheWindowSpeaksGerman) {
     EXPECT_FALSE(d.IsBusy());
 }
 
+TEST_F(DiagnosisActionGermanTest, TheQuestionsOfTheOneWayActionsSayInGermanWhatIsLost) {
+    EnterLevel(5);
+    TVQ4DiagnosisActionDialog d(nullptr);
+    Show(d);
+    const std::string reset = vclToCp1252("Betriebsstundenzähler zurücksetzen");
+    const std::string standard = Lang("DIAGNOSIS", "setStandardConfig");
+    ExpectOneWayQuestions(
+        d, *dialogs_,
+        {{reset.c_str(), reset,
+          {vclToCp1252("Soll diese Aktion wirklich ausgeführt werden?"), "\"" + reset + "\"",
+           vclToCp1252("setzt den Betriebsstundenzähler des Scanners auf null"),
+           vclToCp1252("Die bisher gezählten Stunden gehen verloren"),
+           "Betriebsstunden: " + ValueText(7)}},
+         {standard.c_str(), standard,
+          {"\"" + standard + "\"",
+           "ersetzt alle Einstellungen und Schutzfelder im Scanner durch die Standardkonfiguration",
+           "Die Konfiguration, die der Scanner jetzt hat, geht verloren"}}});
+    Screenshot(d, "diagnosis_actions_rows_de.png");
+}
+
 // In German an unread action value says so in German and the device type carries German labels;
 // the shown device type, or one typed with the scanner's labels, goes back to the scanner.
 TEST_F(DiagnosisActionGermanTest, UnreadValuesAndTheDeviceTypeReadGermanAndAreWrittenBack) {
@@ -448,7 +517,7 @@ TEST_F(DiagnosisActionGermanTest, UnreadValuesAndTheDeviceTypeReadGermanAndAreWr
     Show(d);
     QTreeWidgetItem* offset = Row(d, vclFromCp1252(Lang("DIAGNOSIS", "setHvTableOffset")));
     ASSERT_NE(offset, nullptr);
-    EXPECT_EQ(vclToCp1252(offset->text(1)), "-- Fehler --");
+    EXPECT_EQ(offset->text(1), "vom Scanner nicht gemeldet");
     QTreeWidgetItem* type = Row(d, vclFromCp1252(Lang("DIAGNOSIS", "setDeviceType")));
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(vclToCp1252(type->text(1)), "[Typ:0A1B] [Version:C03]");

@@ -3,12 +3,14 @@
 #include <QPrinter>
 #include <QTest>
 #include <fstream>
+#include <regex>
 
 #include "diagnosis_test_rig.h"
 #include "dialogs/diagnosis/vcldiagnosisdialog.h"
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/diagnosis/vcldiagnosisviewer.h"
 #include "dialogs/system/vclprogressviewer.h"
+#include "emulator/scanner_emulator.h"
 #include "foundation/lang_reader.h"
 #include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
@@ -181,6 +183,83 @@ TEST_F(DiagnosisDialogTest, AtTheMakerLevelEveryReadableValueIsReadInRegistratio
     });
     EXPECT_EQ(callDiagnosisDialog(), 0);
     EXPECT_TRUE(checked);
+}
+
+// Prints what the diagnosis values window lists into a PDF file and hands back the rows.
+std::vector<TDiagnosisDialog::Row> PrintValues(const fs::path& pdf) {
+    VclDiagnosisReport::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        return true;
+    };
+    std::vector<TDiagnosisDialog::Row> rows;
+    WhenShown<TDiagnosisDialog>([&](TDiagnosisDialog& d) {
+        rows = Rows(d);
+        QTest::mouseClick(d.print_button_, Qt::LeftButton);
+        QTest::mouseClick(d.ok_button_, Qt::LeftButton);
+    });
+    EXPECT_EQ(callDiagnosisDialog(), 0);
+    VclDiagnosisReport::choosePrinter = nullptr;
+    return rows;
+}
+
+// No word of the printout runs past the page frame, and every value is there whole (a word
+// longer than a line may be split with a hyphen).
+void ExpectPrintedWhole(const fs::path& pdf, const std::vector<TDiagnosisDialog::Row>& rows) {
+    // A picture of the first page for a look by eye, when pictures are asked for.
+    if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+        vq4test::RunTool("pdftoppm -r 60 -f 1 -l 1 -png '" + pdf.string() + "' '" +
+                         (fs::path(dir) / pdf.stem()).string() + "'");
+    const std::string box = vq4test::RunTool("pdftotext -bbox '" + pdf.string() + "' -");
+    std::smatch page;
+    ASSERT_TRUE(std::regex_search(box, page, std::regex("<page width=\"([0-9.]+)\"")))
+        << "no page in " << pdf;
+    const double frameRight = 0.98 * std::stod(page[1]);
+    const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<");
+    int words = 0;
+    for (std::sregex_iterator it(box.begin(), box.end(), word), end; it != end; ++it, ++words)
+        EXPECT_LE(std::stod((*it)[1]), frameRight) << "runs past the frame: " << (*it)[2];
+    EXPECT_GT(words, 100);
+    const auto plain = [](std::string text) {
+        text = vq4test::WithoutBlanks(text);
+        text.erase(std::remove(text.begin(), text.end(), '-'), text.end());
+        return text;
+    };
+    const std::string printed =
+        plain(vq4test::RunTool("pdftotext -layout '" + pdf.string() + "' -"));
+    for (const auto& [name, value] : rows)
+        EXPECT_NE(printed.find(plain(name + ":" + value)), std::string::npos) << name;
+}
+
+// At the maker's level every value is listed, the demo scanner's values, some of them longer
+// than a printed line.
+TEST_F(DiagnosisDialogTest, EveryPrintedValueStaysOnThePaperAndWhole) {
+    vq4emu::DemoScanner::SetDiagnosisValues(*scanner_);
+    EnterLevel(5);
+    ASSERT_EQ(initDiagnosisDialogDLL(), 0);
+    const fs::path pdf = dialogs_test::FreshDir("print") / "values_en.pdf";
+    const std::vector<TDiagnosisDialog::Row> rows = PrintValues(pdf);
+    ASSERT_EQ(rows.size(), 41u);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    ExpectPrintedWhole(pdf, rows);
+}
+
+class DiagnosisDialogGermanTest : public DiagnosisDialogTest {
+  protected:
+    std::unique_ptr<dialogs_test::ScopedLanguage> Language() override {
+        return dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    }
+};
+
+TEST_F(DiagnosisDialogGermanTest, EveryPrintedValueStaysOnThePaperAndWhole) {
+    vq4emu::DemoScanner::SetDiagnosisValues(*scanner_);
+    EnterLevel(5);
+    ASSERT_EQ(initDiagnosisDialogDLL(), 0);
+    const fs::path pdf = dialogs_test::FreshDir("print") / "values_de.pdf";
+    const std::vector<TDiagnosisDialog::Row> rows = PrintValues(pdf);
+    ASSERT_EQ(rows.size(), 41u);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    ExpectPrintedWhole(pdf, rows);
 }
 
 TEST(DiagnosisInterfaceTest, CallsBeforeInitAreRefusedAndDoneWithoutInitDoesNothing) {

@@ -1,6 +1,7 @@
 // The demo scanner of scripts/run.sh and the operator's settings file: it appends its one
 // port-map line and takes it out at its end, and never judges, moves or rewrites the file,
-// however large: judging it is the program's, which tells the operator.
+// however large: judging it is the program's, which tells the operator, sets the file aside and
+// still finds the demo scanner through the port map it takes over.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -97,7 +98,55 @@ TEST(DemoPortMapTest, TheDemoScannerAppendsOnlyItsLineAndLeavesEvenALargeFileInP
          true},
         {"a file over the size the program reads", true, "REGEDIT4\n" + large, false},
     };
+    // A registry export of Windows: UTF-16 with its byte-order mark.
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : std::string("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER"
+                               "\\Software\\Tarvo\\VQ4-configprogram]\r\n\"COM\"=dword:00000001\r\n"))
+        utf16 += std::string{ch, '\0'};
+    const struct {
+        const char* what;
+        std::string content;
+        RegistryStore::SetAside::Reason reason;
+    } setAside[] = {
+        {"a file over the size the program reads", "REGEDIT4\n" + large,
+         RegistryStore::SetAside::Reason::TooLarge},
+        {"a file in UTF-16", utf16, RegistryStore::SetAside::Reason::Utf16},
+    };
     int n = 0;
+    for (const auto& c : setAside) {
+        SCOPED_TRACE(c.what);
+        const fs::path config = fs::current_path() / ("aside-" + std::to_string(++n));
+        const fs::path settings = config / "Tarvo" / "settings.reg";
+        fs::create_directories(settings.parent_path());
+        std::ofstream(settings, std::ios::binary) << c.content;
+        DemoScannerProcess emulator(config, config / "emulator.out");
+        ASSERT_TRUE(emulator.Started());
+        std::smatch match;
+        const std::regex mapped("serial port 1 -> (\\S+)");
+        std::string output;
+        ASSERT_TRUE(vq4test::WaitUntil([&] {
+            output = ReadAll(config / "emulator.out");
+            return std::regex_search(output, match, mapped);
+        })) << output;
+        const std::string pty = match[1];
+        const std::string withLine = ReadAll(settings);
+
+        // The program's store sets the file aside as it is and keeps the demo scanner's line.
+        RegistryStore store(settings);
+        const auto device = store.QueryValue(kSerialPortMapKey, "COM1");
+        ASSERT_TRUE(device.has_value()) << "the demo scanner is not found";
+        EXPECT_EQ(pty, device->text);
+        const auto notice = store.TakeSetAsideNotice();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->reason, c.reason);
+        EXPECT_EQ(notice->ports, std::vector<std::string>{"COM1 = " + pty});
+        EXPECT_TRUE(ReadAll(notice->path) == withLine) << "the file set aside is as it was";
+        // The start writes its settings; the line goes with the emulator.
+        ASSERT_TRUE(store.CreateKey("Software\\Tarvo\\VQ4-configprogram"));
+        EXPECT_NE(std::string::npos, ReadAll(settings).find("\"COM1\"=\"" + pty + "\""));
+        EXPECT_TRUE(emulator.End());
+        EXPECT_EQ(std::string::npos, ReadAll(settings).find(pty)) << ReadAll(settings);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path config = fs::current_path() / ("demo-" + std::to_string(++n));

@@ -289,6 +289,8 @@ class DemoScanner {
     static std::vector<uint16_t> SceneDistances(double seconds);
     // The answer of the front-window calibration (98 bytes).
     static Bytes WindowCalibration();
+    // Every diagnosis value the demo scanner gives.
+    static void SetDiagnosisValues(DiagScanner& diag);
 
     // The selected couple (0..6); setting it ends the automatic switching.
     void SelectCouple(int couple);
@@ -300,7 +302,6 @@ class DemoScanner {
     DiagScanner& Diagnosis() { return *diag_; }
 
   private:
-    static void SetDiagnosisValues(DiagScanner& diag);
     void Run();
     void Measure(double seconds);
 

@@ -55,8 +55,8 @@ const std::set<std::string> kNeitherReadsNorWrites = {
     "setSystemWindowsLanguageDLL",
     // miscellany
     "initMiscDLL", "doneMiscDLL", "mscSleep", "mscAnalyzeCommandline", "mscGetSerialItfSource",
-    "mscGetLockLogging", "mscGetDLLVersionNumber", "mscConfirmDialog", "mscOpenFileDialog",
-    "mscSaveFileDialog", "mscGetEchoTZWarning", "mscTakeLastErrorReason", "mscLaunchFile",
+    "mscGetLockLogging", "mscGetDLLVersionNumber", "mscConfirmDialog", "mscGetEchoTZWarning",
+    "mscTakeLastErrorReason", "mscLaunchFile",
     "mscGetMaxPsfDistanceFromInfoFile", "mscGetMaxOsfDistanceFromInfoFile",
     "mscStoreNumberOfObjects", "mscTestNumberOfObjects", "mscEnableDebug", "mscDisableDebug",
     // the link: ending the waits of the calls of a program that is ending
@@ -70,7 +70,7 @@ const std::set<std::string> kNeitherReadsNorWrites = {
     "initStsInterfaceDLL", "doneStsInterfaceDLL", "stsIsConnect", "stsError", "stsAction",
     "stsSFAreaChanged", "stsConfigChanged", "stsGetOperationMode", "stsDisplaySFArea",
     "stsSetDisplaySFArea", "stsResetDisplaySFArea", "stsConfigSource", "stsGet190SF", "stsSet190SF",
-    "stsGetDisplayMsg", "stsSetDisplayMsg", "stsGetMinSFDistance", "stsGetMaxPSFDistance",
+    "stsGetDisplayMsg", "stsGetMinSFDistance", "stsGetMaxPSFDistance",
     "stsExistMessageDialog", "stsGetVq4SfStatus", "stsGetSelectedSF", "stsPrintMessage",
     "stsToleranceZone", "stsGetVQType", "stsIsApplicationAvailable", "stsIsRefcontAvailable",
     "stsMemorizeFwVersion", "stsIsValidDiagnosticsValue", "stsGetNrOfProtectedAreaCouples",

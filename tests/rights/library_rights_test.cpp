@@ -142,6 +142,7 @@ TEST_F(LibraryRightsTest, WritingExportsRefuseAtLevel1AndChangeAndSendNothing) {
     const std::vector<unsigned char> allFields(14, 1);
     const std::string report = (dir_ / "diagnosis.txt").string();
     const std::string service = (dir_ / "service.vqs").string();
+    char value[256] = "";
     struct Row {
         const char* name;
         std::function<int()> call;
@@ -183,6 +184,22 @@ TEST_F(LibraryRightsTest, WritingExportsRefuseAtLevel1AndChangeAndSendNothing) {
         {"vqDgnSetPassword", [] { return vqDgnSetPassword(2, "NEW PW 3"); }, kDiagnosisRefused},
         {"vqDgnStoreDiagnosisValuesToFile",
          [&] { return vqDgnStoreDiagnosisValuesToFile(report.c_str()); }, kDiagnosisRefused},
+        // One value at a time is the same data as the file.
+        {"vqDgnGetDiagnosisValue hour counter",
+         [&] { return vqDgnGetDiagnosisValue("hourCounter", 0, value, sizeof value); },
+         kDiagnosisRefused},
+        {"vqDgnGetDiagnosisValue largest PSF distance",
+         [&] { return vqDgnGetDiagnosisValue("maxPSFDistance", 0, value, sizeof value); },
+         kDiagnosisRefused},
+        // The limits the connected scanner reported are neither raised nor lowered.
+        {"vqDgnSetSFDistances raised", [] { return vqDgnSetSFDistances(0, 65000); },
+         kDiagnosisRefused},
+        {"vqDgnSetSFDistances lowered", [] { return vqDgnSetSFDistances(10, 100); },
+         kDiagnosisRefused},
+        {"vqDgnSetMaxPSFDistance raised", [] { return vqDgnSetMaxPSFDistance(65000); },
+         kDiagnosisRefused},
+        {"vqDgnSetMaxPSFDistance lowered", [] { return vqDgnSetMaxPSFDistance(100); },
+         kDiagnosisRefused},
         {"serviceDivideCoDiCollectionFile",
          [&] { return serviceDivideCoDiCollectionFile(service.c_str()); }, kServiceRefused},
     };
@@ -190,6 +207,16 @@ TEST_F(LibraryRightsTest, WritingExportsRefuseAtLevel1AndChangeAndSendNothing) {
     // message is the last thing sent.
     ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
     ASSERT_EQ(serviceStoreCoDiCollectionToFile(service.c_str()), 0);
+    // As every connection does: the scanner reports its field limits (70 mm, 3500 mm).
+    line_.Scanner().SetItem(23, {0x00, 0x46});
+    line_.Scanner().SetItem(24, {0x0D, 0xAC});
+    line_.Scanner().SetItemText(3, "SN-0815");
+    unsigned short minimum = 0, maximum = 0;
+    ASSERT_EQ(vqReadSFDistanceValues(&minimum, &maximum), 0);
+    ASSERT_EQ(stsGetMaxPSFDistance(), 3500);
+    // Its identity stays readable at every level, as the diagnosis window lists it.
+    ASSERT_EQ(vqDgnGetDiagnosisValue("serialNumber", 0, value, sizeof value), 0);
+    EXPECT_STREQ(value, "SN-0815");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Sent();

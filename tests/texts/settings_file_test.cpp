@@ -189,7 +189,7 @@ TEST(SettingsFileTest, AFileAbove16MBIsKeptAsideUntouchedAndTheStoreStartsEmpty)
         RegistryStore store(file);
         EXPECT_EQ(store.QueryValue("Software\\Tarvo\\Big", "big")->text.size(),
                   RegistryStore::kMaxFileSize - 58);
-        EXPECT_EQ(store.TakeSetAsideNotice(), "");
+        EXPECT_FALSE(store.TakeSetAsideNotice().has_value());
     }
     EXPECT_TRUE(SetAside(dir).empty());
 
@@ -199,8 +199,11 @@ TEST(SettingsFileTest, AFileAbove16MBIsKeptAsideUntouchedAndTheStoreStartsEmpty)
     EXPECT_FALSE(store.KeyExists("Software\\Tarvo\\Big"));
     const std::vector<fs::path> aside = SetAside(dir);
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(store.TakeSetAsideNotice(), aside[0].string());
-    EXPECT_EQ(store.TakeSetAsideNotice(), "") << "said once";
+    const auto notice = store.TakeSetAsideNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->path, aside[0].string());
+    EXPECT_TRUE(notice->ports.empty());
+    EXPECT_FALSE(store.TakeSetAsideNotice().has_value()) << "said once";
     EXPECT_FALSE(fs::exists(file));
 
     // The store works on from nothing, and the file kept aside stays as it was.
@@ -210,6 +213,70 @@ TEST(SettingsFileTest, AFileAbove16MBIsKeptAsideUntouchedAndTheStoreStartsEmpty)
     EXPECT_EQ(ReadFile(aside[0]), large);
     mscSetExceptionLogPath("");
     EXPECT_EQ(LogLinesWith(log, aside[0].string()), 1);
+}
+
+// A file the store cannot read is set aside whole; the serial port map it holds comes along,
+// wherever it stands and however its key is spelt, and nothing else of it.
+TEST(SettingsFileTest, AFileSetAsideKeepsItsSerialPortMapAndNothingElse) {
+    std::string big;
+    while (big.size() <= RegistryStore::kMaxFileSize) big += "; a comment of the operator's own\n";
+    const auto utf16 = [](const std::string& text) {
+        std::string out = "\xFF\xFE";
+        for (char c : text) out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string map = "[HKEY_CURRENT_USER\\Software\\Tarvo\\SerialPorts]\n"
+                            "\"COM3\"=\"/dev/ttyUSB0\"\n";
+    const std::string settings = "[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram]\n"
+                                 "\"COM\"=dword:00000003\n";
+    // One value longer than any device path: passed over, the scan goes on behind it.
+    const std::string longLine = "\"COM9\"=\"" + std::string(RegistryStore::kMaxFileSize, 'x') + "\"\n";
+    struct Case {
+        const char* what;
+        std::string content;
+        RegistryStore::SetAside::Reason reason;
+        std::vector<std::string> ports;
+    } cases[] = {
+        {"too large, the map at its end", "REGEDIT4\n\n" + settings + big + "\n" + map,
+         RegistryStore::SetAside::Reason::TooLarge, {"COM3 = /dev/ttyUSB0"}},
+        {"too large, the map first, its key in other letters and a line too long in it",
+         "REGEDIT4\r\n\r\n[hkey_current_user\\software\\TARVO\\serialports]\r\n" + longLine +
+             "\"COM2\"=\"/dev/ttyACM0\"\r\n\r\n" + settings + big,
+         RegistryStore::SetAside::Reason::TooLarge, {"COM2 = /dev/ttyACM0"}},
+        {"too large, no map", "REGEDIT4\n\n" + settings + big,
+         RegistryStore::SetAside::Reason::TooLarge, {}},
+        {"UTF-16 with its byte-order mark", utf16("Windows Registry Editor Version 5.00\r\n\r\n" +
+                                                  settings + map),
+         RegistryStore::SetAside::Reason::Utf16, {}},
+        {"UTF-16 without a mark, a map appended as single bytes",
+         utf16("REGEDIT4\r\n\r\n" + settings).substr(2) + "\n" + map,
+         RegistryStore::SetAside::Reason::Utf16, {"COM3 = /dev/ttyUSB0"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = FreshDir("settings-aside-" + std::to_string(++n));
+        const fs::path file = dir / "settings.reg";
+        WriteFile(file, c.content);
+        RegistryStore store(file);
+        EXPECT_FALSE(store.KeyExists(kApp)) << "nothing but the map is read";
+        const auto notice = store.TakeSetAsideNotice();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->reason, c.reason);
+        EXPECT_EQ(notice->ports, c.ports);
+        EXPECT_NE(notice->path.find(c.reason == RegistryStore::SetAside::Reason::Utf16
+                                        ? "settings.reg.utf16-"
+                                        : "settings.reg.too-large-"),
+                  std::string::npos);
+        EXPECT_TRUE(ReadFile(notice->path) == c.content) << "kept as it was";
+        EXPECT_EQ(store.GetValueNames(kSerialPortMapKey).size(), c.ports.size());
+        EXPECT_FALSE(store.QueryValue(kSerialPortMapKey, "COM9").has_value());
+        // The next write carries the map into the new file.
+        ASSERT_TRUE(store.CreateKey(kApp));
+        RegistryStore again(file);
+        EXPECT_EQ(again.GetValueNames(kSerialPortMapKey).size(), c.ports.size());
+        EXPECT_TRUE(again.KeyExists(kApp));
+    }
 }
 
 // At a start on a file too large to read, the program starts on its defaults and the operator
@@ -236,6 +303,52 @@ TEST_F(SettingsStartTest, AStartOnAFileTooLargeGoesOnDefaultsAndSaysSoOnce) {
     EXPECT_NE(messages[0].text.find("larger than 16 MB"), std::string::npos) << messages[0].text;
     ASSERT_EQ(SetAside(file.parent_path()).size(), 1u);
     EXPECT_NE(messages[0].text.find(SetAside(file.parent_path())[0].string()), std::string::npos);
+}
+
+// A settings file in UTF-16 (a registry export of Windows) is not understood: the start goes on
+// its defaults and the operator is told once, in the language of the program.
+TEST_F(SettingsStartTest, AStartOnAFileInUtf16GoesOnDefaultsAndSaysSoOnce) {
+    const fs::path languages = TEXTS_CONFIG_FILES;
+    const struct {
+        const char* file;
+        const char* caption;
+        const char* says;
+    } cases[] = {
+        {"vq4language_english.cfg", "PC settings", "is written in UTF-16 and was not read"},
+        {"vq4language_german.cfg", "PC-Einstellungen", "ist in UTF-16 geschrieben"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = RegistryStore::DefaultFilePath();
+        fs::create_directories(file.parent_path());
+        std::string content = "\xFF\xFE";
+        for (char ch : "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software"
+                       "\\Tarvo\\" + app_ + "]\r\n\"P1\"=dword:00000063\r\n")
+            content += std::string{ch, '\0'};
+        WriteFile(file, content);
+        auto boxes = std::make_shared<SystemDialogs::RecordingProvider>();
+        SystemDialogs::ScopedProvider scoped(boxes);
+        ASSERT_EQ(initPcCfgManagerDLL(app_.c_str(), Layout(0, 3).c_str()), 0);
+        int value = -1;
+        ASSERT_EQ(pcCfgReadIntParameter("P1", &value), 0);
+        EXPECT_EQ(value, 1) << "the default";
+        { LangReader reader((languages / c.file).string()); }
+        const auto messages = boxes->Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, c.caption);
+        EXPECT_NE(messages[0].text.find(c.says), std::string::npos)
+            << messages[0].text;
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(file.parent_path()))
+            if (e.path().filename().string().rfind("settings.reg.utf16-", 0) == 0)
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(messages[0].text.find(aside[0].string()), std::string::npos);
+        EXPECT_TRUE(ReadFile(aside[0]) == content);
+        ASSERT_EQ(donePcCfgManagerDLL(), 0);
+        fs::remove(aside[0]);
+        fs::remove(file);
+    }
 }
 
 // A value the settings file holds but the reader cannot take (written by hand, or by a version

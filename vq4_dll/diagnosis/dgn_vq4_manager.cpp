@@ -302,6 +302,10 @@ DgnManager::Bytes DgnVQ4Manager::ReadValue(uint16_t id, uint16_t element) {
     return raw;
 }
 
+bool DgnVQ4Manager::IsIdentityValue(uint16_t id) {
+    return id == 1 || id == 2 || id == 3 || id == 8 || id == 16;
+}
+
 DgnManager::Bytes DgnVQ4Manager::WriteValue(uint16_t id, const std::string& text,
                                             uint16_t element) {
     auto diagnosis = Diagnosis();

@@ -18,6 +18,11 @@ class DgnVQ4Manager : public DgnManager {
     Bytes ReadValue(uint16_t id, uint16_t element) override;
     Bytes WriteValue(uint16_t id, const std::string& text, uint16_t element) override;
 
+    // The scanner's identity among the values (system name and description, serial number,
+    // access level, software version): shown at every level, where the other values need the
+    // right to read the diagnosis.
+    static bool IsIdentityValue(uint16_t id);
+
     // Forwarders to the registered DgnVQ4Diagnosis (EX_InstanceNotExists without one).
     void ResetScanner();
     void SetPWWithSPW(const std::string& singlePassword, const std::string& newPassword);

@@ -40,6 +40,8 @@ constexpr uint16_t kAccessMask = 0xA55A;
 constexpr uint16_t kAccessConstant = 0x1E2D;
 
 std::atomic<bool> g_initialised{false};
+// True once a connected scanner reported its field limits into the status model.
+std::atomic<bool> g_scannerLimits{false};
 std::unique_ptr<DgnVQ4ErrorList> g_errorList;
 std::unique_ptr<DgnVQ4Diagnosis> g_diagnosis;
 std::unique_ptr<DgnVQ4Manager> g_manager;
@@ -122,6 +124,7 @@ int initVqDiagnosisDLL() {
             {
                 std::lock_guard<std::mutex> lock(g_identityMutex);
                 g_storedIdentity.clear();
+                g_scannerLimits = false;
             }
             if (!g_errorList || !g_diagnosis || !g_manager) {
                 DeleteObjects();
@@ -166,6 +169,10 @@ int vqDgnGetDiagnosisValue(const char* name, unsigned short element, char* buffe
         if (!name || !buffer || length < 1)
             throw std::invalid_argument("vqDgnGetDiagnosisValue: no name or no buffer");
         const uint16_t id = g_manager->GetValueId(name);
+        // The same right as the file of all values: one value at a time is the same data.
+        // The identity stays open, as the diagnosis window shows it at every level.
+        if (!DgnVQ4Manager::IsIdentityValue(id) && !Allowed("LOAD_DIAGNOSIS_FROM_VQ"))
+            return kRefused;
         std::vector<uint8_t> bytes = Read(id, element);
         const size_t size = static_cast<size_t>(length);
         size_t n = 0;
@@ -179,7 +186,8 @@ int vqDgnGetDiagnosisValue(const char* name, unsigned short element, char* buffe
     });
 }
 
-// The program shows these values from the customer's level only; the file gives all of them.
+// The file holds every value, so it needs the right that a single value beyond the identity
+// needs (vqDgnGetDiagnosisValue).
 int vqDgnStoreDiagnosisValuesToFile(const char* fileName) {
     return vq4::Export(kModule, g_initialised, [fileName] {
         if (!Allowed("LOAD_DIAGNOSIS_FROM_VQ")) return kRefused;
@@ -368,6 +376,7 @@ int vqReadSFDistanceValues(unsigned short* minSFDistance, unsigned short* maxPSF
         const uint16_t maximum = number(Read(26));
         DgnStatusUser status;
         status->SetSFDistances(minimum, maximum);
+        g_scannerLimits = true;
         if (minSFDistance) *minSFDistance = minimum;
         if (maxPSFDistance) *maxPSFDistance = maximum;
         return 0;
@@ -391,8 +400,18 @@ int vqDgnSetBaudrate(int value) {
     });
 }
 
+// The field limits a connected scanner reported are its own: the library checks every field
+// against them, so only the maker's level may set others while it is connected. Without a
+// scanner, or before it reported them, the host sets them from the device info file.
+namespace {
+bool MayReplaceScannerLimits() {
+    return !(g_scannerLimits && dgnIsConnected()) || Allowed("CHANGE_PRODUCTION_PARAM");
+}
+}  // namespace
+
 int vqDgnSetSFDistances(int minSFDistance, int maxPSFDistance) {
     return vq4::Export(kModule, g_initialised, [=] {
+        if (!MayReplaceScannerLimits()) return kRefused;
         DgnStatusUser status;
         status->SetSFDistances(static_cast<uint16_t>(minSFDistance),
                                static_cast<uint16_t>(maxPSFDistance));
@@ -402,6 +421,7 @@ int vqDgnSetSFDistances(int minSFDistance, int maxPSFDistance) {
 
 int vqDgnSetMaxPSFDistance(int maxPSFDistance) {
     return vq4::Export(kModule, g_initialised, [=] {
+        if (!MayReplaceScannerLimits()) return kRefused;
         DgnStatusUser status;
         status->SetSFDistances(status->GetMinSFDistance(), static_cast<uint16_t>(maxPSFDistance));
         return 0;

@@ -1,6 +1,7 @@
 #include "vq4/vcldiagnosis_itf.h"
 
 #include "authority/ath_interface.h"
+#include "diagnosis/dgn_vq4_manager.h"
 #include "dialogs/diagnosis/vcldiagnosisviewer.h"
 #include "dialogs/diagnosis/vclvq4diagnosisactiondialog.h"
 #include "dialogs/system/vclguiservices.h"
@@ -19,13 +20,8 @@ uint16_t CurrentLevel() {
 // Which values a level sees: the identity and the access level for everybody, the rest for the
 // maker's levels; identifiers without a readable value never.
 int isDiagnosisValueListed(uint16_t id) {
+    if (DgnVQ4Manager::IsIdentityValue(id)) return 1;
     switch (id) {
-        case 1:
-        case 2:
-        case 3:
-        case 8:
-        case 16:
-            return 1;
         case 0:
         case 6:
         case 9:

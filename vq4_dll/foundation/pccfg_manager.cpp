@@ -71,10 +71,19 @@ PcCfgManager::PcCfgManager(const std::string& applicationSubkey,
         ReadAll();
     }
     if (!batch.Commit()) throw EX_Registry_Error("writting the settings file");
-    // A settings file too large to read was moved aside; the log has it already, the
+    // A settings file the store could not read was moved aside; the log has it already, the
     // operator hears of it once the language texts are read.
-    if (const std::string aside = Store().TakeSetAsideNotice(); !aside.empty())
-        MscDeferredNotice::Add("MESSAGE_MAINPANEL", "MSG_SETTINGS_FILE_SET_ASIDE", aside);
+    if (const auto aside = Store().TakeSetAsideNotice()) {
+        const bool tooLarge = aside->reason == RegistryStore::SetAside::Reason::TooLarge;
+        std::string ports;
+        for (const std::string& port : aside->ports) ports += (ports.empty() ? "" : ", ") + port;
+        const std::string id = std::string(tooLarge ? "MSG_SETTINGS_FILE_SET_ASIDE"
+                                                    : "MSG_SETTINGS_FILE_UTF16") +
+                               (ports.empty() ? "" : "_PORTS");
+        std::vector<MscDeferredNotice::Arg> args;
+        if (!ports.empty()) args.push_back({ports});
+        MscDeferredNotice::Add("MESSAGE_MAINPANEL", id, aside->path, std::move(args));
+    }
 }
 
 PcCfgManager::~PcCfgManager() {

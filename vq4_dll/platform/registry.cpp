@@ -168,6 +168,18 @@ const char* ParseValueLine(std::string_view line, std::string& name, RegistrySto
     return nullptr;
 }
 
+// UTF-16 text, as a Windows registry export of today is written: its byte-order mark, or the
+// zero bytes of plain letters in every other place.
+bool IsUtf16(std::string_view text) {
+    if (text.size() < 2) return false;
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)) return true;
+    if (text.size() < 4) return false;
+    const bool little = byte(0) != 0 && byte(1) == 0 && byte(2) != 0 && byte(3) == 0;
+    const bool big = byte(0) == 0 && byte(1) != 0 && byte(2) == 0 && byte(3) != 0;
+    return little || big;
+}
+
 // Exclusive lock on a file beside the store for one read-modify-write, so that two processes
 // changing the store at the same time never lose each other's changes.
 class FileLock {
@@ -288,7 +300,7 @@ void RegistryStore::ReadFileLocked() {
     }
     if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize) {
         ::close(fd);
-        SetAsideLocked(static_cast<std::uintmax_t>(st.st_size));
+        SetAsideLocked(SetAside::Reason::TooLarge, static_cast<std::uintmax_t>(st.st_size));
         // A file that stayed in place is not tried again until it changes.
         if (readOnly_) stamp_ = StampOf(st);
         return;
@@ -304,38 +316,112 @@ void RegistryStore::ReadFileLocked() {
         got += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (IsUtf16(std::string_view(text.get(), got))) {
+        SetAsideLocked(SetAside::Reason::Utf16, got);
+        if (readOnly_) stamp_ = StampOf(st);
+        return;
+    }
     ParseLocked(std::string_view(text.get(), got));
     stamp_ = StampOf(st);
 }
 
-// Reading a file of hundreds of megabytes would hold the start-up for minutes; the file is
-// moved out of the way untouched, so that nothing of it is lost and the program starts.
-void RegistryStore::SetAsideLocked(std::uintmax_t size) {
+// Reading a file of hundreds of megabytes would hold the start-up for minutes, and a file in
+// UTF-16 cannot be taken as single-byte text; the file is moved out of the way untouched, so
+// that nothing of it is lost and the program starts. Its serial port map comes along: without
+// it a scanner behind a USB adapter or a pseudo-terminal would not be found.
+void RegistryStore::SetAsideLocked(SetAside::Reason reason, std::uintmax_t size) {
+    const bool tooLarge = reason == SetAside::Reason::TooLarge;
+    const std::string suffix = tooLarge ? ".too-large-" : ".utf16-";
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     fs::path aside = file_;
-    aside += std::string(".too-large-") + stamp;
+    aside += suffix + stamp;
     std::error_code ec;
     for (int i = 2; fs::exists(aside, ec) && i < 1000; ++i) {
         aside = file_;
-        aside += std::string(".too-large-") + stamp + "-" + std::to_string(i);
+        aside += suffix + stamp + "-" + std::to_string(i);
     }
     std::ostringstream note;
-    note << "settings file " << file_.string() << " (" << size << " bytes) is larger than "
-         << kMaxFileSize << " bytes and was not read; ";
+    note << "settings file " << file_.string() << " (" << size << " bytes) ";
+    if (tooLarge)
+        note << "is larger than " << kMaxFileSize << " bytes and was not read; ";
+    else
+        note << "is written in UTF-16 and was not read; ";
+    SetAside notice;
+    notice.reason = reason;
     if (::rename(file_.c_str(), aside.c_str()) == 0) {
         note << "it was kept as " << aside.string() << ", the program starts on its defaults";
-        setAsideNotice_ = aside.string();
+        notice.path = aside.string();
     } else {
         // Writing the store now would destroy the file: the store stays unwritten.
         note << "it could not be moved aside (" << std::strerror(errno)
              << "), settings are not stored";
         readOnly_ = true;
-        setAsideNotice_ = file_.string();
+        notice.path = file_.string();
     }
+    TakePortMapLocked(notice.path, notice);
+    for (const std::string& port : notice.ports) note << "; port map kept: " << port;
+    setAsideNotice_ = std::move(notice);
     reportNote(note.str(), kSource);
+}
+
+// Only the lines of the port map's key are kept, in one pass over the file that holds no more
+// than one line at a time; a line too long for a device path is passed over unread.
+void RegistryStore::TakePortMapLocked(const fs::path& from, SetAside& notice) {
+    constexpr size_t kLongestLine = 4096;
+    constexpr size_t kMostKept = 64 * 1024;
+    const std::string wanted = Fold(NormalizeKey(std::string(kRoot) + "\\" + kSerialPortMapKey));
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string kept = std::string(kHeader) + "\n\n";
+    bool inMap = false;
+    std::string line;
+    bool overlong = false;
+    const auto endOfLine = [&] {
+        if (!overlong) {
+            std::string_view l(line);
+            while (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+            const size_t b = l.find_first_not_of(" \t");
+            if (b != std::string_view::npos && l[b] == '[') {
+                const size_t close = l.rfind(']');
+                inMap = close != std::string_view::npos && close > b &&
+                        Fold(NormalizeKey(std::string(l.substr(b + 1, close - b - 1)))) == wanted;
+            }
+            if (inMap && kept.size() + l.size() < kMostKept) kept.append(l).append("\n");
+        }
+        line.clear();
+        overlong = false;
+    };
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::string_view chunk(buffer.data(), static_cast<size_t>(n));
+        for (size_t nl; (nl = chunk.find('\n')) != std::string_view::npos;
+             chunk.remove_prefix(nl + 1)) {
+            if (!overlong && line.size() + nl <= kLongestLine)
+                line.append(chunk.substr(0, nl));
+            else
+                overlong = true;
+            endOfLine();
+        }
+        if (!overlong && line.size() + chunk.size() <= kLongestLine)
+            line.append(chunk);
+        else
+            overlong = true;
+    }
+    ::close(fd);
+    endOfLine();
+    if (kept.size() == std::string(kHeader).size() + 2) return;
+    ParseLocked(kept);
+    if (Key* map = FindKeyLocked(kSerialPortMapKey)) {
+        for (const NamedValue& v : map->values)
+            if (v.Get().type == ValueType::String)
+                notice.ports.push_back(v.name + " = " + v.Get().text);
+    }
 }
 
 void RegistryStore::LogUnusedLocked(int line, const std::string& text, const char* reason) {
@@ -826,10 +912,10 @@ std::string RegistryStore::Serialize() {
     return SerializeLocked();
 }
 
-std::string RegistryStore::TakeSetAsideNotice() {
+std::optional<RegistryStore::SetAside> RegistryStore::TakeSetAsideNotice() {
     std::lock_guard<std::mutex> lock(mutex_);
     RefreshLocked();
-    return std::exchange(setAsideNotice_, std::string());
+    return std::exchange(setAsideNotice_, std::nullopt);
 }
 
 std::string ResolveSerialPortDevice(int port) {

@@ -35,9 +35,11 @@
 // by another process is read again before the next operation. Inside a Batch the changes of the
 // batch's thread are held and written once when the batch ends.
 //
-// A file larger than kMaxFileSize is not read: it is renamed aside untouched
-// ("settings.reg.too-large-<date>-<time>"), the store starts empty, and the log and the pending
-// notice (TakeSetAsideNotice) say so once.
+// A file larger than kMaxFileSize, or one written in UTF-16 (which the store cannot take as
+// single-byte text), is not read: it is renamed aside untouched
+// ("settings.reg.too-large-<date>-<time>", "settings.reg.utf16-<date>-<time>"), the store starts
+// empty but for the serial port map found in the file, and the log and the pending notice
+// (TakeSetAsideNotice) say so once.
 class RegistryStore {
   public:
     static constexpr std::uintmax_t kMaxFileSize = 16u * 1024u * 1024u;
@@ -79,9 +81,17 @@ class RegistryStore {
     // The file text as it would be written now (for tests and diagnostics).
     std::string Serialize();
 
-    // The path the too large file was moved to, once; empty when nothing was set aside since
-    // the last call.
-    std::string TakeSetAsideNotice();
+    // Why a file was not read, where it went and which ports the store took over from it.
+    struct SetAside {
+        enum class Reason { TooLarge, Utf16 };
+        Reason reason = Reason::TooLarge;
+        // The path the file was moved to, or the file itself when it could not be moved.
+        std::string path;
+        // The serial ports whose mapping was taken over, as "COM1 = /dev/ttyUSB0".
+        std::vector<std::string> ports;
+    };
+    // The file set aside since the last call, once.
+    std::optional<SetAside> TakeSetAsideNotice();
 
     // Holds the changes its thread makes to the store and writes them in one rewrite when the
     // outermost batch of the store ends (or at Commit). Changes of other threads are written as
@@ -160,7 +170,8 @@ class RegistryStore {
     // Makes the change and writes it, or holds it inside a batch of this thread.
     bool ChangeLocked(const Change& change);
     bool FlushLocked();
-    void SetAsideLocked(std::uintmax_t size);
+    void SetAsideLocked(SetAside::Reason reason, std::uintmax_t size);
+    void TakePortMapLocked(const std::filesystem::path& from, SetAside& notice);
     void LogUnusedLocked(int line, const std::string& text, const char* reason);
     EntryList::iterator AppendHeaderLocked(Key& key);
     Key& AddKeyLocked(const std::string& rel);
@@ -173,7 +184,7 @@ class RegistryStore {
     FileStamp stamp_;
     // A file that could not be set aside is never written over.
     bool readOnly_ = false;
-    std::string setAsideNotice_;
+    std::optional<SetAside> setAsideNotice_;
     std::set<std::string> logged_;  // unused lines already logged: line number and text
     size_t loggedCount_ = 0;
 

@@ -9,6 +9,7 @@
 #include "dialogs/diagnosis/vcldiagnosisdialog.h"
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclprintlines.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
@@ -110,10 +111,15 @@ void VqDgnDiagnosisViewer::SetLastPath(const std::string& directory) {
     VclDiagnosisReport::StorePathSetting(kPathSetting, directory);
 }
 
+size_t VqDgnDiagnosisViewer::ValueColumn() const {
+    size_t width = 0;
+    for (const auto& row : window_->GetRows()) width = std::max(width, row.first.size());
+    return width + 2;
+}
+
 std::vector<std::string> VqDgnDiagnosisViewer::ReportLines() const {
     const std::vector<TDiagnosisDialog::Row>& rows = window_->GetRows();
-    size_t width = 0;
-    for (const auto& row : rows) width = std::max(width, row.first.size());
+    const size_t width = ValueColumn() - 2;
     std::vector<std::string> lines;
     lines.reserve(rows.size());
     for (const auto& row : rows)
@@ -132,15 +138,23 @@ void VqDgnDiagnosisViewer::Print(QPrinter& printer) {
         VclDiagnosisReport::PrintPageFrame(painter, page);
         const QFontMetrics metrics(painter.font(), painter.device());
         const int step = int(1.1 * std::max(page.H / 70, 1));
+        const int left = page.X(0.05);
+        const int right = page.X(0.96);
+        const auto width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
+        // A long value goes on below its start, under the column of the values.
+        const QString indent(qsizetype(ValueColumn()), QChar(' '));
         int y = VclDiagnosisReport::PrintRecordHeader(painter, page, record);
         for (const std::string& line : lines) {
-            if (y + step > page.Y(0.94)) {
-                if (!printer.newPage()) throw std::runtime_error("no new page");
-                VclDiagnosisReport::PrintPageFrame(painter, page);
-                y = page.Y(0.13);
+            for (const QString& piece :
+                 vclPrintLines(vclFromCp1252(line), right - left, width, indent)) {
+                if (y + step > page.Y(0.94)) {
+                    if (!printer.newPage()) throw std::runtime_error("no new page");
+                    VclDiagnosisReport::PrintPageFrame(painter, page);
+                    y = page.Y(0.13);
+                }
+                painter.drawText(QPoint(left, y + metrics.ascent()), piece);
+                y += step;
             }
-            painter.drawText(QPoint(page.X(0.05), y + metrics.ascent()), vclFromCp1252(line));
-            y += step;
         }
         painter.end();
     } catch (...) {

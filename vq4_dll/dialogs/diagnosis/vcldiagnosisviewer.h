@@ -52,6 +52,8 @@ class VqDgnDiagnosisViewer : public MscBase {
   private:
     // "<name>: <blanks><value>" for every row, the values in one column.
     std::vector<std::string> ReportLines() const;
+    // Where the values of ReportLines start, in characters.
+    size_t ValueColumn() const;
 
     ListFilter filter_;
     ActionCallback action_;

@@ -291,6 +291,10 @@ void TVQ4DiagnosisActionDialog::AddRow(const DgnManager::DiagEntry& entry, uint1
     try {
         value = DgnManager::ShownValue(entry.GetID(),
                                        AsText(manager.ReadValue(entry.GetID(), element)));
+    } catch (const DgnManager::EX_InvalidDiagnosisID&) {
+        // The scanner keeps no readable value for this action: the row says so rather than
+        // showing a failed read.
+        value = LangReader::GetText(kSection, "value_not_readable");
     } catch (...) {
         value = DgnManager::ShownReadError(element != 0);
     }
@@ -307,7 +311,10 @@ void TVQ4DiagnosisActionDialog::ReadActionList() {
         MscProgress::Start(static_cast<uint32_t>(manager.GetNumberOfActions()));
         manager.BeforeLoading();
         for (const DgnManager::DiagEntry& entry : manager.GetActions()) {
-            const std::string name = DgnManager::GetDisplayName(entry);
+            // The hour counter's row names the action, not the value the row shows.
+            const std::string name = entry.GetID() == kResetHourCounter
+                                         ? LangReader::GetText(kSection, "reset_hour_counter")
+                                         : DgnManager::GetDisplayName(entry);
             const uint16_t count = entry.GetNumberOfElements();
             if (count == 0) {
                 AddRow(entry, 0, name, manager);
@@ -401,10 +408,20 @@ void TVQ4DiagnosisActionDialog::action_view_DblClick() {
             return;
         case kResetHourCounter:
         case kSetStandardConfig: {
-            // The action by the name of its row; the progress text ("... wird gesetzt ...")
-            // would ask about something already under way.
-            const std::string text = LangReader::GetText(kSection, "ask_message") + "\n\"" +
-                                     vclToCp1252(action_view_->currentItem()->text(0)) + "\"";
+            // The action by the name of its row (the progress text would ask about something
+            // already under way), then what Yes does and what is lost for good.
+            const QTreeWidgetItem* item = action_view_->currentItem();
+            std::string text = LangReader::GetText(kSection, "ask_message") + "\n\"" +
+                               vclToCp1252(item->text(0)) + "\"\n\n";
+            if (entry->GetID() == kResetHourCounter) {
+                text += LangReader::GetText(kSection, "ask_reset_hour_counter");
+                // The hours that go: only a value the scanner gave is worth naming.
+                const std::string hours = vclToCp1252(item->text(1));
+                if (!hours.empty() && hours != DgnManager::ShownReadError(false))
+                    text += "\n" + LangReader::GetText("DIAGNOSIS", "hourCounter") + ": " + hours;
+            } else {
+                text += LangReader::GetText(kSection, "ask_set_standard_config");
+            }
             if (AskYes(text)) WriteSelected();
             return;
         }
