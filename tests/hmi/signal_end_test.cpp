@@ -231,11 +231,13 @@ TEST_P(SignalMomentTest, EndsWithoutWaitingForTheScannerReleasesThePortAndKeepsT
             }
             break;
         case Moment::SettingsBox: {
-            // A remembered folder too long for the settings reader.
+            // A remembered folder too long for the settings reader. A folder no other test
+            // spoils: the library tells of a value once per file and process, and the program's
+            // tests share one settings file when they run whole.
             std::ofstream(std::filesystem::path(settingsHome()) / "Tarvo" / "settings.reg",
                           std::ios::app)
                 << "\n[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram]\n"
-                << "\"LAST_AREA_PATH\"=\"" << std::string(20000, 'x') << "\"\n";
+                << "\"LAST_CONFIG_PATH\"=\"" << std::string(20000, 'x') << "\"\n";
             raiseWhen([] {
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible()) return true;
