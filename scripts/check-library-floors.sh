@@ -47,17 +47,22 @@ floor_awk='
     }'
 
 violations=0
-root=$(cd "$root" && pwd -P)
+here=${BASH_SOURCE[0]%/*}
+[[ $here != "${BASH_SOURCE[0]}" ]] || here=.
+[[ $here == /* ]] || here=$PWD/$here
+[[ -z $build || $build == /* ]] || build=$PWD/$build
+cd -P "$root" || exit 2
+root=$PWD
 dirs=("$root/vq4_dll" "$root/plot" "$root/vq4graph" "$root/tools")
 
 # Every link among the sources ("L <path>") and every source file, links followed ("F <path>"),
 # in one find; then one awk reads every source's includes and judges them. An include whose path
 # runs through a link is judged by the file the link reaches: those paths are made real in one
 # realpath afterwards ("?", the path to make real, its own floor and what to print, by tabs).
-listing=$(find -L "${dirs[@]}" -regextype posix-extended \
+listing=$(exec find -L "${dirs[@]}" -regextype posix-extended \
     \( -xtype l -printf 'L %p\n' \) , \
     \( -type f -regex '.*\.(h|hh|hpp|hxx|cpp|cc|cxx|c|inc|inl|ipp|tcc)' -printf 'F %p\n' \) 2>/dev/null)
-judged=$(awk -v root="$root" -v floors="$floors" "$floor_awk"'
+judged=$(exec awk -v root="$root" -v floors="$floors" "$floor_awk"'
     /^L / { link[++nlinks] = substr($0, 3) }
     /^F / { file[++nfiles] = substr($0, 3) }
     END {
@@ -135,7 +140,7 @@ fi
 # and templates are defined everywhere) and names each use of a symbol only a higher floor defines.
 objects=0
 if [[ -n $build ]]; then
-    objs=$(find "$build" \( -path '*/vq4_core_obj.dir/*' -o -path '*/vq4_gui_obj.dir/*' \
+    objs=$(exec find "$build" \( -path '*/vq4_core_obj.dir/*' -o -path '*/vq4_gui_obj.dir/*' \
         -o -path '*/vq4_file_writer_obj.dir/*' -o -path '*/TVQ4Graph_package.dir/*' \) \
         -name '*.o' 2>/dev/null)
     found=$(if [[ -n $objs ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"$objs" 2>/dev/null; fi |
@@ -185,7 +190,7 @@ if [[ -n $build ]]; then
 
     # What the compiler read: "S <source>" and then "D <file it read>" a line, each by its real
     # path under the root; a source with a floor that read a file of a higher one, each once.
-    read=$("$(dirname "$0")/compiler-reads.sh" "$build" "$root" |
+    read=$("$here/compiler-reads.sh" "$build" "$root" |
         awk -v floors="$floors" "$floor_awk"'
             $1 == "S" { source = $2; own = floor_of($2); if (own != "") sources++; next }
             own != "" && (to = floor_of($2)) != "" && to + 0 > own + 0 {

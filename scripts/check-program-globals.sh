@@ -12,14 +12,14 @@
 # Exit status: 0 clean, 1 changeable data, 2 no object files or a bad list of allowed names.
 set -euo pipefail
 export LC_ALL=C
-allowed=${2:-"$(dirname "$0")/program-globals.allow"}
+here=${BASH_SOURCE[0]%/*}
+[[ $here != "${BASH_SOURCE[0]}" ]] || here=.
+allowed=${2:-"$here/program-globals.allow"}
 if [[ ! -f $allowed ]]; then
     echo "check-program-globals: no list of allowed names $allowed" >&2
     exit 2
 fi
 [[ $allowed == /* ]] || allowed=$PWD/$allowed
-here=${BASH_SOURCE[0]%/*}
-[[ $here != "${BASH_SOURCE[0]}" ]] || here=.
 cd "$here/.."
 BUILD=${1:-build/test}
 

@@ -8,26 +8,35 @@
 # the lookup on a loaded machine).
 # Usage: scripts/compiler-reads.sh <build dir> <folder the paths are relative to>
 set -euo pipefail
-build=$(cd "${1:?build dir}" && pwd -P)
-relative_to=$(cd "${2:?folder the paths are relative to}" && pwd -P)
+# Relative paths are the build folder's: the script works there.
+from=$PWD
+cd -P "${2:?folder the paths are relative to}"
+relative_to=$PWD
+cd "$from"
+cd -P "${1:?build dir}"
+build=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Each line to the raw list, each path once to the list of paths to make real.
+emit='function emit(kind, p) { print kind " " p >raw; if (!(p in seen)) { seen[p] = 1; print p >paths } }'
 if [[ -f $build/.ninja_deps ]]; then
     # "<object>: #deps ..." and then one read file a line, indented; the source comes first.
     ninja -C "$build" -t deps 2>/dev/null |
-        awk '/^[^ \t].*: #deps/ { first = 1; next } NF == 1 { print (first ? "S " : "D ") $1; first = 0 }'
+        awk -v raw="$work/raw" -v paths="$work/paths" "$emit"'
+            /^[^ \t].*: #deps/ { first = 1; next } NF == 1 { emit(first ? "S" : "D", $1); first = 0 }'
 else
     # Make rules of the compiler's -MD: "<object>: <source> <read> ...", lines joined by "\".
     find "$build" -name '*.d' -type f -exec cat {} + |
-        awk '{ line = line $0; if (sub(/\\$/, " ", line)) next
-               sub(/^[^:]*:/, "", line); n = split(line, w, " ")
-               for (i = 1; i <= n; i++) print (i == 1 ? "S " : "D ") w[i]
-               line = "" }'
-fi | awk -v paths="$work/paths" '{ print; p = substr($0, 3); if (!(p in seen)) { seen[p] = 1; print p > paths } }
-    END { close(paths) }' >"$work/raw"
-touch "$work/paths"
-# Relative paths are the build folder's; each by its real path relative to the given folder.
-(cd "$build" && xargs -r -d '\n' realpath -m --relative-to="$relative_to" -- <"$work/paths") >"$work/real"
+        awk -v raw="$work/raw" -v paths="$work/paths" "$emit"'
+            { line = line $0; if (sub(/\\$/, " ", line)) next
+              sub(/^[^:]*:/, "", line); n = split(line, w, " ")
+              for (i = 1; i <= n; i++) emit(i == 1 ? "S" : "D", w[i])
+              line = "" }'
+fi
+: >>"$work/raw"
+: >>"$work/paths"
+# Each by its real path relative to the given folder.
+xargs -r -d '\n' realpath -m --relative-to="$relative_to" -- <"$work/paths" >"$work/real"
 awk -v paths="$work/paths" -v real="$work/real" '
     BEGIN { while ((getline p < paths) > 0 && (getline r < real) > 0) to[p] = r }
     { print substr($0, 1, 1), to[substr($0, 3)] }' "$work/raw"

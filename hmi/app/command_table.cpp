@@ -101,7 +101,9 @@ std::string pageNames(const CommandRow& row) {
                          : page == CmdPage::Config  ? "MENU_MAIN_OPTIONS_MODE_CONFIGURA"
                          : page == CmdPage::Protect ? "MENU_MAIN_OPTIONS_MODE_PROTECTED"
                                                     : "MENU_MAIN_OPTIONS_MODE_DIAGNOSIS";
-        if (!names.empty()) names += " " + menuText("MENU_DIMMED_PAGE_OR") + " ";
+        // Appended in reading order: a literal put before a temporary string makes the
+        // library shift the whole text to insert it.
+        if (!names.empty()) names.append(" ").append(menuText("MENU_DIMMED_PAGE_OR")).append(" ");
         names += menuText(id, true);
     }
     return names;

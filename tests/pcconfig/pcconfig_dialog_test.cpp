@@ -305,8 +305,12 @@ TEST_F(PcConfigDialogTest, TextsComeFromTheLanguageFile) {
     }
 }
 
-// Pictures of the port list with a missing device and a plain file, in both languages.
-TEST_F(PcConfigDialogTest, Screenshots) {
+// Pictures of the port list with a missing device and a plain file, in both languages, into the
+// folder VQ4_SCREENSHOT_DIR names (not a test: suites named ...Pictures are left out of the test
+// run; scripts/pictures.sh runs them).
+class PcConfigDialogPictures : public PcConfigDialogTest {};
+
+TEST_F(PcConfigDialogPictures, ThePortListInBothLanguages) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
     ASSERT_TRUE(SetSerialPortDevice(4, Path("missing")));

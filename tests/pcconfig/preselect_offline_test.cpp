@@ -373,8 +373,12 @@ TEST_F(PreselectOfflineTest, TheShippedTypesAreNamedInTheProgramsLanguage) {
     EXPECT_EQ("My own type", dialog.devtype_combo_->itemText(0).toStdString());
 }
 
-// Pictures of the device-type window with its list open, in both languages.
-TEST_F(PreselectOfflineTest, Screenshots) {
+// Pictures of the device-type window with its list open, in both languages, into the folder
+// VQ4_SCREENSHOT_DIR names (not a test: suites named ...Pictures are left out of the test run;
+// scripts/pictures.sh runs them).
+class PreselectOfflinePictures : public PreselectOfflineTest {};
+
+TEST_F(PreselectOfflinePictures, TheDeviceTypeWindowInBothLanguages) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     const char* files = std::getenv("VQ4_CONFIG_FILES");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";

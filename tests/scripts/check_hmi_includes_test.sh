@@ -60,7 +60,7 @@ expect() {
     local tree=$1 want=$2 text=$3 out rc args=("$work/$1/hmi" "")
     [[ -f $work/$tree/compile_commands.json ]] && args[1]=$work/$tree/compile_commands.json
     [[ -d $work/$tree/build ]] && args+=("$work/$tree/build")
-    last_out=$("$check" "${args[@]}" 2>&1)
+    last_out=$(exec "$check" "${args[@]}" 2>&1)
     last_rc=$?
     judge "$tree" "$want" "$text" "$last_out" "$last_rc"
 }

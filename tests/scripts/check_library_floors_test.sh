@@ -23,7 +23,7 @@ put() {
 # expect <tree> <exit status> <text the output must hold> [build folder of the tree]
 expect() {
     local tree=$1 want=$2 text=$3
-    last_out=$("$check" "$work/$tree" ${4:+"$work/$tree/$4"} 2>&1)
+    last_out=$(exec "$check" "$work/$tree" ${4:+"$work/$tree/$4"} 2>&1)
     last_rc=$?
     judge "$tree" "$want" "$text" "$last_out" "$last_rc"
 }

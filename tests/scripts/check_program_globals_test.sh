@@ -26,7 +26,7 @@ allow() {
 expect() {
     local tree=$1 want=$2 text=${3:-} out rc args=("$work/$1")
     [[ -f $work/$tree/allowed ]] && args+=("$work/$tree/allowed")
-    last_out=$("$check" "${args[@]}" 2>&1)
+    last_out=$(exec "$check" "${args[@]}" 2>&1)
     last_rc=$?
     judge "$tree" "$want" "$text" "$last_out" "$last_rc"
 }

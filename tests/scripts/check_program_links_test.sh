@@ -45,7 +45,7 @@ int main() { return programParts() + hmiMain(); }'
 # expect <tree> <exit status> [text the output must hold]
 expect() {
     local tree=$1 want=$2 text=${3:-} out rc
-    last_out=$("$check" "$work/$tree" 2>&1)
+    last_out=$(exec "$check" "$work/$tree" 2>&1)
     last_rc=$?
     judge "$tree" "$want" "$text" "$last_out" "$last_rc"
 }

@@ -194,13 +194,15 @@ TEST_F(StartupTest, AnotherSettingsManagerMeansLanguageZero) {
     EXPECT_EQ(Startup::GetDeviceInfoFilePath(), "");  // no file carries number 0
 }
 
+// The program's directory is only read: the files found there are the test program itself and
+// the shipped files the build puts beside it.
 TEST(StartupPathTest, RelativeNamesResolveAgainstTheProgramDirectory) {
-    fs::path exeDir = Startup::ProgramDirectory();
-    EXPECT_TRUE(fs::exists(exeDir / "texts_tests"));
-    WriteFile(exeDir / "texts-resolve-probe.txt", "x");
-    EXPECT_EQ(Startup::ResolveProgramRelative(".\\texts-resolve-probe.txt"),
-              (exeDir / "texts-resolve-probe.txt").string());
-    fs::remove(exeDir / "texts-resolve-probe.txt");
+    const fs::path exeDir = Startup::ProgramDirectory();
+    ASSERT_TRUE(fs::exists(exeDir / "texts_tests"));
+    ASSERT_TRUE(fs::exists(exeDir / "config_files" / "vq4authority.cfg"));
+    EXPECT_EQ(Startup::ResolveProgramRelative(".\\texts_tests"), (exeDir / "texts_tests").string());
+    EXPECT_EQ(Startup::ResolveProgramRelative("config_files\\vq4authority.cfg"),
+              (exeDir / "config_files" / "vq4authority.cfg").string());
     EXPECT_EQ(Startup::ResolveProgramRelative(".\\not-there.bmp"), "not-there.bmp");
     EXPECT_EQ(Startup::ResolveProgramRelative("/abs/x.dat"), "/abs/x.dat");
 }

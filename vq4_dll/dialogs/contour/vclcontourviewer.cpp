@@ -64,8 +64,9 @@ void TellRasterOfCut(const ConArea& area, int front, int left, int right) {
         if (typed < 0) return;
         got = std::fabs(got);
         if (std::lround(got) != typed) moved = true;
-        sizes += "\n" + text(id) + ":\t " + Formatted(got) + "   (" + text("msg_cut_typed") + " " +
-                 std::to_string(typed) + ")";
+        // Appended in reading order: a literal put before a temporary makes the text shift.
+        sizes.append("\n").append(text(id)).append(":\t ").append(Formatted(got)).append("   (");
+        sizes.append(text("msg_cut_typed")).append(" ").append(std::to_string(typed)).append(")");
     };
     side("front", front, f);
     side("left", left, l);
