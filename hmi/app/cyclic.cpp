@@ -143,14 +143,16 @@ void completeStartup() {
     ProgramLibrary& lib = hmiLibrary();
     lib.dialogs.endStatusAction();
     funcResetStartFlag();
+    // Ended meanwhile, by the operator's exit or the system's request: nothing more of the
+    // start-up opens, nothing more is read or offered.
+    if (hmiProgramEnds()) return;
     if (lib.authority.currentLevel() == 0) {
         funcChangeAuthority(-1);
     } else {
         funcSetMenu(-1);
         enableTabPanel(-1);
     }
-    // Ended while the log-in was open: nothing more is read or offered.
-    if (hmiEndRequested()) return;
+    if (hmiProgramEnds()) return;
     if (st().was_connected == 1) {
         setTitle();
         showStatusInformation();
@@ -160,7 +162,9 @@ void completeStartup() {
     } else {
         offlineLimits();
     }
+    if (hmiProgramEnds()) return;
     if (lib.authority.currentLevel() == 2) session().pages.configuration->assistDownload(1);
+    if (hmiProgramEnds()) return;
     if (lib.authority.currentLevel() == 3) assistantPrompt();
 }
 
@@ -181,6 +185,7 @@ void connectionGained() {
         funcChangeAuthority(hmiActiveTabPage());
         session().diag_max_psf_distance = kDefaultMaxPsf;
         session().diag_max_osf_distance = kDefaultMaxOsf;
+        if (hmiProgramEnds()) return;
         showStatusInformation();
         osfStep();
         lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);

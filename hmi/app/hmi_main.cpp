@@ -167,8 +167,10 @@ class EndSignals {
         QObject::connect(&closer_, &QTimer::timeout, [] {
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         });
+        current() = this;
     }
     ~EndSignals() {
+        current() = nullptr;
         if (pipe_[0] < 0) return;
         for (size_t i = 0; i < std::size(kSignals); ++i)
             ::sigaction(kSignals[i], &previous_[i], nullptr);
@@ -183,13 +185,22 @@ class EndSignals {
   private:
     static constexpr int kSignals[] = {SIGTERM, SIGINT};
 
+  public:
+    void closeWindows() {
+        closer_.start(100);
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    }
+    static EndSignals*& current() {
+        static EndSignals* running = nullptr;
+        return running;
+    }
+
+  private:
     void received() {
         char bytes[16];
         while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
         }
         funcEndProgramOnRequest();
-        closer_.start(100);
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     }
 
     int pipe_[2] = {-1, -1};
@@ -199,6 +210,10 @@ class EndSignals {
 };
 
 }  // namespace
+
+void hmiCloseWindowsForTheEnd() {
+    if (EndSignals* running = EndSignals::current()) running->closeWindows();
+}
 
 int EventFunctionMainCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_END_TASK) return 0;

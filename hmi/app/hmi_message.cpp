@@ -8,6 +8,7 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
+#include "app/program_exit.h"
 #include "app/program_session.h"
 #include "library/library.h"
 #include "ui/ui.h"
@@ -76,6 +77,8 @@ int funcShowMessagePanel(const char* headline, const char* text) {
 }
 
 void funcCallMessagePopup(const char* messageId) {
+    // What failed because the system ended the program did not fail: nothing to tell.
+    if (hmiEndRequested()) return;
     char headline[100];
     char text[500];
     if (funcGetLanguageMainPanelMessage(messageId, headline, sizeof headline, text, sizeof text) >=
@@ -90,6 +93,7 @@ void funcCallMessagePopup(const char* messageId) {
 }
 
 void funcCallLoadFailurePopup(const char* messageId) {
+    if (hmiEndRequested()) return;
     const char* reason = hmiLibrary().system.takeLastErrorReason();
     char headline[100];
     char text[500];

@@ -14,6 +14,8 @@ struct ExitState {
     bool exit_suspended_timers = false;
     // The system asked the program to end.
     bool end_requested = false;
+    // The operator answered the exit question with yes.
+    bool exit_confirmed = false;
 };
 
 ExitState& st() {
@@ -38,6 +40,10 @@ void funcExitProgram() {
         if (hmiLibrary().link.isConnect() == 1 && page != 0 && page == session().handleProtect)
             hmiEndMeasurementOutput();
         st().exit_suspended_timers = true;
+        st().exit_confirmed = true;
+        // Asked while a window of the start-up was open (the session's end-task reaches the
+        // program then too): that window closes, and nothing further of the start-up opens.
+        hmiCloseWindowsForTheEnd();
         uiQuitUserInterface(0);
         return;
     }
@@ -65,10 +71,15 @@ void funcEndProgramOnRequest() {
     if (session().panelMain != 0 && hmiLibrary().link.isConnect() == 1 && page != 0 &&
         page == session().handleProtect)
         hmiEndMeasurementOutput();
+    hmiCloseWindowsForTheEnd();
     // Before the loop has begun there is none to leave; the pass does not begin it then.
     uiQuitUserInterface(0);
 }
 
 bool hmiEndRequested() {
     return st().end_requested;
+}
+
+bool hmiProgramEnds() {
+    return st().end_requested || st().exit_confirmed;
 }

@@ -14,3 +14,9 @@ void funcEndProgramOnRequest();
 // True once the end was asked for in this pass; the pass then skips a user-interface loop that
 // has not begun.
 bool hmiEndRequested();
+// True once the program ends in this pass, asked by the system or confirmed by the operator:
+// the start-up opens nothing further.
+bool hmiProgramEnds();
+// Closes the modal window open now and every one opened later in this pass, as its close box
+// would: nothing waits for an answer while the program ends (defined with the end signals).
+void hmiCloseWindowsForTheEnd();

@@ -15,6 +15,7 @@
 #include "dialogs_test_util.h"
 #include "foundation/log_directory.h"
 #include "foundation/msc_progress.h"
+#include "foundation/msc_thread.h"
 #include "vq4/vclprogress_itf.h"
 #include "vq4/vclstatus_itf.h"
 
@@ -174,6 +175,28 @@ TEST_F(ProgressTest, TheWholeActionOnAWorkerThread) {
     ASSERT_TRUE(WaitFor([&] { return done.load(); }));
     closer.join();
     EXPECT_TRUE(TopLevels<TProgressDialog>().empty());
+}
+
+// The window's pause before the action begins ends when the program ends, as the waits of the
+// action's calls on the scanner do: the running pause and every later one. The pause is far
+// longer than the test may take, so only the end can have ended it.
+TEST_F(ProgressTest, ThePauseAfterOpeningEndsAtTheProgramsEnd) {
+    VclProgressItf::openPauseMs = 60000;
+    for (const bool endFirst : {false, true}) {
+        SCOPED_TRACE(endFirst ? "pause begun after the end" : "pause running at the end");
+        if (endFirst) MscCallWaits::End();
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            EXPECT_EQ(initProgressDialogDLL("GET_VQ_STATUS_INFO"), 0);
+            done = true;
+        });
+        ASSERT_TRUE(WaitFor([] { return Window() != nullptr && Window()->isVisible(); }));
+        MscCallWaits::End();
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+        worker.join();
+        MscCallWaits::Resume();
+        EXPECT_EQ(doneProgressDialogDLL(), 0);
+    }
 }
 
 TEST_F(ProgressTest, ReporterFeedsTheWindowAndTheMessageLog) {

@@ -13,6 +13,7 @@
 #include "foundation/msc_crc.h"
 #include "foundation/msc_string.h"
 #include "foundation/msc_system_info.h"
+#include "foundation/msc_thread.h"
 
 namespace {
 
@@ -112,6 +113,59 @@ TEST_F(ExportFrameTest, RefusalAnswersMinusOneAndIsLoggedAsRefusalWithoutTheErro
     }
     // Other standard exceptions stay faults.
     EXPECT_EQ(vq4::Export("m", true, []() -> int { throw std::runtime_error("bad size"); }), -1);
+    EXPECT_EQ(reported.size(), 1u);
+}
+
+// A call the program's end cut short (a wait of it ended, a request of it refused) failed
+// because of the end: one line of the exception log says so, and the error handler, whose log a
+// service technician reads as the faults of the line and the library, hears nothing. A failure
+// the end did not cause stays a fault while the program ends, also on a thread whose earlier
+// call the end cut.
+TEST_F(ExportFrameTest, CallTheEndCutShortIsLoggedAsEndedAndNotAsAFault) {
+    const auto cutWait = []() -> int {
+        MscTimeout answer("answer", true);
+        answer.Wait(10 * 60 * 1000);
+        throw EX_Sample(7);
+    };
+    const auto refusedRequest = []() -> int {
+        MscCallWaits::RefuseRequest("reading item 3");
+        return 0;
+    };
+    const auto uncut = []() -> int { throw EX_Sample(8); };
+    struct Case {
+        const char* name;
+        std::vector<std::function<int()>> calls;  // on one thread, in this order
+        const char* logged;                       // the last line of the exception log
+        size_t faults;
+    } cases[] = {
+        {"wait cut", {cutWait}, ": value was 7: ended by the program's end   file: m", 0},
+        {"request refused", {refusedRequest}, ": reading item 3: ended by the program's end", 0},
+        {"not cut", {uncut}, ": <Owner::EX_Sample> value was 8", 1},
+        {"not cut after a cut call", {cutWait, uncut}, ": <Owner::EX_Sample> value was 8", 1},
+    };
+    MscCallWaits::End();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(kLog);
+        reported.clear();
+        for (const auto& call : c.calls) EXPECT_EQ(vq4::Export("m", true, call), -1);
+        const auto lines = ReadLines(kLog);
+        ASSERT_FALSE(lines.empty());
+        const std::string& last = c.faults == 0 ? lines.back() : lines[lines.size() - 2];
+        EXPECT_NE(last.find(c.logged), std::string::npos) << last;
+        EXPECT_EQ(reported.size(), c.faults);
+    }
+    MscCallWaits::Resume();
+    // Once the program goes on, a failure is a fault again.
+    reported.clear();
+    EXPECT_EQ(vq4::Export("m", true, refusedRequest), 0);
+    EXPECT_EQ(vq4::Export("m", true,
+                          []() -> int {
+                              MscTimeout answer("answer", true);
+                              answer.Wait(1);
+                              throw EX_Sample(9);
+                          }),
+              -1);
     EXPECT_EQ(reported.size(), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/log_directory.h"
+#include "foundation/msc_thread.h"
 #include "link/ptk_message.h"
 #include "link/ptk_vq4.h"
 #include "link/ptk_vq4_frame.h"
@@ -190,6 +191,24 @@ TEST_F(EngineTest, UnexpectedAcknowledgementIsError1004AndStillCarriesStatus) {
         EXPECT_TRUE(g_rec.messages.empty());
     }
     EXPECT_EQ(sts.GetOperationMode(), 2);
+}
+
+// The program's end cuts a send's wait for its acknowledgement; the scanner's acknowledgement that
+// comes afterwards is the one that wait was for, no fault of the line. One that nobody waited for
+// is still error 1004, also while the program ends.
+TEST_F(EngineTest, AcknowledgementOfAWaitTheEndCutIsNoError) {
+    serial_.OnWrite([](const Bytes& f) {
+        if (f.size() > 2 && f[2] == 0x15) MscCallWaits::End();
+    });
+    PtkVQ4OutputMessage m(0x15, {0, 3}, {}, 1);
+    EXPECT_EQ(itf_->SendMessage(&m, 60000), 254);
+    EXPECT_TRUE(MscCallWaits::CutHere());
+    serial_.OnWrite(nullptr);
+    serial_.Feed(kAckFrame);
+    EXPECT_EQ(Errors(1004), 0u);
+    serial_.Feed(kAckFrame);
+    EXPECT_EQ(Errors(1004), 1u);
+    MscCallWaits::Resume();
 }
 
 TEST_F(EngineTest, HeaderCodeZeroAndTheFaultyTolerantFrameLeaveNoTrace) {

@@ -307,6 +307,68 @@ TEST_F(SerialLineTest, WriteDelayPausesAfterEveryByte) {
     EXPECT_GE(linktest::ElapsedMs(t0), 3 * 40 - 5);
 }
 
+// What the program's end does to a paced send: a frame on its way when the end comes stops at its
+// next byte (the scanner drops a frame it never got whole), and a frame begun after the end (one
+// the end itself sends, giving up a pending write) goes out whole. The bytes are counted on the
+// far end of a line of the test's own: at most the one on its way arrives after the end, however
+// late the end comes; without the end the rest of the frame follows at its pace.
+TEST(PacedSendTest, EndStopsTheFrameOnItsWayAtItsNextByteButNotOneBegunAfterIt) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    char name[128] = {};
+    ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+    serialPortSetDeviceOverride(kPort, name);
+    // The bytes that arrived at the far end so far.
+    Bytes arrived;
+    const auto take = [&] {
+        uint8_t buf[256];
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            arrived.insert(arrived.end(), buf, buf + n);
+        return arrived.size();
+    };
+    const Bytes frame = {0, 0, 0x15, 0x41, 0, 3, 0x57, 0, 0, 0};
+    {
+        ComWinNTSerialItf itf(kPort, 57600, true);
+        take();
+        arrived.clear();
+        itf.SetWriteDelay(3000);
+        std::atomic<int> outcome{0};  // 1 sent whole, 2 ended by the end, 3 failed otherwise
+        std::thread send([&] {
+            try {
+                itf.Write(frame.data(), static_cast<uint32_t>(frame.size()));
+                outcome = 1;
+            } catch (const MscCallEnded&) {
+                outcome = MscCallWaits::CutHere() ? 2 : 3;
+            } catch (...) {
+                outcome = 3;
+            }
+        });
+        ASSERT_TRUE(linktest::WaitUntil([&] { return take() >= 1; }));
+        MscCallWaits::End();
+        const size_t atEnd = take();
+        EXPECT_TRUE(linktest::WaitUntil([&] { return outcome.load() != 0; }));
+        send.join();
+        take();
+        EXPECT_EQ(outcome.load(), 2);
+        EXPECT_LE(arrived.size() - atEnd, 1u) << arrived.size() << " of " << frame.size();
+        EXPECT_LT(arrived.size(), frame.size());
+
+        // Begun after the end: whole, at the pace the scanner needs.
+        arrived.clear();
+        itf.SetWriteDelay(20);
+        const auto t0 = linktest::Clock::now();
+        EXPECT_EQ(itf.Write(frame.data(), static_cast<uint32_t>(frame.size())), frame.size());
+        EXPECT_GE(linktest::ElapsedMs(t0), static_cast<long>(frame.size()) * 20 - 5);
+        ASSERT_TRUE(linktest::WaitUntil([&] { return take() >= frame.size(); }));
+        EXPECT_EQ(arrived, frame);
+        MscCallWaits::Resume();
+    }
+    serialPortSetDeviceOverride(kPort, "");
+    ::close(master);
+}
+
 TEST_F(SerialLineTest, LineCannotBeOpenedTwice) {
     ComWinNTSerialItf itf(kPort, 57600, true);
     static const std::string expected =

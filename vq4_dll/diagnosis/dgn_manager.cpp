@@ -6,6 +6,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_number_text.h"
 #include "foundation/msc_progress.h"
+#include "foundation/msc_thread.h"
 
 namespace {
 constexpr const char* kLocation = "src\\dgnmanager";
@@ -152,6 +153,8 @@ void DgnManager::WriteReport(std::ostream& os) {
             const Bytes bytes = ReadValue(id, element);
             value.assign(bytes.begin(), bytes.end());
         } catch (...) {
+            // Once the program ends, the rest is not read, and a record without it not written.
+            if (MscCallWaits::Ended()) throw;
             value = kReportReadError;
         }
         os << label << ": " << std::string(width - label.size(), ' ') << value << "\n";

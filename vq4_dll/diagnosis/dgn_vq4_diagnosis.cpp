@@ -13,6 +13,7 @@
 #include "diagnosis/dgn_vq4_manager.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_string.h"
+#include "foundation/msc_thread.h"
 #include "foundation/vq4_message_ids.h"
 
 namespace {
@@ -133,6 +134,7 @@ DgnVQ4Diagnosis::~DgnVQ4Diagnosis() = default;
 
 void DgnVQ4Diagnosis::ReadDiagnosisData(uint16_t item, uint16_t element, Bytes& bytes) {
     bytes.clear();
+    MscCallWaits::RefuseRequest("reading diagnosis item " + std::to_string(item));
     if (pushLevel_) AthVQ4Interface::UpdateAccessLevel();
 
     auto link = DgnLink::Acquire();
@@ -258,6 +260,7 @@ namespace {
 // is the one reported); a failure to leave after success is its own error.
 template <class Body>
 void RunInConfigMode(bool pushLevel, Body&& body) {
+    MscCallWaits::RefuseRequest("a write in configuration mode");
     MscProgress::Start(5);
     if (pushLevel) AthVQ4Interface::UpdateAccessLevel();
     int switched = -1;

@@ -12,6 +12,7 @@
 #include "diagnosis/err_vq4_error_list_manager.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
+#include "foundation/msc_thread.h"
 #include "foundation/vq4_message_ids.h"
 
 namespace {
@@ -129,6 +130,7 @@ int DgnVQ4ErrorList::ReadFromDevice() {
         }
     }
 
+    MscCallWaits::RefuseRequest("reading the error list");
     auto link = DgnLink::Acquire();
     AthVQ4Interface::UpdateAccessLevel();
     DgnExchangeGuard exchange(*link, dgnTiming().errorListWaitMs);
@@ -166,6 +168,7 @@ void DgnVQ4ErrorList::Read() {
 }
 
 int DgnVQ4ErrorList::ClearOnDevice() {
+    MscCallWaits::RefuseRequest("clearing the error list");
     AthVQ4Interface::UpdateAccessLevel();
     bool configMode = true;
     try {

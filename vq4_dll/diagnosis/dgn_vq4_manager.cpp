@@ -8,6 +8,7 @@
 #include "diagnosis/dgn_timing.h"
 #include "diagnosis/dgn_value_formats.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
+#include "foundation/msc_thread.h"
 #include "foundation/vq4_message_ids.h"
 
 namespace {
@@ -134,6 +135,7 @@ DgnVQ4Manager::~DgnVQ4Manager() {
 }
 
 void DgnVQ4Manager::BeforeLoading() {
+    MscCallWaits::RefuseRequest("reading the diagnosis values");
     AthVQ4Interface::UpdateAccessLevel();
     Diagnosis()->DisableLevelPush();
 }

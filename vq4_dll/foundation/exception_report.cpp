@@ -12,6 +12,7 @@
 #include "foundation/log_directory.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_system_info.h"
+#include "foundation/msc_thread.h"
 
 namespace {
 std::atomic<MscReportHooks::LangTextFn> g_langText{nullptr};
@@ -79,7 +80,21 @@ void mscSetExceptionLogPath(const std::string& path) {
     LogPath() = path.empty() ? "exception.log" : path;
 }
 
+namespace {
+// A call the program's end cut short failed because of the end: a line of the exception log
+// that says so, and nothing for the error handler, whose log a service technician reads as the
+// faults of the line and of the library.
+bool ReportedAsEnded(const std::string& message, const char* sourceFile, bool ended) {
+    if (!ended && !MscCallWaits::CutHere()) return false;
+    std::string text = PlainReason(message);
+    if (!ended) text += ": ended by the program's end";
+    reportNote(text, sourceFile);
+    return true;
+}
+}  // namespace
+
 void reportException(const EX_Base& ex, const char* sourceFile, int line) {
+    if (ReportedAsEnded(ex.GetMessage(), sourceFile, false)) return;
     RememberReason(ex.GetMessage());
     AppendToLog([&](std::ostream& log) {
         log << MscSystemInfo::Time::Now() << ": " << ex;
@@ -92,6 +107,8 @@ void reportException(const EX_Base& ex, const char* sourceFile, int line) {
 }
 
 void reportStdException(const std::exception& ex, const char* sourceFile, int line) {
+    if (ReportedAsEnded(ex.what(), sourceFile, dynamic_cast<const MscCallEnded*>(&ex) != nullptr))
+        return;
     RememberReason(ex.what());
     AppendToLog([&](std::ostream& log) {
         log << MscSystemInfo::Time::Now() << ": " << ex.what();

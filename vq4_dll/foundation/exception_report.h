@@ -20,6 +20,8 @@ void SetErrorReport(ErrorReportFn fn);
 std::string LangText(const std::string& panel, const std::string& id);
 }  // namespace MscReportHooks
 
+// A failure of a call the program's end cut short (MscCallWaits::CutHere, or MscCallEnded) is
+// logged as ended by the end, and the error handler hears nothing of it.
 void reportException(const EX_Base& ex, const char* sourceFile, int line);
 void reportStdException(const std::exception& ex, const char* sourceFile, int line);
 // Reports the exception being handled, of whatever type (a refusal as a refusal); call it only

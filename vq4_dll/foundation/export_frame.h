@@ -11,6 +11,7 @@
 
 #include "foundation/ex_base.h"
 #include "foundation/exception_report.h"
+#include "foundation/msc_thread.h"
 
 namespace vq4 {
 
@@ -21,6 +22,8 @@ constexpr int kException = -1;
 // and returns errorValue.
 template <class R, class Body, class OnError>
 R Guard(const char* module, R errorValue, Body&& body, OnError&& onError) {
+    // Whether the end cut this call is its own matter, not that of an earlier one.
+    MscCallWaits::CallScope call;
     try {
         return std::forward<Body>(body)();
     } catch (const EX_Base& ex) {

@@ -139,6 +139,8 @@ namespace {
 // The call waits that exist, so that an end reaches those already waiting.
 struct CallWaits {
     std::atomic<bool> ended{false};
+    // Counts the ends; a call's mark names the end it met.
+    std::atomic<uint64_t> end{0};
     std::mutex mutex;
     std::set<MscTimeout*> waits;
     // The pauses of MscThread::Sleep.
@@ -152,10 +154,14 @@ CallWaits& callWaits() {
 
 }  // namespace
 
+// The end the calling thread's running call met; 0 none.
+thread_local uint64_t t_cutBy = 0;
+
 namespace MscCallWaits {
 void End() {
     CallWaits& c = callWaits();
     std::lock_guard<std::mutex> lk(c.mutex);
+    if (!c.ended.load()) c.end.fetch_add(1);
     c.ended.store(true);
     for (MscTimeout* wait : c.waits) wait->CallWaitsEnded();
     c.pauses.notify_all();
@@ -165,6 +171,23 @@ void Resume() {
 }
 bool Ended() {
     return callWaits().ended.load();
+}
+void NoteCut() {
+    if (Ended()) t_cutBy = callWaits().end.load();
+}
+bool CutHere() {
+    return t_cutBy != 0 && Ended() && t_cutBy == callWaits().end.load();
+}
+void RefuseRequest(const std::string& what) {
+    if (!Ended()) return;
+    NoteCut();
+    throw MscCallEnded(what);
+}
+CallScope::CallScope() : outer_(t_cutBy) {
+    t_cutBy = 0;
+}
+CallScope::~CallScope() {
+    if (t_cutBy == 0) t_cutBy = outer_;
 }
 }  // namespace MscCallWaits
 
@@ -191,7 +214,10 @@ bool MscTimeout::Wait(uint32_t ms) {
         wakeUpPending_ = false;
         return true;
     }
-    if (Cut()) return false;
+    if (Cut()) {
+        MscCallWaits::NoteCut();
+        return false;
+    }
     waiting_ = true;
     if (ms == 0) {
         cv_.wait(lk, [this] { return wakeUpPending_ || Cut(); });
@@ -201,6 +227,7 @@ bool MscTimeout::Wait(uint32_t ms) {
     const bool woken = wakeUpPending_;
     wakeUpPending_ = false;
     waiting_ = false;
+    if (!woken && Cut()) MscCallWaits::NoteCut();
     return woken;
 }
 
@@ -313,5 +340,6 @@ void MscThread::Run() {
 void MscThread::Sleep(uint32_t ms) {
     CallWaits& c = callWaits();
     std::unique_lock<std::mutex> lk(c.mutex);
-    c.pauses.wait_for(lk, std::chrono::milliseconds(ms), [&c] { return c.ended.load(); });
+    if (c.pauses.wait_for(lk, std::chrono::milliseconds(ms), [&c] { return c.ended.load(); }))
+        MscCallWaits::NoteCut();
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -112,7 +113,38 @@ namespace MscCallWaits {
 void End();
 void Resume();
 bool Ended();
+
+// Whether the calling thread's running call met the end: one of its call waits was cut, its
+// send stopped or a new request of it refused. Each of those marks the call; a failure it then
+// reports is the end's doing, not a fault, and is logged so (foundation/exception_report.h). A
+// mark counts only while the end it met stands.
+bool CutHere();
+void NoteCut();
+// Nothing new is asked of the scanner once the end is asked: throws MscCallEnded, with what
+// would have begun, and marks the call. The requests the end itself sends (giving up a
+// pending write, ending the measurement output) do not come here.
+void RefuseRequest(const std::string& what);
+
+// One library call on this thread: the mark of an earlier call does not count for it, and its
+// own stays for the call around it.
+class CallScope {
+  public:
+    CallScope();
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+  private:
+    uint64_t outer_;
+};
 }  // namespace MscCallWaits
+
+// A call that did not begin, or did not finish, because the program ends: no fault.
+class MscCallEnded : public std::runtime_error {
+  public:
+    explicit MscCallEnded(const std::string& what)
+        : std::runtime_error(what + ": ended by the program's end") {}
+};
 
 // Interruptible wait. A wake-up that arrives while nobody waits is kept and ends the next
 // wait at once, so a stop request just before a long wait is never lost. A call wait (see

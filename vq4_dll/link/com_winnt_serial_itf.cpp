@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "foundation/msc_thread.h"
 #include "link/ptk_timing.h"
 #include "platform/registry.h"
 
@@ -293,6 +294,7 @@ uint32_t ComWinNTSerialItf::Read(uint8_t* buffer, uint32_t count) {
 
 uint32_t ComWinNTSerialItf::Write(const uint8_t* buffer, uint32_t count) {
     uint32_t written = 0;
+    bool stopped = false;
     {
         PortLock lock(*this);
         uint32_t delay = writeDelay_.load();
@@ -304,12 +306,27 @@ uint32_t ComWinNTSerialItf::Write(const uint8_t* buffer, uint32_t count) {
             long n = port_.Write(buffer, count, timeout);
             written = n > 0 ? static_cast<uint32_t>(n) : 0;
         } else {
+            // A frame on its way when the program's end comes stops at its next byte: the
+            // scanner drops a frame it never got whole. One the end itself sends (giving up a
+            // pending write) goes out whole, at the pace the scanner needs.
+            const bool cuttable = !MscCallWaits::Ended();
             for (uint32_t i = 0; i < count; ++i) {
+                if (cuttable && MscCallWaits::Ended()) {
+                    stopped = true;
+                    break;
+                }
                 long n = port_.Write(buffer + i, 1, 1000);
                 if (n > 0) written += static_cast<uint32_t>(n);
                 if (n < 0) break;
-                SleepMs(delay);
+                if (cuttable)
+                    MscThread::Sleep(delay);
+                else
+                    SleepMs(delay);
             }
+        }
+        if (stopped) {
+            MscCallWaits::NoteCut();
+            throw MscCallEnded("sending a frame");
         }
         if (written != count && port_.IsOpen() &&
             (port_.HungUp() || SerialPort::IsDeviceGone(port_.GetLastError())))

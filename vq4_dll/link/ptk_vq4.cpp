@@ -10,6 +10,7 @@
 
 #include "foundation/log_directory.h"
 #include "foundation/msc_single_instance.h"
+#include "foundation/msc_thread.h"
 #include "foundation/vq4_message_ids.h"
 #include "link/com_serial_itf.h"
 #include "link/ptk_interface.h"
@@ -103,6 +104,7 @@ void PtkVQ4::AckReceived::Wait(uint32_t ms) {
         if (left <= 0) break;
         MscTimeout::Wait(static_cast<uint32_t>(left));
     }
+    if (state_.load() == kNone && MscCallWaits::Ended()) MscCallWaits::NoteCut();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,7 +235,7 @@ void PtkVQ4::DecodeFrame(const uint8_t* frame, size_t size) {
         if (owner) owner->NoteFrame();
         if (waitingForAck_.exchange(false)) {
             AckArrived(id == PtkVQ4Frame::kIdAck);
-        } else {
+        } else if (!TakeLateAck()) {
             ReportError(MscBase::Error(1004, "no wait for ack - but ack received"));
         }
     } else {
@@ -264,6 +266,8 @@ uint8_t PtkVQ4::Send(const PtkMessage* message, uint32_t ackWaitMs) {
     frame.reserve(2200);
 
     const bool ack = out->IsAckRequired();
+    // Late acknowledgements are owed only to waits of the end that stands.
+    if (!MscCallWaits::Ended()) lateAcks_ = 0;
     {
         MscLockGuard send(GetSendLock());
         LogFrameId("out: 0x", out->GetId());
@@ -291,8 +295,12 @@ uint8_t PtkVQ4::Send(const PtkMessage* message, uint32_t ackWaitMs) {
     }
     if (!ack) return 1;
     ackReceived_.Wait(ackWaitMs ? ackWaitMs : ptkTiming().defaultAckWaitMs);
+    // The scanner may still acknowledge what the program's end kept us from waiting for.
+    const bool cut = ackReceived_.GetState() == AckReceived::kNone && MscCallWaits::Ended();
+    if (cut) ++lateAcks_;
     waitingForAck_ = false;
     uint8_t state = ackReceived_.GetState();
+    if (cut && state != AckReceived::kNone) --lateAcks_;
     ackLock_->Unlock();
     if (state == AckReceived::kAck) return 1;
     if (state == AckReceived::kNak) return 255;
@@ -308,6 +316,14 @@ void PtkVQ4::ReportError(const MscBase::Error& error) {
 
 void PtkVQ4::SendAcknowledge(bool ack) {
     Send(ack ? ackMessage_.get() : nakMessage_.get(), 0);
+}
+
+bool PtkVQ4::TakeLateAck() {
+    if (!MscCallWaits::Ended()) return false;
+    int owed = lateAcks_.load();
+    while (owed > 0)
+        if (lateAcks_.compare_exchange_weak(owed, owed - 1)) return true;
+    return false;
 }
 
 void PtkVQ4::AckArrived(bool ack) {

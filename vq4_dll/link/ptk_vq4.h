@@ -55,6 +55,8 @@ class PtkVQ4 : public PtkBase {
 
     void SendAcknowledge(bool ack);
     void AckArrived(bool ack);
+    // An acknowledgement nobody waits for that the program's end owes: a wait of it was cut.
+    bool TakeLateAck();
 
     bool IsWaitingForAck() const { return waitingForAck_.load(); }
     const PtkVQ4Receiver& GetReceiver() const { return receiver_; }
@@ -85,6 +87,7 @@ class PtkVQ4 : public PtkBase {
     std::unique_ptr<PtkVQ4OutputMessage> ackMessage_;
     std::unique_ptr<PtkVQ4OutputMessage> nakMessage_;
     std::atomic<bool> waitingForAck_{false};
+    std::atomic<int> lateAcks_{0};
     AckReceived ackReceived_;
     std::unique_ptr<MscLockable> ackLock_;
     PtkVQ4Receiver receiver_;

@@ -13,6 +13,7 @@
 #include "dialogs/system/vcltext.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
+#include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
 
 namespace {
@@ -68,6 +69,7 @@ void VqDgnDiagnosisViewer::LoadDiagnosis() {
                                 DgnManager::ShownValue(entry.GetID(),
                                                        VclDiagnosisReport::ScannerText(answer)));
                     } catch (...) {
+                        if (MscCallWaits::Ended()) throw;
                         rows.emplace_back(rowName, DgnManager::ShownReadError(n != 0));
                     }
                 }
@@ -77,6 +79,8 @@ void VqDgnDiagnosisViewer::LoadDiagnosis() {
         manager.AfterLoading();
         MscProgress::Finish();
     } catch (...) {
+        // Ended by the program's end: no window, no message about values never read.
+        if (MscCallWaits::Ended()) throw;
         failed = true;
     }
     progress.Close();

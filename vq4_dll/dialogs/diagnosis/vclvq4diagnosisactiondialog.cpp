@@ -15,6 +15,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
+#include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
 
 namespace {
@@ -296,6 +297,7 @@ void TVQ4DiagnosisActionDialog::AddRow(const DgnManager::DiagEntry& entry, uint1
         // showing a failed read.
         value = LangReader::GetText(kSection, "value_not_readable");
     } catch (...) {
+        if (MscCallWaits::Ended()) throw;
         value = DgnManager::ShownReadError(element != 0);
     }
     auto* item = new QTreeWidgetItem(QStringList{vclFromCp1252(name), vclFromCp1252(value)});

@@ -26,6 +26,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
+#include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
 #include "status/sts_vq4_info.h"
 
@@ -108,6 +109,8 @@ void VqStatusInfoList::FillList() {
     try {
         FillStatusRows();
     } catch (...) {
+        // Ended by the program's end: no window, no message about a read that did not finish.
+        if (MscCallWaits::Ended()) throw;
         reportCaughtException(kSource, __LINE__);
         ShowMessage("msg-diagnosis-error");
         return;

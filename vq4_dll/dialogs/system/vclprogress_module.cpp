@@ -9,6 +9,7 @@
 #include "dialogs/system/vclwindowmodules.h"
 #include "foundation/export_frame.h"
 #include "foundation/msc_exit.h"
+#include "foundation/msc_thread.h"
 
 namespace {
 const char* const kSource = "src\\vclprogress_itf.cpp";
@@ -52,9 +53,10 @@ int initProgressDialogDLL(const char* actionId) {
         } catch (...) {
             // Without a status viewer only the window shows the action.
         }
-        // On the GUI thread the window keeps painting during the pause.
+        // On the GUI thread the window keeps painting during the pause. The program's end cuts
+        // it as it cuts the waits of the action's calls on the scanner.
         uint32_t pause = VclProgressItf::openPauseMs.load();
-        VclGuiThread::WaitUntil([] { return false; }, static_cast<int32_t>(pause));
+        VclGuiThread::WaitUntil([] { return MscCallWaits::Ended(); }, static_cast<int32_t>(pause));
         return 0;
     });
 }
