@@ -39,6 +39,8 @@ void stsWindowCallback(int shown) {
 // Plain query over the status model: false (0) when there is none or it throws.
 template <class Fn>
 int Plain(Fn&& fn) {
+    MscExit::Call call;
+    if (call.Refused()) return 0;
     try {
         if (!MscSingleInstance<StsInfoBase>::Exists()) return 0;
         DgnStatusUser status;
