@@ -274,7 +274,8 @@ int stsPrintMessage(const char* key) {
 
 int stsShowStatusInfoDialog(unsigned short* minSFDistance, unsigned short* maxPSFDistance,
                             int withButtons) {
-    if (!g_initialised) return vq4::kNotInitialised;
+    MscExit::Call call;
+    if (call.Refused() || !g_initialised) return vq4::kNotInitialised;
     std::unique_ptr<DgnWindowHooks::StatusInfoDialog> dialog;
     bool progressOpen = false;
     return vq4::Guard<int>(
