@@ -1,19 +1,30 @@
 /* A plain C client of libvq4_dll that starts a sequence of modules against the scanner on serial
- * port 7 (the test maps it to the emulator), waits until the scanner talks to it, and leaves:
- * straight from main, or after its done calls in reverse order.
+ * port 7 (the test maps it to the emulator; VQ4_EXIT_PORT names another), waits until the
+ * scanner talks to it, and leaves in one of these ways:
  *
- *   exit_leaving_client <sequence> leave|done
- *   exit_leaving_gui_client <sequence> leave|done     (the same inside a QApplication)
+ *   leave      returns from main with the modules still started
+ *   done       makes its done calls in reverse order, then returns
+ *   exit       calls exit() from main with the modules (and their windows) still there
+ *   callback   calls exit() inside the first status or measurement callback that comes after
+ *              the sequence is up; main meanwhile waits without calling the library
+ *   busy       a second thread keeps reading diagnosis values and the configuration from the
+ *              scanner; main returns while that thread is inside such a call
  *
- * Sequences: "link" (error handler, status, link), "measurement" (and the measurement stream with
- * its status reading), "client" (error handler, status, link, diagnosis, configuration,
- * authority, measurement stream and a teach-in that is still running), "program" (the modules of
- * the operator program in its order), "windows" (the program's modules, its status viewer and a
- * teach-in with its progress window).
+ *   exit_leaving_client <sequence> <how>
+ *   exit_leaving_gui_client <sequence> <how>     (the same inside a QApplication)
+ *
+ * Sequences: "link" (error handler, status, link), "status" (and the status reading, reading),
+ * "measurement" (and the measurement stream with its status reading), "client" (error handler,
+ * status, link, diagnosis, configuration, authority, measurement stream and a teach-in that is
+ * still running), "program" (the modules of the operator program in its order), "windows" (the
+ * program's modules, its status viewer and a teach-in with its progress window).
  * Exits 0; 10 + n when the n-th start failed, 40 + n when the n-th done call failed, 2 for a
- * wrong call, 3 when the scanner never answered. Needs VQ4_CONFIG_FILES. */
+ * wrong call, 3 when the scanner never answered, 4 when no callback came to leave in.
+ * Needs VQ4_CONFIG_FILES. */
 #include "leaving_client.h"
 
+#include <pthread.h>
+#include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,15 +45,22 @@
 #include "vq4/vclstatus_itf.h"
 #include "vq4/vqcfginterface.h"
 
-enum { kPort = 7, kMaxSteps = 16 };
+enum { kDefaultPort = 7, kMaxSteps = 16 };
 
 static volatile int g_measurements;
+/* Set once the sequence is up in the way "callback": the next callback leaves. */
+static atomic_int g_leaveInCallback;
+
+static void leaveInCallback(void) {
+    if (atomic_exchange(&g_leaveInCallback, 0)) exit(0);
+}
 
 static void onMotion(const ConPointRecord* points, uint32_t count, int32_t start, int32_t stop,
                      int32_t resolution, const uint32_t* motion, uint32_t motionCount) {
     (void)points, (void)count, (void)start, (void)stop, (void)resolution, (void)motion;
     (void)motionCount;
     ++g_measurements;
+    leaveInCallback();
 }
 
 static void onMeasurement(const ConPointRecord* points, uint32_t count, int32_t start, int32_t stop,
@@ -52,6 +70,7 @@ static void onMeasurement(const ConPointRecord* points, uint32_t count, int32_t 
 
 static void onStatus(const unsigned char* value) {
     (void)value;
+    leaveInCallback();
 }
 
 static void onConfirm(short* flags) {
@@ -85,7 +104,8 @@ static int startStatus(void) {
     return initStsInterfaceDLL(NULL);
 }
 static int startLink(void) {
-    return initPtkVQInterfaceDLL(kPort, 57600, 232, 5);
+    const char* port = getenv("VQ4_EXIT_PORT");
+    return initPtkVQInterfaceDLL((unsigned char)(port ? atoi(port) : kDefaultPort), 57600, 232, 5);
 }
 static int startProcessing(void) {
     return initCmdProcessDLL(&onMeasurement);
@@ -95,6 +115,9 @@ static int startMotionProcessing(void) {
 }
 static int startStatusReading(void) {
     return initCmdStatusDLL(&onStatus, &onStatus);
+}
+static int readStatus(void) {
+    return cmdStatusStartReading();
 }
 static int startDiagnosis(void) {
     return initVqDiagnosisDLL();
@@ -152,6 +175,12 @@ static const struct Sequence kSequences[] = {
      {{startErrors, doneErrHandlerDLL},
       {startStatus, doneStsInterfaceDLL},
       {startLink, donePtkVQInterfaceDLL}}},
+    {"status",
+     {{startErrors, doneErrHandlerDLL},
+      {startStatus, doneStsInterfaceDLL},
+      {startLink, donePtkVQInterfaceDLL},
+      {startStatusReading, doneCmdStatusDLL},
+      {readStatus, cmdStatusStopReading}}},
     {"measurement",
      {{startErrors, doneErrHandlerDLL},
       {startStatus, doneStsInterfaceDLL},
@@ -206,14 +235,52 @@ static int measured(void) {
     return g_measurements >= 2;
 }
 
+/* The calls the reading thread has begun. */
+static atomic_int g_busyCalls;
+
+/* Reads from the scanner without pause, as a client's worker thread might; runs until the
+ * process ends. */
+static void* keepReading(void* unused) {
+    char value[64];
+    (void)unused;
+    for (;;) {
+        atomic_fetch_add(&g_busyCalls, 1);
+        vqDgnGetDiagnosisValue("softwareVersion", 0, value, sizeof value);
+        atomic_fetch_add(&g_busyCalls, 1);
+        vqCfgLoad();
+    }
+    return NULL;
+}
+
+/* The thread has done one call and is inside the next. */
+static int busy(void) {
+    return atomic_load(&g_busyCalls) >= 2;
+}
+
+/* Waits for the callback that leaves, without a call into the library. */
+static int waitForTheLeavingCallback(void) {
+    const double end = seconds() + 60.0;
+    const struct timespec pause = {0, 2000000};
+    while (seconds() < end) {
+        if (g_idle) g_idle();
+        nanosleep(&pause, NULL);
+    }
+    fprintf(stderr, "no callback came to leave in\n");
+    return 4;
+}
+
 int vq4ExitClient(int argc, char** argv, void (*idle)(void)) {
+    static const char* const kWays[] = {"leave", "done", "exit", "callback", "busy"};
     const struct Sequence* sequence = NULL;
+    const char* how = NULL;
     size_t i;
     int n;
-    if (argc != 3 || (strcmp(argv[2], "leave") != 0 && strcmp(argv[2], "done") != 0)) return 2;
+    if (argc != 3) return 2;
+    for (i = 0; i < sizeof kWays / sizeof kWays[0]; ++i)
+        if (strcmp(kWays[i], argv[2]) == 0) how = kWays[i];
     for (i = 0; i < sizeof kSequences / sizeof kSequences[0]; ++i)
         if (strcmp(kSequences[i].name, argv[1]) == 0) sequence = &kSequences[i];
-    if (!sequence) return 2;
+    if (!sequence || !how) return 2;
     g_idle = idle;
 
     for (n = 0; n < kMaxSteps && sequence->steps[n].start; ++n) {
@@ -227,6 +294,10 @@ int vq4ExitClient(int argc, char** argv, void (*idle)(void)) {
             return 3;
         }
     }
+    if (strcmp(how, "callback") == 0) {
+        atomic_store(&g_leaveInCallback, 1);
+        return waitForTheLeavingCallback();
+    }
     if (sequence->steps[n - 1].start == startReading ||
         sequence->steps[n - 1].start == startTeachIn) {
         if (!waitFor(measured)) {
@@ -234,7 +305,17 @@ int vq4ExitClient(int argc, char** argv, void (*idle)(void)) {
             return 3;
         }
     }
-    if (strcmp(argv[2], "leave") == 0) return 0;
+    if (strcmp(how, "busy") == 0) {
+        pthread_t reader;
+        if (pthread_create(&reader, NULL, &keepReading, NULL) != 0) return 2;
+        if (!waitFor(busy)) {
+            fprintf(stderr, "the reading thread did not get on\n");
+            return 3;
+        }
+        return 0;
+    }
+    if (strcmp(how, "exit") == 0) exit(0);
+    if (strcmp(how, "leave") == 0) return 0;
     while (n-- > 0) {
         const int r = sequence->steps[n].done();
         if (r != 0) {

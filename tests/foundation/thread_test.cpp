@@ -68,6 +68,30 @@ TEST(MscLockableTest, UnlimitedLockWaitsUntilReleased) {
     EXPECT_TRUE(got.load());
 }
 
+// The thread that ends the process inside a callback lets go of what its frames hold, and only
+// that: a lock another thread holds stays held.
+TEST(MscLockableTest, ReleaseHeldByThisThreadLetsGoOfTheCallersLocksOnly) {
+    MscLockable mine("mine"), also("also-mine"), theirs("theirs"), free("free");
+    mine.Lock();
+    also.Lock();
+    std::promise<void> taken, release;
+    std::thread other([&] {
+        theirs.Lock();
+        taken.set_value();
+        release.get_future().wait();
+        theirs.Unlock();
+    });
+    taken.get_future().wait();
+    MscLockable::ReleaseHeldByThisThread();
+    EXPECT_TRUE(mine.TryLock(1));
+    EXPECT_TRUE(also.TryLock(1));
+    EXPECT_TRUE(free.TryLock(1));
+    EXPECT_FALSE(theirs.TryLock(1));
+    release.set_value();
+    other.join();
+    EXPECT_TRUE(theirs.TryLock(1000));
+}
+
 TEST(MscLockableTest, SameNameGivesDifferentUniqueNames) {
     MscLockable a("same"), b("same");
     EXPECT_NE(a.GetName(), b.GetName());

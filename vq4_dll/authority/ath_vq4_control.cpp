@@ -64,7 +64,8 @@ AthVQ4Control::AthVQ4Control(AthPasswordCallback passwordCallback,
 AthVQ4Control::~AthVQ4Control() = default;
 
 const std::string& AthVQ4Control::DefaultHash(uint16_t level) const {
-    static const std::string none;
+    // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
+    static const std::string& none = *new std::string;
     if (level == 2) return defaultHash_[0];
     if (level == 3) return defaultHash_[1];
     return none;

@@ -64,8 +64,9 @@ void Layout::GetFieldBounds(uint16_t fieldNumber, uint16_t& first, uint16_t& las
 
 bool Layout::IsValidImage(const uint8_t* image) const {
     if (!image) return false;
-    // One calculator for the process; it holds nothing but its polynomial.
-    static const MscCRC crc;
+    // One calculator for the process; it holds nothing but its polynomial. Never destroyed: a
+    // transfer may still check an image while the library ends (foundation/msc_exit.h).
+    static const MscCRC& crc = *new MscCRC;
     const uint16_t computed = crc.Compute(image, kCrcAddress, 0);
     const uint16_t stored = static_cast<uint16_t>(image[kCrcAddress] << 8 | image[kCrcAddress + 1]);
     if (computed != stored) return false;

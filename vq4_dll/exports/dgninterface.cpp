@@ -84,6 +84,8 @@ int CopyScannerText(const std::vector<uint8_t>& bytes, char* buffer, unsigned in
 int ReadSystemText(uint16_t id, char* buffer, unsigned int length) {
     if (!buffer || length == 0) return 0;
     buffer[0] = '\0';
+    MscExit::Call call;
+    if (call.Refused()) return vq4::kNotInitialised;
     if (!g_initialised) return vq4::kNotInitialised;
     try {
         if (!dgnIsConnected()) return kNotConnected;
@@ -310,6 +312,8 @@ int vqDgnGetVQDescription(char* buffer, unsigned int length) {
 int vqDgnGetApplicationTitle(char* buffer, unsigned int length) {
     if (!buffer || length == 0) return 0;
     buffer[0] = '\0';
+    MscExit::Call call;
+    if (call.Refused()) return vq4::kNotInitialised;
     if (!g_initialised) return vq4::kNotInitialised;
     try {
         std::string title;
@@ -337,7 +341,8 @@ int vqDgnGetApplicationTitle(char* buffer, unsigned int length) {
 }
 
 void vqDgnStoreVQID() {
-    if (!g_initialised) return;
+    MscExit::Call call;
+    if (call.Refused() || !g_initialised) return;
     vq4::Guard<int>(kModule, vq4::kException, [] {
         std::vector<uint8_t> identity = Read(12);
         std::lock_guard<std::mutex> lock(g_identityMutex);
@@ -347,7 +352,8 @@ void vqDgnStoreVQID() {
 }
 
 int vqDgnCompareVQID() {
-    if (!g_initialised) return 0;
+    MscExit::Call call;
+    if (call.Refused() || !g_initialised) return 0;
     try {
         const std::vector<uint8_t> identity = Read(12);
         std::lock_guard<std::mutex> lock(g_identityMutex);

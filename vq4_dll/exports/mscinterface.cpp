@@ -37,7 +37,8 @@ std::vector<std::string> g_arguments;
 std::vector<const char*> g_argumentPointers;
 
 const std::string& VersionText() {
-    static const std::string text = std::string("DLL: ") + __DATE__ + " " + __TIME__;
+    // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
+    static const std::string& text = *new std::string(std::string("DLL: ") + __DATE__ + " " + __TIME__);
     return text;
 }
 std::string g_openFileName, g_saveFileName, g_echoWarning;

@@ -39,6 +39,8 @@ void stsWindowCallback(int shown) {
 // Plain query over the status model: false (0) when there is none or it throws.
 template <class Fn>
 int Plain(Fn&& fn) {
+    MscExit::Call call;
+    if (call.Refused()) return 0;
     try {
         if (!MscSingleInstance<StsInfoBase>::Exists()) return 0;
         DgnStatusUser status;
@@ -272,7 +274,8 @@ int stsPrintMessage(const char* key) {
 
 int stsShowStatusInfoDialog(unsigned short* minSFDistance, unsigned short* maxPSFDistance,
                             int withButtons) {
-    if (!g_initialised) return vq4::kNotInitialised;
+    MscExit::Call call;
+    if (call.Refused() || !g_initialised) return vq4::kNotInitialised;
     std::unique_ptr<DgnWindowHooks::StatusInfoDialog> dialog;
     bool progressOpen = false;
     return vq4::Guard<int>(

@@ -11,6 +11,7 @@
 
 #include "foundation/ex_base.h"
 #include "foundation/exception_report.h"
+#include "foundation/msc_exit.h"
 #include "foundation/msc_thread.h"
 
 namespace vq4 {
@@ -48,10 +49,12 @@ R Guard(const char* module, R errorValue, Body&& body) {
     return Guard(module, errorValue, std::forward<Body>(body), [] {});
 }
 
-// Integer export of an initialised module: -2 when not initialised, -1 after an exception.
+// Integer export of an initialised module: -2 when not initialised (also once the library ends
+// at exit), -1 after an exception.
 template <class Body>
 int Export(const char* module, bool initialised, Body&& body) {
-    if (!initialised) return kNotInitialised;
+    MscExit::Call call;
+    if (call.Refused() || !initialised) return kNotInitialised;
     return Guard<int>(module, kException, std::forward<Body>(body));
 }
 

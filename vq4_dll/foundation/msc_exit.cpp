@@ -1,23 +1,39 @@
 #include "foundation/msc_exit.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <thread>
+
+#include "foundation/msc_thread.h"
 
 namespace {
+
+// A running call that does not come back within this time after its waits were cut is left
+// behind: the ending goes on rather than hang.
+constexpr auto kRunningCallsWait = std::chrono::seconds(10);
 
 struct Registry {
     std::mutex mutex;
     std::map<int, void (*)()> started;
     std::once_flag atExit;
+    std::atomic<bool> ending{false};
+    // The threads inside a call of a client.
+    std::atomic<int> calls{0};
 };
 
-// Never destroyed: it is used at exit, after statics made later than it have gone.
+// Never destroyed: the exit handler and calls after it use it.
 Registry& registry() {
     static Registry& r = *new Registry;
     return r;
 }
+
+// The depth of calls of this thread, and whether it is the thread that ends the library.
+thread_local int t_callDepth = 0;
+thread_local bool t_ending = false;
 
 void endAllAtExit() {
     MscExit::EndAll();
@@ -29,8 +45,8 @@ namespace MscExit {
 
 void Started(Order order, void (*end)()) {
     Registry& r = registry();
-    // Registered at the first start, after the library's own statics were made: the handlers
-    // of exit run in reverse, so this one runs before any of them is destroyed.
+    // Registered at the first start: at exit it runs before the statics made until now (the
+    // library's globals) are destroyed, but after those made later are (see the header).
     std::call_once(r.atExit, [] { std::atexit(&endAllAtExit); });
     std::lock_guard<std::mutex> lock(r.mutex);
     r.started[order] = end;
@@ -44,6 +60,16 @@ void Done(Order order) {
 
 void EndAll() {
     Registry& r = registry();
+    t_ending = true;
+    // The frames below this thread (a callback that called exit) never return to unlock.
+    MscLockable::ReleaseHeldByThisThread();
+    // Counted first, looked at after: a call either sees the ending or is waited for.
+    r.ending.store(true);
+    MscCallWaits::EndForOthers();
+    const int own = t_callDepth > 0 ? 1 : 0;
+    const auto deadline = std::chrono::steady_clock::now() + kRunningCallsWait;
+    while (r.calls.load() > own && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (;;) {
         void (*end)() = nullptr;
         {
@@ -62,6 +88,25 @@ int StartedCount() {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return static_cast<int>(r.started.size());
+}
+
+bool Ending() {
+    return registry().ending.load();
+}
+
+Call::Call() {
+    if (t_callDepth++ > 0 || t_ending) return;
+    Registry& r = registry();
+    r.calls.fetch_add(1);
+    if (!r.ending.load()) return;
+    r.calls.fetch_sub(1);
+    --t_callDepth;
+    refused_ = true;
+}
+
+Call::~Call() {
+    if (refused_) return;
+    if (--t_callDepth == 0 && !t_ending) registry().calls.fetch_sub(1);
 }
 
 }  // namespace MscExit

@@ -1,15 +1,23 @@
 #pragma once
 
-// A client may leave at any time: return from main or call exit with modules still started.
-// Each module that owns threads, or objects that the threads of other modules use, says when it
-// has started and when it is done. When the process ends, the modules still started are ended
-// in the order of the operator program's done chain, before the static objects of the library
-// go: no thread of the library outlives what it uses, and no destructor at exit meets a module
-// that is already gone. (The library is never unloaded: dlclose leaves it loaded.)
+// A client may leave at any time: return from main or call exit with modules still started,
+// from any thread, inside a callback of the library, or while another of its threads is inside
+// a call. Each module that owns threads, or objects that the threads of other modules use, says
+// when it has started and when it is done. When the process ends, the registry's exit handler
+// ends the modules still started, in the order of the operator program's done chain: no thread
+// of the library outlives what it uses. (The library is never unloaded: dlclose leaves it
+// loaded.) Before the done calls run, the library closes its doors: a call that comes later is
+// refused, a call still running is cut at its next wait on the scanner and waited for, and the
+// locks the ending thread holds in frames that will never return are let go.
 //
-// The rule beside it: a function's static that a thread or a done call may use is made once and
-// never destroyed (`static T& x = *new T(...)`), since statics made after the first module
-// started are destroyed before that module ends.
+// The exit handler is registered at the first start, so it runs before the destructors of the
+// statics made before that start (the library's globals among them) but after those of every
+// static made later: a function's static made once the first module has started is already
+// destroyed when the done calls run. Hence the rule: a function's static that a thread or a done
+// call may use is made once and never destroyed (`static T& x = *new T(...)`); statics of types
+// without a destructor (a std::mutex, an atomic, a plain struct of numbers) need nothing.
+// The structure check scripts/check-library-statics.sh finds any other function's static with a
+// destructor in the library.
 namespace MscExit {
 
 // The order at exit: the larger ends first.
@@ -31,9 +39,28 @@ enum Order : int {
 void Started(Order order, void (*end)());
 // The module's own done call has run: nothing is left to end at exit.
 void Done(Order order);
-// Ends every module still started, the largest order first. Runs by itself at exit.
+// The exit handler: closes the doors, then ends every module still started, the largest order
+// first. Runs by itself at exit; the library refuses calls from then on.
 void EndAll();
 // The number of modules started and not done.
 int StartedCount();
+// True once the exit handler has begun: windows are no longer shown or served, as Qt may
+// already have destroyed what it made late.
+bool Ending();
+
+// The frame of a call of a client into the library. Refused() when the library is ending and
+// the call is not nested in one that runs already (nor made by the ending thread itself): it
+// must then return at once, without touching any module.
+class Call {
+  public:
+    Call();
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    bool Refused() const { return refused_; }
+
+  private:
+    bool refused_ = false;
+};
 
 }  // namespace MscExit

@@ -49,11 +49,47 @@ void mscTraceMessage(const std::string& text) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The locks that exist. Never destroyed: locks of objects that outlive the statics use it.
+struct LockList {
+    std::mutex mutex;
+    MscLockable* first = nullptr;
+};
+
+LockList& lockList() {
+    static LockList& list = *new LockList;
+    return list;
+}
+
+}  // namespace
+
 MscLockable::MscLockable(const std::string& name)
-    : name_(mscMakeUniqueName(name, GetInstanceNumber())) {}
+    : name_(mscMakeUniqueName(name, GetInstanceNumber())) {
+    LockList& list = lockList();
+    std::lock_guard<std::mutex> lk(list.mutex);
+    next_ = list.first;
+    if (next_) next_->previous_ = this;
+    list.first = this;
+}
 
 MscLockable::~MscLockable() {
     Unlock();
+    LockList& list = lockList();
+    std::lock_guard<std::mutex> lk(list.mutex);
+    if (previous_)
+        previous_->next_ = next_;
+    else
+        list.first = next_;
+    if (next_) next_->previous_ = previous_;
+}
+
+void MscLockable::ReleaseHeldByThisThread() {
+    const std::thread::id self = std::this_thread::get_id();
+    LockList& list = lockList();
+    std::lock_guard<std::mutex> lk(list.mutex);
+    for (MscLockable* lock = list.first; lock; lock = lock->next_)
+        if (lock->holder_.load() == self) lock->Unlock();
 }
 
 void MscLockable::Print(std::ostream& os) const {
@@ -74,7 +110,10 @@ bool MscLockable::Acquire(uint32_t timeoutMs) {
             taken = cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
                                  [this] { return available_; });
         }
-        if (taken) available_ = false;
+        if (taken) {
+            available_ = false;
+            holder_ = std::this_thread::get_id();
+        }
     }
     if (tracing) {
         mscWriteLockTrace("  lock[" + name_ + "]: ...lock finished\n");
@@ -104,6 +143,7 @@ int MscLockable::Unlock() {
     {
         std::lock_guard<std::mutex> lk(mutex_);
         available_ = true;
+        holder_ = std::thread::id();
     }
     cv_.notify_one();
     if (tracing) mscWriteLockTrace("  lock[" + name_ + "]: ...unlock finished\n");
@@ -141,6 +181,9 @@ struct CallWaits {
     std::atomic<bool> ended{false};
     // Counts the ends; a call's mark names the end it met.
     std::atomic<uint64_t> end{0};
+    // Ended for every thread but this one, for good.
+    std::atomic<bool> endedForOthers{false};
+    std::atomic<std::thread::id> keeper{};
     std::mutex mutex;
     std::set<MscTimeout*> waits;
     // The pauses of MscThread::Sleep.
@@ -169,8 +212,20 @@ void End() {
 void Resume() {
     callWaits().ended.store(false);
 }
+void EndForOthers() {
+    CallWaits& c = callWaits();
+    std::lock_guard<std::mutex> lk(c.mutex);
+    c.keeper.store(std::this_thread::get_id());
+    // The calls it cuts are marked as ended by it, as by End.
+    if (!c.ended.load() && !c.endedForOthers.load()) c.end.fetch_add(1);
+    c.endedForOthers.store(true);
+    for (MscTimeout* wait : c.waits) wait->CallWaitsEnded();
+    c.pauses.notify_all();
+}
 bool Ended() {
-    return callWaits().ended.load();
+    const CallWaits& c = callWaits();
+    return c.ended.load() ||
+           (c.endedForOthers.load() && c.keeper.load() != std::this_thread::get_id());
 }
 void NoteCut() {
     if (Ended()) t_cutBy = callWaits().end.load();
@@ -340,6 +395,6 @@ void MscThread::Run() {
 void MscThread::Sleep(uint32_t ms) {
     CallWaits& c = callWaits();
     std::unique_lock<std::mutex> lk(c.mutex);
-    if (c.pauses.wait_for(lk, std::chrono::milliseconds(ms), [&c] { return c.ended.load(); }))
+    if (c.pauses.wait_for(lk, std::chrono::milliseconds(ms), [] { return MscCallWaits::Ended(); }))
         MscCallWaits::NoteCut();
 }

@@ -50,6 +50,11 @@ class MscLockable : public MscThreadBase {
     const std::string& GetName() const { return name_; }
     int32_t GetLockCount() const { return lockCount_.load(); }
 
+    // Unlocks every lock the calling thread took and still holds. For the thread that ends the
+    // process inside a callback: the frames below it never return to unlock, and the done calls
+    // at exit, on this same thread, would otherwise wait for them for ever.
+    static void ReleaseHeldByThisThread();
+
     class EX_CreateError : public EX_Base {
       public:
         explicit EX_CreateError(const std::string& name) : EX_Base("MscLockable::EX_CreateError") {
@@ -71,6 +76,11 @@ class MscLockable : public MscThreadBase {
     std::mutex mutex_;
     std::condition_variable cv_;
     bool available_ = true;
+    // The thread that took the lock, while it is taken.
+    std::atomic<std::thread::id> holder_{};
+    // Every lock that exists, in a list of its own: ReleaseHeldByThisThread looks them over.
+    MscLockable* previous_ = nullptr;
+    MscLockable* next_ = nullptr;
 };
 
 // Scope guard for an MscLockable that is released on every path, exceptions included.
@@ -109,9 +119,13 @@ class MscInternalSignal : public MscThreadBase {
 // End() cuts those running now and every later one, as if their time had run out, until
 // Resume(). The waits of the library's own threads (read, connection check, viewers) are not
 // call waits: they keep their pace and end with their thread.
+// EndForOthers() does the same for good for every thread but the calling one: the process ends
+// on it, and its done calls still wait for the scanner's answers.
 namespace MscCallWaits {
 void End();
 void Resume();
+void EndForOthers();
+// Whether the call waits of the calling thread are cut.
 bool Ended();
 
 // Whether the calling thread's running call met the end: one of its call waits was cut, its

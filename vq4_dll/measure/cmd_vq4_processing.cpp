@@ -111,8 +111,12 @@ void CmdVQ4Processing::rxMessageStatic(const PtkMessage* message) {
     if (!message) return;
     std::unique_ptr<const PtkMessage> owned(message);
     MscLockGuard guard(GetLock());
-    auto user = MscSingleInstance<CmdVQ4Processing>::GetUser();
-    CmdVQ4Processing& self = *user.Get();
+    // The lock keeps the object, not a counted handle: its destructor takes the lock before
+    // the registration goes. A client that leaves inside its callback never returns here, and
+    // its object is ended at exit without a handle left counted.
+    CmdVQ4Processing* found = MscSingleInstance<CmdVQ4Processing>::InstancePtr.load();
+    if (!found) throw MscSingleInstanceExceptions::EX_InstanceNotExists("CmdVQ4Processing");
+    CmdVQ4Processing& self = *found;
     if (self.shuttingDown_) throw EX_Base("rxMessageStatic");
     self.Dispatch(owned);
     owned.reset();

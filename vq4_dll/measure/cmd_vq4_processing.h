@@ -28,7 +28,8 @@ class PtkVQ4Message;
 class CmdVQ4Processing : public MscBase {
   public:
     // Called on the protocol's receiving thread with the lock "CmdVQ4Processing" held: a callback
-    // must return quickly and must not switch reading on or off.
+    // must return quickly and must not switch reading on or off. It may end the process (exit):
+    // the exit handler lets go of the lock its frames hold (foundation/msc_exit.h).
     using MeasurementCallback = std::function<void(ConVQ4MeasureArea& area)>;
     using TeachInEndCallback = std::function<void()>;
     using TextCallback = std::function<void(std::string text)>;

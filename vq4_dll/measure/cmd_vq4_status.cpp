@@ -62,9 +62,13 @@ void CmdVQ4Status::statusMessageStatic(PtkVQ4Status* status) {
     if (!status) return;
     std::unique_ptr<PtkVQ4Status> owned(status);
     MscLockGuard guard(GetLock());
-    auto user = MscSingleInstance<CmdVQ4Status>::GetUser();
-    if (user->shuttingDown_) throw EX_Base("statusMessageStatic");
-    user->ProcessStatus(*status);
+    // The lock keeps the object, not a counted handle: its destructor takes the lock before
+    // the registration goes. A client that leaves inside its callback never returns here, and
+    // its object is ended at exit without a handle left counted.
+    CmdVQ4Status* self = MscSingleInstance<CmdVQ4Status>::InstancePtr.load();
+    if (!self) throw MscSingleInstanceExceptions::EX_InstanceNotExists("CmdVQ4Status");
+    if (self->shuttingDown_) throw EX_Base("statusMessageStatic");
+    self->ProcessStatus(*status);
 }
 
 CmdVQ4Status::Snapshot CmdVQ4Status::MakeSnapshot(const PtkVQ4Status& status) {

@@ -24,7 +24,9 @@ class CmdVQ4Status : public MscBase {
     using Snapshot = std::array<uint8_t, kSnapshotSize>;
 
     // Called on the protocol's receiving thread with the lock "CmdVQ4Status" held, with the
-    // address of the stored snapshot or of the last code (valid during the call only).
+    // address of the stored snapshot or of the last code (valid during the call only). A
+    // callback may end the process (exit): the exit handler lets go of the lock its frames hold
+    // (foundation/msc_exit.h).
     using SnapshotCallback = std::function<void(const uint8_t* snapshot)>;
     using CodeCallback = std::function<void(const uint8_t* code)>;
 

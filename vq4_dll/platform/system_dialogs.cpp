@@ -28,7 +28,9 @@ namespace {
 std::mutex g_providerMutex;
 
 std::shared_ptr<Provider>& Slot() {
-    static std::shared_ptr<Provider> provider = std::make_shared<ConsoleProvider>();
+    // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
+    static std::shared_ptr<Provider>& provider =
+        *new std::shared_ptr<Provider>(std::make_shared<ConsoleProvider>());
     return provider;
 }
 

@@ -60,12 +60,14 @@ void RefusalBox() {
 // ---- unit helpers ----------------------------------------------------------------------------
 
 const std::string& configurationsDialogSection() {
-    static const std::string section = "CONFIGURATIONS_DIALOG";
+    // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
+    static const std::string& section = *new std::string("CONFIGURATIONS_DIALOG");
     return section;
 }
 
 const std::string& buttonsSection() {
-    static const std::string section = "BUTTONS";
+    // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
+    static const std::string& section = *new std::string("BUTTONS");
     return section;
 }
 

@@ -7,15 +7,46 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include "foundation/msc_exit.h"
 #include "foundation/msc_thread.h"
 
 namespace {
 
+// No application once the library ends at exit: a client that called exit() keeps its
+// application object, but Qt has destroyed what it made late, and its event loop never turns
+// again. Windows left open then stay as they are until the process is gone.
 QApplication* application() {
+    if (MscExit::Ending()) return nullptr;
     return qobject_cast<QApplication*>(QCoreApplication::instance());
 }
+
+// An operation handed to the GUI thread, and the wait of the thread that handed it over.
+struct HandedOver {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool running = false;
+    bool ran = false;
+    bool dropped = false;  // never to run: the caller gave up, or the event went unserved
+};
+
+// Held only by the queued event: when the event goes without having run (the application went
+// away with its queue), the waiting caller hears of it.
+struct Ticket {
+    std::shared_ptr<HandedOver> state;
+    explicit Ticket(std::shared_ptr<HandedOver> s) : state(std::move(s)) {}
+    ~Ticket() {
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (!state->ran) state->dropped = true;
+        }
+        state->done.notify_all();
+    }
+};
 
 // One turn of a wait: the GUI thread serves its queue, any other thread just yields a moment.
 void waitTurn(bool onGuiThread) {
@@ -43,22 +74,47 @@ void VclGuiThread::Call(const std::function<void()>& fn) {
         fn();
         return;
     }
+    auto state = std::make_shared<HandedOver>();
+    auto ticket = std::make_shared<Ticket>(state);
     std::exception_ptr error;
-    bool ran = false;
     // An exception must not travel through Qt's event loop: it is carried back to the caller.
-    bool queued = QMetaObject::invokeMethod(
+    const bool queued = QMetaObject::invokeMethod(
         app,
-        [&] {
+        [ticket, &fn, &error] {
+            HandedOver& s = *ticket->state;
+            {
+                std::lock_guard<std::mutex> lock(s.mutex);
+                if (s.dropped) return;
+                s.running = true;
+            }
             try {
                 fn();
             } catch (...) {
                 error = std::current_exception();
             }
-            ran = true;
+            {
+                std::lock_guard<std::mutex> lock(s.mutex);
+                s.ran = true;
+            }
+            s.done.notify_all();
         },
-        Qt::BlockingQueuedConnection);
+        Qt::QueuedConnection);
+    ticket.reset();
+    if (!queued) throw EX_NoApplication();
+    // Waits for the GUI thread. Once the library ends at exit that thread may never serve its
+    // queue again: an operation it has not begun is dropped, so that the caller, and the done
+    // call that stops the caller's thread, do not wait for ever.
+    std::unique_lock<std::mutex> lock(state->mutex);
+    while (!state->ran && !state->dropped) {
+        if (!state->running && MscExit::Ending()) {
+            state->dropped = true;
+            break;
+        }
+        state->done.wait_for(lock, std::chrono::milliseconds(20));
+    }
     // Not run: the application went away while the call waited in its queue.
-    if (!queued || !ran) throw EX_NoApplication();
+    if (!state->ran) throw EX_NoApplication();
+    lock.unlock();
     if (error) std::rethrow_exception(error);
 }
 

@@ -51,8 +51,10 @@ size_t GroupEnd(const std::vector<Piece>& pieces, size_t first) {
 // Where a number and the unit after it end: the index of the unit's piece, or `first` when the
 // piece is no number or no unit follows it after a single blank.
 size_t UnitEnd(const std::vector<Piece>& pieces, size_t first) {
-    static const QStringList units = {"mm",  "cm",   "m", "km", "ms", "s",  "min", "h",    "\u00b0",
-                                      "m/s", "mm/s", "%", "ps", "ns", "Hz", "kHz", "Baud", "baud"};
+    // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
+    static const QStringList& units =
+        *new QStringList{"mm",  "cm",   "m", "km", "ms", "s",  "min", "h",    "\u00b0",
+                         "m/s", "mm/s", "%", "ps", "ns", "Hz", "kHz", "Baud", "baud"};
     const QString& number = pieces[first].word;
     if (first + 1 >= pieces.size() || number.isEmpty() || !number.back().isDigit()) return first;
     const Piece& next = pieces[first + 1];

@@ -89,7 +89,9 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // The library's build text ("DLL: Mmm dd yyyy hh:mm:ss", the compiler's date and time) as the
 // language's word for the library and its date format; any other text as it is.
 QString LibraryBuildText(const std::string& build) {
-    static const std::regex form(R"(DLL: ([A-Z][a-z]{2}) +(\d{1,2}) (\d{4}) (\d\d):(\d\d):(\d\d))");
+    // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
+    static const std::regex& form =
+        *new std::regex(R"(DLL: ([A-Z][a-z]{2}) +(\d{1,2}) (\d{4}) (\d\d):(\d\d):(\d\d))");
     std::smatch m;
     if (!std::regex_match(build, m, form)) return vclFromCp1252(build);
     const auto month = std::find(std::begin(kMonths), std::end(kMonths), m[1].str());
