@@ -38,7 +38,8 @@ std::vector<const char*> g_argumentPointers;
 
 const std::string& VersionText() {
     // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
-    static const std::string& text = *new std::string(std::string("DLL: ") + __DATE__ + " " + __TIME__);
+    static const std::string& text =
+        *new std::string(std::string("DLL: ") + __DATE__ + " " + __TIME__);
     return text;
 }
 std::string g_openFileName, g_saveFileName, g_echoWarning;

@@ -17,7 +17,8 @@ constexpr int kColumnWidth = 110;
 // Every open game window; a change report finds its window by the manager it came from.
 std::vector<TVclFallingBlocksDialog*>& OpenGames() {
     // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
-    static std::vector<TVclFallingBlocksDialog*>& games = *new std::vector<TVclFallingBlocksDialog*>;
+    static std::vector<TVclFallingBlocksDialog*>& games =
+        *new std::vector<TVclFallingBlocksDialog*>;
     return games;
 }
 

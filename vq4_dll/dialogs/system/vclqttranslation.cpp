@@ -41,7 +41,8 @@ std::string LocaleOfLanguageFile(const std::string& path) {
 bool Apply(const std::string& languageFilePath) {
     const std::string locale = LocaleOfLanguageFile(languageFilePath);
     return VclGuiThread::Invoke([&locale] {
-        // Never destroyed: a thread or a done call at exit may still use it (foundation/msc_exit.h).
+        // Never destroyed: a thread or a done call at exit may still use it
+        // (foundation/msc_exit.h).
         static QPointer<QTranslator>& installed = *new QPointer<QTranslator>;
         if (installed) {
             QCoreApplication::removeTranslator(installed);
