@@ -267,6 +267,11 @@ void ScannerEmulator::SetSilent(bool on) {
     silent_ = on;
 }
 
+void ScannerEmulator::SetLinePulled(bool pulled) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    pulled_ = pulled;
+}
+
 void ScannerEmulator::Restart(int ms) {
     std::lock_guard<std::mutex> lk(mutex_);
     backAt_ = std::max(backAt_, Clock::now() + std::chrono::milliseconds(std::max(ms, 0)));
@@ -372,7 +377,7 @@ void ScannerEmulator::Send(const Frame& frame) {
     Bytes bytes;
     {
         std::lock_guard<std::mutex> lk(mutex_);
-        if (silent_ || unplugged_ || Clock::now() < backAt_) return;
+        if (silent_ || pulled_ || unplugged_ || Clock::now() < backAt_) return;
         if (corruptChecksums_ != 0) {
             corrupt = true;
             if (corruptChecksums_ > 0) --corruptChecksums_;
@@ -436,7 +441,7 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
     const Frame& f = r.frame;
     if (f.id == kAck || f.id == kNak) {
         std::lock_guard<std::mutex> lk(mutex_);
-        if (Clock::now() < backAt_) return;  // restarting: nobody listens
+        if (pulled_ || Clock::now() < backAt_) return;  // restarting: nobody listens
         bool ack = r.checksumOk && f.id == kAck;
         (ack ? acksFromPc_ : naksFromPc_)++;
         pcAck_ = ack;
@@ -447,6 +452,7 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
     bool handle = r.checksumOk;
     {
         std::lock_guard<std::mutex> lk(mutex_);
+        if (pulled_) return;  // never reached the scanner
         received_.push_back(Request{f, r.checksumOk, Clock::now()});
         ++requestsReceived_;
         if (Clock::now() < backAt_) {

@@ -133,6 +133,10 @@ class ScannerEmulator {
     // nothing (requests are recorded but neither acknowledged nor handled); then it is back
     // with what it held. Returns at once.
     void Restart(int ms);
+    // The cable is out while pulled: nothing goes out, nothing that the PC sends arrives (not
+    // even recorded), and the scanner keeps what it holds; the terminal stays open, so the PC
+    // sees a silent line rather than a hang-up.
+    void SetLinePulled(bool pulled);
     // Pulls the cable: closes the pseudo terminal, so that the PC's end hangs up.
     void Unplug();
     // Plugs the scanner in again on a new pseudo terminal (see SlavePath()); its state is kept.
@@ -211,6 +215,7 @@ class ScannerEmulator {
     int withholdAcks_ = 0;
     int nakNext_ = 0;
     bool silent_ = false;
+    bool pulled_ = false;
     std::chrono::steady_clock::time_point backAt_{};  // end of a restart
     uint32_t noise_ = 12345;
     std::optional<bool> pcAck_;
