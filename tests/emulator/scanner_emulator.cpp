@@ -5,12 +5,14 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 
 #include "emulator/config_handler.h"
@@ -536,12 +538,55 @@ void ScannerEmulator::WorkerLoop() {
     }
 }
 
+namespace {
+
+// Whether the device is open anywhere but in the emulator's own descriptor: in another process,
+// or in this one when the PC runs in it (the tests' rigs).
+bool HeldByAnother(const std::string& device, int ownFd) {
+    const std::string self = std::to_string(::getpid());
+    const std::string own = std::to_string(ownFd);
+    std::error_code ec;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code fdError;
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", fdError)) {
+            if (pid == self && fd.path().filename() == own) continue;
+            std::error_code linkError;
+            if (std::filesystem::read_symlink(fd.path(), linkError) == device) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ScannerEmulator::ReleaseStaleExclusiveUse(const std::string& device) {
+    // The PC takes the line for exclusive use. On a serial port that ends with its last close,
+    // also when the PC is killed; the emulator's own end of the terminal would keep it for ever
+    // and lock the next start out, so it ends it once nobody else holds the line.
+    std::lock_guard<std::mutex> w(writeMutex_);
+    int exclusive = 0;
+    if (slaveKeep_ < 0 || ::ioctl(slaveKeep_, TIOCGEXCL, &exclusive) != 0 || !exclusive) return;
+    if (!HeldByAnother(device, slaveKeep_)) ::ioctl(slaveKeep_, TIOCNXCL);
+}
+
 void ScannerEmulator::IoLoop() {
     Decoder decoder;
     Decoder::Result result;
     auto nextKeepAlive = Clock::now();
     auto nextMeasurement = Clock::now();
     uint8_t buf[4096];
+    // Every close of the line by another process: the PC may have left.
+    const std::string device = SlavePath();
+    const int closes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closes >= 0) ::inotify_add_watch(closes, device.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closeWatch{closes};
     while (running_) {
         if (unplugged_) {
             std::lock_guard<std::mutex> w(writeMutex_);
@@ -580,9 +625,15 @@ void ScannerEmulator::IoLoop() {
         if (keepAlive > 0) timeout = std::min(timeout, until(nextKeepAlive));
         if (measurement > 0) timeout = std::min(timeout, until(nextMeasurement));
 
-        struct pollfd p[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        int pr = ::poll(p, 2, timeout);
+        struct pollfd p[3] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}, {closes, POLLIN, 0}};
+        int pr = ::poll(p, closes >= 0 ? 3 : 2, timeout);
         if (pr < 0) continue;
+        if (closes >= 0 && (p[2].revents & POLLIN)) {
+            alignas(struct inotify_event) char events[1024];
+            while (::read(closes, events, sizeof(events)) > 0) {
+            }
+            ReleaseStaleExclusiveUse(device);
+        }
         if (p[1].revents & POLLIN) {
             char drain[64];
             while (::read(wakeRead_, drain, sizeof(drain)) > 0) {

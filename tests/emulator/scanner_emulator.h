@@ -176,6 +176,7 @@ class ScannerEmulator {
 
     bool OpenLine();
     void IoLoop();
+    void ReleaseStaleExclusiveUse(const std::string& device);
     void WorkerLoop();
     void HandleIncoming(const Decoder::Result& r);
     void SendAck(bool ack);
