@@ -111,7 +111,9 @@ void NoteEcho(uint32_t port, const uint8_t* echo, size_t size) {
 void NoteAcceptanceSent(uint32_t port) {
     if (port == 0) return;
     std::lock_guard<std::mutex> lk(Mutex());
-    Records()[port].acceptanceSent = true;
+    // Only a write still open: a read may have settled it meanwhile.
+    auto own = Records().find(port);
+    if (own != Records().end()) own->second.acceptanceSent = true;
 }
 
 void SettleAtEndOfConfigMode(uint32_t port) {
