@@ -133,6 +133,7 @@ bool ScannerEmulator::Start() {
     running_ = true;
     io_ = std::thread(&ScannerEmulator::IoLoop, this);
     worker_ = std::thread(&ScannerEmulator::WorkerLoop, this);
+    releaser_ = std::thread(&ScannerEmulator::ReleaseLoop, this);
     return true;
 }
 
@@ -145,8 +146,13 @@ void ScannerEmulator::Stop() {
     }
     if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, "x", 1);
     cv_.notify_all();
+    {
+        std::lock_guard<std::mutex> lk(releaseMutex_);
+        releaseCv_.notify_all();
+    }
     if (io_.joinable()) io_.join();
     if (worker_.joinable()) worker_.join();
+    if (releaser_.joinable()) releaser_.join();
     std::lock_guard<std::mutex> w(writeMutex_);
     CloseFd(master_);
     CloseFd(slaveKeep_);
@@ -561,14 +567,30 @@ bool HeldByAnother(const std::string& device, int ownFd) {
 
 }  // namespace
 
-void ScannerEmulator::ReleaseStaleExclusiveUse(const std::string& device) {
+void ScannerEmulator::ReleaseLoop() {
     // The PC takes the line for exclusive use. On a serial port that ends with its last close,
     // also when the PC is killed; the emulator's own end of the terminal would keep it for ever
     // and lock the next start out, so it ends it once nobody else holds the line.
-    std::lock_guard<std::mutex> w(writeMutex_);
-    int exclusive = 0;
-    if (slaveKeep_ < 0 || ::ioctl(slaveKeep_, TIOCGEXCL, &exclusive) != 0 || !exclusive) return;
-    if (!HeldByAnother(device, slaveKeep_)) ::ioctl(slaveKeep_, TIOCNXCL);
+    while (running_) {
+        {
+            std::unique_lock<std::mutex> lk(releaseMutex_);
+            releaseCv_.wait(lk, [this] { return closeSeen_ || !running_; });
+            closeSeen_ = false;
+        }
+        if (!running_) break;
+        const std::string device = SlavePath();
+        int own = -1;
+        int exclusive = 0;
+        {
+            std::lock_guard<std::mutex> w(writeMutex_);
+            own = slaveKeep_;
+            if (own < 0 || ::ioctl(own, TIOCGEXCL, &exclusive) != 0) exclusive = 0;
+        }
+        if (!exclusive || HeldByAnother(device, own)) continue;
+        std::lock_guard<std::mutex> w(writeMutex_);
+        // Still the same line: a replug meanwhile has a flag of its own.
+        if (slaveKeep_ == own && SlavePath() == device) ::ioctl(slaveKeep_, TIOCNXCL);
+    }
 }
 
 void ScannerEmulator::IoLoop() {
@@ -632,7 +654,9 @@ void ScannerEmulator::IoLoop() {
             alignas(struct inotify_event) char events[1024];
             while (::read(closes, events, sizeof(events)) > 0) {
             }
-            ReleaseStaleExclusiveUse(device);
+            std::lock_guard<std::mutex> lk(releaseMutex_);
+            closeSeen_ = true;
+            releaseCv_.notify_all();
         }
         if (p[1].revents & POLLIN) {
             char drain[64];

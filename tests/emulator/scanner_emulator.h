@@ -176,7 +176,7 @@ class ScannerEmulator {
 
     bool OpenLine();
     void IoLoop();
-    void ReleaseStaleExclusiveUse(const std::string& device);
+    void ReleaseLoop();
     void WorkerLoop();
     void HandleIncoming(const Decoder::Result& r);
     void SendAck(bool ack);
@@ -197,6 +197,12 @@ class ScannerEmulator {
     std::atomic<bool> unplugged_{false};
     std::thread io_;
     std::thread worker_;
+    // Ends the PC's exclusive use of the line once the PC is gone (see ReleaseLoop); the I/O
+    // thread only reports the line's closes, so that the look for the PC never delays an answer.
+    std::thread releaser_;
+    std::mutex releaseMutex_;
+    std::condition_variable releaseCv_;
+    bool closeSeen_ = false;
 
     mutable std::mutex mutex_;  // options, handlers, faults, received requests
     std::condition_variable cv_;
