@@ -10,6 +10,7 @@
 #include "cfg_link_rig.h"
 #include "cfg_test_util.h"
 #include "contour/con_handle_table.h"
+#include "contour/con_vq4_areas.h"
 #include "foundation/exception_report.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vqcfginterface.h"
@@ -265,6 +266,14 @@ TEST_F(ExportsTest, ARefusedConfigurationFileNamesItsReason) {
     WriteFile(dir / "damaged.vq4", "no container");
     WriteFile(dir / "locked.vq4", "x");
     fs::permissions(dir / "locked.vq4", fs::perms::none);
+    // An area file, as the protective-field editor saves one, opened as a configuration.
+    {
+        ConVQ4ConfigArea area(1);
+        area.MakeCircleContour(1500, 1500);
+        std::ostringstream text;
+        text << area << '\n';
+        WriteContainer(dir / "area.vq4", text.str());
+    }
     struct Case {
         const char* file;
         int result;
@@ -274,6 +283,7 @@ TEST_F(ExportsTest, ARefusedConfigurationFileNamesItsReason) {
         {"a-folder.vq4", -3, "msg-reason-not-a-file"},
         {"empty.vq4", -1, "msg-reason-empty-file"},
         {"damaged.vq4", -1, "msg-reason-damaged-file"},
+        {"area.vq4", -1, "msg-reason-other-kind"},
     };
     // The owner's rights do not hold back the super user.
     if (::geteuid() != 0) cases.push_back({"locked.vq4", -3, "msg-reason-unreadable-file"});

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cfg_link_rig.h"
 #include "cfg_test_util.h"
 #include "contour/con_vq4_areas.h"
@@ -21,9 +23,11 @@ constexpr uint8_t kEndOfWrite = 0x33;
 
 std::vector<std::vector<short>> g_requests;
 std::vector<int> g_answers;  // one per request; 1 when they run out
+std::function<void()> g_whileShown;  // what happens while the operator looks at the echo
 
 void Confirm(short* flags) {
     g_requests.emplace_back(flags, flags + 14);
+    if (g_whileShown) g_whileShown();
     const size_t i = g_requests.size() - 1;
     vqCfgSetConfirmation(i < g_answers.size() ? g_answers[i] : 1);
 }
@@ -45,6 +49,7 @@ class TransferTest : public ::testing::Test {
     void SetUp() override {
         g_requests.clear();
         g_answers.clear();
+        g_whileShown = nullptr;
         rig = std::make_unique<LinkRig>();
         ASSERT_EQ(rig->Start(), "");
         rig->Scanner().SetImage(scannerImage);
@@ -403,6 +408,39 @@ TEST_F(TransferTest, StandardConfigurationOfTheScanner) {
     ConVQ4ConfigArea field(1);
     ASSERT_TRUE(Manager().GetContour(0, field, 0));
     EXPECT_DOUBLE_EQ(field.GetMaxRadius(), 1000.0);
+}
+
+// The line is pulled while the operator looks at the echo, and the acceptance never reaches the
+// scanner. When the line is back, the program reads the configuration again as at every
+// reconnection: the read's own acceptance must not store the echoed write, and the operator
+// hears that the transfer was not stored.
+TEST_F(TransferTest, LinePulledDuringTheEchoKeepsTheScannersConfiguration) {
+    ASSERT_EQ(vqCfgSetParameter("SK-DATA.STARTING_TYPE", "1", 0), 1);
+    ptkTiming().defaultAckWaitMs = 300;
+    ptkTiming().checkIntervalMs = 20;
+    ptkTiming().checkRounds = 5;
+    VqCfgVQ4ConfigData::GetTiming().longWaitMs = 300;
+    LinkRig* line = rig.get();
+    g_whileShown = [line] { line->Emulator().SetLinePulled(true); };
+    EXPECT_LT(vqCfgStore(), 0);
+    ASSERT_TRUE(vq4test::WaitUntil([] { return !RigConnected().load(); }));
+    rig->Emulator().SetLinePulled(false);
+    ASSERT_TRUE(vq4test::WaitUntil([] { return RigConnected().load(); }));
+    ptkTiming().defaultAckWaitMs = 3000;
+    const size_t boxes = dialogs->Messages().size();
+
+    ASSERT_EQ(vqCfgLoad(), 0);
+    ASSERT_TRUE(rig->Emulator().WaitIdle());
+    EXPECT_EQ(rig->Scanner().StoreCount(), 0);
+    EXPECT_EQ(rig->Scanner().Image(), scannerImage);
+    EXPECT_EQ(Get("SK-DATA.STARTING_TYPE"), "0");
+    ASSERT_EQ(dialogs->Messages().size(), boxes + 1);
+    EXPECT_EQ(dialogs->Messages().back().text, "msg-cfg-transfer-broken-not-stored");
+    EXPECT_EQ(dialogs->Messages().back().icon, SystemDialogs::Icon::Error);
+
+    // Told once: the next load has nothing to tell.
+    ASSERT_EQ(vqCfgLoad(), 0);
+    EXPECT_EQ(dialogs->Messages().size(), boxes + 1);
 }
 
 TEST_F(TransferTest, UnpluggedInTheMiddleOfAStore) {

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "config/vq_cfg_vq4_config_data.h"
+#include "foundation/msc_single_instance.h"
 #include "image_test_util.h"
+#include "link/ptk_interface.h"
+#include "link/ptk_timing.h"
 #include "support/wait.h"
 #include "transfer_rig.h"
 
@@ -158,7 +161,8 @@ TEST_F(TransferTest, RefusedEchoLeavesScannerAndImageAsTheyWere) {
     data.GetMemoryLayout().GetFieldBounds(2, first, last);
     EXPECT_TRUE(data.WriteToDevice(first, last, true));
     data.ConfirmEcho(false);
-    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs));
+    // The second refusal: the first began the line session's reads.
+    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs, nullptr, 2));
     data.LeaveConfigMode();
 
     ASSERT_TRUE(rig_.Emulator().WaitIdle());
@@ -304,6 +308,55 @@ TEST_F(TransferTest, ConfigurationModeCannotBeEnteredTwiceOrLeftWithoutEntering)
     data.LeaveConfigMode();
 }
 
+// The acceptance that ends a read also stores a write whose echo waits for the operator. So each
+// line session (a start of the link, a line lost and back) begins its reads by telling the
+// scanner to drop any write it holds; later reads in the same session do not repeat it.
+TEST_F(TransferTest, EachLineSessionBeginsItsReadsWithARefusal) {
+    auto transferIds = [this] {
+        EXPECT_TRUE(rig_.Emulator().WaitIdle());
+        std::vector<uint8_t> ids;
+        for (const auto& r : rig_.Emulator().Received())
+            if (r.frame.id == 0x30 || r.frame.id == 0x34 || r.frame.id == 0x35)
+                ids.push_back(r.frame.id);
+        rig_.Emulator().ClearReceived();
+        return ids;
+    };
+    Data data;
+    ReadScanner(data);
+    ReadScanner(data);
+    EXPECT_EQ(transferIds(), (std::vector<uint8_t>{0x35, 0x30, 0x34, 0x30, 0x34}));
+
+    // The line is pulled until the link has given it up, and put back.
+    ptkTiming().checkIntervalMs = 20;
+    ptkTiming().checkRounds = 5;
+    const uint64_t session = MscSingleInstance<PtkInterface>::GetUser()->GetLineSession();
+    rig_.Emulator().SetLinePulled(true);
+    ASSERT_TRUE(vq4test::WaitUntil([&] {
+        return MscSingleInstance<PtkInterface>::GetUser()->GetLineSession() != session;
+    }));
+    rig_.Emulator().SetLinePulled(false);
+    ReadScanner(data);
+    EXPECT_EQ(transferIds(), (std::vector<uint8_t>{0x35, 0x30, 0x34}));
+}
+
+// A write whose echo got no answer is refused by the next read, whenever it comes: the read's
+// acceptance then accepts the read alone, and the scanner keeps what it had.
+TEST_F(TransferTest, AReadAfterAnUnansweredEchoLeavesTheScannersConfiguration) {
+    Data data;
+    ReadScanner(data);
+    const uint8_t change = 0x5C;
+    data.StoreBytes(&change, 0x280, 1);
+    data.EnterConfigMode();
+    EXPECT_TRUE(data.WriteToDevice(512, 1023, true));
+
+    Data reader;
+    ReadScanner(reader);
+    ASSERT_TRUE(rig_.Emulator().WaitIdle());
+    EXPECT_EQ(rig_.Scanner().StoreCount(), 0);
+    EXPECT_EQ(rig_.Scanner().Image(), scannerImage_);
+    EXPECT_TRUE(SameAsScanner(reader));
+}
+
 // --- faults: every one ends in its exception and nothing half-written counts as stored ---
 
 class TransferFaultTest : public TransferTest {
@@ -393,7 +446,8 @@ TEST_F(TransferFaultTest, EchoWithWrongCrcIsRefused) {
     data_.EnterConfigMode();
     EXPECT_EQ(MessageOf<Data::EX_ReceivedDataIsInvalid>([&] { data_.WriteAllToDevice(); }),
               "<VqCfgVQ4ConfigData::EX_ReceivedDataIsInvalid> received config-data is invalid");
-    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs));
+    // The second refusal: the first began the line session's reads.
+    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs, nullptr, 2));
     EXPECT_FALSE(data_.IsEchoReceived());
     EXPECT_FALSE(data_.IsEchoValid());
     data_.LeaveConfigMode();
@@ -479,7 +533,8 @@ TEST_F(TransferFaultTest, ReadImageWithWrongCrcIsRefused) {
     Data data;
     EXPECT_EQ(MessageOf<Data::EX_ReceivedDataIsInvalid>([&] { data.ReadAllFromDevice(); }),
               "<VqCfgVQ4ConfigData::EX_ReceivedDataIsInvalid> received config-data is invalid");
-    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs));
+    // The second refusal: the first began the line session's reads.
+    EXPECT_TRUE(rig_.Emulator().WaitForRequest(0x35, vq4test::kWaitMs, nullptr, 2));
     EXPECT_FALSE(data.IsValid());
 }
 

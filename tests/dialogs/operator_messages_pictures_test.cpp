@@ -36,6 +36,10 @@ TEST(OperatorMessagesPictures, InBothLanguages) {
         {"startup", "CONFIGURATIONS_DIALOG", "msg_starting_type_auto_ch", nullptr,
          QMessageBox::Information},
         {"cut", "CONTOUR_DIALOG", "msg_cut_raster", nullptr, QMessageBox::Information},
+        {"transfer_not_stored", "MESSAGE_MAINPANEL", "msg-cfg-transfer-broken-not-stored",
+         nullptr, QMessageBox::Critical},
+        {"transfer_stored", "MESSAGE_MAINPANEL", "msg-cfg-transfer-broken-stored", nullptr,
+         QMessageBox::Information},
     };
     for (const char* lang : {"english", "german"}) {
         auto language =

@@ -329,6 +329,15 @@ void ConfigHandler::OnRead(const Frame& request, Responder& out) {
     if (TakeDrop(kRead)) return;
     const uint16_t first = Word(request.data, 0);
     const uint16_t count = Word(request.data, 2);
+    {
+        // The acceptance after a read accepts the read: a read between an echo and its answer
+        // ends the echo's window, and the write it echoed is dropped.
+        std::lock_guard<std::mutex> lk(mutex_);
+        if (echoSent_) {
+            echoSent_ = false;
+            ++discards_;
+        }
+    }
     SendForeign(out);
     SendImage(Image(), first, count, out);
 }

@@ -5,12 +5,14 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 
 #include "emulator/config_handler.h"
@@ -131,6 +133,7 @@ bool ScannerEmulator::Start() {
     running_ = true;
     io_ = std::thread(&ScannerEmulator::IoLoop, this);
     worker_ = std::thread(&ScannerEmulator::WorkerLoop, this);
+    releaser_ = std::thread(&ScannerEmulator::ReleaseLoop, this);
     return true;
 }
 
@@ -143,8 +146,13 @@ void ScannerEmulator::Stop() {
     }
     if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, "x", 1);
     cv_.notify_all();
+    {
+        std::lock_guard<std::mutex> lk(releaseMutex_);
+        releaseCv_.notify_all();
+    }
     if (io_.joinable()) io_.join();
     if (worker_.joinable()) worker_.join();
+    if (releaser_.joinable()) releaser_.join();
     std::lock_guard<std::mutex> w(writeMutex_);
     CloseFd(master_);
     CloseFd(slaveKeep_);
@@ -267,6 +275,11 @@ void ScannerEmulator::SetSilent(bool on) {
     silent_ = on;
 }
 
+void ScannerEmulator::SetLinePulled(bool pulled) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    pulled_ = pulled;
+}
+
 void ScannerEmulator::Restart(int ms) {
     std::lock_guard<std::mutex> lk(mutex_);
     backAt_ = std::max(backAt_, Clock::now() + std::chrono::milliseconds(std::max(ms, 0)));
@@ -372,7 +385,7 @@ void ScannerEmulator::Send(const Frame& frame) {
     Bytes bytes;
     {
         std::lock_guard<std::mutex> lk(mutex_);
-        if (silent_ || unplugged_ || Clock::now() < backAt_) return;
+        if (silent_ || pulled_ || unplugged_ || Clock::now() < backAt_) return;
         if (corruptChecksums_ != 0) {
             corrupt = true;
             if (corruptChecksums_ > 0) --corruptChecksums_;
@@ -436,7 +449,7 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
     const Frame& f = r.frame;
     if (f.id == kAck || f.id == kNak) {
         std::lock_guard<std::mutex> lk(mutex_);
-        if (Clock::now() < backAt_) return;  // restarting: nobody listens
+        if (pulled_ || Clock::now() < backAt_) return;  // restarting: nobody listens
         bool ack = r.checksumOk && f.id == kAck;
         (ack ? acksFromPc_ : naksFromPc_)++;
         pcAck_ = ack;
@@ -447,6 +460,7 @@ void ScannerEmulator::HandleIncoming(const Decoder::Result& r) {
     bool handle = r.checksumOk;
     {
         std::lock_guard<std::mutex> lk(mutex_);
+        if (pulled_) return;  // never reached the scanner
         received_.push_back(Request{f, r.checksumOk, Clock::now()});
         ++requestsReceived_;
         if (Clock::now() < backAt_) {
@@ -530,12 +544,71 @@ void ScannerEmulator::WorkerLoop() {
     }
 }
 
+namespace {
+
+// Whether the device is open anywhere but in the emulator's own descriptor: in another process,
+// or in this one when the PC runs in it (the tests' rigs).
+bool HeldByAnother(const std::string& device, int ownFd) {
+    const std::string self = std::to_string(::getpid());
+    const std::string own = std::to_string(ownFd);
+    std::error_code ec;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code fdError;
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", fdError)) {
+            if (pid == self && fd.path().filename() == own) continue;
+            std::error_code linkError;
+            if (std::filesystem::read_symlink(fd.path(), linkError) == device) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ScannerEmulator::ReleaseLoop() {
+    // The PC takes the line for exclusive use. On a serial port that ends with its last close,
+    // also when the PC is killed; the emulator's own end of the terminal would keep it for ever
+    // and lock the next start out, so it ends it once nobody else holds the line.
+    while (running_) {
+        {
+            std::unique_lock<std::mutex> lk(releaseMutex_);
+            releaseCv_.wait(lk, [this] { return closeSeen_ || !running_; });
+            closeSeen_ = false;
+        }
+        if (!running_) break;
+        const std::string device = SlavePath();
+        int own = -1;
+        int exclusive = 0;
+        {
+            std::lock_guard<std::mutex> w(writeMutex_);
+            own = slaveKeep_;
+            if (own < 0 || ::ioctl(own, TIOCGEXCL, &exclusive) != 0) exclusive = 0;
+        }
+        if (!exclusive || HeldByAnother(device, own)) continue;
+        std::lock_guard<std::mutex> w(writeMutex_);
+        // Still the same line: a replug meanwhile has a flag of its own.
+        if (slaveKeep_ == own && SlavePath() == device) ::ioctl(slaveKeep_, TIOCNXCL);
+    }
+}
+
 void ScannerEmulator::IoLoop() {
     Decoder decoder;
     Decoder::Result result;
     auto nextKeepAlive = Clock::now();
     auto nextMeasurement = Clock::now();
     uint8_t buf[4096];
+    // Every close of the line by another process: the PC may have left.
+    const std::string device = SlavePath();
+    const int closes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closes >= 0) ::inotify_add_watch(closes, device.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closeWatch{closes};
     while (running_) {
         if (unplugged_) {
             std::lock_guard<std::mutex> w(writeMutex_);
@@ -574,9 +647,17 @@ void ScannerEmulator::IoLoop() {
         if (keepAlive > 0) timeout = std::min(timeout, until(nextKeepAlive));
         if (measurement > 0) timeout = std::min(timeout, until(nextMeasurement));
 
-        struct pollfd p[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-        int pr = ::poll(p, 2, timeout);
+        struct pollfd p[3] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}, {closes, POLLIN, 0}};
+        int pr = ::poll(p, closes >= 0 ? 3 : 2, timeout);
         if (pr < 0) continue;
+        if (closes >= 0 && (p[2].revents & POLLIN)) {
+            alignas(struct inotify_event) char events[1024];
+            while (::read(closes, events, sizeof(events)) > 0) {
+            }
+            std::lock_guard<std::mutex> lk(releaseMutex_);
+            closeSeen_ = true;
+            releaseCv_.notify_all();
+        }
         if (p[1].revents & POLLIN) {
             char drain[64];
             while (::read(wakeRead_, drain, sizeof(drain)) > 0) {

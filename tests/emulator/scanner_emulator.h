@@ -133,6 +133,10 @@ class ScannerEmulator {
     // nothing (requests are recorded but neither acknowledged nor handled); then it is back
     // with what it held. Returns at once.
     void Restart(int ms);
+    // The cable is out while pulled: nothing goes out, nothing that the PC sends arrives (not
+    // even recorded), and the scanner keeps what it holds; the terminal stays open, so the PC
+    // sees a silent line rather than a hang-up.
+    void SetLinePulled(bool pulled);
     // Pulls the cable: closes the pseudo terminal, so that the PC's end hangs up.
     void Unplug();
     // Plugs the scanner in again on a new pseudo terminal (see SlavePath()); its state is kept.
@@ -172,6 +176,7 @@ class ScannerEmulator {
 
     bool OpenLine();
     void IoLoop();
+    void ReleaseLoop();
     void WorkerLoop();
     void HandleIncoming(const Decoder::Result& r);
     void SendAck(bool ack);
@@ -192,6 +197,12 @@ class ScannerEmulator {
     std::atomic<bool> unplugged_{false};
     std::thread io_;
     std::thread worker_;
+    // Ends the PC's exclusive use of the line once the PC is gone (see ReleaseLoop); the I/O
+    // thread only reports the line's closes, so that the look for the PC never delays an answer.
+    std::thread releaser_;
+    std::mutex releaseMutex_;
+    std::condition_variable releaseCv_;
+    bool closeSeen_ = false;
 
     mutable std::mutex mutex_;  // options, handlers, faults, received requests
     std::condition_variable cv_;
@@ -211,6 +222,7 @@ class ScannerEmulator {
     int withholdAcks_ = 0;
     int nakNext_ = 0;
     bool silent_ = false;
+    bool pulled_ = false;
     std::chrono::steady_clock::time_point backAt_{};  // end of a restart
     uint32_t noise_ = 12345;
     std::optional<bool> pcAck_;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -250,12 +251,48 @@ TEST(LockTraceTest, LockUnlockPairWritesFourLinesNamingTheLock) {
     MscLockable lock("TRACED");
     lock.Lock();
     lock.Unlock();
-    std::ifstream in(MscLogDirectory::Path() / "lock.txt");
     std::string needle = "[" + lock.GetName() + "]";
     int lines = 0;
-    for (std::string l; std::getline(in, l);)
-        if (l.find(needle) != std::string::npos) ++lines;
+    // The trace may have begun its next file between the lines.
+    for (const char* file : {"lock.txt.1", "lock.txt"}) {
+        std::ifstream in(MscLogDirectory::Path() / file);
+        for (std::string l; std::getline(in, l);)
+            if (l.find(needle) != std::string::npos) ++lines;
+    }
     EXPECT_EQ(lines, 4);
+}
+
+// An idle link locks and unlocks all the time: the trace keeps its last lines, whole, in at most
+// two files of the size limit.
+TEST(LockTraceTest, StaysBoundedAndKeepsTheLastLinesWhole) {
+    MscLockTrace::Enable();
+    MscLockable lock("BOUNDED");
+    const std::string name = "[" + lock.GetName() + "]";
+    const uint64_t perPair = ("++lock" + name + ": try to lock...\n").size() +
+                             ("  lock" + name + ": ...lock finished\n").size() +
+                             ("--lock" + name + ": try to unlock...\n").size() +
+                             ("  lock" + name + ": ...unlock finished\n").size();
+    for (uint64_t written = 0; written < 3 * MscLockTrace::kSizeLimit; written += perPair) {
+        lock.Lock();
+        lock.Unlock();
+    }
+    const auto trace = MscLogDirectory::Path() / "lock.txt";
+    const auto before = MscLogDirectory::Path() / "lock.txt.1";
+    EXPECT_LE(std::filesystem::file_size(trace), MscLockTrace::kSizeLimit);
+    EXPECT_LE(std::filesystem::file_size(before), MscLockTrace::kSizeLimit);
+    EXPECT_GE(std::filesystem::file_size(before), MscLockTrace::kSizeLimit - perPair);
+    for (const auto& file : {before, trace}) {
+        std::ifstream in(file);
+        std::string line, last;
+        while (std::getline(in, line)) {
+            if (line.empty()) continue;
+            EXPECT_TRUE(line.rfind("++lock[", 0) == 0 || line.rfind("--lock[", 0) == 0 ||
+                        line.rfind("  lock[", 0) == 0 || line.rfind("MSG:", 0) == 0)
+                << file << ": " << line;
+            if (line.find(name) != std::string::npos) last = line;
+        }
+        if (file == trace) EXPECT_EQ(last, "  lock" + name + ": ...unlock finished");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cfgmanager/vq_cfg_manager_services.h"
+#include "config/vq_cfg_unconfirmed_transfer.h"
 #include "contour/con_vq4_areas.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
@@ -180,6 +181,36 @@ void VqCfgVq4ConfigManager::LeaveConfigMode(bool wholeImage, bool stored) {
         MscProgress::SetAction("RELOAD_CONFIG_FROM_VQ");
         LoadFromDevice();
     }
+}
+
+void VqCfgVq4ConfigManager::LoadFromDevice() {
+    // Told also when the read succeeded but the loaded data are refused afterwards: the scanner
+    // has settled the write either way.
+    struct TellOutcome {
+        ~TellOutcome() {
+            using VqCfgUnconfirmedTransfer::Outcome;
+            using VqCfgManagerServices::BoxIcon;
+            using VqCfgManagerServices::ShowMessageBox;
+            try {
+                switch (VqCfgUnconfirmedTransfer::TakeOutcome()) {
+                    case Outcome::NotStored:
+                        ShowMessageBox(BoxIcon::Error, "msg-cfg-transfer-broken-not-stored",
+                                       LangReader::GetText("MESSAGE_MAINPANEL",
+                                                           "msg-cfg-transfer-broken-not-stored"));
+                        break;
+                    case Outcome::Stored:
+                        ShowMessageBox(BoxIcon::Information, "msg-cfg-transfer-broken-stored",
+                                       LangReader::GetText("MESSAGE_MAINPANEL",
+                                                           "msg-cfg-transfer-broken-stored"));
+                        break;
+                    case Outcome::None:
+                        break;
+                }
+            } catch (...) {
+            }
+        }
+    } tell;
+    VqCfgConfigManager::LoadFromDevice();
 }
 
 // --- parameters and contours ----------------------------------------------------------------

@@ -29,6 +29,9 @@ class VqCfgVq4ConfigManager : public VqCfgConfigManager {
     void EnterConfigMode() override;
     bool ConfirmTransfer() override;
     void LeaveConfigMode(bool wholeImage, bool stored) override;
+    // The base load; a transfer that an earlier run or a lost line broke off during its echo is
+    // settled by the read, and the operator told what the scanner kept.
+    void LoadFromDevice() override;
     bool GetParameter(const std::string& name, std::string& out, uint8_t dataId) override;
     bool SetContour(const std::string& fieldName, uint16_t field, ConArea& contour,
                     uint8_t dataId) override;

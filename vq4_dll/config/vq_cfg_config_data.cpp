@@ -43,6 +43,11 @@ VqCfgConfigData::EX_InvalidFile::EX_InvalidFile() : EX_Base("VqCfgConfigData::EX
     GetStream() << "invalid file given";
 }
 
+VqCfgConfigData::EX_OtherKindOfFile::EX_OtherKindOfFile()
+    : EX_Base("VqCfgConfigData::EX_OtherKindOfFile") {
+    GetStream() << "the file holds no configuration data";
+}
+
 VqCfgConfigData::EX_ErrorWhileStoring::EX_ErrorWhileStoring(const std::string& step)
     : EX_Base("VqCfgConfigData::EX_ErrorWhileStoring"), step_(step) {
     GetStream() << "error while storing the config-data: " << step;
@@ -417,7 +422,12 @@ void VqCfgConfigData::LoadFromStream(std::istream& is) {
     };
 
     uint16_t id = 0;
-    if (!(is >> id) || is.eof()) fail("reading system-id from file");
+    if (!(is >> id) && !is.eof()) {
+        // Text where the system id belongs: no configuration was ever written here.
+        Free();
+        throw EX_OtherKindOfFile();
+    }
+    if (is.fail() || is.eof()) fail("reading system-id from file");
     if (id != GetSystemId()) {
         is.setstate(std::ios::badbit);
         throw EX_InvalidIDRead(id);

@@ -113,6 +113,12 @@ class VqCfgConfigData : public MscBase {
       public:
         EX_InvalidFile();
     };
+    // The block's text does not begin with a system id: the file holds data of another kind
+    // (an area file, say), not a damaged configuration.
+    class EX_OtherKindOfFile : public EX_Base {
+      public:
+        EX_OtherKindOfFile();
+    };
     class EX_ErrorWhileStoring : public EX_Base {
       public:
         explicit EX_ErrorWhileStoring(const std::string& step);

@@ -30,17 +30,29 @@ class Status {
 
 namespace VqCfgServices {
 
-uint32_t GetLineBaudRate() {
+namespace {
+// The real serial line under the registered link, or null.
+template <class Fn>
+uint32_t FromLine(Fn&& fn) {
     if (!MscSingleInstance<PtkInterface>::Exists()) return 0;
     try {
         MscSingleInstance<PtkInterface>::User link = MscSingleInstance<PtkInterface>::GetUser();
         const auto* vq4 = dynamic_cast<const PtkVQ4Interface*>(link.Get());
         const auto* line =
             vq4 ? dynamic_cast<const ComWinNTSerialItf*>(vq4->GetSerialItf()) : nullptr;
-        return line ? line->GetParameter().GetBaudRate() : 0;
+        return line ? fn(line->GetParameter()) : 0;
     } catch (...) {
         return 0;
     }
+}
+}  // namespace
+
+uint32_t GetLineBaudRate() {
+    return FromLine([](const ComWinNTSerialItf::Parameter& p) { return p.GetBaudRate(); });
+}
+
+uint32_t GetLinePort() {
+    return FromLine([](const ComWinNTSerialItf::Parameter& p) { return p.GetPort(); });
 }
 
 void ProgressStart(uint32_t total) {

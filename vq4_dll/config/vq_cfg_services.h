@@ -38,6 +38,8 @@ int GetOperationMode();
 // Baud rate of the serial line to the scanner; 0 when there is no real line (no link, or the
 // simulated scanner).
 uint32_t GetLineBaudRate();
+// Number of the serial port of that line; 0 likewise.
+uint32_t GetLinePort();
 
 // Language texts: the identifier itself when the panel or identifier is missing.
 std::string GetLangText(const std::string& panel, const std::string& id);

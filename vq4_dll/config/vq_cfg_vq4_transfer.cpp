@@ -3,11 +3,13 @@
 // configuration. Every exchange holds the protocol interface's system lock.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "config/vq_cfg_services.h"
+#include "config/vq_cfg_unconfirmed_transfer.h"
 #include "config/vq_cfg_vq4_config_data.h"
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_thread.h"
@@ -159,6 +161,9 @@ void ReceiveUntilEnd(Exchange& ex, uint32_t byteCount, uint32_t missLimit, Proce
     }
 }
 
+// The line session in which the scanner was last told to drop a write it may hold.
+std::atomic<uint64_t> g_refusedInSession{0};
+
 uint32_t ProgressTotal(uint32_t first, uint32_t last) {
     // A one-byte range would announce 0, which the progress reporter cannot divide by.
     return last > first ? last - first : 1;
@@ -212,6 +217,8 @@ void VqCfgVQ4ConfigData::LeaveConfigMode() {
         if (!ex.Send(kLeaveConfig, {}, true, kDefaultAckWait)) {
             throw EX_CannotEndVQ4Config("cannot send message");
         }
+        // The scanner drops what it was not told to store when configuration mode ends.
+        VqCfgUnconfirmedTransfer::SettleAtEndOfConfigMode(VqCfgServices::GetLinePort());
         ex.Unlock();
         configMode_ = 0;
         ex.RestoreWriteDelay();
@@ -293,6 +300,10 @@ bool VqCfgVQ4ConfigData::WriteToDevice(uint32_t first, uint32_t last, bool finis
         ex.StartQueueing(VqCfgVQ4ConfigData::GetTiming().longWaitMs);
         std::vector<uint8_t> data;
         PutWord(data, crc);
+        // From the end of a protected write on, the scanner may hold it until it is answered,
+        // also beyond this program's end.
+        const uint32_t port = VqCfgServices::GetLinePort();
+        if (isProtected) VqCfgUnconfirmedTransfer::Begin(port);
         if (!ex.Send(kEndOfData, data, true, VqCfgVQ4ConfigData::GetTiming().longWaitMs))
             throw EX_CannotSendCommand(kEndOfData);
 
@@ -311,6 +322,8 @@ bool VqCfgVQ4ConfigData::WriteToDevice(uint32_t first, uint32_t last, bool finis
         if (!answered) throw EX_ErrorWhileStoring("received no result");
         const uint8_t id = IdOf(ex.answer.get());
         if (expectEcho && id == kAccept) expectEcho = false;  // range type 3: no echo follows
+        // Refused, or taken without an echo: the scanner holds nothing that waits for an answer.
+        if (isProtected && (id == kRefuse || !expectEcho)) VqCfgUnconfirmedTransfer::Settle(port);
         if (id != (expectEcho ? kImageData : kAccept)) {
             throw EX_ErrorWhileStoring("received negativ result");
         }
@@ -324,6 +337,7 @@ bool VqCfgVQ4ConfigData::WriteToDevice(uint32_t first, uint32_t last, bool finis
             });
             VqCfgServices::ProgressFinish();
             echoed = true;
+            if (echoValid_) VqCfgUnconfirmedTransfer::NoteEcho(port, echo_.get(), echoSize_);
         }
         ex.answer.reset();
         ex.StopQueueing();
@@ -359,6 +373,18 @@ void VqCfgVQ4ConfigData::ReadFromDevice(uint32_t first, uint32_t last) {
     }
     if (delayOff) ex.WriteDelayOffForExchange();
 
+    // A read ends with the acceptance that also stores an echoed write. Before the first read
+    // on a line session (after a start, after the line was lost) and while a write of ours may
+    // still wait for its answer, the scanner is told to drop any write it holds: only the
+    // operator's answer to the echo may store one.
+    const uint32_t port = VqCfgServices::GetLinePort();
+    const bool unconfirmed = VqCfgUnconfirmedTransfer::IsOpen(port);
+    const uint64_t session = ex.Itf().GetLineSession();
+    if (unconfirmed || g_refusedInSession.load() != session) {
+        if (!ex.Send(kRefuse, {}, false, kDefaultAckWait)) throw EX_CannotSendCommand(kRefuse);
+        g_refusedInSession = session;
+    }
+
     if (!ex.Send(kReadRange, request, false, kDefaultAckWait)) {
         throw EX_CannotSendCommand(kReadRange);
     }
@@ -371,6 +397,8 @@ void VqCfgVQ4ConfigData::ReadFromDevice(uint32_t first, uint32_t last) {
     if (delayOff) ex.RestoreWriteDelay();
     ex.StopQueueing();
     ex.Unlock();
+    if (unconfirmed && IsValid())
+        VqCfgUnconfirmedTransfer::Conclude(port, GetBuffer(), GetSize());
 }
 
 // --- receiving ---
@@ -422,6 +450,7 @@ bool VqCfgVQ4ConfigData::ProcessTransferMessage(const PtkMessage*& message, bool
         owned.reset();
         if (!consistent) {
             if (!SendPlain(kRefuse, kDefaultAckWait)) throw EX_CannotSendCommand(kRefuse);
+            if (intoEcho) VqCfgUnconfirmedTransfer::Settle(VqCfgServices::GetLinePort());
             throw EX_ReceivedDataIsInvalid();
         }
         if (intoEcho) {
@@ -472,6 +501,7 @@ void VqCfgVQ4ConfigData::ConfirmEcho(bool accepted) {
     Exchange ex(true);
     if (accepted) {
         ex.StartQueueing(VqCfgVQ4ConfigData::GetTiming().answerWaitMs);
+        VqCfgUnconfirmedTransfer::NoteAcceptanceSent(VqCfgServices::GetLinePort());
         if (!ex.Send(kAccept, {}, false, VqCfgVQ4ConfigData::GetTiming().longWaitMs))
             throw EX_CannotSendCommand(kAccept);
         const uint8_t ids[] = {kStored, kStoreFailed};
@@ -479,6 +509,7 @@ void VqCfgVQ4ConfigData::ConfirmEcho(bool accepted) {
         const bool answered = WaitForAnswer(ids, 2, kForeignLimit, answer);
         ex.answer.reset(answer);
         if (!answered) throw EX_ConfigError("error at VQ4 while storing config-data");
+        VqCfgUnconfirmedTransfer::Settle(VqCfgServices::GetLinePort());
         if (IdOf(ex.answer.get()) == kStoreFailed) {
             throw EX_ConfigError("received command storage-failed");
         }
@@ -487,6 +518,7 @@ void VqCfgVQ4ConfigData::ConfirmEcho(bool accepted) {
         TakeOverEcho();
     } else {
         if (!ex.Send(kRefuse, {}, false, kDefaultAckWait)) throw EX_CannotSendCommand(kRefuse);
+        VqCfgUnconfirmedTransfer::Settle(VqCfgServices::GetLinePort());
     }
     ex.Unlock();
 }

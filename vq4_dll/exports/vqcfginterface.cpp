@@ -54,13 +54,15 @@ int Run(Body&& body) {
     return vq4::Export(kModule, g_started.load(), std::forward<Body>(body));
 }
 
-// Reads a configuration file's content into the manager; a content not in the file's format is
-// the file's matter, refused with that reason.
+// Reads a configuration file's content into the manager; a content not in the file's format, or
+// a file of another kind, is the file's matter, refused with that reason.
 void LoadFile(std::istream& reader) {
     try {
         g_manager->LoadFromStream(reader);
     } catch (const VqCfgConfigData::EX_InvalidFile&) {
         throw MscRefusal(kMscReasonBadContent);
+    } catch (const VqCfgConfigData::EX_OtherKindOfFile&) {
+        throw MscRefusal(kMscReasonOtherKind);
     }
 }
 

@@ -177,6 +177,7 @@ std::string mscReasonInWords(const std::string& reason) {
         {kMscReasonEmptyFile, "msg-reason-empty-file"},
         {kMscReasonUnreadableFile, "msg-reason-unreadable-file"},
         {kMscReasonBadContent, "msg-reason-bad-content"},
+        {kMscReasonOtherKind, "msg-reason-other-kind"},
         {kMscReasonSettingTooLong, "msg-reason-setting-too-long"},
         {kMscReasonSettingNotNumber, "msg-reason-setting-not-number"},
         {kMscReasonSettingNotText, "msg-reason-setting-not-text"},

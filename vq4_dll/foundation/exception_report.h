@@ -38,6 +38,7 @@ inline constexpr const char* kMscReasonNotAFile = "this is no file";
 inline constexpr const char* kMscReasonEmptyFile = "the file is empty";
 inline constexpr const char* kMscReasonUnreadableFile = "the file cannot be read";
 inline constexpr const char* kMscReasonBadContent = "the content of the file is not in its format";
+inline constexpr const char* kMscReasonOtherKind = "the file is of another kind";
 inline constexpr const char* kMscReasonSettingTooLong = "the value is too long to be read";
 inline constexpr const char* kMscReasonSettingNotNumber = "the value is not a number";
 inline constexpr const char* kMscReasonSettingNotText = "the value is not a text";

@@ -1,6 +1,7 @@
 #include "foundation/msc_thread.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,6 +22,13 @@ std::mutex& TraceMutex() {
     static std::mutex m;
     return m;
 }
+
+// The open trace file and what the process wrote to it.
+struct TraceFile {
+    std::string path;
+    std::ofstream stream;
+    uint64_t size = 0;
+};
 }  // namespace
 
 namespace MscLockTrace {
@@ -34,13 +42,26 @@ bool IsEnabled() {
 
 void mscWriteLockTrace(const std::string& text) {
     std::lock_guard<std::mutex> lock(TraceMutex());
-    // Emptied at the first trace line of the process, appended to afterwards.
-    // Never destroyed: threads and done calls at exit still use it (foundation/msc_exit.h).
-    static std::ofstream& trace =
-        *new std::ofstream(MscLogDirectory::FileFor("lock.txt"), std::ios::trunc);
-    if (!trace) return;
-    trace << text;
-    trace.flush();
+    // Emptied at the first trace line of the process, appended to afterwards. Never destroyed:
+    // threads and done calls at exit still use it (foundation/msc_exit.h).
+    static TraceFile& trace = *[] {
+        auto* t = new TraceFile;
+        t->path = MscLogDirectory::FileFor("lock.txt");
+        std::remove((t->path + ".1").c_str());
+        t->stream.open(t->path, std::ios::trunc);
+        return t;
+    }();
+    if (trace.size > 0 && trace.size + text.size() > MscLockTrace::kSizeLimit) {
+        trace.stream.close();
+        std::rename(trace.path.c_str(), (trace.path + ".1").c_str());
+        trace.stream.clear();
+        trace.stream.open(trace.path, std::ios::trunc);
+        trace.size = 0;
+    }
+    if (!trace.stream) return;
+    trace.stream << text;
+    trace.stream.flush();
+    trace.size += text.size();
 }
 
 void mscTraceMessage(const std::string& text) {

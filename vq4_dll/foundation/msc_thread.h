@@ -18,10 +18,14 @@ class MscThreadBase : public MscBase {};
 // "<pid>:<name> <number>": names that never collide between processes or objects.
 std::string mscMakeUniqueName(const std::string& name, unsigned long number);
 
-// Lock trace "lock.txt" in the log directory, written only while lock logging is on.
+// Lock trace "lock.txt" in the log directory, written only while lock logging is on. Every lock
+// of the idle link writes to it, so it is kept bounded: when a line would take the file past the
+// size limit, the file becomes "lock.txt.1" (replacing the one before) and a new one begins. The
+// trace thus holds the last lines, at most twice the limit on disk.
 namespace MscLockTrace {
 void Enable();  // switched on once, never off again
 bool IsEnabled();
+inline constexpr uint64_t kSizeLimit = 8u * 1024 * 1024;
 }  // namespace MscLockTrace
 void mscWriteLockTrace(const std::string& text);
 void mscTraceMessage(const std::string& text);

@@ -7,6 +7,13 @@
 #include "link/ptk_base.h"
 #include "link/ptk_message.h"
 
+namespace {
+uint64_t NextLineSession() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+}  // namespace
+
 PtkInterface::PtkInterface(PtkBase* protocol, MessageCallback messageCallback,
                            ConnectCallback connectCallback, ConnectCallback disconnectCallback)
     : protocol_(protocol),
@@ -18,7 +25,8 @@ PtkInterface::PtkInterface(PtkBase* protocol, MessageCallback messageCallback,
       queueLock_(std::make_unique<MscLockable>("message-buffer")),
       waitLock_(std::make_unique<MscLockable>("wait-lock")),
       waitTimeout_(std::make_unique<MscTimeout>("wait-for-message", true)),
-      systemLock_(std::make_unique<MscLockable>("system-lock")) {
+      systemLock_(std::make_unique<MscLockable>("system-lock")),
+      lineSession_(NextLineSession()) {
     registration_ = std::make_unique<MscSingleInstance<PtkInterface>>(this);
 }
 
@@ -79,6 +87,7 @@ void PtkInterface::NotifyConnected() {
 }
 
 void PtkInterface::NotifyDisconnected() {
+    lineSession_ = NextLineSession();
     MscLockGuard il(*lock_);
     if (!shuttingDown_ && disconnectCallback_) disconnectCallback_(0);
 }

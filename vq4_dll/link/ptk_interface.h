@@ -67,6 +67,10 @@ class PtkInterface : public MscBase {
     void StopQueueing();
     void StopWaiting();
 
+    // Renewed at creation and at every lost connection: what lies before on the line may have
+    // been another run of this program, or a scanner that went its own way meanwhile.
+    uint64_t GetLineSession() const { return lineSession_.load(); }
+
     bool IsDirectDelivery() const { return directDelivery_.load(); }
     bool IsShuttingDown() const { return shuttingDown_.load(); }
     int32_t GetQueueSize();
@@ -103,4 +107,5 @@ class PtkInterface : public MscBase {
     std::unique_ptr<MscSingleInstance<PtkInterface>> registration_;
     std::atomic<bool> shuttingDown_{false};
     std::atomic<int> activeWaits_{0};
+    std::atomic<uint64_t> lineSession_;
 };

@@ -1,0 +1,126 @@
+// A transfer that ends while the scanner's echo waits for the operator: the program is killed,
+// or its client leaves from inside the confirmation callback. Whatever comes next on the line,
+// only the operator's acceptance of the echo may store it: the next start finds the scanner with
+// the configuration it had, read back by a separate client, and tells the operator so.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "emulator/config_handler.h"
+#include "emulator/scanner_emulator.h"
+#include "platform/registry.h"
+#include "support/child_process.h"
+#include "support/wait.h"
+
+namespace {
+
+constexpr int kPort = 7;  // the client's port
+constexpr const char* kNotStored =
+    "The last transfer of a configuration to the scanner was broken off before its echo was "
+    "confirmed. The scanner did not store it and keeps its previous configuration, which is "
+    "shown now.";
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+vq4test::ChildEnd RunClient(const std::vector<std::string>& args) {
+    return vq4test::RunChild(Env("VQ4_BINARY_DIR") + "/bin/cfgmanager_broken_transfer_client",
+                             args, {}, std::chrono::milliseconds(120000));
+}
+
+enum class End { Killed, ExitInCallback };
+
+class BrokenTransferTest : public testing::TestWithParam<End> {
+  protected:
+    void SetUp() override {
+        // The mark of an earlier case in the same process is not this one's.
+        std::filesystem::remove("echo-shown");
+        vq4emu::ScannerEmulator::Options o;
+        o.keepAliveIntervalMs = 50;
+        emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
+        vq4emu::DemoScanner::Options scene;
+        scene.measureIntervalMs = 0;
+        scene.switchSeconds = 0;
+        scene.restartMs = 0;
+        scanner_ = std::make_unique<vq4emu::DemoScanner>(*emu_, scene);
+        ASSERT_TRUE(emu_->Start()) << emu_->Error();
+        // The clients read the port map of this process's settings folder.
+        ASSERT_TRUE(SetSerialPortDevice(kPort, emu_->SlavePath()));
+    }
+    void TearDown() override {
+        if (emu_) emu_->Stop();
+        scanner_.reset();
+        emu_.reset();
+    }
+
+    std::unique_ptr<vq4emu::ScannerEmulator> emu_;
+    std::unique_ptr<vq4emu::DemoScanner> scanner_;
+};
+
+TEST_P(BrokenTransferTest, TheScannerKeepsItsConfigurationAndTheNextStartSaysSo) {
+    const vq4emu::Bytes before = scanner_->Config().Image();
+
+    // The store runs until the echo is shown, and the client ends there.
+    std::future<vq4test::ChildEnd> store = std::async(std::launch::async, [] {
+        return RunClient({"store", GetParam() == End::Killed ? "hang" : "exit"});
+    });
+    ASSERT_TRUE(vq4test::WaitUntil(
+        [&] {
+            return std::filesystem::exists("echo-shown") ||
+                   store.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        std::chrono::milliseconds(120000)));
+    ASSERT_TRUE(std::filesystem::exists("echo-shown")) << store.get().Describe();
+    if (GetParam() == End::Killed) {
+        int pid = 0;
+        std::ifstream("echo-shown") >> pid;
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    }
+    const vq4test::ChildEnd stored = store.get();
+    ASSERT_TRUE(stored.started);
+    ASSERT_TRUE(emu_->WaitIdle());
+    ASSERT_EQ(scanner_->Config().StoreCount(), 0) << stored.Describe();
+
+    // The next start reads the configuration: the scanner keeps the one it had, and the operator
+    // hears that the transfer was not stored.
+    const vq4test::ChildEnd next = RunClient({"load"});
+    ASSERT_TRUE(next.Clean()) << next.Describe();
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->Config().StoreCount(), 0);
+    EXPECT_EQ(scanner_->Config().Image(), before);
+    EXPECT_NE(next.output.find("LOAD 0"), std::string::npos) << next.output;
+    EXPECT_NE(next.output.find(std::string("Transfer not stored: ") + kNotStored),
+              std::string::npos)
+        << next.output;
+
+    // A separate reader finds the same configuration, and nothing more to tell.
+    const vq4test::ChildEnd reader = RunClient({"load"});
+    ASSERT_TRUE(reader.Clean()) << reader.Describe();
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->Config().Image(), before);
+    const size_t at = next.output.find("STARTING_TYPE=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(reader.output.find(next.output.substr(at, next.output.find('\n', at) - at)),
+              std::string::npos)
+        << reader.output;
+    EXPECT_EQ(reader.output.find("Transfer not stored"), std::string::npos) << reader.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, BrokenTransferTest,
+                         testing::Values(End::Killed, End::ExitInCallback),
+                         [](const testing::TestParamInfo<End>& info) {
+                             return std::string(info.param == End::Killed ? "KilledDuringTheEcho"
+                                                                          : "ExitInTheCallback");
+                         });
+
+}  // namespace
