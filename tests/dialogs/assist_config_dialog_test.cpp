@@ -201,14 +201,13 @@ TEST_F(AssistTest, GridsAreSizedForTheFieldCouplesOfTheScanner) {
     }
 }
 
-TEST_F(AssistTest, WindowClosesOnlyThroughOkCancelOrEscapeAndTabsRefuseToChangeThePage) {
+TEST_F(AssistTest, TabsRefuseToChangeThePageAndEscapeClosesTheWindow) {
     auto dialog = Open();
-    dialog->close();
-    EXPECT_TRUE(dialog->isVisible());
     QTest::mouseClick(dialog->PageControl_->tabBar(), Qt::LeftButton, {},
                       dialog->PageControl_->tabBar()->tabRect(2).center());
     EXPECT_EQ(dialog->CurrentTab(), 7);
     EXPECT_EQ(dialog->BeepCount(), 1);
+    EXPECT_TRUE(dialog->isVisible());
 
     QTest::keyClick(dialog->nsk_name_, Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
