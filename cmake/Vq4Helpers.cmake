@@ -10,7 +10,7 @@ function(vq4_glob_sources target)
   endif()
 endfunction()
 
-# vq4_add_gtest(<name> SOURCES ... LIBS ... [GUI] [SERIAL] [WHOLE_SHARDS <n>])
+# vq4_add_gtest(<name> SOURCES ... LIBS ... [GUI] [SERIAL] [WHOLE_SHARDS <n>] [TIMEOUT <s>])
 # One GoogleTest executable; ctest runs each test case as a process of its own, and every such
 # process makes and enters a fresh temporary directory of its own (tests/support/test_process),
 # so parallel cases never share a file. SERIAL runs the cases while no other test runs.
@@ -19,9 +19,10 @@ endfunction()
 # shuffled, as the test whole.<name> (label "whole"): a case that leans on what another left in
 # the process fails there. WHOLE_SHARDS splits that run over n processes (whole.<name>.<i>, each
 # a fixed share of the cases, shuffled) for a program whose cases take many minutes one after
-# the other.
+# the other. TIMEOUT gives each case (and each whole run) more than the usual 300 s, for cases
+# that start whole programs again and again.
 function(vq4_add_gtest name)
-  cmake_parse_arguments(T "GUI;SERIAL" "WHOLE_SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SERIAL" "WHOLE_SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vq4_test_process vq4_test_process_gtest
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -32,7 +33,13 @@ function(vq4_add_gtest name)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen"
          "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
-  set(_props TIMEOUT 300)
+  set(_timeout 300)
+  set(_whole_timeout 1200)
+  if(T_TIMEOUT)
+    set(_timeout ${T_TIMEOUT})
+    set(_whole_timeout ${T_TIMEOUT})
+  endif()
+  set(_props TIMEOUT ${_timeout})
   if(T_SERIAL)
     list(APPEND _props RUN_SERIAL TRUE)
   endif()
@@ -62,7 +69,7 @@ function(vq4_add_gtest name)
                      --gtest_shuffle --gtest_random_seed=${VQ4_SHUFFLE_SEED}
                      "--gtest_filter=-*Pictures.*" --gtest_brief=1)
     # Started first (a high cost): a whole program runs longer than any one case.
-    set_tests_properties(${_test} PROPERTIES LABELS whole TIMEOUT 1200 COST 10000)
+    set_tests_properties(${_test} PROPERTIES LABELS whole TIMEOUT ${_whole_timeout} COST 10000)
     if(T_SERIAL)
       set_tests_properties(${_test} PROPERTIES RUN_SERIAL TRUE)
     endif()

@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config ccache
       qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libsodium-dev libserialport-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      xvfb xauth clang-14 libclang-rt-14-dev
+      xvfb xauth openbox xdotool x11-utils clang-14 libclang-rt-14-dev
       poppler-utils fonts-dejavu-core xdg-utils)
 missing=()
 for p in "${PKGS[@]}"; do

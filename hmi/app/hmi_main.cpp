@@ -67,13 +67,15 @@ int readSetting(const char* name, int fallback) {
     return hmiLibrary().settings.readInt(name, &value) == 0 ? value : fallback;
 }
 
+// The window's place is that of its frame, as the operator sees and drags it: stored and
+// restored the same way, so that a start puts the window exactly where the last one left it.
 void restoreWindow() {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_LEFT, &left);
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_TOP, &top);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_FRAME_LEFT, &left);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_FRAME_TOP, &top);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
     left = readSetting("Window-Left", left);
@@ -84,8 +86,9 @@ void restoreWindow() {
         uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
     } else {
         uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
-        uiSetPanelPos(session().panelMain, top, left);
         uiSetPanelSize(session().panelMain, height, width);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_FRAME_LEFT, left);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_FRAME_TOP, top);
         // Stored on a larger screen, or the default of one: this screen must show it whole.
         uiFitPanelToScreen(session().panelMain);
     }
@@ -99,8 +102,8 @@ void storeWindow() {
     int width = 0;
     int height = 0;
     int zoom = UI_WINDOW_NORMAL;
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_LEFT, &left);
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_TOP, &top);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_FRAME_LEFT, &left);
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_FRAME_TOP, &top);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_WIDTH, &width);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_HEIGHT, &height);
     uiGetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, &zoom);

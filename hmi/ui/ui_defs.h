@@ -130,6 +130,10 @@ enum UiAttribute {
     UI_ATTR_MENU_BAR,         // read only: menu bar handle or 0
     UI_ATTR_PANEL_PARENT,     // read only: parent panel handle or 0
     UI_ATTR_PANEL_KIND,       // read only: UiPanelKind
+    // top-level panels: the corner of the window's frame (title bar and borders) on the screen,
+    // where the operator sees the window; a window is put there to the pixel once framed
+    UI_ATTR_FRAME_LEFT,
+    UI_ATTR_FRAME_TOP,
     // controls
     UI_ATTR_LABEL_TEXT = 40,  // string; caption of buttons, check boxes and text messages
     UI_ATTR_LABEL_VISIBLE,

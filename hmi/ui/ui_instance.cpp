@@ -1,13 +1,16 @@
-// One instance per user: an abstract local socket named after the program and the user. It
-// vanishes with the process, so a crash leaves nothing stale behind.
+// One instance per user and desktop: an abstract local socket named after the program, the user
+// and the display the program shows its windows on (a user's second desktop, another X display,
+// is a session of its own). It vanishes with the process, so a crash leaves nothing stale behind.
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,10 +22,21 @@ using namespace vq4ui::detail;
 
 namespace {
 
+// The display of the desktop the windows go to; empty without one (offscreen).
+std::string desktop() {
+    const QString platform = QGuiApplication::platformName();
+    const char* variable = platform == "xcb"                ? "DISPLAY"
+                           : platform.startsWith("wayland") ? "WAYLAND_DISPLAY"
+                                                            : nullptr;
+    const char* value = variable != nullptr ? std::getenv(variable) : nullptr;
+    return value != nullptr ? value : "";
+}
+
 socklen_t socketAddress(const char* name, sockaddr_un* addr) {
     std::memset(addr, 0, sizeof *addr);
     addr->sun_family = AF_UNIX;
-    const std::string id = "vq4-" + std::to_string(::getuid()) + "-" + name;
+    std::string id = "vq4-" + std::to_string(::getuid()) + "-" + name;
+    if (const std::string d = desktop(); !d.empty()) id += "@" + d;
     const size_t n = std::min(id.size(), sizeof addr->sun_path - 2);
     // sun_path[0] = 0: the abstract namespace.
     std::memcpy(addr->sun_path + 1, id.data(), n);

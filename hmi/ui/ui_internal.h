@@ -170,8 +170,6 @@ struct Runtime {
     QPointer<QTabBar> heldTabBar;
     int heldTabIndex = -1;
     int longCallDepth = 0;
-    // The frame the window system drew around a window of ours, once one was framed.
-    QMargins knownFrame;
     // The target of posted calls for other threads, which may post while the run time closes:
     // guarded by postMutex.
     std::mutex postMutex;

@@ -21,6 +21,7 @@
 
 #include "ui/ui_internal.h"
 #include "ui/ui_runtime.h"
+#include "windowfit/window_fit.h"
 
 namespace vq4ui::detail {
 
@@ -31,79 +32,6 @@ class PanelDialog : public QDialog {
   public:
     explicit PanelDialog(QWidget* parent) : QDialog(parent) {}
     void reject() override {}
-};
-
-bool decorated(const QWidget* window) {
-    const Qt::WindowType type = window->windowType();
-    return !(window->windowFlags() & Qt::FramelessWindowHint) && type != Qt::Popup &&
-           type != Qt::ToolTip && type != Qt::SplashScreen;
-}
-
-// The frame the window system draws around the window: known once it has framed the window;
-// before, the frame it gave another window of ours, or an estimate of a title bar and borders.
-QMargins frameMarginsOf(const QWidget* window) {
-    const QRect client = window->geometry();
-    const QRect frame = window->frameGeometry();
-    const QMargins real(client.left() - frame.left(), client.top() - frame.top(),
-                        frame.right() - client.right(), frame.bottom() - client.bottom());
-    if (!real.isNull() || !decorated(window)) {
-        if (!real.isNull()) rt().knownFrame = real;
-        return real;
-    }
-    if (!rt().knownFrame.isNull()) return rt().knownFrame;
-    const int border = std::max(window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth), 4);
-    const int title = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                               2 * window->fontMetrics().height());
-    return QMargins(border, title + border, border, border);
-}
-
-// Keeps a window on the screen: a stored or default geometry from a larger screen is moved,
-// and shrunk where it must be, so that the whole frame lies in the available area (without task
-// bars and docks) of the screen under its centre, the primary one when none is. Maximised,
-// full-screen and minimised windows are left to the system.
-void fitToScreen(QWidget* window) {
-    if (window == nullptr || !window->isWindow()) return;
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        return;
-    const QRect client = window->geometry();
-    QScreen* screen = QGuiApplication::screenAt(client.center());
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    const QRect available = screen->availableGeometry();
-    // Until the window system has framed the window its frame is not known: room is kept for
-    // the one it will get, so that the title bar does not end up above the screen.
-    const QMargins margins = frameMarginsOf(window);
-    const QRect frame = client.marginsAdded(margins);
-    const QSize size = frame.size().boundedTo(available.size());
-    const QRect fitted(
-        QPoint(std::clamp(frame.left(), available.left(), available.right() + 1 - size.width()),
-               std::clamp(frame.top(), available.top(), available.bottom() + 1 - size.height())),
-        size);
-    if (fitted == frame) return;
-    window->resize(fitted.marginsRemoved(margins).size().expandedTo(window->minimumSize()));
-    // A window's position is that of its frame, also before the frame is drawn.
-    window->move(fitted.topLeft());
-}
-
-// Fits the window once more when the window system has framed it (which it does after the
-// window is shown, in its own time): the estimate of its frame is then replaced by the frame.
-class FrameWatch : public QObject {
-  public:
-    static constexpr const char* kName = "vq4-frame-watch";
-    explicit FrameWatch(QWidget* window) : QObject(window) {
-        setObjectName(kName);
-        window->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* window = static_cast<QWidget*>(watched);
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-            window->frameGeometry() != window->geometry()) {
-            window->removeEventFilter(this);
-            deleteLater();
-            QTimer::singleShot(0, window, [window] { fitToScreen(window); });
-        }
-        return false;
-    }
 };
 
 int menuBarHeight(const Panel& p) {
@@ -296,6 +224,8 @@ static void setClientSize(Panel& p, int width, int height) {
 
 static void setClientPos(Panel& p, int left, int top) {
     ++p.quietGeometry;
+    // Placed by its client area now, not where its frame was once put.
+    if (p.kind != UI_PANEL_SHEET) vq4fit::dropPlacement(p.window.data());
     QPoint wanted(left, top);
     if (p.kind == UI_PANEL_CHILD) wanted += parentOrigin(p);
     const QPoint now = p.scroll->mapToGlobal(QPoint(0, 0));
@@ -424,12 +354,9 @@ int uiDisplayPanel(int panel) {
     p->window->raise();
     --p->quietGeometry;
     // A stored or default geometry from a larger screen must not hide the frame or the
-    // status bar; the panel hears of the new size through its resize like any other.
-    fitToScreen(p->window.data());
-    QWidget* window = p->window.data();
-    if (window->isWindow() && decorated(window) && window->frameGeometry() == window->geometry() &&
-        window->findChild<QObject*>(FrameWatch::kName, Qt::FindDirectChildrenOnly) == nullptr)
-        new FrameWatch(window);
+    // status bar, now and once the window system has framed the window; the panel hears of a
+    // new size through its resize like any other.
+    vq4fit::keepOnScreen(p->window.data());
     p->lastSize = p->clientSize();
     p->lastPos = p->clientOrigin();
     return UI_OK;
@@ -466,7 +393,7 @@ int uiFitPanelToScreen(int panel) {
     if (p == nullptr) return UI_ERR_PANEL;
     if (p->kind == UI_PANEL_SHEET) return UI_ERR_ARGUMENT;
     ++p->quietGeometry;
-    fitToScreen(p->window.data());
+    vq4fit::fitToScreen(p->window.data());
     relayout(*p);
     p->fitCanvas();
     --p->quietGeometry;
@@ -573,6 +500,17 @@ int uiSetPanelAttribute(int panel, int attribute, int value) {
             return uiSetPanelPos(panel, pos.y(), value);
         case UI_ATTR_TOP:
             return uiSetPanelPos(panel, value, pos.x());
+        case UI_ATTR_FRAME_LEFT:
+        case UI_ATTR_FRAME_TOP: {
+            if (p->kind != UI_PANEL_TOP) return UI_ERR_ATTRIBUTE;
+            QPoint corner = vq4fit::frameGeometry(p->window.data()).topLeft();
+            (attribute == UI_ATTR_FRAME_LEFT ? corner.rx() : corner.ry()) = value;
+            ++p->quietGeometry;
+            vq4fit::moveFrame(p->window.data(), corner);
+            p->lastPos = p->clientOrigin();
+            --p->quietGeometry;
+            return UI_OK;
+        }
         case UI_ATTR_WIDTH:
             return uiSetPanelSize(panel, size.height(), value);
         case UI_ATTR_HEIGHT:
@@ -659,6 +597,13 @@ int uiGetPanelAttribute(int panel, int attribute, int* value) {
         case UI_ATTR_TOP:
             *value = p->clientOrigin().y();
             return UI_OK;
+        case UI_ATTR_FRAME_LEFT:
+        case UI_ATTR_FRAME_TOP: {
+            if (p->kind != UI_PANEL_TOP) return UI_ERR_ATTRIBUTE;
+            const QPoint corner = vq4fit::frameGeometry(p->window.data()).topLeft();
+            *value = attribute == UI_ATTR_FRAME_LEFT ? corner.x() : corner.y();
+            return UI_OK;
+        }
         case UI_ATTR_WIDTH:
             *value = p->clientSize().width();
             return UI_OK;

@@ -27,8 +27,9 @@ int uiLoadPanel(int parent, const char* file, int panelId);
 int uiDiscardPanel(int panel);
 int uiDisplayPanel(int panel);
 int uiHidePanel(int panel);
-// Moves and, where it must, shrinks a window panel into the available area of its screen (a
-// shown panel is fitted again with its frame by uiDisplayPanel).
+// Moves and, where it must, shrinks a window panel into the available area of its screen, frame
+// included (a shown panel is fitted again by uiDisplayPanel, and once more when the window system
+// has framed it).
 int uiFitPanelToScreen(int panel);
 // Runs f once on the GUI thread, right after the panel's window has next been painted (what
 // the operator sees first); install it before the panel is shown.
@@ -44,8 +45,8 @@ int uiRunPopup(int panel);
 int uiEndPopup(int panel, int code);
 
 // Panel attributes: LEFT, TOP, WIDTH, HEIGHT, VISIBLE, DIMMED, TITLE, WINDOW_ZOOM, MOUSE_CURSOR,
-// BACKCOLOR, MIN_WIDTH, MIN_HEIGHT, SCROLL_BARS, HSCROLL_OFFSET; read only: SCROLL_BAR_SIZE,
-// MENU_BAR, PANEL_PARENT, PANEL_KIND.
+// BACKCOLOR, MIN_WIDTH, MIN_HEIGHT, SCROLL_BARS, HSCROLL_OFFSET, FRAME_LEFT and FRAME_TOP (top-level
+// panels); read only: SCROLL_BAR_SIZE, MENU_BAR, PANEL_PARENT, PANEL_KIND.
 int uiSetPanelAttribute(int panel, int attribute, int value);
 int uiSetPanelAttribute(int panel, int attribute, const char* value);
 int uiGetPanelAttribute(int panel, int attribute, int* value);

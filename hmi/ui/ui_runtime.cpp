@@ -490,7 +490,6 @@ int uiCloseRunTime() {
     r.programCursorPushed = false;
     r.popupHook = nullptr;
     r.blocked.clear();
-    r.knownFrame = QMargins();
     r.app = nullptr;
     delete app;
     return UI_OK;

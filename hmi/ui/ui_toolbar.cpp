@@ -79,6 +79,10 @@ int uiToolbarNew(int panel, int menuBar, int top, int left) {
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->move(left, top);
     bar->hide();
+    // A button's tip says what it does or why it is dimmed: it shows where the mouse rests also
+    // while another window of the program is the active one (the status information stays in
+    // front at the start, while every button with a right is dimmed).
+    p->canvas->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
     markPanelWidget(bar, panel);
     tb->bar = bar;
     const int handle = tb->handle;

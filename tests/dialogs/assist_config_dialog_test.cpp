@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "dialogs/system/vcltext.h"
 #include "dialogs_test_util.h"
 #include "foundation/lang_miss_observer.h"
+#include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
 
 namespace {
@@ -199,14 +201,13 @@ TEST_F(AssistTest, GridsAreSizedForTheFieldCouplesOfTheScanner) {
     }
 }
 
-TEST_F(AssistTest, WindowClosesOnlyThroughOkCancelOrEscapeAndTabsRefuseToChangeThePage) {
+TEST_F(AssistTest, TabsRefuseToChangeThePageAndEscapeClosesTheWindow) {
     auto dialog = Open();
-    dialog->close();
-    EXPECT_TRUE(dialog->isVisible());
     QTest::mouseClick(dialog->PageControl_->tabBar(), Qt::LeftButton, {},
                       dialog->PageControl_->tabBar()->tabRect(2).center());
     EXPECT_EQ(dialog->CurrentTab(), 7);
     EXPECT_EQ(dialog->BeepCount(), 1);
+    EXPECT_TRUE(dialog->isVisible());
 
     QTest::keyClick(dialog->nsk_name_, Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
@@ -461,9 +462,10 @@ TEST_F(AssistTest, OkWithAnEditThatHoldsNoNumberReportsItAndStoresNothing) {
     EXPECT_EQ(Get("nsk-data.output_stop"), "30");
 }
 
-// Escape and Cancel throw away the assistant's changes only when the operator says so: No (the
-// preselected answer) goes back to the page; an assistant without a change closes at once.
-TEST_F(AssistTest, EscapeAndCancelAskBeforeTheChangesAreThrownAway) {
+// Escape, Cancel and the close box throw away the assistant's changes only when the operator says
+// so: No (the preselected answer) goes back to the page; an assistant without a change closes at
+// once. While the program ends the close box closes it without the question.
+TEST_F(AssistTest, EscapeCancelAndTheCloseBoxAskBeforeTheChangesAreThrownAway) {
     const std::string question = Text("CONFIGURATIONS_DIALOG", "ask_discard_changes");
     const std::string before = Get("nsk-data.output_start");
     struct Change {
@@ -479,13 +481,15 @@ TEST_F(AssistTest, EscapeAndCancelAskBeforeTheChangesAreThrownAway) {
                                          : "NSK-DATA.BAUDRATE.9600");
          }},
     };
-    for (const bool escape : {true, false}) {
-        SCOPED_TRACE(escape ? "Escape" : "Cancel");
-        const auto leave = [escape](Dialog& d) {
-            if (escape)
+    for (const std::string way : {"Escape", "Cancel", "close box"}) {
+        SCOPED_TRACE(way);
+        const auto leave = [way](Dialog& d) {
+            if (way == "Escape")
                 QTest::keyClick(d.nsk_name_, Qt::Key_Escape);
-            else
+            else if (way == "Cancel")
                 QTest::mouseClick(d.cancel_button_, Qt::LeftButton);
+            else
+                d.windowHandle()->close();
         };
         {
             auto dialog = Open();
@@ -517,6 +521,17 @@ TEST_F(AssistTest, EscapeAndCancelAskBeforeTheChangesAreThrownAway) {
             }
         }
     }
+    auto dialog = Open();
+    Reopen(*dialog, 8);
+    changes[0].make(*dialog);
+    boxes_->Clear();
+    MscCallWaits::End();
+    dialog->windowHandle()->close();
+    MscCallWaits::Resume();
+    EXPECT_FALSE(dialog->isVisible()) << "the end left the assistant open";
+    EXPECT_TRUE(boxes_->Messages().empty());
+    EXPECT_EQ(dialog->GetResult(), 0);
+    EXPECT_EQ(Get("nsk-data.output_start"), before);
 }
 
 TEST_F(AssistTest, EnterMovesOnAndEscapeCancelsFromAnEdit) {

@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "dialogs_test_util.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
+#include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclconfig_itf.h"
 
@@ -512,37 +514,43 @@ TEST_F(ConfigDialogTest, EscapeInTheChangeBoxCancelsTheWholeDialog) {
     EXPECT_EQ(result, 0);
 }
 
-// Cancel and Escape throw away the tree's changes only when the operator says so: No (the
-// preselected answer) goes back to the window with the changes kept. Without a change the tree
-// closes without a word.
-TEST_F(ConfigDialogTest, CancelAndEscapeAskBeforeTheChangesAreThrownAway) {
+// Cancel, Escape and the close box throw away the tree's changes only when the operator says so:
+// No (the preselected answer) goes back to the window with the changes kept. Without a change
+// the tree closes without a word. While the program ends the close box closes it as Cancel
+// would, without the question: nobody is left to answer.
+TEST_F(ConfigDialogTest, CancelEscapeAndTheCloseBoxAskBeforeTheChangesAreThrownAway) {
     const std::string before = Actual("NSK-DATA.NAME");
-    EXPECT_EQ(Open([&](TConfigDialog& f) {
-                  QTest::keyClick(f.tree_view_, Qt::Key_Escape);
-                  EXPECT_FALSE(f.isVisible());
-              }),
-              0);
-    EXPECT_TRUE(dialogs_->Messages().empty());
-    for (const bool escape : {true, false}) {
-        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+    const auto leaveBy = [](const std::string& way, TConfigDialog& f) {
+        if (way == "Escape")
+            QTest::keyClick(f.list_view_, Qt::Key_Escape);
+        else if (way == "Cancel")
+            QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
+        else
+            f.windowHandle()->close();
+    };
+    const auto change = [](TConfigDialog& f) {
+        SelectGroup(f, "NSK-DATA");
+        DoubleClickRow(f, "NSK-DATA.NAME");
+        ASSERT_TRUE(f.edit_change_->isVisible());
+        TypeAndEnter(f, "HALL 3");
+    };
+    for (const std::string way : {"Escape", "Cancel", "close box"}) {
+        SCOPED_TRACE(way);
         dialogs_->Clear();
+        EXPECT_EQ(Open([&](TConfigDialog& f) {
+                      leaveBy(way, f);
+                      EXPECT_FALSE(f.isVisible()) << "unchanged, it stayed open";
+                  }),
+                  0);
+        EXPECT_TRUE(dialogs_->Messages().empty());
         dialogs_->QueueAnswer(SystemDialogs::Answer::No);
         dialogs_->QueueAnswer(SystemDialogs::Answer::Yes);
         const int result = Open([&](TConfigDialog& f) {
-            SelectGroup(f, "NSK-DATA");
-            DoubleClickRow(f, "NSK-DATA.NAME");
-            ASSERT_TRUE(f.edit_change_->isVisible());
-            TypeAndEnter(f, "HALL 3");
-            const auto leave = [&] {
-                if (escape)
-                    QTest::keyClick(f.list_view_, Qt::Key_Escape);
-                else
-                    QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
-            };
-            leave();
+            change(f);
+            leaveBy(way, f);
             EXPECT_TRUE(f.isVisible()) << "No closed the tree";
             EXPECT_EQ(Temporary("NSK-DATA.NAME").substr(0, 6), "HALL 3");
-            leave();
+            leaveBy(way, f);
             EXPECT_FALSE(f.isVisible()) << "Yes kept the tree open";
         });
         EXPECT_EQ(result, 0);
@@ -556,6 +564,17 @@ TEST_F(ConfigDialogTest, CancelAndEscapeAskBeforeTheChangesAreThrownAway) {
             EXPECT_EQ(SystemDialogs::DefaultAnswer(m), SystemDialogs::Answer::No);
         }
     }
+    dialogs_->Clear();
+    const int result = Open([&](TConfigDialog& f) {
+        change(f);
+        MscCallWaits::End();
+        f.windowHandle()->close();
+        MscCallWaits::Resume();
+        EXPECT_FALSE(f.isVisible()) << "the end left the tree open";
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(dialogs_->Messages().empty()) << dialogs_->Messages()[0].text;
+    EXPECT_EQ(Actual("NSK-DATA.NAME"), before);
 }
 
 TEST_F(ConfigDialogTest, StringsAndBitsTakeNoMoreThanTheirLength) {

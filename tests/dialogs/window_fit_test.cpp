@@ -7,10 +7,10 @@
 
 #include "dialogs/system/vclmessagedialog.h"
 #include "dialogs/system/vclmessageviewer.h"
-#include "dialogs/system/vclscreenfit.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/pccfg_manager.h"
+#include "windowfit/window_fit.h"
 
 using dialogs_test::WaitFor;
 
@@ -28,7 +28,7 @@ const QRect kScreen(0, 0, 1280, 994);  // a 1280x1024 screen with a 30-pixel tas
 }  // namespace
 
 TEST_P(FitRectTest, MovesAndShrinksIntoTheAvailableArea) {
-    EXPECT_EQ(GetParam().expected, vclFitRect(GetParam().frame, kScreen));
+    EXPECT_EQ(GetParam().expected, vq4fit::fitRect(GetParam().frame, kScreen));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +63,8 @@ TEST(WindowFitTest, MessageLogStoredOnALargerScreenOpensInsideThisOne) {
     TMessageDialog* w = viewer.GetWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitFor([w] { return w->isVisible(); }, 30000));
-    EXPECT_TRUE(available.contains(w->frameGeometry()))
+    // Fitted once the show is through.
+    EXPECT_TRUE(WaitFor([&] { return available.contains(w->frameGeometry()); }, 30000))
         << "frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
         << w->frameGeometry().width() << "x" << w->frameGeometry().height();
     viewer.CloseWindow();

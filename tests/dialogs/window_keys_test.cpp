@@ -1,8 +1,9 @@
-// Return and Escape in every window of the library, at the maker's level where every button is
-// offered: Return never starts an action that changes or erases the scanner's data or throws
-// away the operator's edits, unless the window exists to confirm exactly that action; Escape
-// closes the window. And every box a window opens belongs to it: modal, the active window,
-// stacked above its opener, with a title.
+// Return, Escape and the close box in every window of the library, at the maker's level where
+// every button is offered: Return never starts an action that changes or erases the scanner's
+// data or throws away the operator's edits, unless the window exists to confirm exactly that
+// action; Escape closes the window, and so does the close box of the window system (with
+// nothing changed there is nothing to ask). And every box a window opens belongs to it: modal,
+// the active window, stacked above its opener, with a title.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,13 +98,15 @@ Window Own(Args&&... args) {
 }
 
 // What Return does: the button it presses (empty: none, or the window's own handler), whether
-// the window is gone after it, and what the step it runs opens (a box, a window's class).
+// the window is gone after it, and what the step it runs opens (a box, a window's class); and
+// what the close box opens before the window closes (nothing, unless said).
 struct Row {
     const char* name;
     std::function<Window()> open;
     const char* returnPresses;
     bool returnCloses;
     const char* returnOpens = "";
+    const char* closeBoxOpens = "";
 };
 
 const uint8_t kCouples[4] = {1, 0, 0, 0};
@@ -218,7 +221,19 @@ struct Pressed {
     std::vector<std::string> windows;  // modal windows the key opened (closed again here)
 };
 
-Pressed Press(QDialog& window, Qt::Key key) {
+// What the operator does to the window: a key in the control that has the focus, or the close
+// box (the window system asks the window to close).
+using Act = std::function<void(QDialog& window, QWidget* focus)>;
+
+Act Key(Qt::Key key) {
+    return [key](QDialog&, QWidget* focus) { QTest::keyClick(focus, key); };
+}
+
+Act CloseBox() {
+    return [](QDialog& window, QWidget*) { window.windowHandle()->close(); };
+}
+
+Pressed Press(QDialog& window, const Act& act) {
     Pressed out;
     // A window the key opens modally is noted and closed, so that the table goes on.
     QTimer closer;
@@ -242,7 +257,7 @@ Pressed Press(QDialog& window, Qt::Key key) {
     if (focus == nullptr || focus->window() != &window) focus = &window;
     out.focus =
         focus->metaObject()->className() + std::string(" ") + focus->objectName().toStdString();
-    QTest::keyClick(focus, key);
+    act(window, focus);
     QApplication::processEvents();
     out.closed = !window.isVisible();
     for (const auto& link : links) QObject::disconnect(link);
@@ -255,10 +270,9 @@ std::string Joined(const std::vector<std::string>& names) {
     return all;
 }
 
-TEST_F(WindowKeysTest, ReturnNeverErasesAndEscapeClosesEveryWindow) {
-    // Opens the window of the row, presses the key in the control that has the focus and
-    // tells what came of it.
-    const auto press = [this](const Row& row, Qt::Key key) {
+TEST_F(WindowKeysTest, ReturnNeverErasesAndEscapeAndTheCloseBoxCloseEveryWindow) {
+    // Opens the window of the row, does what the operator does to it and tells what came of it.
+    const auto press = [this](const Row& row, const Act& act) {
         Pressed out;
         Window w = row.open();
         if (w == nullptr || !ShowActive(*w)) {
@@ -266,21 +280,25 @@ TEST_F(WindowKeysTest, ReturnNeverErasesAndEscapeClosesEveryWindow) {
             return out;
         }
         dialogs_->Clear();
-        out = Press(*w, key);
+        out = Press(*w, act);
         for (const auto& m : dialogs_->Messages()) out.windows.push_back("box " + m.caption);
         w->hide();
         return out;
     };
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.name);
-        const Pressed r = press(row, Qt::Key_Return);
+        const Pressed r = press(row, Key(Qt::Key_Return));
         EXPECT_EQ(Joined(r.buttons), row.returnPresses) << "focus on " << r.focus;
         EXPECT_EQ(r.closed, row.returnCloses) << "focus on " << r.focus;
         const std::string opened = Joined(r.windows);
         EXPECT_EQ(opened.substr(0, opened.find(' ')), row.returnOpens) << opened;
-        const Pressed e = press(row, Qt::Key_Escape);
+        const Pressed e = press(row, Key(Qt::Key_Escape));
         EXPECT_TRUE(e.closed) << "Escape left it open; focus on " << e.focus;
         EXPECT_EQ(Joined(e.windows), "") << "Escape opened a window";
+        const Pressed c = press(row, CloseBox());
+        EXPECT_TRUE(c.closed) << "the close box left it open";
+        const std::string asked = Joined(c.windows);
+        EXPECT_EQ(asked.substr(0, asked.find(' ')), row.closeBoxOpens) << asked;
     }
     ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(scanner_->ErrorListClears(), 0);

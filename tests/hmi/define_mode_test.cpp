@@ -222,9 +222,11 @@ TEST_F(DefineModeTest, ACircleDraggedBeyondTheMaximumKeepsEachSemiAxisWithinIt) 
     for (int h : graph().plotHandles()) EXPECT_NE(vq4::plot::PlotKind::Arc, *graph().plotKind(h));
 }
 
-// A circle whose shorter semi-axis lies below the smallest distance of a field (a click without
-// a drag, a drag along an axis) is refused with the least semi-axis named; the field stays as
-// the configuration holds it. Beyond the smallest distance the circle is taken.
+// A circle is dragged open: a click without a drag (anywhere, also off the axes, where the
+// cursor's jump to the click would give an ellipse through the clicked point) and a circle whose
+// shorter semi-axis lies below the smallest distance of a field (a drag along an axis) are
+// refused with the hint that says so and names the least semi-axis; the field stays as the
+// configuration holds it. Beyond the smallest distance the circle is taken.
 TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingStored) {
     int smallest = 500;
     hmiLibrary().link.minSFDistance = [&smallest] { return smallest; };
@@ -235,6 +237,7 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
     } cases[] = {
         {"a click straight ahead", {0.0, 2.0}, {0.0, 2.0}, false},
         {"a click near the forward axis", {0.04, 2.0}, {0.04, 2.0}, false},
+        {"a click off the axes", {1.5, 2.0}, {1.5, 2.0}, false},
         {"a drag along the scanner line", {0.2, 0.1}, {3.0, 0.1}, false},
         // A pixel of the graph is about a centimetre.
         {"a drag just short of the smallest distance", {0.2, 0.2}, {0.47, 3.0}, false},

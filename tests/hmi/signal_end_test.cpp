@@ -182,7 +182,8 @@ TEST_P(SignalEndTest, EndsAsAnExitWithoutQuestionsReleasesThePortAndKeepsTheSett
         // The port is the program's alone while it runs.
         whileRunning = exclusive(pty_);
         // Where the operator left the window.
-        uiSetPanelPos(session().panelMain, 61, 73);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_FRAME_LEFT, 73);
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_FRAME_TOP, 61);
         ::kill(::getpid(), GetParam());
         // Nothing else ends the loop.
     };
@@ -238,7 +239,10 @@ TEST_P(SignalMomentTest, EndsWithoutWaitingForTheScannerReleasesThePortAndKeepsT
                 return loginShown && QApplication::activeModalWidget() != nullptr;
             });
             // Where the operator left the window.
-            hmiHooks().mainPanelShown = [] { uiSetPanelPos(session().panelMain, 61, 73); };
+            hmiHooks().mainPanelShown = [] {
+                uiSetPanelAttribute(session().panelMain, UI_ATTR_FRAME_LEFT, 73);
+                uiSetPanelAttribute(session().panelMain, UI_ATTR_FRAME_TOP, 61);
+            };
             break;
         case Moment::StartupChain:
             for (HmiInitStep& step : hmiInitSteps()) {

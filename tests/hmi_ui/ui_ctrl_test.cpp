@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTest>
 #include <map>
 #include <thread>
 
@@ -486,6 +487,34 @@ TEST_F(CtrlTest, AWindowFittedBeforeItIsFramedKeepsRoomForItsTitleBar) {
     if (estimated != frame) EXPECT_GE(estimated.height(), 16) << "room for a title bar";
     EXPECT_GE(estimated.width(), 0);
     EXPECT_EQ(frame, fitFresh("second"));
+}
+
+// A top-level panel is placed by its frame, before it is shown and after: the frame lands where
+// it was put and reads back so, which is how the program stores and restores the operator's
+// place of its window. A child panel has no frame of its own to place.
+TEST_F(CtrlTest, ATopLevelPanelIsPlacedByItsFrame) {
+    const int fresh = uiNewPanel(0, "framed", 0, 0, 200, 300);
+    QWidget* window = uiGetPanelWidget(fresh);
+    for (const QPoint corner : {QPoint(73, 61), QPoint(91, 57)}) {
+        const bool shown = window->isVisible();
+        SCOPED_TRACE(shown ? "shown" : "not yet shown");
+        EXPECT_EQ(UI_OK, uiSetPanelAttribute(fresh, UI_ATTR_FRAME_LEFT, corner.x()));
+        EXPECT_EQ(UI_OK, uiSetPanelAttribute(fresh, UI_ATTR_FRAME_TOP, corner.y()));
+        if (!shown) uiDisplayPanel(fresh);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == corner; },
+                                    vq4test::kWaitMs))
+            << "frame at " << window->frameGeometry().x() << "," << window->frameGeometry().y();
+        int left = 0;
+        int top = 0;
+        uiGetPanelAttribute(fresh, UI_ATTR_FRAME_LEFT, &left);
+        uiGetPanelAttribute(fresh, UI_ATTR_FRAME_TOP, &top);
+        EXPECT_EQ(corner, QPoint(left, top));
+    }
+    const int child = uiNewPanel(fresh, "child", 0, 0, 50, 50);
+    int v = 0;
+    EXPECT_EQ(UI_ERR_ATTRIBUTE, uiGetPanelAttribute(child, UI_ATTR_FRAME_LEFT, &v));
+    EXPECT_EQ(UI_ERR_ATTRIBUTE, uiSetPanelAttribute(child, UI_ATTR_FRAME_TOP, 5));
+    uiDiscardPanel(fresh);
 }
 
 TEST_F(CtrlTest, PanelsAreMovedAndShrunkIntoTheScreen) {

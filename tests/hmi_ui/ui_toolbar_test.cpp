@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <cstdio>
 
 #include "ui_test_support.h"
@@ -145,6 +146,40 @@ TEST_F(ToolbarTest, DimmedItemsDoNothingAndEndOfListMeansTheLastItem) {
     uiGetMenuBarAttribute(bar, ITEM_EXIT, UI_ATTR_DIMMED, &menuDimmed);
     EXPECT_EQ(0, menuDimmed);
     EXPECT_EQ(UI_ERR_INDEX, uiToolbarDimItem(tb, 3, 1));
+}
+
+// Where the mouse rests on a button its tip shows: what an offered button does, why a dimmed one
+// is dimmed. Also while another window of the program is the active one (at the start the
+// status information stays in front while every button with a right is dimmed).
+TEST_F(ToolbarTest, TheTipShowsWhereTheMouseRestsAlsoOnADimmedButton) {
+    ASSERT_EQ(1, button("Zoom in", ITEM_ZOOM, zoomIn.c_str()));
+    ASSERT_EQ(2, button("Zoom out", ITEM_UNZOOM, zoomOut.c_str()));
+    ASSERT_EQ(UI_OK, uiToolbarSetItemTip(tb, 2, "Zoom out: not allowed at the authority level"));
+    ASSERT_EQ(UI_OK, uiToolbarDimItem(tb, 2, 1));
+    ASSERT_EQ(UI_OK, uiToolbarDisplay(tb));
+    QWidget* window = uiGetPanelWidget(panel);
+    QWidget other;
+    other.setWindowTitle("in front");
+    other.setGeometry(window->frameGeometry().right() + 20, 40, 200, 100);
+    for (QWidget* active : {window, &other}) {
+        SCOPED_TRACE(active == window ? "its window active" : "another window active");
+        active->show();
+        active->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(active, vq4test::kWaitMs));
+        for (int position : {1, 2}) {
+            QWidget* b = itemWidget(position);
+            const QString tip = b->toolTip();
+            SCOPED_TRACE(tip.toStdString());
+            EXPECT_EQ(position == 2, !b->isEnabled());
+            QToolTip::hideText();
+            QTest::mouseMove(b, b->rect().center());
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return QToolTip::isVisible() && QToolTip::text() == tip; }, vq4test::kWaitMs))
+                << "shown: "
+                << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
+        }
+    }
+    QToolTip::hideText();
 }
 
 // The tip says more than the hint (a dimmed item's reason); the item is still found by its hint.

@@ -558,9 +558,9 @@ void funcChangeValueCircle() {
 
 namespace {
 
-// A click without a drag, or a drag along an axis, gives a semi-axis shorter than any field
-// distance: every distance would be raised to the smallest one, leaving a wedge along the ray
-// to the cursor. Nothing is stored; the operator is told the least semi-axis.
+// A drag along an axis gives a semi-axis shorter than any field distance: every distance would
+// be raised to the smallest one, leaving a wedge along the ray to the cursor. Nothing is stored;
+// the operator is told the least semi-axis and to drag the circle open.
 void refuseSmallCircle(double least) {
     funcDeletePlots();
     session().pages.configuration->loadAndDisplaySFArea();
@@ -580,6 +580,10 @@ void refuseSmallCircle(double least) {
 }
 
 }  // namespace
+
+void funcRefuseUndraggedCircle() {
+    refuseSmallCircle(minDistance() / 1000.0);
+}
 
 void funcDrawCircleContour() {
     double w = 0.0;

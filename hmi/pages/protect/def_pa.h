@@ -46,6 +46,8 @@ void funcEscapeDefineMode();
 // followers give 0 or the negative code of a failed conversion.
 void funcChangeValueCircle();
 void funcDrawCircleContour();
+// A circle released without a drag: nothing is stored, and the hint says to drag it open.
+void funcRefuseUndraggedCircle();
 int funcChangeValueRectangle();
 void funcDrawRectangleContour();
 int funcChangeValuePolygon(ConPointRecord lastPoint);

@@ -111,6 +111,9 @@ void graphReleased(int mode) {
                 funcDrawCircleContour();
             else
                 funcDrawRectangleContour();
+        } else if (mode == DEFINE_MODE_CIRCLE) {
+            // A click: the circle is dragged open, and the operator is told so.
+            funcRefuseUndraggedCircle();
         }
         protectPageState().figure_started = 0;
         endDefinition();
@@ -153,7 +156,13 @@ void graphReleased(int mode) {
 void graphMoved(int mode) {
     if (mode == DEFINE_MODE_CIRCLE) {
         funcChangeValueCircle();
-        protectPageState().figure_started = 1;
+        // The cursor's jump to the press is reported as a move too: only a move away from the
+        // press drags the circle open.
+        if (const vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+            const QPointF at = graph->cursorPosition(1).value_or(QPointF());
+            if (at != QPointF(protectPageState().define_press_x, protectPageState().define_press_y))
+                protectPageState().figure_started = 1;
+        }
     } else if (mode == DEFINE_MODE_RECTANGLE) {
         if (funcChangeValueRectangle() < 0) {
             funcCallMessagePopup("MSG_ERROR_DEFINE_RECTANGLE_CONTOUR");
@@ -180,6 +189,12 @@ void graphPressed(int mode) {
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
         funcResetContourDefines();
         setCrossHair(vq4::plot::CrossHair::ShortCross);
+        // The cursor stands where the button went down.
+        if (const vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+            const QPointF at = graph->cursorPosition(1).value_or(QPointF());
+            protectPageState().define_press_x = at.x();
+            protectPageState().define_press_y = at.y();
+        }
     } else if (mode == DEFINE_MODE_SLIDE || mode == DEFINE_MODE_NONE) {
         funcResetZoomDefine();
         funcResetSlideDefine();

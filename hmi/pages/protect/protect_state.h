@@ -45,6 +45,9 @@ struct ProtectPageState {
     double pa_y_array[kPolygonEntries] = {};
     int pa_counter = 0;
     int figure_started = 0;
+    // Where the left button went down on the graph: the cursor's jump there is no drag.
+    double define_press_x = 0.0;
+    double define_press_y = 0.0;
     std::uint8_t segment_started[4] = {};
     ConPointRecord last_polygon_point = {};
     int rubber_band_handle = 0;

@@ -22,6 +22,7 @@
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
+#include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
 #include "status/sts_vq4_info.h"
 
@@ -633,7 +634,7 @@ void TAssistConfigDialog::EscapePressed() {
 }
 
 void TAssistConfigDialog::reject() {
-    // Only cancel ends the form; a close request of the window system passes through here.
+    // Only Cancel's way ends the form (Escape and the close box take it, see closeEvent).
     if (closing_) QDialog::reject();
 }
 
@@ -656,10 +657,22 @@ void TAssistConfigDialog::FormShow() {
 void TAssistConfigDialog::closeEvent(QCloseEvent* event) {
     bool allow = false;
     Handle([&] { allow = FormClose(); });
-    if (allow)
+    if (allow) {
         event->accept();
-    else
-        event->ignore();
+        return;
+    }
+    // The close box takes Cancel's way: it asks before changes are thrown away. While the
+    // program ends nobody is left to answer: the assistant closes without the question.
+    event->ignore();
+    Handle([this] {
+        if (!MscCallWaits::Ended()) {
+            cancel_button_Click();
+            return;
+        }
+        result_ = 0;
+        closing_ = true;
+        done(QDialog::Rejected);
+    });
 }
 
 void TAssistConfigDialog::showEvent(QShowEvent* event) {

@@ -28,6 +28,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_single_instance.h"
+#include "foundation/msc_thread.h"
 #include "foundation/startup.h"
 #include "platform/system_dialogs.h"
 #include "status/sts_vq4_info.h"
@@ -358,11 +359,24 @@ void TConfigDialog::reject() {
 }
 
 void TConfigDialog::closeEvent(QCloseEvent* event) {
-    if (!closing_) {
-        event->ignore();
+    if (closing_) {
+        VclDialogBase::closeEvent(event);
         return;
     }
-    VclDialogBase::closeEvent(event);
+    // The close box takes Cancel's way: it asks before changes are thrown away. While the
+    // program ends nobody is left to answer: the tree closes as Cancel would, without the
+    // question, and the changes are dropped.
+    event->ignore();
+    Handle([this] {
+        if (!MscCallWaits::Ended()) {
+            cancel_button_Click();
+            return;
+        }
+        result_ = 0;
+        closing_ = true;
+        hint_timer_->stop();
+        VclDialogBase::reject();
+    });
 }
 
 bool TConfigDialog::eventFilter(QObject* watched, QEvent* event) {

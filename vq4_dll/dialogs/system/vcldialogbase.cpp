@@ -7,6 +7,7 @@
 
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
+#include "windowfit/window_fit.h"
 
 VclDialogBase::VclDialogBase(QWidget* owner, const char* source, Qt::WindowFlags flags)
     : QDialog(owner, flags), source_(source) {
@@ -30,7 +31,13 @@ void VclDialogBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         vclFitTitle(this);
-        vclFitToScreen(this);
+        // A window the window system frames at once is fitted now; another once the show is
+        // through, when Qt has settled where its frame goes.
+        if (vq4fit::isFramed(this))
+            vq4fit::keepOnScreen(this);
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { vq4fit::keepOnScreen(this); }, Qt::QueuedConnection);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "dialogs/system/vclmessageviewer.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/pccfg_manager.h"
+#include "windowfit/window_fit.h"
 
 namespace {
 const char* const kSection = "MESSAGE_DIALOG";
@@ -84,8 +85,9 @@ void TMessageDialog::RestoreGeometry() {
             top = desktop.y() + desktop.height() - height;
             storeFirstPlacement_ = true;
         }
-        move(left, top);
         resize(width, height);
+        // The stored place is that of the frame: the window lands there once it is framed.
+        vq4fit::moveFrame(this, QPoint(left, top));
     } catch (...) {
     }
 }
@@ -101,8 +103,9 @@ void TMessageDialog::showEvent(QShowEvent* event) {
 void TMessageDialog::StoreGeometry() {
     try {
         auto settings = MscSingleInstance<PcCfgManager>::GetUser();
-        settings->WriteRegistryInteger(kLeft, pos().x());
-        settings->WriteRegistryInteger(kTop, pos().y());
+        const QPoint frame = vq4fit::frameGeometry(this).topLeft();
+        settings->WriteRegistryInteger(kLeft, frame.x());
+        settings->WriteRegistryInteger(kTop, frame.y());
         settings->WriteRegistryInteger(kWidth, width());
         settings->WriteRegistryInteger(kHeight, height());
     } catch (...) {
