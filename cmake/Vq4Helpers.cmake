@@ -10,7 +10,8 @@ function(vq4_glob_sources target)
   endif()
 endfunction()
 
-# vq4_add_gtest(<name> SOURCES ... LIBS ... [GUI] [SERIAL] [WHOLE_SHARDS <n>] [TIMEOUT <s>])
+# vq4_add_gtest(<name> SOURCES ... LIBS ... [GUI] [SERIAL] [WHOLE_SHARDS <n>] [TIMEOUT <s>]
+#               [WHOLE_TIMEOUT <s>])
 # One GoogleTest executable; ctest runs each test case as a process of its own, and every such
 # process makes and enters a fresh temporary directory of its own (tests/support/test_process),
 # so parallel cases never share a file. SERIAL runs the cases while no other test runs.
@@ -20,9 +21,9 @@ endfunction()
 # the process fails there. WHOLE_SHARDS splits that run over n processes (whole.<name>.<i>, each
 # a fixed share of the cases, shuffled) for a program whose cases take many minutes one after
 # the other. TIMEOUT gives each case (and each whole run) more than the usual 300 s, for cases
-# that start whole programs again and again.
+# that start whole programs again and again; WHOLE_TIMEOUT gives the whole run alone more.
 function(vq4_add_gtest name)
-  cmake_parse_arguments(T "GUI;SERIAL" "WHOLE_SHARDS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SERIAL" "WHOLE_SHARDS;TIMEOUT;WHOLE_TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vq4_test_process vq4_test_process_gtest
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -38,6 +39,9 @@ function(vq4_add_gtest name)
   if(T_TIMEOUT)
     set(_timeout ${T_TIMEOUT})
     set(_whole_timeout ${T_TIMEOUT})
+  endif()
+  if(T_WHOLE_TIMEOUT)
+    set(_whole_timeout ${T_WHOLE_TIMEOUT})
   endif()
   set(_props TIMEOUT ${_timeout})
   if(T_SERIAL)
