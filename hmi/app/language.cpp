@@ -2,7 +2,10 @@
 
 #include "app/language.h"
 
+#include <QString>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/command_table.h"
@@ -64,17 +67,32 @@ void setCaption(int panel, int ctrl, const char* text) {
     hmiFitCaption(panel, ctrl);
 }
 
+// The language's decimal separator; the point when the language file names none.
+char decimalSeparator() {
+    const char* text = hmiLibrary().texts.textFromID("LANGUAGE_DIALOG", "decimal_separator");
+    return text != nullptr && text[0] != 0 && text[1] == 0 ? text[0] : '.';
+}
+
 // A graph's tick labels are only read, never typed back: they take the language's decimal
-// separator (the point when the language file names none).
+// separator.
 void applyDecimalSeparator(int panel, int ctrl) {
     auto* graph = dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ctrl));
     if (graph == nullptr) return;
-    const char* text = hmiLibrary().texts.textFromID("LANGUAGE_DIALOG", "decimal_separator");
-    const bool single = text != nullptr && text[0] != 0 && text[1] == 0;
-    graph->setDecimalSeparator(single ? QChar::fromLatin1(text[0]) : QChar(u'.'));
+    graph->setDecimalSeparator(QChar::fromLatin1(decimalSeparator()));
 }
 
 }  // namespace
+
+std::string hmiShownNumber(double value, int decimals) {
+    std::string text = QString::number(value, 'f', decimals).toStdString();
+    std::replace(text.begin(), text.end(), '.', decimalSeparator());
+    return text;
+}
+
+std::string hmiShownPoint(double x, double y, int decimals) {
+    const char* between = decimalSeparator() == ',' ? "; " : ", ";
+    return "(" + hmiShownNumber(x, decimals) + between + hmiShownNumber(y, decimals) + ")";
+}
 
 std::string funcGetButtonCaption(const char* buttonId) {
     const char* description = hmiLibrary().texts.descriptionFromID("BUTTONS", buttonId);
@@ -98,6 +116,23 @@ void funcInitLanguageMenu() {
     if (missing > 0)
         reportMissing("MSG_ERROR_INIT_LANGUAGE_MENU", "Initialize menu",
                       "Error while initialize menu with the selected language.");
+    // Help offers the manuals of the language that are shipped beside the program, and no
+    // item that could only fail.
+    const struct {
+        int item;
+        const char* id;
+    } manuals[] = {{MENU_MAIN_HELP_PDFSHORT, "PDF_SHORT"},
+                   {MENU_MAIN_HELP_PDFSOFT, "PDF_SOFTWARE"},
+                   {MENU_MAIN_HELP_PDFHARD, "PDF_HARDWARE"},
+                   {MENU_MAIN_HELP_PDFERR, "PDF_ERRORCODE"}};
+    for (const auto& m : manuals) {
+        const char* file = hmiLibrary().texts.textFromID("MANUAL", m.id);
+        std::error_code error;
+        const bool shipped = file != nullptr && *file != 0 &&
+                             std::filesystem::is_regular_file(
+                                 std::filesystem::path(session().application_path) / file, error);
+        uiSetMenuBarAttribute(bar, m.item, UI_ATTR_VISIBLE, shipped ? 1 : 0);
+    }
 }
 
 void funcInitLanguageMainPanel(int tabCtrl) {

@@ -21,6 +21,13 @@ void funcInitLanguageHintText(const char* textId);
 // The hint line with a text made by the caller (already in the language).
 void funcSetHintText(const char* text);
 
+// A number with the given decimals as the language writes it (its decimal separator), whatever
+// locale the machine runs in.
+std::string hmiShownNumber(double value, int decimals);
+// A point "(x, y)" as the language writes it: where the decimal mark is a comma, a semicolon
+// parts the two numbers.
+std::string hmiShownPoint(double x, double y, int decimals);
+
 // Caption of a button: the description of the identifier in section "BUTTONS", its text when
 // the description is empty.
 std::string funcGetButtonCaption(const char* buttonId);

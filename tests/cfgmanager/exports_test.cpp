@@ -362,7 +362,7 @@ TEST_F(ExportsTest, ConfirmationAnswerIsItsLowestByte) {
 TEST_F(ExportsTest, TextsGoIntoTheBufferOnlyWhenTheyFit) {
     char buffer[32];
     char* text = buffer;
-    const std::string date = "10:05 29.02.2004";
+    const std::string date = "29.02.2004 10:05";
     std::strcpy(buffer, "unchanged");
     EXPECT_EQ(vqCfgCreateVQ4DateString("53307", "2565", &text, int(date.size())), -3);
     EXPECT_STREQ(buffer, "unchanged");

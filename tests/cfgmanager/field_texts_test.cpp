@@ -33,19 +33,19 @@ TEST(FieldTextsTest, DatesOfDateAndTimeWords) {
         const char* text;
     };
     const Case cases[] = {
-        {53307, 2565, "10:05 29.02.2004"},
-        {0, 0, "00:00 01.01.1900"},
-        {(104u << 9) | 365u, (23u << 8) | 59u, "23:59 31.12.2004"},  // last day of a leap year
-        {(100u << 9) | 59u, 0, "00:00 29.02.2000"},                  // 2000 is a leap year
-        {(101u << 9) | 58u, 0, "00:00 28.02.2001"},
-        {(101u << 9) | 59u, 0, "00:00 01.03.2001"},
+        {53307, 2565, "29.02.2004 10:05"},
+        {0, 0, "01.01.1900 00:00"},
+        {(104u << 9) | 365u, (23u << 8) | 59u, "31.12.2004 23:59"},  // last day of a leap year
+        {(100u << 9) | 59u, 0, "29.02.2000 00:00"},                  // 2000 is a leap year
+        {(101u << 9) | 58u, 0, "28.02.2001 00:00"},
+        {(101u << 9) | 59u, 0, "01.03.2001 00:00"},
         // Days beyond the year's end have no date but a defined text.
-        {(101u << 9) | 365u, 0, "00:00 --.--.2001"},
-        {(104u << 9) | 511u, 0, "00:00 --.--.2004"},
+        {(101u << 9) | 365u, 0, "--.--.2001 00:00"},
+        {(104u << 9) | 511u, 0, "--.--.2004 00:00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(M::CreateDateString(Word(c.date), Word(c.time)), c.text) << c.date;
-    EXPECT_EQ(M::CreateDateString("no number", ""), "00:00 01.01.1900");
+    EXPECT_EQ(M::CreateDateString("no number", ""), "01.01.1900 00:00");
 }
 
 TEST(FieldTextsTest, SwitchDefinitions) {

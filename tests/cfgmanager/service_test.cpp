@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cfg_link_rig.h"
 #include "cfg_test_util.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_vq4_error_list.h"
 #include "diagnosis/dgn_vq4_manager.h"
 #include "platform/system_dialogs.h"
+#include "platform/vclwindowhooks.h"
 #include "vq4/serviceinterface.h"
 #include "vq4/vqcfginterface.h"
 
@@ -110,6 +113,28 @@ TEST_F(ServiceTest, GoldenServiceFileAndItsDivision) {
     world.control.SetCurrentLevel(2);
     EXPECT_EQ(vqCfgLoadConfigDataFromFile((dir / "service.vq4").string().c_str()), 0);
     EXPECT_TRUE(dialogs->Messages().empty());
+}
+
+// Making a service file says so from its first step: the progress window never speaks of
+// saving a configuration file, which the operator did not ask for.
+std::vector<std::string> g_progressActions;
+
+TEST_F(ServiceTest, TheProgressWindowSpeaksOfTheServiceFileFromItsFirstStep) {
+    g_progressActions.clear();
+    VclWindowHooks hooks{};
+    hooks.initProgressDialog = [](const char* action) {
+        g_progressActions.push_back(action != nullptr ? action : "");
+        return 0;
+    };
+    VclWindows::Install(&hooks);
+    const int result = serviceStoreCoDiCollectionToFile((dir / "service.vqs").string().c_str());
+    VclWindows::Install(nullptr);
+    ASSERT_EQ(result, 0);
+    ASSERT_FALSE(g_progressActions.empty());
+    EXPECT_EQ(g_progressActions.front(), "STORE_SERVICE_FILE");
+    EXPECT_EQ(std::count(g_progressActions.begin(), g_progressActions.end(),
+                         std::string("STORE_CONFIG_TO_FILE")),
+              0);
 }
 
 TEST_F(ServiceTest, EmptyErrorListLeavesOnlyItsMarks) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -257,6 +258,30 @@ TEST_F(AssistTest, RestartValueAndTimesAreShownInMilliseconds) {
     }
 }
 
+// The motion output's angles are numbers of steps: the page says beside each edit what one step
+// is, and its hints say it too, in both languages.
+TEST_F(AssistTest, TheMotionOutputAnglesShowTheirStep) {
+    for (const char* file : {"vq4language_english.cfg", "vq4language_german.cfg"}) {
+        SCOPED_TRACE(file);
+        language_.reset();
+        language_ = dialogs_test::ScopedLanguage::Shipped(file);
+        const QString step =
+            std::string(file).find("german") != std::string::npos ? "0,36" : "0.36";
+        auto dialog = Open();
+        Reopen(*dialog, 16);
+        for (const char* name : {"nsk_output_motion_2_", "nsk_output_motion_3_"}) {
+            SCOPED_TRACE(name);
+            auto* unit = dialog->findChild<QLabel*>(QString(name) + "unit_");
+            ASSERT_NE(unit, nullptr);
+            EXPECT_TRUE(unit->isVisible());
+            EXPECT_TRUE(unit->text().contains(step)) << unit->text().toStdString();
+            auto* hint = dialog->findChild<QLabel*>(QString(name) + "hint_");
+            ASSERT_NE(hint, nullptr);
+            EXPECT_TRUE(hint->text().contains(step)) << hint->text().toStdString();
+        }
+    }
+}
+
 TEST_F(AssistTest, ApplicationPresetsOfTheLoadedApplication) {
     {
         Set("sk-data.application", "1");
@@ -302,8 +327,8 @@ TEST_F(AssistTest, ACorrectedStartUpNamesParameterOldAndNewValueAndIsStoredAsACh
         auto dialog = Open(false);
         const std::vector<std::string> texts = MessageTexts();
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_NE(texts[0].find("'Start-up' from 'Automatic start' to 'Start with restart "
-                                "interlock'"),
+        EXPECT_NE(texts[0].find("\x93Start-up\x94 from \x93"
+                                "Automatic start\x94 to \x93Start with restart interlock\x94"),
                   std::string::npos)
             << texts[0];
         dialog->cancel_button_->click();
@@ -899,7 +924,7 @@ TEST_F(AssistSpeedTest, ATableThatBreaksARuleNamesItsSpeedSet) {
     auto dialog = Open();
     Reopen(*dialog, 14);
     QTest::mouseClick(dialog->speed_grid_calculate_button_, Qt::LeftButton);
-    const std::string pf = Text("CONFIGURATION", "sf.psf_short");
+    const std::string pf = Text("CONFIGURATION", "sk-data.m.speed_set_short");
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{Text("CONFIGURATIONS_DIALOG", "msg_spd_col_difference") +
                                        " (" + pf + " 1->" + pf + " 2)"});
@@ -1068,7 +1093,7 @@ TEST_F(AssistCouplesTest, DeclinedOrFailedBuildsKeepTheFields) {
         dialog->speed_grid_Exit();
         boxes_->QueueAnswer(SystemDialogs::Answer::Yes);
         dialog->ok_button_Click();
-        const std::string pf = Text("CONFIGURATION", "sf.psf_short");
+        const std::string pf = Text("CONFIGURATION", "sk-data.m.speed_set_short");
         EXPECT_EQ(MessageTexts(),
                   (std::vector<std::string>{
                       Text("CONFIGURATIONS_DIALOG", "msg_question_create_fp"),

@@ -190,7 +190,7 @@ TEST_F(ConfigDialogTest, TreeHoldsTheGroupsOfTheScannersCouplesAndNeverTheHidden
             EXPECT_NE(Row(f, "SK-DATA.PSF_WA_TIME"), nullptr);
             EXPECT_EQ(Row(f, "SK-DATA.M.OSF_LEAD_TIME"), nullptr);
             EXPECT_EQ(f.status_bar_->currentMessage(),
-                      "Configuration parameters\\Safety configuration");
+                      "Configuration parameters > Safety configuration");
         });
     }
 }
@@ -234,7 +234,7 @@ TEST_F(ConfigDialogTest, TimesReadAsTimesAndTheStatusMarksSayWhatTheyMean) {
         SelectGroup(f, "SK-DATA");
         ASSERT_NE(Row(f, "SK-DATA.DATE"), nullptr);
         ASSERT_NE(Row(f, "SK-DATA.TIME"), nullptr);
-        EXPECT_EQ(Row(f, "SK-DATA.DATE")->text(1), "10:05 29.02.2004");
+        EXPECT_EQ(Row(f, "SK-DATA.DATE")->text(1), "29.02.2004 10:05");
         EXPECT_EQ(Row(f, "SK-DATA.TIME")->text(1), "10:05");
         SelectGroup(f, "SF.PSF");
         ASSERT_NE(Row(f, "SF.PSF.TIME"), nullptr);

@@ -31,6 +31,7 @@
 #include "foundation/log_directory.h"
 #include "foundation/startup.h"
 #include "platform/system_dialogs.h"
+#include "support/number_texts.h"
 #include "support/pdf_text.h"
 #include "vq4/vclconfig_itf.h"
 #include "vq4/vqcfginterface.h"
@@ -58,6 +59,20 @@ std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \f");
     const size_t b = s.find_last_not_of(" \f");
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// The lines of a printed page under the report's title, which heads the first page.
+std::vector<std::string> ReportLines(const fs::path& pdf, int page) {
+    std::vector<std::string> lines = Lines(PageText(pdf, page));
+    const std::string title = vclToCp1252(vclLangHeadline("PRINT_CONFIG_DIALOG"));
+    if (page == 1) {
+        EXPECT_FALSE(lines.empty()) << "no title";
+        if (!lines.empty()) {
+            EXPECT_EQ(lines[0].substr(lines[0].find_first_not_of(" \f")), title);
+            lines.erase(lines.begin());
+        }
+    }
+    return lines;
 }
 
 MscSystemInfo::Time FixedTime() {
@@ -183,17 +198,44 @@ TEST_F(ConfigViewerTest, PrintModePrintsTheReportWithoutShowingAForm) {
     EXPECT_FALSE(Lines(PageText(pdf, pages)).empty());
 }
 
+// The printed report reads as its language writes: its title heads the first page as the other
+// printouts' titles do, one blank before each unit, German decimals with a comma, each date
+// before its time.
+TEST_F(ConfigViewerTest, ThePrintedReportHasItsTitleAndReadsAsItsLanguageWrites) {
+    for (const char* file : {"vq4language_english.cfg", "vq4language_german.cfg"}) {
+        SCOPED_TRACE(file);
+        const bool german = std::string(file).find("german") != std::string::npos;
+        language_.reset();
+        language_ = dialogs_test::ScopedLanguage::Shipped(file);
+        const fs::path pdf = dir_ / (std::string("report_") + file + ".pdf");
+        PrintTo(pdf, QSizeF(210, 297));
+        ASSERT_EQ(initConfigDialogDLL(nullptr, nullptr, 5), 0);
+        EXPECT_EQ(callConfigDialog(5), 0);
+        ASSERT_EQ(doneConfigDialogDLL(), 0);
+        ASSERT_TRUE(fs::exists(pdf));
+        if (const char* look = std::getenv("VQ4_SCREENSHOT_DIR"))
+            fs::copy_file(
+                pdf, fs::path(look) / (german ? "config_report_de.pdf" : "config_report_en.pdf"),
+                fs::copy_options::overwrite_existing);
+        ReportLines(pdf, 1);  // checks the title
+        std::string text;
+        for (int p = 1; p <= PageCount(pdf); ++p) text += PageText(pdf, p);
+        const auto faults = vq4test::NumberFaults(text, german);
+        EXPECT_TRUE(faults.empty()) << vq4test::Describe(faults);
+    }
+}
+
 TEST_F(ConfigViewerTest, ReportLinesAreLaidOutWithWrappingAndPageBreaks) {
     // The last line needs no line end; an empty report prints the frame only.
     {
         const fs::path pdf = PrintText("first line\nlast line", QSizeF(210, 297), "two");
         EXPECT_EQ(PageCount(pdf), 1);
-        EXPECT_EQ(Lines(PageText(pdf, 1)), (std::vector<std::string>{"first line", "last line"}));
+        EXPECT_EQ(ReportLines(pdf, 1), (std::vector<std::string>{"first line", "last line"}));
     }
     {
         const fs::path pdf = PrintText("", QSizeF(210, 297), "empty");
         EXPECT_EQ(PageCount(pdf), 1);
-        EXPECT_TRUE(Lines(PageText(pdf, 1)).empty());
+        EXPECT_TRUE(ReportLines(pdf, 1).empty());
     }
     // A word of 300 characters on a narrow page: pieces until it is used up, each but the last
     // ending with a hyphen, each continuation indented to the column after the first ": ".
@@ -201,7 +243,7 @@ TEST_F(ConfigViewerTest, ReportLinesAreLaidOutWithWrappingAndPageBreaks) {
         std::string value;
         for (int i = 0; i < 30; ++i) value += "abcdefghi" + std::to_string(i % 10);
         const fs::path pdf = PrintText("Key: " + value + "\n", QSizeF(60, 297), "wrap");
-        const std::vector<std::string> lines = Lines(PageText(pdf, 1));
+        const std::vector<std::string> lines = ReportLines(pdf, 1);
         ASSERT_GT(lines.size(), 5u);
         std::string joined;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -224,7 +266,7 @@ TEST_F(ConfigViewerTest, ReportLinesAreLaidOutWithWrappingAndPageBreaks) {
         ASSERT_GT(pages, 1);
         std::vector<std::string> printed;
         for (int p = 1; p <= pages; ++p) {
-            const auto lines = Lines(PageText(pdf, p));
+            const auto lines = ReportLines(pdf, p);
             EXPECT_FALSE(lines.empty()) << "page " << p;
             for (const auto& l : lines) printed.push_back(Trim(l));
         }
@@ -256,7 +298,7 @@ TEST_F(ConfigViewerTest, LongLinesBreakBetweenWordsAndKeepTheChangeMarkWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path pdf = PrintText(c.line + "\n", QSizeF(c.pageMm, 297), "words");
-        const std::vector<std::string> lines = Lines(PageText(pdf, 1));
+        const std::vector<std::string> lines = ReportLines(pdf, 1);
         ASSERT_GT(lines.size(), 1u) << "the line did not need breaking";
         std::string printedWords;
         for (const std::string& l : lines) printedWords += " " + Trim(l);
@@ -280,7 +322,7 @@ TEST_F(ConfigViewerTest, MissingLogoPrintsThePageWithoutIt) {
     VqCfgConfigViewer::logoFile = [this] { return dir_ / "no_such_logo.bmp"; };
     const fs::path pdf = PrintText("text\n", QSizeF(210, 297), "nologo");
     EXPECT_EQ(PageCount(pdf), 1);
-    EXPECT_EQ(Lines(PageText(pdf, 1)), std::vector<std::string>{"text"});
+    EXPECT_EQ(ReportLines(pdf, 1), std::vector<std::string>{"text"});
     EXPECT_EQ(Lines(RunTool("pdfimages -list '" + pdf.string() + "'")).size(), 2u);
 }
 
@@ -368,7 +410,7 @@ TEST_F(ConfigViewerTest, SavedReportMatchesItsGoldenFile) {
     if (std::getenv("VQ4_UPDATE_GOLDEN")) cfgtest::WriteFile(golden, report);
     EXPECT_EQ(report, cfgtest::ReadFile(golden));
     EXPECT_NE(report.find("manual restart"), std::string::npos);
-    EXPECT_NE(report.find("10:05 29.02.2004"), std::string::npos);
+    EXPECT_NE(report.find("29.02.2004 10:05"), std::string::npos);
 }
 
 TEST_F(ConfigViewerTest, UnwritableFileIsReportedAndCancelledChoiceDoesNothing) {
@@ -393,12 +435,12 @@ TEST_F(ConfigViewerTest, UnwritableFileIsReportedAndCancelledChoiceDoesNothing) 
 TEST_F(ConfigViewerTest, HooksStayAfterDoneAndAnswerOnlyTypeOffline) {
     std::ostringstream before;
     manager_->WriteConfigReport(before);
-    EXPECT_EQ(before.str().find("10:05 29.02.2004"), std::string::npos);
+    EXPECT_EQ(before.str().find("29.02.2004 10:05"), std::string::npos);
     ASSERT_EQ(initConfigDialogDLL(nullptr, nullptr, 0), 0);
     ASSERT_EQ(doneConfigDialogDLL(), 0);
     std::ostringstream after;
     manager_->WriteConfigReport(after);
-    EXPECT_NE(after.str().find("10:05 29.02.2004"), std::string::npos);
+    EXPECT_NE(after.str().find("29.02.2004 10:05"), std::string::npos);
     // No scanner connected: no serial number or firmware line.
     EXPECT_EQ(after.str().find("Serial number of the scanner"), std::string::npos);
 }

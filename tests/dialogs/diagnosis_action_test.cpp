@@ -127,7 +127,7 @@ TEST_F(DiagnosisActionTest,
         {"Set the production comment", "first comment"},
         {"Reset the operating hours counter", ValueText(7)},
         {"Set the standard configuration", ""},
-        {"Set the device type", "[Type:0A1B] [Version:C03]"},
+        {"Set the device type", "[Type: 0A1B] [Version: C03]"},
         {"Set the automatic restart", "7878 (DISABLED)"},
         {"Set the additional features", "0x00000000"},
         // The scanner keeps no readable offset: the row says so instead of a failed read.
@@ -187,7 +187,7 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
          comment + std::string(20 - comment.size(), ' '),
          comment + std::string(20 - comment.size(), ' ')},
         {"Set the device type", Via::Edit, "[Type:0B2C] [Version:D04]", Answer::None, 107,
-         std::string("\x0b\x2c\x44\x04", 4), "[Type:0B2C] [Version:D04]"},
+         std::string("\x0b\x2c\x44\x04", 4), "[Type: 0B2C] [Version: D04]"},
         {"Set the additional features", Via::Edit, "0x00000400", Answer::None, 109,
          std::string("\x00\x00\x04\x00", 4), "0x00000400"},
         // The manager reads no value back: the row keeps its text and no error is shown.
@@ -195,7 +195,7 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
          "the scanner reports no value"},
         // A device type without its two marks is not sent; the row keeps the scanner's value.
         {"Set the device type", Via::Edit, "no type here", Answer::None, 0, "",
-         "[Type:0B2C] [Version:D04]"},
+         "[Type: 0B2C] [Version: D04]"},
         {"Reset the operating hours counter", Via::Question, "", Answer::No, 0, "", "*"},
         {"Reset the operating hours counter", Via::Question, "", Answer::Yes, 104, "", zeroHours},
         {"Set the standard configuration", Via::Question, "", Answer::No, 0, "", ""},
@@ -520,17 +520,19 @@ TEST_F(DiagnosisActionGermanTest, UnreadValuesAndTheDeviceTypeReadGermanAndAreWr
     EXPECT_EQ(offset->text(1), "vom Scanner nicht gemeldet");
     QTreeWidgetItem* type = Row(d, vclFromCp1252(Lang("DIAGNOSIS", "setDeviceType")));
     ASSERT_NE(type, nullptr);
-    EXPECT_EQ(vclToCp1252(type->text(1)), "[Typ:0A1B] [Version:C03]");
+    EXPECT_EQ(vclToCp1252(type->text(1)), "[Typ: 0A1B] [Version: C03]");
     Screenshot(d, "diagnosis_actions_unread_de.png");
     struct Case {
         const char* typed;
         std::string payload;
         const char* shown;
     } cases[] = {
-        {"[Typ:0B2C] [Version:D04]", std::string("\x0b\x2c\x44\x04", 4),
-         "[Typ:0B2C] [Version:D04]"},
+        {"[Typ: 0B2C] [Version: D04]", std::string("\x0b\x2c\x44\x04", 4),
+         "[Typ: 0B2C] [Version: D04]"},
+        {"[Typ:0A1B] [Version:C03]", std::string("\x0a\x1b\x43\x03", 4),
+         "[Typ: 0A1B] [Version: C03]"},
         {"[Type:0C3D] [Version:E05]", std::string("\x0c\x3d\x45\x05", 4),
-         "[Typ:0C3D] [Version:E05]"},
+         "[Typ: 0C3D] [Version: E05]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -54,6 +54,8 @@ const char* StandardPanels() {
     return R"({ "BUTTONS" "Buttons"
     "ok" "OK" "" 0
     "cancel" "Cancel" "" 0
+    "yes" "Yes" "" 0
+    "no" "No" "" 0
 }
 { "OK_CANCEL_DIALOG" "Question"
     "msg_overwrite" "The configuration will be overwritten." "" 0

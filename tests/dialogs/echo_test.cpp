@@ -203,7 +203,7 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
         {"Measuring range start angle", "14 (0 \xC2\xB0)"},
         {"Measuring range stop angle", "514 (180 \xC2\xB0)"},
         {"Size of the rod object", "30 mm"},
-        {"Date of the configuration", "10:05 29.02.2004"},
+        {"Date of the configuration", "29.02.2004 10:05"},
         {"Speed of the rod object", "1600 mm/s"},
         {"Switching field couple 1", "Start field"},
         {"Switching field couple 7", "Start field"},

@@ -91,8 +91,9 @@ TEST_F(OkCancelTest, TextsComeFromTheLanguageFile) {
     EXPECT_EQ(caption, "Question");
     EXPECT_EQ(message, "The configuration will be overwritten.");
     EXPECT_EQ(question, "Do you want to continue?");
-    EXPECT_EQ(ok, "OK");
-    EXPECT_EQ(cancel, "Cancel");
+    // The question is answered with yes or no.
+    EXPECT_EQ(ok, "Yes");
+    EXPECT_EQ(cancel, "No");
 }
 
 TEST_F(OkCancelTest, MissingIdentifiersShowThemselves) {
@@ -121,8 +122,8 @@ TEST(OkCancelLanguageTest, WithoutTheSectionKeysShow) {
     ASSERT_EQ(initOkCancelDialogDLL(), 0);
     TOkCancelDialog* form = TopLevels<TOkCancelDialog>().at(0);
     EXPECT_EQ(form->windowTitle(), "OK_CANCEL_DIALOG");
-    EXPECT_EQ(form->ok_button_->text(), "ok");
-    EXPECT_EQ(form->cancel_button_->text(), "cancel");
+    EXPECT_EQ(form->ok_button_->text(), "yes");
+    EXPECT_EQ(form->cancel_button_->text(), "no");
     EXPECT_EQ(doneOkCancelDialogDLL(), 0);
 }
 
@@ -143,6 +144,6 @@ TEST(OkCancelLanguageTest, ShippedGermanTexts) {
                                           "chten Sie die Konfiguration jetzt "
                                           "\xC3\xBC"
                                           "bertragen?"));
-    EXPECT_EQ(cancel, "Abbrechen");
+    EXPECT_EQ(cancel, "Nein");
     EXPECT_EQ(doneOkCancelDialogDLL(), 0);
 }

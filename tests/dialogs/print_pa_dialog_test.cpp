@@ -4,21 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "cfgmanager/cfg_test_util.h"
 #include "dialogs/contour/vclprintpadialog.h"
+#include "dialogs/system/vcltext.h"
 #include "dialogs_test_util.h"
 #include "foundation/startup.h"
 #include "plot/plot_widget.h"
+#include "support/number_texts.h"
 #include "support/pdf_text.h"
 #include "support/recording_printer.h"
 #include "vq4/vclcontour_itf.h"
@@ -188,13 +194,84 @@ TEST_F(PrintPreviewTest, PrintedPageHoldsHeaderPictureMaximaAndRangeLists) {
     for (const char* want : {"Protective field", "PSF 1", "Name of the field", "FIELD 0",
                              "Defined on", "Configuration name", "VQ4 TEST", "Configuration from",
                              "file", "Serial number of the scanner", "no scanner connected",
-                             "Largest distances of the field in mm :", "front: 2000",
-                             "Faded-out segments :", "Reference contour segments :"})
+                             "Largest distances of the field in mm:", "front: 2000",
+                             "Faded-out segments:", "Reference contour segments:"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     // The faded-out list comes before the reference contour list.
     EXPECT_LT(text.find("Faded-out segments"), text.find("Reference contour segments"));
     const std::string images = RunTool("pdfimages -list '" + pdf.string() + "'");
     EXPECT_NE(images.find("image"), std::string::npos) << images;
+}
+
+// The printed page reads as its language writes: a colon right after its label, every distance
+// positive (the left one too), the axes' unit beside the picture, numbers, units and dates as
+// the language expects them.
+TEST_F(PrintPreviewTest, ThePrintedPageReadsAsItsLanguageWrites) {
+    for (const char* file : {"vq4language_english.cfg", "vq4language_german.cfg"}) {
+        SCOPED_TRACE(file);
+        const bool german = std::string(file).find("german") != std::string::npos;
+        language_.reset();
+        language_ = dialogs_test::ScopedLanguage::Shipped(file);
+        const fs::path pdf = fs::current_path() / (std::string("print_pa_") + file + ".pdf");
+        fs::remove(pdf);
+        TPrintPADialog::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf.string()));
+            return true;
+        };
+        EXPECT_EQ(Open(0, [](TPrintPADialog& f) { f.print_button_->click(); }), 0);
+        TPrintPADialog::choosePrinter = nullptr;
+        ASSERT_TRUE(fs::exists(pdf));
+        if (const char* look = std::getenv("VQ4_SCREENSHOT_DIR"))
+            fs::copy_file(pdf,
+                          fs::path(look) / (german ? "field_print_de.pdf" : "field_print_en.pdf"),
+                          fs::copy_options::overwrite_existing);
+        const std::string text = RunTool("pdftotext -layout '" + pdf.string() + "' -");
+        // A heading ends in its colon; the header's labels stand in an aligned column.
+        EXPECT_FALSE(std::regex_search(text, std::regex("[^ ] :[ \f]*(\n|$)")))
+            << "a blank before a colon\n"
+            << text;
+        const std::string left = vclToCp1252(vclLangText("PRINT_PA_DIALOG", "max_left"));
+        const size_t at = text.find(left + ": ");
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[at + left.size() + 2])))
+            << text.substr(at, 20);
+        EXPECT_NE(text.find("[m]"), std::string::npos) << text;
+        const auto faults = vq4test::NumberFaults(text, german);
+        EXPECT_TRUE(faults.empty()) << vq4test::Describe(faults);
+    }
+}
+
+// The preview's picture buttons say in their tips what they do, in the language in use.
+TEST_F(PrintPreviewTest, EveryPictureButtonOfThePreviewShowsATip) {
+    for (const char* file : {"vq4language_english.cfg", "vq4language_german.cfg"}) {
+        SCOPED_TRACE(file);
+        language_.reset();
+        language_ = dialogs_test::ScopedLanguage::Shipped(file);
+        std::vector<std::pair<std::string, QString>> tips;
+        EXPECT_EQ(Open(0,
+                       [&](TPrintPADialog& f) {
+                           for (QAbstractButton* b :
+                                {static_cast<QAbstractButton*>(f.zoom_in_toolbutton_),
+                                 static_cast<QAbstractButton*>(f.zoom_out_toolbutton_),
+                                 static_cast<QAbstractButton*>(f.zoom_all_toolbutton_),
+                                 static_cast<QAbstractButton*>(f.show_up_bitbtn_),
+                                 static_cast<QAbstractButton*>(f.show_down_bitbtn_),
+                                 static_cast<QAbstractButton*>(f.show_left_bitbtn_),
+                                 static_cast<QAbstractButton*>(f.show_right_bitbtn_),
+                                 static_cast<QAbstractButton*>(f.show_opt_bitbtn_)}) {
+                               // The tip shown when the mouse rests on the button.
+                               QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4),
+                                               b->mapToGlobal(QPoint(4, 4)));
+                               QApplication::sendEvent(b, &rest);
+                               tips.emplace_back(b->objectName().toStdString(), QToolTip::text());
+                               QToolTip::hideText();
+                           }
+                       }),
+                  0);
+        ASSERT_EQ(tips.size(), 8u);
+        for (const auto& [name, tip] : tips) EXPECT_GE(tip.size(), 5) << name;
+    }
 }
 
 // The logo comes from beside the program, not from the folder the program was started in.

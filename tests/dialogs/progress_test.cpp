@@ -91,8 +91,9 @@ TEST_F(ProgressTest, OpensOnTopWithTheActionAndBeginsTheStatusAction) {
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(ShowsText(w, "Storing the configuration in the scanner"));
     EXPECT_EQ(w->progress_action_->value(), 0);
-    EXPECT_EQ(w->Label_0P->text(), "0%");
-    EXPECT_EQ(w->Label_100p->text(), "100%");
+    // A blank before the percent sign, as before every unit of the program.
+    EXPECT_EQ(w->Label_0P->text(), "0 %");
+    EXPECT_EQ(w->Label_100p->text(), "100 %");
     EXPECT_EQ(g_statusTexts,
               (std::vector<std::string>{"Storing the configuration in the scanner"}));
 

@@ -32,6 +32,7 @@
 #include "emulator/config_handler.h"
 #include "foundation/lang_reader.h"
 #include "foundation/log_directory.h"
+#include "support/number_texts.h"
 #include "support/pdf_text.h"
 #include "vq4/pccfginterface.h"
 #include "vq4/stsinterface.h"
@@ -231,7 +232,7 @@ TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfi
     EXPECT_EQ(ValueOf(rows, "Switching field couple 1"),
               "Start field - Switches to field couple: 2");
     EXPECT_EQ(ValueOf(rows, "Switching field couple 2"), "Start field");
-    EXPECT_EQ(ValueOf(rows, "Date of the field PSF 1"), "08:30 15.03.2024");
+    EXPECT_EQ(ValueOf(rows, "Date of the field PSF 1"), "15.03.2024 08:30");
     EXPECT_EQ(CountTitles(rows, "Date of the field"), 8u) << rows.size();
     EXPECT_EQ(ValueOf(rows, "Application"),
               "Hazardous area protection (manual restart) / Resolution: 70 mm")
@@ -668,8 +669,14 @@ TEST_F(StatusInfoGermanTest, ThePrintoutBreaksLongValuesBetweenWords) {
     const fs::path pdf = dialogs_test::FreshDir("printout-words") / "status.pdf";
     PrintToPdf(d, pdf);
     ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+    if (const char* look = std::getenv("VQ4_SCREENSHOT_DIR"))
+        fs::copy_file(pdf, fs::path(look) / "status_info_de.pdf",
+                      fs::copy_options::overwrite_existing);
     std::string text;
     for (int p = 1; p <= PageCount(pdf); ++p) text += PageText(pdf, p) + "\n";
+    // Numbers, units and dates as a German reader expects them.
+    const auto faults = vq4test::NumberFaults(text, true);
+    EXPECT_TRUE(faults.empty()) << vq4test::Describe(faults);
     std::set<std::string> printed;
     std::istringstream words(text);
     for (std::string w; words >> w;) printed.insert(w);
@@ -693,7 +700,7 @@ TEST_F(StatusInfoGermanTest, TheWindowSpeaksTheChosenLanguage) {
                        EXPECT_EQ(d.list_->headerItem()->text(1), "Wert");
                        EXPECT_EQ(d.close_button_->text(), "Schließen");
                        EXPECT_EQ(d.print_button_->text(), "Drucken");
-                       EXPECT_EQ(d.save_button_->text(), "Speichern");
+                       EXPECT_EQ(d.save_button_->text(), "Speichern ...");
                        const auto rows = RowsOf(d);
                        EXPECT_EQ(ValueOf(rows, "Seriennummer"), "SN-42");
                        EXPECT_EQ(ValueOf(rows, "Umschaltung Feldpaar 1"),

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +23,10 @@
 #include <vector>
 
 #include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclqttranslation.h"
 #include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
+#include "text_room.h"
 #include "vq4/mscinterface.h"
 
 using dialogs_test::WaitFor;
@@ -179,6 +182,51 @@ TEST_F(SystemDialogsTest, TheFileListWritesDatesInTheProgramsLanguage) {
     QLocale::setDefault(saved);
     EXPECT_FALSE(wanted.isEmpty());
     EXPECT_EQ(shown.toStdString(), wanted.toStdString());
+}
+
+// The file list's size, type and date are read whole in both languages at the dialog's first
+// size: no cell of those columns and no heading is cut.
+TEST_F(SystemDialogsTest, TheFileListShowsSizeTypeAndDateWhole) {
+    auto dir = dialogs_test::FreshDir("columns");
+    std::ofstream(dir / "service_record_of_the_scanner.txt") << std::string(49000, 'x');
+    std::ofstream(dir / "vq4_configuration.cfg") << std::string(1200, 'x');
+    const QLocale saved;
+    for (const char* file : {"vq4language_english.cfg", "vq4language_german.cfg"}) {
+        SCOPED_TRACE(file);
+        auto language = dialogs_test::ScopedLanguage::Shipped(file);
+        // Qt's own texts ("Gr\xC3\xB6\xC3\x9Fe", "Typ") in the language, as the program sets them.
+        VclQtTranslation::Apply(
+            (std::filesystem::path(std::getenv("VQ4_CONFIG_FILES")) / file).string());
+        QLocale::setDefault(std::string(file).find("german") != std::string::npos
+                                ? QLocale(QLocale::German, QLocale::Germany)
+                                : QLocale(QLocale::English, QLocale::UnitedKingdom));
+        FileRequest r;
+        r.kind = FileRequest::Kind::Open;
+        r.title = "Open";
+        r.initialDirectory = dir.string();
+        std::vector<textroom::Cut> cuts;
+        int rows = 0;
+        AskFromWorker<QFileDialog, std::optional<std::string>>(
+            [&] { return AskFile(r); },
+            [&](QFileDialog& d) {
+                auto* view = d.findChild<QTreeView*>("treeView");
+                ASSERT_NE(view, nullptr);
+                const QModelIndex root = view->rootIndex();
+                WaitFor([&] { return view->model()->rowCount(root) >= 2; });
+                QApplication::processEvents();
+                rows = view->model()->rowCount(root);
+                // The view is no window: only its texts count, not a title.
+                for (const textroom::Cut& cut : textroom::CutTexts(view))
+                    if (cut.how != "title") cuts.push_back(cut);
+                d.reject();
+            });
+        EXPECT_GE(rows, 2);
+        EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
+    }
+    QLocale::setDefault(saved);
+    VclQtTranslation::Apply(
+        (std::filesystem::path(std::getenv("VQ4_CONFIG_FILES")) / "vq4language_english.cfg")
+            .string());
 }
 
 TEST_F(SystemDialogsTest, MissingDocumentIsReportedWithoutOpeningAnything) {

@@ -300,7 +300,9 @@ std::vector<Window> Windows() {
              EXPECT_EQ(doneErrorListDialogDLL(), 0);
          }},
         {"diagnosis actions",
-         [](TextRoomTest&, const LookFn& look) {
+         [](TextRoomTest& t, const LookFn& look) {
+             // The longest hour counter there is.
+             t.Scanner().SetItem(6, {0xFF, 0xFF, 0xFF, 0xFF});
              TVQ4DiagnosisActionDialog d(nullptr);
              look(d, "actions");
              for (int i = 0; i < d.action_view_->topLevelItemCount(); ++i) {

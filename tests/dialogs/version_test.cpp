@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +133,14 @@ TEST(VersionShippedTextsTest, DateAndRightsFollowTheLanguage) {
         EXPECT_TRUE(dialog.copyright_label_->text().endsWith("\n" + QString::fromUtf8(c.rights)))
             << dialog.copyright_label_->text().toStdString();
         EXPECT_FALSE(dialog.version_label_->text().isEmpty());
+        // The program's name breaks between its words only: each word fits the heading's line.
+        dialog.show();
+        QApplication::processEvents();
+        const QFontMetrics metrics(dialog.program_label_->font());
+        for (const QString& word : dialog.program_label_->text().split(' ', Qt::SkipEmptyParts))
+            EXPECT_LE(metrics.horizontalAdvance(word),
+                      dialog.program_label_->contentsRect().width())
+                << word.toStdString();
     }
 }
 

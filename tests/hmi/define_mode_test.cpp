@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -419,6 +421,43 @@ TEST_F(DefineModeTest, ACornerMovedByARuleIsNamedInTheHintLineWithItsPlaceAndRea
     // Where the rules allow the corner, the plain hint is back.
     click(polar(120.0, 1.0));
     EXPECT_EQ(plain, hint());
+}
+
+// The numbers a definition writes into its texts follow the language: in German the refused
+// circle names its least semi-axis with a decimal comma, and a moved corner's place is a pair
+// of such numbers parted by a semicolon, as the fields beside the graph write them.
+TEST_F(DefineModeTest, InGermanTheNumbersOfTheHintsAndMessagesHaveADecimalComma) {
+    const std::string english = programDirectory() + "/config_files/vq4language_english.cfg";
+    const std::string german = programDirectory() + "/config_files/vq4language_german.cfg";
+    ASSERT_EQ(0, langReadFromFile(german.c_str()));
+    struct English {
+        const std::string& file;
+        ~English() { langReadFromFile(file.c_str()); }
+    } back{english};
+    const std::regex pointNumber("[0-9][.][0-9]");
+    hmiLibrary().link.minSFDistance = [] { return 500; };
+    funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+    click({0.0, 2.0});
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(std::string::npos, shown[0].text.find("0,500 m")) << shown[0].text;
+    EXPECT_FALSE(std::regex_search(shown[0].text, pointNumber)) << shown[0].text;
+
+    funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    funcResetLastPolygonPoint();
+    click(polar(60.12, 1.5));
+    press(polar(40.0, 1.0));
+    std::string said;
+    uiGetCtrlVal(session().panelMain, PANEL_MAIN_HINT, &said);
+    release(polar(40.0, 1.0));
+    ASSERT_EQ(3, protectPageState().pa_counter);
+    char x[32];
+    char y[32];
+    std::snprintf(x, sizeof x, "%.3f", protectPageState().pa_x_array[2]);
+    std::snprintf(y, sizeof y, "%.3f", protectPageState().pa_y_array[2]);
+    std::string where = std::string("(") + x + "; " + y + ") m";
+    std::replace(where.begin(), where.end(), '.', ',');
+    EXPECT_NE(std::string::npos, said.find(where)) << said;
+    EXPECT_FALSE(std::regex_search(said, pointNumber)) << said;
 }
 
 TEST_F(DefineModeTest,

@@ -69,7 +69,8 @@ class EchoPanelTest : public MainPanelTest {
         };
         lib.configuration.dateText = [](const char* date, const char* time, char* buffer,
                                         int length) {
-            std::snprintf(buffer, length, "%s %s", time, date);
+            // As the library writes it: the date before the time.
+            std::snprintf(buffer, length, "%s %s", date, time);
             return 0;
         };
         lib.configuration.switchStartText = [this](const char*, int, char* buffer, int length) {
@@ -185,7 +186,7 @@ TEST_F(EchoPanelTest, ShowsTheEchoedFieldAndReturnsTheOperatorsAnswer) {
         EXPECT_TRUE(acceptEnabled);
         EXPECT_EQ("Loading bay", texts[ECHOPA_NAME]);
         EXPECT_EQ("120 mm", texts[ECHOPA_T_ZONE]);
-        EXPECT_EQ("12:30 24.12.2026", texts[ECHOPA_DATE]);
+        EXPECT_EQ("24.12.2026 12:30", texts[ECHOPA_DATE]);
         EXPECT_EQ("start with input 1\nto couple 2", texts[ECHOPA_SWITCH]);
         EXPECT_EQ("  3000", texts[ECHOPA_MAX_FRONT]);
         EXPECT_EQ("  3000", texts[ECHOPA_MAX_LEFT]);  // a distance, though left means negative x

@@ -310,10 +310,10 @@ TEST_F(FieldDisplayTest, DrawingAllFieldsPutsTheActiveCoupleOnTopAndRemovesHidde
 TEST_F(FieldDisplayTest, DateStringsOfTheStoredWords) {
     const struct {
         const char *time, *date, *year, *expected;
-    } cases[] = {{"2310", "1036", "2003", "09:06 12.04.2003"},
-                 {"0", "0", "2000", "00:00 00.00.2000"},
-                 {"x", "", "y", "00:00 00.00.0"},
-                 {"5898", "3103", "1999", "23:10 31.12.1999"}};
+    } cases[] = {{"2310", "1036", "2003", "12.04.2003 09:06"},
+                 {"0", "0", "2000", "00.00.2000 00:00"},
+                 {"x", "", "y", "00.00.0 00:00"},
+                 {"5898", "3103", "1999", "31.12.1999 23:10"}};
     for (const auto& c : cases) {
         char out[28];
         funcCreateDateString(c.time, c.date, c.year, out);

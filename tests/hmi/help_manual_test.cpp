@@ -3,15 +3,20 @@
 // looked for.
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app_commands.h"
+#include "app/language.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 
@@ -109,4 +114,46 @@ TEST_F(MainPanelTest, AManualThatNoViewerShowsIsNamedByItsFullPath) {
             EXPECT_TRUE(manual.is_absolute());
         }
     }
+}
+
+// The help menu offers the manuals that are shipped and no item that could only fail: the
+// hardware manual, which the program does not ship, is not among the items the menu shows.
+TEST_F(MainPanelTest, TheHelpMenuShowsOnlyTheManualsThatAreShipped) {
+    grant({"VIEW_HELP"});
+    endStartPhase();
+    const fs::path program = programDirectory();
+    auto* window = qobject_cast<QMainWindow*>(uiGetPanelWidget(session().panelMain));
+    ASSERT_NE(nullptr, window);
+    for (const char* language : {"english", "german"}) {
+        SCOPED_TRACE(language);
+        ASSERT_EQ(0, langReadFromFile((program / "config_files" /
+                                       (std::string("vq4language_") + language + ".cfg"))
+                                          .c_str()));
+        funcInitLanguageMenu();
+        const QString help = QString::fromLatin1(langGetTextFromID("MENU_MAIN", "MENU_MAIN_HELP"));
+        QMenu* menu = nullptr;
+        for (QAction* a : window->menuBar()->actions())
+            if (a->menu() != nullptr && QString(a->text()).remove('&') == help) menu = a->menu();
+        ASSERT_NE(nullptr, menu) << help.toStdString();
+        std::vector<std::string> shown;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                shown.push_back(QString(a->text()).remove('&').toStdString());
+        const auto item = [](const char* id) {
+            return QString::fromLatin1(langGetTextFromID("MENU_MAIN", id)).toStdString();
+        };
+        const std::pair<const char*, const char*> shipped[] = {
+            {"MENU_MAIN_HELP_PDFSHORT", "PDF_SHORT"},
+            {"MENU_MAIN_HELP_PDFSOFT", "PDF_SOFTWARE"},
+            {"MENU_MAIN_HELP_PDFERR", "PDF_ERRORCODE"}};
+        for (const auto& [id, manual] : shipped) {
+            ASSERT_TRUE(fs::exists(program / langGetTextFromID("MANUAL", manual))) << manual;
+            EXPECT_NE(std::find(shown.begin(), shown.end(), item(id)), shown.end()) << item(id);
+        }
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), item("MENU_MAIN_HELP_PDFHARD")),
+                  shown.end());
+    }
+    const std::string english = (program / "config_files" / "vq4language_english.cfg").string();
+    ASSERT_EQ(0, langReadFromFile(english.c_str()));
+    funcInitLanguageMenu();
 }

@@ -113,6 +113,12 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
             for (const std::string& text : texts) {
                 uiSetCtrlVal(panel, ctrl, text.c_str());
                 look(main, page + ", " + what + " " + text);
+                // A status field is read at a glance: whole, not cut with its tip to hover
+                // (the status line widens for an action, as the next test shows).
+                auto* field = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, ctrl));
+                if (field != nullptr && ctrl != PANEL_MAIN_STATUS_LINE)
+                    EXPECT_FALSE(field->text().contains(QChar(0x2026)))
+                        << what << " cut: " << field->text().toStdString();
             }
             uiSetCtrlVal(panel, ctrl, before.c_str());
         };
@@ -140,7 +146,7 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
             look(main, id);
         }
         std::string moved = Text("MAIN_PANEL", "PANEL_MAIN_HINT_CORNER_MOVED");
-        moved.replace(moved.find("%1"), 2, "(-3.125, 4.250) m");
+        moved.replace(moved.find("%1"), 2, hmiShownPoint(-3.125, 4.25, 3) + " m");
         for (const char* reason : {"PANEL_MAIN_HINT_CORNER_AROUND", "PANEL_MAIN_HINT_CORNER_STOP",
                                    "PANEL_MAIN_HINT_CORNER_DISTANCE"}) {
             funcSetHintText((moved + " " + Text("MAIN_PANEL", reason)).c_str());

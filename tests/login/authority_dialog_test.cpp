@@ -2,7 +2,10 @@
 // scanner: the default passwords of the device info file and the maker's secrets decide.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <fstream>
 
 #include "authority/ath_interface.h"
@@ -241,12 +244,17 @@ TEST_F(AuthorityDialogTest, EnterInTheListMovesToThePasswordOrActsAsOk) {
 TEST_F(AuthorityDialogTest, GermanTexts) {
     language_.reset();
     language_ = ScopedLanguage::Shipped("vq4language_german.cfg");
-    QString caption, label, ok;
+    QString caption, label, ok, tip;
     dialogs_->Clear();
     Login([&](TAuthorityDialog& f) {
         caption = f.windowTitle();
         label = f.password_label_->text();
         ok = f.ok_button_->text();
+        // The tip shown when the mouse rests on the level list.
+        QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4),
+                        f.authority_combo_->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(f.authority_combo_, &rest);
+        tip = QToolTip::text();
         ChooseEntry(f, kMaintenance);
         QTest::keyClicks(f.password_edit_, "FALSCH");
         Screenshot(f, "authority_german.png");
@@ -256,6 +264,7 @@ TEST_F(AuthorityDialogTest, GermanTexts) {
     EXPECT_EQ(caption, "Berechtigungsstufe");
     EXPECT_EQ(label, "Passwort:");
     EXPECT_EQ(ok, "OK");
+    EXPECT_EQ(tip, "Die Berechtigungsstufe, mit der Sie arbeiten wollen");
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Fehler");

@@ -3,9 +3,12 @@
 // translations.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QTest>
+#include <QToolTip>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -217,17 +220,23 @@ TEST_F(LanguageDialogTest, GermanTexts) {
     language_.reset();
     language_ = ScopedLanguage::Shipped("vq4language_german.cfg");
     Collect(2);
-    QString caption, group, cancel;
+    QString caption, group, cancel, tip;
     EXPECT_EQ(Choose([&](TLanguageDialog& f) {
                   caption = f.windowTitle();
                   group = f.language_group_->title();
                   cancel = f.cancel_button_->text();
+                  // The tip shown when the mouse rests on the list of languages.
+                  QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4),
+                                  f.language_combo_->mapToGlobal(QPoint(4, 4)));
+                  QApplication::sendEvent(f.language_combo_, &rest);
+                  tip = QToolTip::text();
                   Screenshot(f, "language_german.png");
                   QTest::mouseClick(f.ok_button_, Qt::LeftButton);
               }),
               1);
     EXPECT_EQ(caption, "Sprache");
     EXPECT_EQ(group, "Sprache des Programms");
+    EXPECT_EQ(tip, "Die Sprache, in der das Programm seine Texte zeigt");
     EXPECT_EQ(cancel, "Abbrechen");
     const auto messages = dialogs_->Messages();
     ASSERT_EQ(messages.size(), 1u);

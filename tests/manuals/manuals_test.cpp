@@ -128,6 +128,14 @@ TEST(ManualsTest, EveryShippedManualCanBeSearchedAsTyped) {
         const std::string name = entry.path().stem().string();
         const bool isGerman = name.size() > 3 && name.compare(name.size() - 3, 3, "_de") == 0;
         EXPECT_NE(raw.find(isGerman ? "Konfiguration" : "configuration"), std::string::npos);
+        // The document's properties name the program as its language does.
+        const std::string info = vq4test::RunTool("pdfinfo '" + entry.path().string() + "'");
+        const size_t creator = info.find("Creator:");
+        ASSERT_NE(creator, std::string::npos) << info;
+        const std::string program =
+            info.substr(creator + 8, info.find('\n', creator) - creator - 8);
+        EXPECT_EQ(program.substr(program.find_first_not_of(' ')),
+                  isGerman ? "VQ4-Konfigurationsprogramm" : "VQ4 configuration program");
     }
     EXPECT_GE(manuals, 6);
 }

@@ -173,8 +173,8 @@ TEST(LangFallbackTest, AChosenLanguageThatCannotBeReadFallsBackAndSaysWhichFileA
 }
 
 // German chosen and its file gone (deleted, moved): as with a damaged file, the program starts
-// in the language it can read, says so in a box naming where the chosen file was looked for, and
-// logs it; the choice stays for the next start.
+// in the language it can read, says so in a box naming the language and the folder where its
+// file was looked for, and logs it; the choice stays for the next start.
 TEST(LangFallbackTest, AChosenLanguageWhoseFileIsMissingFallsBackAndSaysSo) {
     const std::string english = "vq4language_english.cfg";
     FallbackStart start("missing", 2, {english});
@@ -186,9 +186,12 @@ TEST(LangFallbackTest, AChosenLanguageWhoseFileIsMissingFallsBackAndSaysSo) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption,
               ShippedDescription(english, "MESSAGE_MAINPANEL", "MSG_LANGUAGE_FILE_MISSING"));
+    // The box names the language and the folder, in words the operator knows.
+    EXPECT_NE(messages[0].text.find("German"), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find(start.dir.string()), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].text.find('*'), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].text.find("number"), std::string::npos) << messages[0].text;
     const std::string where = (start.dir / "vq4language_*.cfg").string();
-    EXPECT_NE(messages[0].text.find(where), std::string::npos) << messages[0].text;
-    EXPECT_NE(messages[0].text.find("(number 2)"), std::string::npos) << messages[0].text;
     EXPECT_EQ(doneLanguageDLL(), 0);
     EXPECT_EQ(start.Logged(where), 1);
     EXPECT_EQ(start.settings->ReadRegistryInteger("Language", 0), 2);

@@ -68,7 +68,15 @@ QString Expand(const Sources& s) {
     return out + text.mid(at);
 }
 
-void WritePdf(const QString& markdown, const QString& pdfPath) {
+QString ProgramName(const std::string& languageFile) {
+    if (languageFile.empty()) return "VQ4 configuration program";
+    LangReader language(languageFile);
+    const std::string name = LangReader::GetHeadline("MAIN_PANEL");
+    if (name.empty() || name == "MAIN_PANEL") return "VQ4 configuration program";
+    return QString::fromStdU16String(mscCp1252ToUtf16(name));
+}
+
+void WritePdf(const QString& markdown, const QString& pdfPath, const QString& creator) {
     QTextDocument document;
     document.setMarkdown(markdown);
     QFont font = document.defaultFont();
@@ -83,7 +91,7 @@ void WritePdf(const QString& markdown, const QString& pdfPath) {
     writer.setPageMargins(QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter);
     const QString title = markdown.section('\n', 0, 0).remove(QRegularExpression("^#+\\s*"));
     writer.setTitle(title);
-    writer.setCreator("VQ4 configuration program");
+    writer.setCreator(creator);
     document.print(&writer);
     if (!QFile::exists(pdfPath)) throw std::runtime_error("cannot write " + pdfPath.toStdString());
 }

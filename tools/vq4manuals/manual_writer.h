@@ -21,8 +21,13 @@ struct Sources {
 // and the files cannot be read.
 QString Expand(const Sources& sources);
 
-// Prints the Markdown to an A4 PDF file with page numbers; the title is the first heading.
-// std::runtime_error when the file cannot be written.
-void WritePdf(const QString& markdown, const QString& pdfPath);
+// Prints the Markdown to an A4 PDF file with page numbers; the title is the first heading, the
+// creator the program's name in the manual's language. std::runtime_error when the file cannot
+// be written.
+void WritePdf(const QString& markdown, const QString& pdfPath,
+              const QString& creator = "VQ4 configuration program");
+// The program's name in a packed language file (the main window's headline); the English name
+// when the file gives none.
+QString ProgramName(const std::string& languageFile);
 
 }  // namespace manuals

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         std::ostringstream text;
         text << in.rdbuf();
         manuals::Sources sources{text.str(), argc == 5 ? argv[3] : "", argc == 5 ? argv[4] : ""};
-        manuals::WritePdf(manuals::Expand(sources), QString::fromLocal8Bit(argv[2]));
+        manuals::WritePdf(manuals::Expand(sources), QString::fromLocal8Bit(argv[2]),
+                          manuals::ProgramName(sources.languageFile));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vq4manuals: %s: %s\n", argv[1], e.what());
         return 1;

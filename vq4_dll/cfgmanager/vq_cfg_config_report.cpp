@@ -34,6 +34,12 @@ void HeaderLine(std::ostream& os, const std::string& label, const std::string& v
     os << ": " << value << "\n";
 }
 
+std::string WithoutBlanksAtTheEnds(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // The ancestor that many levels above p (p itself for 0).
 const VqCfgConfigLayout::Parameter* Ancestor(const VqCfgConfigLayout::Parameter* p, int levels) {
     for (int i = 0; i < levels && p && p->GetParent(); ++i) p = p->GetParent();
@@ -73,7 +79,8 @@ void VqCfgConfigManager::WriteReportLine(const std::string& label, const Paramet
                 const size_t open = itemLabel.rfind('(');
                 const std::string indent(width + 2u, ' ');
                 if (open != std::string::npos)
-                    os << itemLabel.substr(0, open) << "\n" << indent << itemLabel.substr(open);
+                    os << WithoutBlanksAtTheEnds(itemLabel.substr(0, open)) << "\n"
+                       << indent << itemLabel.substr(open);
                 else
                     os << itemLabel;
                 os << "\n"
@@ -92,7 +99,9 @@ void VqCfgConfigManager::WriteReportLine(const std::string& label, const Paramet
         GetParameter(fullName, text, reportDataId_);
         const size_t nul = text.find('\0');
         if (nul != std::string::npos) text.resize(nul);
-        if (!text.empty()) os << text << " " << parameter->GetDescription();
+        // The language's units begin with their blank, made for writing right after a value.
+        const std::string unit = WithoutBlanksAtTheEnds(parameter->GetDescription());
+        if (!text.empty()) os << text << (unit.empty() ? "" : " " + unit);
     }
     if (reportDataId_ == kTemporaryId && parameter->IsChangedInTemporary())
         os << "   [" << LangReader::GetText("PRINT_CONFIG_DIALOG", "changed_not_stored") << "]";

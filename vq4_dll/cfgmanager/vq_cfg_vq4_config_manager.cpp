@@ -610,7 +610,8 @@ std::string VqCfgVq4ConfigManager::CreateDateString(const std::string& dateWord,
         }
         remainder -= length;
     }
-    return CreateTimeString(timeWord) + " " + dayAndMonth + "." + std::to_string(year);
+    // Date first, as every other date of the program and its printouts.
+    return dayAndMonth + "." + std::to_string(year) + " " + CreateTimeString(timeWord);
 }
 
 std::string VqCfgVq4ConfigManager::CreateTimeString(const std::string& timeWord) {

@@ -66,7 +66,7 @@ class VqCfgVq4ConfigManager : public VqCfgConfigManager {
     // The couple of field n; std::runtime_error "invalid sf number given" above 13.
     uint16_t CalcSFNumber(uint16_t field) const;
     static std::string CreateDateString(const std::string& dateWord, const std::string& timeWord);
-    // The time of a time word alone, "hh:mm", as the date text begins.
+    // The time of a time word alone, "hh:mm", as the date text ends.
     static std::string CreateTimeString(const std::string& timeWord);
     static std::string CreateSwitchDefString(const std::string& switchWord);
     static std::string CreateSwitchString(const Parameter* parameter,

@@ -9,6 +9,7 @@
 #include "contour/con_area.h"
 #include "contour/con_geometry_util.h"
 #include "contour/con_texts.h"
+#include "foundation/msc_number_text.h"
 #include "foundation/msc_thread.h"
 
 namespace {
@@ -236,8 +237,9 @@ void ConArea::AssignDistances(const ConArea& source) {
 std::string ConArea::SegmentRuns(const std::string& unit, bool (*inRun)(const Distance&),
                                  bool anchorBefore) const {
     std::ostringstream os;
+    // Printed for the operator: the language's decimal separator.
     auto angle = [this](const Distance& d) {
-        return InternalToExternalAngle(d.GetPoint().angle, *this);
+        return mscShownNumber(InternalToExternalAngle(d.GetPoint().angle, *this));
     };
     if (distances_.empty()) return {};
     const Distance* previous = &distances_.front();

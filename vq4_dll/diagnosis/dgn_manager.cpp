@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "diagnosis/dgn_value_formats.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_number_text.h"
 #include "foundation/msc_progress.h"
@@ -13,6 +14,7 @@ constexpr const char* kLocation = "src\\dgnmanager";
 constexpr const char* kShownSection = "DIAGNOSIS_DIALOG";
 
 // Ids whose text the windows show otherwise than the report writes it.
+constexpr uint16_t kVqId = 12;
 constexpr uint16_t kScanDuration = 29;
 constexpr uint16_t kDustToleranceZones = 31;
 constexpr uint16_t kSetDeviceType = 32;
@@ -181,12 +183,19 @@ std::string DgnManager::ShownReadError(bool element) {
 
 std::string DgnManager::ShownValue(uint16_t id, const std::string& text) {
     switch (id) {
+        case kVqId: {
+            // "CRC: 4660  #: ABC": the checksum and the scanner's own name, parted as a list.
+            std::string shown = text;
+            ReplaceAll(shown, "  #: ", ", " + TextOr("identifier_label", "Identifier") + ": ");
+            return shown;
+        }
         case kSetDeviceType:
         case kDeviceType: {
+            // A blank after each label, as after every other label of the window.
             const DeviceTypeLabels labels;
             std::string shown = text;
-            ReplaceAll(shown, "[" + labels.scannerType, "[" + labels.type);
-            ReplaceAll(shown, "[" + labels.scannerVersion, "[" + labels.version);
+            ReplaceAll(shown, "[" + labels.scannerType, "[" + labels.type + " ");
+            ReplaceAll(shown, "[" + labels.scannerVersion, "[" + labels.version + " ");
             return shown;
         }
         case kSetAutoRebootType:
@@ -202,16 +211,19 @@ std::string DgnManager::ShownValue(uint16_t id, const std::string& text) {
         case kDustToleranceZones:
             return UnitApart(text, "mm");
         case kTdcResolution:
-            return SeparatorsOfNumbers(text);
+            return SeparatorsOfNumbers(DgnValueFormats::ShownLabels(id, text, TextOr));
         default:
-            return text;
+            return DgnValueFormats::ShownLabels(id, text, TextOr);
     }
 }
 
 std::string DgnManager::WrittenValue(uint16_t id, const std::string& typed) {
     if (id != kSetDeviceType && id != kDeviceType) return typed;
     const DeviceTypeLabels labels;
-    std::string written = typed;
+    std::string written;
+    // The window shows a blank after each label; the scanner's form has none.
+    for (size_t i = 0; i < typed.size(); ++i)
+        if (!(typed[i] == ' ' && !written.empty() && written.back() == ':')) written += typed[i];
     // The language's labels become the scanner's; the scanner's stay as they are.
     if (written.find(labels.scannerType) == std::string::npos)
         ReplaceAll(written, labels.type, labels.scannerType);

@@ -76,9 +76,9 @@ class DgnManager : public MscBase {
     // What a window or printout shows for a value that could not be read, in the language in
     // use; element rows carry the longer mark.
     static std::string ShownReadError(bool element);
-    // A value as the windows and printouts show it: the language's labels inside the device
-    // type and the automatic restart, its decimal separator and a blank before a unit. The
-    // report keeps the scanner's text.
+    // A value as the windows and printouts show it: the language's words inside the labels of
+    // structured values, the device type, the identity and the automatic restart, its decimal
+    // separator and a blank before a unit. The report keeps the scanner's text.
     static std::string ShownValue(uint16_t id, const std::string& text);
     // A value typed in a window, back in the form the write expects: the device type takes the
     // language's labels and the scanner's.

@@ -1,6 +1,9 @@
 #include "diagnosis/dgn_value_formats.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 namespace DgnValueFormats {
@@ -112,6 +115,58 @@ std::string TdcResolution(const Bytes& datum) {
 
 }  // namespace
 
+std::string ShownLabels(uint16_t id, const std::string& text, const WordLookUp& word) {
+    // The scanner's words inside the labels of its structured values (longer ones first, so a
+    // word never replaces part of a longer one), each with its identifier in the language file.
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"upper limit", "word_upper_limit"},
+        {"dirt limit", "word_dirt_limit"},
+        {"lower limit", "word_lower_limit"},
+        {"TDC resolution", "word_tdc_resolution"},
+        {"table index", "word_table_index"},
+        {"multiplicator", "word_multiplicator"},
+        {"Calib-Distance", "word_calib_distance"},
+        {"RefUpper", "word_ref_upper"},
+        {"RefLower", "word_ref_lower"},
+        {"WinUpper", "word_win_upper"},
+        {"WinDirt", "word_win_dirt"},
+        {"WinLower", "word_win_lower"},
+        {"RatioUpper", "word_ratio_upper"},
+        {"RatioLower", "word_ratio_lower"},
+        {"ratio", "word_ratio"},
+        {"Bright", "word_bright"},
+        {"Dark", "word_dark"},
+        {"Noise", "word_noise"},
+        {"Offset", "word_offset"},
+        {"Tmitte", "word_tmid"},
+        {"Value", "word_value"},
+        {"MV", "word_mean_value"},
+        {"mv", "word_mean_value"},
+    };
+    static const uint16_t kLabelled[] = {15, 17, 18, 19, 20, 21, 23, 24, 36, 39, 49, 50, 51};
+    if (std::find(std::begin(kLabelled), std::end(kLabelled), id) == std::end(kLabelled))
+        return text;
+    const auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    std::string shown = text;
+    for (const auto& [scanner, wordId] : kWords) {
+        const std::string from = scanner;
+        std::string to;
+        for (size_t at = shown.find(from); at != std::string::npos;
+             at = shown.find(from, at + to.size())) {
+            const size_t end = at + from.size();
+            const bool alone = (at == 0 || !isLetter(shown[at - 1])) &&
+                               (end == shown.size() || !isLetter(shown[end]));
+            if (!alone) {
+                to = from;
+                continue;
+            }
+            to = word(wordId, scanner);
+            shown.replace(at, from.size(), to);
+        }
+    }
+    return shown;
+}
+
 std::string Item(const std::string& label, uint16_t value) {
     return "[" + label + ": " + std::to_string(value) + "] ";
 }
@@ -197,9 +252,9 @@ std::string DustToleranceZones(const DgnVQ4Diagnosis::DustToleranceZones& zones)
     std::string text;
     uint16_t start = 0;
     for (const auto& zone : zones) {
-        text += "[ " + std::to_string(start) + ".." + std::to_string(zone.GetRangeEnd()) + "mm: +" +
-                std::to_string(zone.GetToleranceWithDust()) + "mm -" +
-                std::to_string(zone.GetToleranceWithoutDust()) + "mm ] ";
+        text += "[ " + std::to_string(start) + ".." + std::to_string(zone.GetRangeEnd()) +
+                " mm: +" + std::to_string(zone.GetToleranceWithDust()) + " mm -" +
+                std::to_string(zone.GetToleranceWithoutDust()) + " mm ] ";
         start = static_cast<uint16_t>(start + zone.GetRangeEnd() + 1);
     }
     return text;

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "diagnosis/dgn_vq4_diagnosis.h"
 
-// Text forms of the scanner's diagnosis data, as the operator and the reports see them. Labels
-// and units are fixed English texts. A structured datum whose size is not the expected one
-// gives the empty text.
+// Text forms of the scanner's diagnosis data, as the reports keep them: labels and units are the
+// scanner's fixed English texts, which ShownLabels turns into the language's words for the
+// windows. A structured datum whose size is not the expected one gives the empty text.
 namespace DgnValueFormats {
 
 using Bytes = std::vector<uint8_t>;
@@ -16,6 +17,12 @@ using Bytes = std::vector<uint8_t>;
 // The text of a structured datum by diagnosis manager id (12, 15, 17 to 24, 36 to 39, 47 to
 // 51); empty for other ids and for a datum of the wrong size.
 std::string Structured(uint16_t id, const Bytes& datum);
+
+// The language's word by its identifier, given the scanner's word for a language without it.
+using WordLookUp = std::function<std::string(const char* id, const char* scannerWord)>;
+// A structured value (Structured's text of the id) with the scanner's words inside its labels
+// replaced by the language's; symbols such as LED0, V-Ref or R11 stay. Other ids unchanged.
+std::string ShownLabels(uint16_t id, const std::string& text, const WordLookUp& word);
 
 // "[label: value] " for a 16-bit word.
 std::string Item(const std::string& label, uint16_t value);

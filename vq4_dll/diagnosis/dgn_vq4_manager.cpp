@@ -217,7 +217,7 @@ DgnManager::Bytes DgnVQ4Manager::ReadValue(uint16_t id, uint16_t element) {
             break;
         case 29:
             d.ReadScanDuration(word);
-            text = std::to_string(word) + "ms";
+            text = std::to_string(word) + " ms";
             break;
         case 30:
             d.ReadMeasureStartOffset(word);

@@ -92,8 +92,13 @@ int initLanguageDLL(const char* directory, const char* pattern) {
                                "); the texts of " + g_collector->GetSelectedFileName() +
                                " are used",
                            kModule);
+                // The box names the language and the folder; the operator knows no numbers
+                // and no file patterns.
+                const std::string nameId = "language_name_" + number;
+                std::string name = LangReader::GetText("LANGUAGE_DIALOG", nameId);
+                if (name.empty() || name == nameId) name = number;
                 MscDeferredNotice::Add("MESSAGE_MAINPANEL", "MSG_LANGUAGE_FILE_MISSING", "",
-                                       {{number}, {where}});
+                                       {{name}, {std::filesystem::path(directory).string()}});
             }
             for (const LangFileCollector::Unreadable& f : failed) {
                 reportNote("language file " + f.path + " cannot be read (" + f.reason +

@@ -75,7 +75,8 @@ int serviceStoreCoDiCollectionToFile(const char* fileName) {
             return -10;
         }
         {
-            ProgressWindow progress("STORE_CONFIG_TO_FILE");
+            // The service file's own step: the operator asked for no configuration file.
+            ProgressWindow progress("STORE_SERVICE_FILE");
             auto manager = MscSingleInstance<VqCfgConfigManager>::GetUser();
             manager->WriteToStream(out);
         }

@@ -578,7 +578,7 @@ void funcCreateDateString(const char* timeWord, const char* dateWord, const char
     const long minute = time & 0xFF;
     const long month = (date >> 8) & 0xFF;
     const long day = date & 0xFF;
-    std::snprintf(out, 28, "%02ld:%02ld %02ld.%02ld.%ld", hour, minute, day, month, number(year));
+    std::snprintf(out, 28, "%02ld.%02ld.%ld %02ld:%02ld", day, month, number(year), hour, minute);
 }
 
 unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {

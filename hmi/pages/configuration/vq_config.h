@@ -50,7 +50,7 @@ int funcStoreDefinedProtectedArea(int index);
 // the active couple on top, then the library's redraw request is cleared. Nothing while the
 // configuration is not valid.
 void funcLoadAndDisplaySFArea();
-// "hh:mm dd.mm.yyyy" from the decimal texts of a time word (hour high byte, minute low byte), a
+// "dd.mm.yyyy hh:mm" from the decimal texts of a time word (hour high byte, minute low byte), a
 // date word (month high byte, day low byte) and a year; out must hold 28 bytes.
 void funcCreateDateString(const char* timeWord, const char* dateWord, const char* year, char* out);
 

@@ -15,6 +15,7 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
+#include "app/language.h"
 #include "library/library.h"
 #include "pages/measure/measure_state.h"
 #include "plot/plot_widget.h"
@@ -38,18 +39,9 @@ std::string description(const char* id) {
     return text != nullptr ? text : "";
 }
 
-// A number as the language writes it, whatever locale the machine runs in.
-std::string shownNumber(double value, int decimals) {
-    std::string text = QString::number(value, 'f', decimals).toStdString();
-    const char* separator = hmiLibrary().texts.textFromID("LANGUAGE_DIALOG", "decimal_separator");
-    if (separator != nullptr && separator[0] != 0 && separator[1] == 0)
-        std::replace(text.begin(), text.end(), '.', separator[0]);
-    return text;
-}
-
 // The number and, one blank after it, its unit.
 std::string withUnit(double value, int decimals, const std::string& unit) {
-    return shownNumber(value, decimals) + (unit.empty() ? "" : " " + unit);
+    return hmiShownNumber(value, decimals) + (unit.empty() ? "" : " " + unit);
 }
 
 struct ReadOut {
@@ -176,7 +168,7 @@ void updateMotionData() {
         // The blanks keep the bracketed index in one column.
         const char* gap = k >= 100 ? "  " : k >= 10 ? "    " : "      ";
         const std::string label =
-            shownNumber(angle, 2) + unit + gap + "[" + std::to_string(k) + "] ";
+            hmiShownNumber(angle, 2) + unit + gap + "[" + std::to_string(k) + "] ";
         uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label.c_str());
         for (int column = 1; column <= 4; ++column)
             uiSetTableCellVal(

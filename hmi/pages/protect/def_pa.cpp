@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -572,10 +571,8 @@ void refuseSmallCircle(double least) {
         return;
     }
     std::string message = text;
-    char metres[32];
-    std::snprintf(metres, sizeof metres, "%.3f", least);
     if (const size_t at = message.find("%1"); at != std::string::npos)
-        message.replace(at, 2, metres);
+        message.replace(at, 2, hmiShownNumber(least, 3));
     funcShowMessagePanel(headline, message.c_str());
 }
 
@@ -669,11 +666,11 @@ void showCornerRule(CornerRule rule, QPointF corner) {
     const char* moved = hmiLibrary().texts.textFromID("MAIN_PANEL", "PANEL_MAIN_HINT_CORNER_MOVED");
     std::string text = moved != nullptr ? moved : "PANEL_MAIN_HINT_CORNER_MOVED";
     const char* why = hmiLibrary().texts.textFromID("MAIN_PANEL", reason);
-    char where[64];
-    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", corner.x(), corner.y());
+    const std::string because = why != nullptr ? why : reason;
+    const std::string where = hmiShownPoint(corner.x(), corner.y(), 3) + " m";
     if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, where);
     text += " ";
-    text += why != nullptr ? why : reason;
+    text += because;
     funcSetHintText(text.c_str());
 }
 

@@ -47,7 +47,6 @@ TAuthorityDialog::TAuthorityDialog(QWidget* owner)
     authority_combo_ = new QComboBox(this);
     authority_combo_->setObjectName("authority_combo_");
     authority_combo_->setGeometry(142, 10, 168, 24);
-    authority_combo_->setToolTip("Benutzer/User");
     authority_label_->setBuddy(authority_combo_);
 
     password_label_ = new QLabel(this);
@@ -79,6 +78,7 @@ TAuthorityDialog::TAuthorityDialog(QWidget* owner)
     ok_button_->setText(ButtonText("ok"));
     cancel_button_->setText(ButtonText("cancel"));
     authority_label_->setText(vclLangText(kSection, "authority_label_"));
+    authority_combo_->setToolTip(vclLangText(kSection, "authority_combo_"));
     authority_label_->adjustSize();
     password_label_->setText(vclLangText(kSection, "password_label_"));
     password_label_->adjustSize();

@@ -393,8 +393,8 @@ void TAssistConfigDialog::BuildPages() {
     // Tab16: motion outputs.
     p = Page(16);
     nsk_output_motion_ = combo(p, "nsk_output_motion_", 8, 8);
-    nsk_output_motion_2_ = edit(p, "nsk_output_motion_2_", 140, false, 140);
-    nsk_output_motion_3_ = edit(p, "nsk_output_motion_3_", 272, false, 272);
+    nsk_output_motion_2_ = edit(p, "nsk_output_motion_2_", 140, true, 140);
+    nsk_output_motion_3_ = edit(p, "nsk_output_motion_3_", 272, true, 272);
 
     // Tab17: dust reduction by vehicle speed.
     p = Page(17);
@@ -762,8 +762,10 @@ void TAssistConfigDialog::SetAllTexts() {
         {"sk_sf8_creeping_drive_", "sk-data.m.sf8_creeping_drive", None,
          "sk-data.sf8_creeping_drive"},
         {"nsk_output_motion_", "nsk-data.output_motion", None, "nsk-data.output_motion"},
-        {"nsk_output_motion_2_", "nsk-data.output_motion_2", None, "nsk-data.output_motion_2"},
-        {"nsk_output_motion_3_", "nsk-data.output_motion_3", None, "nsk-data.output_motion_3"},
+        {"nsk_output_motion_2_", "nsk-data.output_motion_2", Description,
+         "nsk-data.output_motion_2"},
+        {"nsk_output_motion_3_", "nsk-data.output_motion_3", Description,
+         "nsk-data.output_motion_3"},
         {"sk_dust_vq4_fts_speed_", "sk-data.dust_vq4_fts_speed", None,
          "sk-data.dust_vq4_fts_speed"},
         {"sk_dust_rod_object_size_", "sk-data.dust_rod_object_size", None,
@@ -880,7 +882,8 @@ void TAssistConfigDialog::SetSpeedGridTexts() {
             speed_grid_->setColumnWidth(c, widths[c] + share + (c == 4 ? (room - needed) % 4 : 0));
     }
     for (int r = 1; r < speed_grid_->rowCount(); ++r)
-        setCell(speed_grid_, r, 0, text("CONFIGURATION", "sf.psf_short") + " " + QString::number(r),
+        setCell(speed_grid_, r, 0,
+                text("CONFIGURATION", "sk-data.m.speed_set_short") + " " + QString::number(r),
                 true);
 }
 

@@ -461,7 +461,8 @@ void TConfigDialog::ShowParameterList(QTreeWidgetItem* node) {
         for (QTreeWidgetItem* n = node; n && n != root_node_; n = n->parent())
             path.prepend(n->text(0));
         path.prepend(root_node_->text(0));
-        status_bar_->showMessage(path.join("\\"));
+        // The path as the manuals write menu paths; a backslash reads as a file name.
+        status_bar_->showMessage(path.join(" > "));
         if (const Parameter* group = ParameterOf(node))
             for (const Parameter* member : group->GetMembers()) RequestParameterRow(node, member);
     }

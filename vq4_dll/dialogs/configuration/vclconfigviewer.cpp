@@ -306,6 +306,13 @@ void VqCfgConfigViewer::PrintReport(const std::string& report, QPrinter& printer
             painter.drawText(textLeft, y + metrics.ascent(), s);
             y += step;
         };
+        // The report's title heads its first page, as the other printouts' titles do.
+        QFont bold = font;
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(textLeft, y + metrics.ascent(), vclLangHeadline("PRINT_CONFIG_DIALOG"));
+        painter.setFont(font);
+        y += int(1.6 * fontHeight) + fontHeight;
 
         const QString text = vclFromCp1252(report);
         qsizetype start = 0;

@@ -229,6 +229,13 @@ TPrintPADialog::TPrintPADialog(QWidget* owner, int32_t fieldIndex, VqCfgVq4Confi
     cancel_button_->setText(ButtonText("close"));
     print_button_->setText(ButtonText("print"));
     background_invers_button_->setToolTip(Lang("inverse_button"));
+    // Buttons that show only a picture say in their tips what they do.
+    const std::pair<QAbstractButton*, const char*> tips[] = {
+        {zoom_in_toolbutton_, "zoom_in"},   {zoom_out_toolbutton_, "zoom_out"},
+        {zoom_all_toolbutton_, "zoom_all"}, {show_up_bitbtn_, "show_up"},
+        {show_down_bitbtn_, "show_down"},   {show_left_bitbtn_, "show_left"},
+        {show_right_bitbtn_, "show_right"}, {show_opt_bitbtn_, "show_optimal"}};
+    for (const auto& [button, id] : tips) button->setToolTip(Lang(id));
     fill_color_label_->setText(Lang("fill_color"));
     // The tick labels are only read: they write numbers as the language does.
     vq4graph_->graph()->setDecimalSeparator(QChar::fromLatin1(mscDecimalSeparator()));
@@ -492,21 +499,26 @@ void TPrintPADialog::PrintPage(QPainter& p, const QImage& graph) {
            quietly([&] { return vclFromCp1252(HeaderValue("nsk-data.name")); }));
 
     p.drawImage(QRect(QPoint(X(0.05), Y(0.33)), QPoint(X(0.95), Y(0.76))), graph);
+    // The axes' unit, as the main graph names it.
+    p.drawText(QRect(QPoint(X(0.05), Y(0.76)), QPoint(X(0.95), Y(0.776))),
+               Qt::AlignRight | Qt::AlignTop, vclLangText("MAIN_PANEL", "GRAPH_UNIT"));
 
-    line(Y(0.78), Lang("max_textmsg") + " :");
+    line(Y(0.78), Lang("max_textmsg") + ":");
     ConArea area(vq4graph_->GetContour(FieldName(field)));
     vq4graph_->ConAreaTransWithFaktor(area, true);
     double front = 0, left = 0, right = 0;
     area.GetMaxDistances(front, left, right);
     const auto mm = [](double v) { return QString::number(v, 'f', 0); };
+    // The left distance is a distance, not the x coordinate of the field's left edge.
     line(Y(0.798), Lang("max_front") + ": " + mm(front) + "     " + Lang("max_left") + ": " +
-                       mm(left) + "     " + Lang("max_right") + ": " + mm(right));
+                       mm(std::fabs(left)) + "     " + Lang("max_right") + ": " +
+                       mm(std::fabs(right)));
 
     // Range lists: four groups to a line.
     int y = Y(0.834);
     const auto ranges = [&](const char* heading, const std::string& text, bool stepAfter) {
         if (text.empty()) return;
-        line(y, Lang(heading) + " :");
+        line(y, Lang(heading) + ":");
         y = int(y + 0.018 * PH);
         QString current;
         int groups = 0;

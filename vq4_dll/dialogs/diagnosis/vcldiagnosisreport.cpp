@@ -110,7 +110,10 @@ bool WriteLines(const std::string& fileName, const std::vector<std::string>& lin
 std::string AskSaveFile(const std::string& directory) {
     SystemDialogs::FileRequest request;
     request.kind = SystemDialogs::FileRequest::Kind::Save;
-    request.filters = {{"textfiles (*.txt)", "*.txt"}};
+    // Titled and filtered as every other save dialog of the program, in the language in use.
+    request.title = LangReader::GetText("MAIN_PANEL", "file_save_title");
+    request.filters = {
+        {LangReader::GetDescription("file-extentions", "textfiles") + " (*.txt)", "*.txt"}};
     request.defaultExtension = "txt";
     request.initialDirectory = directory;
     request.confirmOverwrite = true;

@@ -52,8 +52,9 @@ std::string DateText();
 // LF. False when the file cannot be opened or written.
 bool WriteLines(const std::string& fileName, const std::vector<std::string>& lines);
 
-// Asks for the file to save a text report in (filter "textfiles (*.txt)|*.txt", extension
-// "txt", overwrite prompt) starting in the folder; empty when cancelled.
+// Asks for the file to save a text report in (the program's save title, the language's filter
+// of text files, extension "txt", overwrite prompt) starting in the folder; empty when
+// cancelled.
 std::string AskSaveFile(const std::string& directory);
 
 // Chooses the printer (the print dialog); tests replace it to print into a PDF file.

@@ -301,6 +301,9 @@ void TVQ4DiagnosisActionDialog::AddRow(const DgnManager::DiagEntry& entry, uint1
         value = DgnManager::ShownReadError(element != 0);
     }
     auto* item = new QTreeWidgetItem(QStringList{vclFromCp1252(name), vclFromCp1252(value)});
+    // A column too narrow for its text elides it: the whole text is then the tool tip.
+    for (int column = 0; column < item->columnCount(); ++column)
+        item->setToolTip(column, item->text(column));
     item->setData(0, kEntryRole, QVariant::fromValue(static_cast<int>(entries_.size())));
     entries_.push_back(copy);
     action_view_->addTopLevelItem(item);
@@ -486,9 +489,11 @@ void TVQ4DiagnosisActionDialog::action_timer_Timer() {
     action_progress_bar_->setValue(percent);
     action_label_->setText(vclFromCp1252(text));
     if (actionThread_ && actionThread_->IsDone()) {
-        if (actionThread_->HasNewValue() && writtenRow_)
+        if (actionThread_->HasNewValue() && writtenRow_) {
             writtenRow_->setText(1, vclFromCp1252(DgnManager::ShownValue(
                                         actionThread_->GetId(), actionThread_->GetValue())));
+            writtenRow_->setToolTip(1, writtenRow_->text(1));
+        }
         writtenRow_ = nullptr;
         StopAndFree(actionThread_);
         change_param_group_box_->setVisible(false);

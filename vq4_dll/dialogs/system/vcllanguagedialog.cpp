@@ -29,7 +29,6 @@ TLanguageDialog::TLanguageDialog(QWidget* owner, uint8_t restartNotice, uint8_t 
     language_combo_ = new QComboBox(language_group_);
     language_combo_->setObjectName("language_combo_");
     language_combo_->setGeometry(20, 30, 247, 24);
-    language_combo_->setToolTip("Benutzer/User");
 
     ok_button_ = new QPushButton(this);
     ok_button_->setObjectName("ok_button_");
@@ -45,6 +44,7 @@ TLanguageDialog::TLanguageDialog(QWidget* owner, uint8_t restartNotice, uint8_t 
     ok_button_->setText(ButtonText("ok"));
     cancel_button_->setText(ButtonText("cancel"));
     language_group_->setTitle(vclLangText(kSection, "language_group_"));
+    language_combo_->setToolTip(vclLangText(kSection, "language_combo_"));
 
     FillList();
 

@@ -44,8 +44,9 @@ TOkCancelDialog::TOkCancelDialog(QWidget* owner)
     cancel_button_->setGeometry(426, 108, 109, 28);
 
     setWindowTitle(vclLangHeadline(kSection));
-    ok_button_->setText(ButtonText("ok"));
-    cancel_button_->setText(ButtonText("cancel"));
+    // Every text of the window ends in a yes-or-no question: the buttons answer it.
+    ok_button_->setText(ButtonText("yes"));
+    cancel_button_->setText(ButtonText("no"));
 
     connect(ok_button_, &QPushButton::clicked, this,
             [this] { Handle([this] { ok_button_Click(); }); });

@@ -94,11 +94,11 @@ TProgressDialog::TProgressDialog(QWidget* owner, const std::string& actionId)
     progress_action_->setValue(0);
     progress_action_->setTextVisible(false);
 
-    Label_0P = new QLabel("0%", this);
+    Label_0P = new QLabel("0 %", this);
     Label_0P->setObjectName("Label_0P");
     Label_0P->setGeometry(18, 89, 32, 18);
     Label_0P->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label_100p = new QLabel("100%", this);
+    Label_100p = new QLabel("100 %", this);
     Label_100p->setObjectName("Label_100p");
     Label_100p->setGeometry(473, 89, 40, 18);
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -251,6 +253,14 @@ std::optional<std::string> VclSystemDialogs::AskFile(const FileRequest& request)
         if (!request.initialDirectory.empty())
             dialog->setDirectory(pathText(request.initialDirectory));
         if (!request.fileName.empty()) dialog->selectFile(pathText(request.fileName));
+        // Size, type and date are read whole; the name takes the room that is left.
+        if (auto* files = dialog->findChild<QTreeView*>("treeView")) {
+            QHeaderView* head = files->header();
+            head->setStretchLastSection(false);
+            for (int c = 0; c < head->count(); ++c)
+                head->setSectionResizeMode(
+                    c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        }
         const bool chosen = dialog->exec() == QDialog::Accepted;
         if (alive.isNull()) return std::nullopt;
         std::optional<std::string> path;

@@ -1,6 +1,8 @@
 #include "dialogs/system/vclversiondialog.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -202,6 +204,16 @@ void TVersionDialog::SetTexts() {
          {program_label_, version_label_, dll_version_label_, copyright_label_, cvi_label_})
         l->clear();
     program_label_->setText(vclLangHeadline("MAIN_PANEL"));
+    // The name may break between its words, never inside one ("VQ4-" at a line end): a word
+    // longer than the line makes the font smaller.
+    QFont title = program_label_->font();
+    title.setPixelSize(17);
+    const int room =
+        application_icon_panel_->width() - aplication_icon_image_->width() - free_panel_->width();
+    for (const QString& word : program_label_->text().split(' ', Qt::SkipEmptyParts))
+        while (title.pixelSize() > 10 && QFontMetrics(title).horizontalAdvance(word) > room)
+            title.setPixelSize(title.pixelSize() - 1);
+    program_label_->setFont(title);
     dll_version_label_->setText(LibraryBuildText(dll_version_));
     cvi_label_->setText(vclLangText(kSection, "cvi_label_"));
     if (!texts.empty()) version_label_->setText(vclFromCp1252(texts[0]));
