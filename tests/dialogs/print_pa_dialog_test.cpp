@@ -18,6 +18,7 @@
 #include "dialogs/contour/vclprintpadialog.h"
 #include "dialogs_test_util.h"
 #include "foundation/startup.h"
+#include "platform/system_dialogs.h"
 #include "plot/plot_widget.h"
 #include "support/pdf_text.h"
 #include "support/recording_printer.h"
@@ -77,6 +78,10 @@ class PrintPreviewTest : public ::testing::Test {
     cfgtest::World world_;
     std::unique_ptr<dialogs_test::ScopedLanguage> language_;
     std::unique_ptr<cfgtest::TestManager> manager_;
+    std::function<bool(QPrinter&, QWidget*)> savedChooser_ = TPrintPADialog::choosePrinter;
+    std::shared_ptr<SystemDialogs::RecordingProvider> boxes_ =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider provider_{boxes_};
 };
 
 TEST(PrintPreviewFrameTest, WithoutConfigurationManagerNothingOpens) {
@@ -180,7 +185,7 @@ TEST_F(PrintPreviewTest, PrintedPageHoldsHeaderPictureMaximaAndRangeLists) {
         return true;
     };
     const int result = Open(0, [](TPrintPADialog& f) { f.print_button_->click(); });
-    TPrintPADialog::choosePrinter = nullptr;
+    TPrintPADialog::choosePrinter = savedChooser_;
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(fs::exists(pdf));
 
@@ -209,7 +214,7 @@ TEST_F(PrintPreviewTest, PrintedPageCarriesTheLogoBesideTheProgram) {
         return true;
     };
     EXPECT_EQ(Open(0, [](TPrintPADialog& f) { f.print_button_->click(); }), 0);
-    TPrintPADialog::choosePrinter = nullptr;
+    TPrintPADialog::choosePrinter = savedChooser_;
     EXPECT_TRUE(vq4test::PdfHasImage(pdf, logo.width(), logo.height()))
         << RunTool("pdfimages -list '" + pdf.string() + "'");
 }
@@ -244,7 +249,7 @@ TEST_F(PrintPreviewTest, CancelledPrinterChoicePrintsNothing) {
         return false;
     };
     EXPECT_EQ(Open(0, [](TPrintPADialog& f) { f.print_button_->click(); }), 0);
-    TPrintPADialog::choosePrinter = nullptr;
+    TPrintPADialog::choosePrinter = savedChooser_;
     EXPECT_EQ(asked, 1);
 }
 
