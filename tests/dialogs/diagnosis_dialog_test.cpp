@@ -66,6 +66,7 @@ TEST_F(DiagnosisDialogTest, ThePrintedValuesCarryTheRecordHeader) {
     EnterLevel(2);
     ASSERT_EQ(initDiagnosisDialogDLL(), 0);
     const fs::path pdf = dialogs_test::FreshDir("print") / "values.pdf";
+    const auto savedChooser = VclDiagnosisReport::choosePrinter;
     VclDiagnosisReport::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf.string()));
@@ -87,9 +88,12 @@ TEST_F(DiagnosisDialogTest, ThePrintedValuesCarryTheRecordHeader) {
         checked = true;
     });
     EXPECT_EQ(callDiagnosisDialog(), 0);
-    VclDiagnosisReport::choosePrinter = nullptr;
+    VclDiagnosisReport::choosePrinter = savedChooser;
     ASSERT_TRUE(checked);
-    EXPECT_TRUE(dialogs_->Messages().empty());
+    // The one box names the file printed into.
+    const auto told = dialogs_->Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, "The printout was saved as a PDF file:\n" + pdf.string());
     const std::string text = vq4test::RunTool("pdftotext -layout '" + pdf.string() + "' -");
     ExpectRecordHeader(text, title, "VQ4-R", "SN-0042");
     ASSERT_FALSE(rows.empty());
@@ -187,6 +191,7 @@ TEST_F(DiagnosisDialogTest, AtTheMakerLevelEveryReadableValueIsReadInRegistratio
 
 // Prints what the diagnosis values window lists into a PDF file and hands back the rows.
 std::vector<TDiagnosisDialog::Row> PrintValues(const fs::path& pdf) {
+    const auto savedChooser = VclDiagnosisReport::choosePrinter;
     VclDiagnosisReport::choosePrinter = [pdf](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf.string()));
@@ -199,7 +204,7 @@ std::vector<TDiagnosisDialog::Row> PrintValues(const fs::path& pdf) {
         QTest::mouseClick(d.ok_button_, Qt::LeftButton);
     });
     EXPECT_EQ(callDiagnosisDialog(), 0);
-    VclDiagnosisReport::choosePrinter = nullptr;
+    VclDiagnosisReport::choosePrinter = savedChooser;
     return rows;
 }
 
@@ -215,7 +220,8 @@ void ExpectPrintedWhole(const fs::path& pdf, const std::vector<TDiagnosisDialog:
     ASSERT_TRUE(std::regex_search(box, page, std::regex("<page width=\"([0-9.]+)\"")))
         << "no page in " << pdf;
     const double frameRight = 0.98 * std::stod(page[1]);
-    const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<");
+    const std::regex word(
+        "<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<");
     int words = 0;
     for (std::sregex_iterator it(box.begin(), box.end(), word), end; it != end; ++it, ++words)
         EXPECT_LE(std::stod((*it)[1]), frameRight) << "runs past the frame: " << (*it)[2];
@@ -240,7 +246,9 @@ TEST_F(DiagnosisDialogTest, EveryPrintedValueStaysOnThePaperAndWhole) {
     const fs::path pdf = dialogs_test::FreshDir("print") / "values_en.pdf";
     const std::vector<TDiagnosisDialog::Row> rows = PrintValues(pdf);
     ASSERT_EQ(rows.size(), 41u);
-    EXPECT_TRUE(dialogs_->Messages().empty());
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text,
+              "The printout was saved as a PDF file:\n" + pdf.string());
     ExpectPrintedWhole(pdf, rows);
 }
 
@@ -258,7 +266,9 @@ TEST_F(DiagnosisDialogGermanTest, EveryPrintedValueStaysOnThePaperAndWhole) {
     const fs::path pdf = dialogs_test::FreshDir("print") / "values_de.pdf";
     const std::vector<TDiagnosisDialog::Row> rows = PrintValues(pdf);
     ASSERT_EQ(rows.size(), 41u);
-    EXPECT_TRUE(dialogs_->Messages().empty());
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text,
+              "Der Ausdruck wurde als PDF-Datei gespeichert:\n" + pdf.string());
     ExpectPrintedWhole(pdf, rows);
 }
 

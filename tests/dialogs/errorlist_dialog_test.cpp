@@ -62,7 +62,7 @@ class ScannerErrorListTest : public ScannerRigTest {
     }
     void TearDown() override {
         EXPECT_EQ(doneErrorListDialogDLL(), 0);
-        VclDiagnosisReport::choosePrinter = nullptr;
+        VclDiagnosisReport::choosePrinter = savedChooser_;
         ScannerRigTest::TearDown();
     }
     // Opens the window, runs action inside it and closes it.
@@ -76,6 +76,8 @@ class ScannerErrorListTest : public ScannerRigTest {
         EXPECT_EQ(callErrorListDialog(), 0);
         EXPECT_TRUE(ran);
     }
+
+    std::function<bool(QPrinter&, QWidget*)> savedChooser_ = VclDiagnosisReport::choosePrinter;
 };
 
 TEST_F(ScannerErrorListTest, TheListItsTotalTheReportAndThePrintout) {
@@ -99,7 +101,10 @@ TEST_F(ScannerErrorListTest, TheListItsTotalTheReportAndThePrintout) {
     ASSERT_EQ(lines.size(), 8);
     EXPECT_TRUE(lines[0].startsWith("1. ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[7].startsWith("8. ")) << lines[7].toStdString();
-    EXPECT_TRUE(dialogs_->Messages().empty());
+    // The one box names the file printed into.
+    const auto told = dialogs_->Messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, "The printout was saved as a PDF file:\n" + pdf.string());
 
     // The report, its date aside, is the golden file.
     auto report = ReadLines(folder / "errors.txt");
@@ -217,8 +222,10 @@ TEST_F(ScannerErrorListTest, APrintedRecordCarriesItsHeaderAndAnEmptyListSaysSo)
         ASSERT_TRUE(Shown(d, 1));
         QTest::mouseClick(d.print_button_, Qt::LeftButton);
     });
-    // Only the question before the clearing.
-    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+    // The question before the clearing, then the box naming the file printed into.
+    const auto told = dialogs_->Messages();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].text, "The printout was saved as a PDF file:\n" + pdf.string());
     const std::string text = RunTool("pdftotext -layout '" + pdf.string() + "' -");
     ExpectRecordHeader(text, "Error list of the scanner", "VQ4-R", "SN-0042");
     const std::string flat = WithoutBlanks(text);

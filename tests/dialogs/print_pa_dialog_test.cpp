@@ -23,6 +23,7 @@
 #include "dialogs/system/vcltext.h"
 #include "dialogs_test_util.h"
 #include "foundation/startup.h"
+#include "platform/system_dialogs.h"
 #include "plot/plot_widget.h"
 #include "support/number_texts.h"
 #include "support/pdf_text.h"
@@ -83,6 +84,10 @@ class PrintPreviewTest : public ::testing::Test {
     cfgtest::World world_;
     std::unique_ptr<dialogs_test::ScopedLanguage> language_;
     std::unique_ptr<cfgtest::TestManager> manager_;
+    std::function<bool(QPrinter&, QWidget*)> savedChooser_ = TPrintPADialog::choosePrinter;
+    std::shared_ptr<SystemDialogs::RecordingProvider> boxes_ =
+        std::make_shared<SystemDialogs::RecordingProvider>();
+    SystemDialogs::ScopedProvider provider_{boxes_};
 };
 
 TEST(PrintPreviewFrameTest, WithoutConfigurationManagerNothingOpens) {
@@ -186,7 +191,7 @@ TEST_F(PrintPreviewTest, PrintedPageHoldsHeaderPictureMaximaAndRangeLists) {
         return true;
     };
     const int result = Open(0, [](TPrintPADialog& f) { f.print_button_->click(); });
-    TPrintPADialog::choosePrinter = nullptr;
+    TPrintPADialog::choosePrinter = savedChooser_;
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(fs::exists(pdf));
 
@@ -286,7 +291,7 @@ TEST_F(PrintPreviewTest, PrintedPageCarriesTheLogoBesideTheProgram) {
         return true;
     };
     EXPECT_EQ(Open(0, [](TPrintPADialog& f) { f.print_button_->click(); }), 0);
-    TPrintPADialog::choosePrinter = nullptr;
+    TPrintPADialog::choosePrinter = savedChooser_;
     EXPECT_TRUE(vq4test::PdfHasImage(pdf, logo.width(), logo.height()))
         << RunTool("pdfimages -list '" + pdf.string() + "'");
 }
@@ -321,7 +326,7 @@ TEST_F(PrintPreviewTest, CancelledPrinterChoicePrintsNothing) {
         return false;
     };
     EXPECT_EQ(Open(0, [](TPrintPADialog& f) { f.print_button_->click(); }), 0);
-    TPrintPADialog::choosePrinter = nullptr;
+    TPrintPADialog::choosePrinter = savedChooser_;
     EXPECT_EQ(asked, 1);
 }
 

@@ -212,7 +212,9 @@ TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfi
                   },
                   &minSF, &maxPSF),
               0);
-    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+    // The one box names the file printed into.
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"The printout was saved as a PDF file:\n" + pdf.string()});
     EXPECT_EQ(minSF, 200);
     EXPECT_EQ(maxPSF, 4000);
 

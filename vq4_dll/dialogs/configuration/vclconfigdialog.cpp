@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -23,6 +22,7 @@
 
 #include "cfgmanager/vq_cfg_config_manager.h"
 #include "dialogs/configuration/vclconfigviewer.h"
+#include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
@@ -88,12 +88,7 @@ void InformationBox(const char* id, const std::string& value) {
 
 }  // namespace
 
-std::function<bool(QPrinter&, QWidget*)> TConfigDialog::choosePrinter = [](QPrinter& printer,
-                                                                           QWidget* parent) {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName("print_dialog_");
-    return dialog.exec() == QDialog::Accepted;
-};
+std::function<bool(QPrinter&, QWidget*)> TConfigDialog::choosePrinter = VclPrintChoice::Ask;
 
 TConfigDialog::EX_CannotCreateDialog::EX_CannotCreateDialog()
     : EX_Base("TConfigDialog::EX_CannotCreateDialog") {
@@ -972,5 +967,8 @@ void TConfigDialog::print_button_Click() {
         printed = true;
         return 0;
     });
-    if (!printed) ReportFailure();
+    if (printed)
+        VclPrintChoice::TellPrinted(printer);
+    else
+        ReportFailure();
 }

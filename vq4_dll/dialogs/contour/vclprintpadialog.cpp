@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "contour/con_vq4_areas.h"
 #include "diagnosis/dgn_manager.h"
+#include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vclprintlogo.h"
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
@@ -131,12 +131,7 @@ std::string UpToZero(std::string s) {
 
 }  // namespace
 
-std::function<bool(QPrinter&, QWidget*)> TPrintPADialog::choosePrinter = [](QPrinter& printer,
-                                                                            QWidget* parent) {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName("print_dialog_");
-    return dialog.exec() == QDialog::Accepted;
-};
+std::function<bool(QPrinter&, QWidget*)> TPrintPADialog::choosePrinter = VclPrintChoice::Ask;
 
 TPrintPADialog::TPrintPADialog(QWidget* owner, int32_t fieldIndex, VqCfgVq4ConfigManager* manager)
     : VclDialogBase(owner, "src\\vclprintpadialog.cpp",
@@ -378,7 +373,7 @@ void TPrintPADialog::background_invers_button_Click() {
 void TPrintPADialog::print_button_Click() {
     QPrinter printer(QPrinter::HighResolution);
     if (!choosePrinter(printer, this)) return;
-    Print(printer);
+    if (Print(printer)) VclPrintChoice::TellPrinted(printer);
 }
 
 void TPrintPADialog::cancel_button_Click() {
@@ -393,20 +388,21 @@ std::string TPrintPADialog::HeaderValue(const std::string& name) {
     return UpToZero(text);
 }
 
-void TPrintPADialog::Print(QPrinter& printer) {
+bool TPrintPADialog::Print(QPrinter& printer) {
     QApplication::processEvents();
     auto* graph = findChild<TVQ4Graph*>("vq4graph_");
     if (!graph) {
         QApplication::beep();
         QMessageBox::critical(this, windowTitle(), "vq4graph_ not found");
-        return;
+        return false;
     }
     const QImage shot = graph->grab().toImage();
     QPainter painter;
     try {
         if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
         PrintPage(painter, shot);
-        painter.end();
+        if (!painter.end()) throw std::runtime_error("the page cannot be finished");
+        return true;
     } catch (...) {
         // No half page goes to the printer.
         if (painter.isActive()) printer.abort();
@@ -416,6 +412,7 @@ void TPrintPADialog::Print(QPrinter& printer) {
         box.setObjectName("print_message");
         vclFitCaption(box);
         box.exec();
+        return false;
     }
 }
 

@@ -36,7 +36,8 @@ class TPrintPADialog : public VclDialogBase {
     static std::string RunName(int run) { return "RCS" + std::to_string(run); }
 
     // Prints the page; on a failure the page is ended and "msg_error_print" shown.
-    void Print(QPrinter& printer);
+    // True when the page went whole to the printer; a failure is told in a box.
+    bool Print(QPrinter& printer);
 
     QToolBar* printpa_toolbar_;
     QComboBox* selected_pa_combobox_;

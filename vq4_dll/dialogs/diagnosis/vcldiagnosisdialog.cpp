@@ -8,6 +8,7 @@
 
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/diagnosis/vcldiagnosisviewer.h"
+#include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vcltext.h"
 #include "platform/system_dialogs.h"
 
@@ -125,6 +126,7 @@ void TDiagnosisDialog::print_button_Click() {
     if (!VclDiagnosisReport::choosePrinter(printer, this)) return;
     try {
         viewer_->Print(printer);
+        VclPrintChoice::TellPrinted(printer);
     } catch (...) {
         SystemDialogs::MessageRequest box;
         box.caption = vclToCp1252(windowTitle());

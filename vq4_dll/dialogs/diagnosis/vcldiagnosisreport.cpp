@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "authority/ath_interface.h"
 #include "diagnosis/dgn_manager.h"
 #include "dialogs/system/vclguiservices.h"
+#include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vclprintlogo.h"
 #include "dialogs/system/vclprogressviewer.h"
 #include "dialogs/system/vcltext.h"
@@ -120,11 +120,7 @@ std::string AskSaveFile(const std::string& directory) {
     return SystemDialogs::AskFile(request).value_or(std::string());
 }
 
-std::function<bool(QPrinter&, QWidget*)> choosePrinter = [](QPrinter& printer, QWidget* parent) {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName("print_dialog_");
-    return dialog.exec() == QDialog::Accepted;
-};
+std::function<bool(QPrinter&, QWidget*)> choosePrinter = VclPrintChoice::Ask;
 
 Page PageOf(QPainter& painter) {
     return Page{painter.device()->width(), painter.device()->height()};

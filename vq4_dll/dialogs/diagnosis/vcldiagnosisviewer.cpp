@@ -160,7 +160,7 @@ void VqDgnDiagnosisViewer::Print(QPrinter& printer) {
                 y += step;
             }
         }
-        painter.end();
+        if (!painter.end()) throw std::runtime_error("the record cannot be finished");
     } catch (...) {
         // No half record goes to the printer.
         if (painter.isActive()) printer.abort();

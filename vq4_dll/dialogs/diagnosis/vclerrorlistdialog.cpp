@@ -8,6 +8,7 @@
 #include "authority/ath_interface.h"
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/diagnosis/vclerrorlistviewer.h"
+#include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
@@ -190,7 +191,7 @@ void TErrorListDialog::save_button_Click() {
 void TErrorListDialog::print_button_Click() {
     QPrinter printer(QPrinter::HighResolution);
     if (!VclDiagnosisReport::choosePrinter(printer, this)) return;
-    viewer_->PrintErrorList(printer);
+    if (viewer_->PrintErrorList(printer)) VclPrintChoice::TellPrinted(printer);
 }
 
 void TErrorListDialog::close_button_Click() {

@@ -176,7 +176,7 @@ void VqDgnVQ4ErrorListViewer::SaveErrorList(std::string fileName) {
     }
 }
 
-void VqDgnVQ4ErrorListViewer::PrintErrorList(QPrinter& printer) {
+bool VqDgnVQ4ErrorListViewer::PrintErrorList(QPrinter& printer) {
     QPainter painter;
     try {
         const std::vector<std::string> record =
@@ -231,10 +231,12 @@ void VqDgnVQ4ErrorListViewer::PrintErrorList(QPrinter& printer) {
             }
             y += 0.6 * fh;
         }
-        painter.end();
+        if (!painter.end()) throw std::runtime_error("the list cannot be finished");
+        return true;
     } catch (...) {
         if (painter.isActive()) printer.abort();
         if (painter.isActive()) painter.end();
         ShowError("msg_error_error_print");
+        return false;
     }
 }

@@ -24,7 +24,8 @@ class VqDgnErrorListViewer : public MscBase {
     virtual void LoadErrorList() { throw EX_PureVirtualFunctionCalled(""); }
     virtual void DeleteErrorList() { throw EX_PureVirtualFunctionCalled(""); }
     virtual void SaveErrorList(std::string) { throw EX_PureVirtualFunctionCalled(""); }
-    virtual void PrintErrorList(QPrinter&) { throw EX_PureVirtualFunctionCalled(""); }
+    // True when the list went whole to the printer; a failure is told in a box.
+    virtual bool PrintErrorList(QPrinter&) { throw EX_PureVirtualFunctionCalled(""); }
 
     // Shows the window modally (on the GUI thread).
     void ShowDialog();
@@ -58,7 +59,7 @@ class VqDgnVQ4ErrorListViewer : public VqDgnErrorListViewer {
     void LoadErrorList() override;
     void DeleteErrorList() override;
     void SaveErrorList(std::string fileName) override;
-    void PrintErrorList(QPrinter& printer) override;
+    bool PrintErrorList(QPrinter& printer) override;
 
   private:
     // The header lines of the report: (text, line factor) for serial number and software

@@ -20,6 +20,7 @@
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
+#include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vclprintlines.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
@@ -369,14 +370,14 @@ void TVQ4StatusInfoDialog::print_button_Click() {
     try {
         QPrinter printer(QPrinter::HighResolution);
         if (!VclDiagnosisReport::choosePrinter(printer, this)) return;
-        PrintList(printer);
+        if (PrintList(printer)) VclPrintChoice::TellPrinted(printer);
     } catch (...) {
         ShowFailure("Error 'print data' (1)", SystemDialogs::Icon::Information,
                     SystemDialogs::Modality::System);
     }
 }
 
-void TVQ4StatusInfoDialog::PrintList(QPrinter& printer) {
+bool TVQ4StatusInfoDialog::PrintList(QPrinter& printer) {
     QPainter painter;
     try {
         if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
@@ -421,12 +422,14 @@ void TVQ4StatusInfoDialog::PrintList(QPrinter& printer) {
                 }
             }
         }
-        painter.end();
+        if (!painter.end()) throw std::runtime_error("the list cannot be finished");
+        return true;
     } catch (...) {
         if (painter.isActive()) printer.abort();
         if (painter.isActive()) painter.end();
         ShowFailure("Error 'print data' ", SystemDialogs::Icon::Information,
                     SystemDialogs::Modality::System);
+        return false;
     }
 }
 

@@ -84,8 +84,9 @@ class TVQ4StatusInfoDialog : public VclDialogBase {
     void print_button_Click();
     void save_button_Click();
 
-    // Prints the list on the printer; a failure aborts the job and shows its message.
-    void PrintList(QPrinter& printer);
+    // Prints the list on the printer; a failure aborts the job and shows its message. True when
+    // the list went whole to the printer.
+    bool PrintList(QPrinter& printer);
     // Writes the list as a text file (code page 1252, LF line ends), replacing the file; a file
     // that cannot be written shows its message.
     void WriteListToFile(const std::string& fileName);
