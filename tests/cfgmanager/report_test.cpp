@@ -192,7 +192,7 @@ TEST(ReportRulesTest, StructureLeftOutKeepsItsMembers) {
     EXPECT_THAT(report, Not(HasSubstr("GROUP:")));
     EXPECT_THAT(report, Not(HasSubstr("HIDDEN")));
     // The lines met since the last heading share one column.
-    EXPECT_THAT(report, HasSubstr("\n    GROUP.FIRST: 7 \nLONGER_NAME    : 0 \n"));
+    EXPECT_THAT(report, HasSubstr("\n    GROUP.FIRST: 7\nLONGER_NAME    : 0\n"));
 }
 
 }  // namespace

@@ -374,6 +374,9 @@ TEST_F(ExportsTest, DiagnosisValueByName) {
     EXPECT_EQ(vqDgnGetDiagnosisValue("softwareVersion", 0, text, sizeof text), 0);
     EXPECT_STREQ(text, "0123");
     EXPECT_EQ(vqDgnGetDiagnosisValue("nothing", 0, text, sizeof text), -1);
+    // Beyond the identity a value is read only with the right of the diagnosis file.
+    EXPECT_EQ(vqDgnGetDiagnosisValue("vqID", 1, text, sizeof text), -6);
+    Control().SetCurrentLevel(3);
     EXPECT_EQ(vqDgnGetDiagnosisValue("vqID", 1, text, sizeof text), -1);
 }
 
@@ -402,6 +405,10 @@ TEST_F(ExportsTest, DistancesAndFeatureWords) {
     EXPECT_EQ(vqReadSFDistanceValues(&minSF, nullptr), 0);
     EXPECT_EQ(minSF, 150);
     EXPECT_EQ(Status().GetMaxPSFDistance(), 3000);
+    // The limits the connected scanner reported are changed only with the production right.
+    EXPECT_EQ(vqDgnSetSFDistances(100, 0x10000 + 5000), -6);
+    EXPECT_EQ(Status().GetMaxPSFDistance(), 3000);
+    Control().SetCurrentLevel(5);
     EXPECT_EQ(vqDgnSetSFDistances(100, 0x10000 + 5000), 0);
     EXPECT_EQ(Status().GetMaxPSFDistance(), 5000);
     EXPECT_EQ(vqDgnSetMaxPSFDistance(12000), 0);

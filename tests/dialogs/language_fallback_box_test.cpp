@@ -44,8 +44,9 @@ TEST(LanguageFallbackBoxTest, SaysInTheOtherLanguageWhichFileCannotBeReadOrIsMis
     const Case cases[] = {
         {1, "vq4language_english.cfg", "Die Sprachdatei", "language_unreadable_english.png"},
         {2, "vq4language_german.cfg", "The language file", "language_unreadable_german.png"},
-        {1, "vq4language_english.cfg", "Die Datei der gew", "language_missing_english.png", true},
-        {2, "vq4language_german.cfg", "The file of the chosen language",
+        {1, "vq4language_english.cfg", "Die Sprachdatei f\xfcr Englisch, die gew",
+         "language_missing_english.png", true},
+        {2, "vq4language_german.cfg", "The language file for German, the chosen language",
          "language_missing_german.png", true},
     };
     for (const Case& c : cases) {
@@ -83,8 +84,8 @@ TEST(LanguageFallbackBoxTest, SaysInTheOtherLanguageWhichFileCannotBeReadOrIsMis
         EXPECT_EQ(initLanguageDLL(dir.c_str(), "vq4language_*.cfg"), 0);
         poll.stop();
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.expected))) << text.toStdString();
-        // A damaged file is named; for a missing one, where it was looked for.
-        const fs::path named = c.removed ? dir / "vq4language_*.cfg" : dir / c.damaged;
+        // A damaged file is named; for a missing one, the folder it was looked for in.
+        const fs::path named = c.removed ? dir : dir / c.damaged;
         EXPECT_TRUE(text.contains(QString::fromStdString(named.string()))) << text.toStdString();
         EXPECT_EQ(doneLanguageDLL(), 0);
     }
