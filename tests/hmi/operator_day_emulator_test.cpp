@@ -147,9 +147,9 @@ TEST_F(TransferEmulatorTest, TheScannersOwnConfigurationGoesBackAfterTheAssistan
         // The demo scanner restarts by hand but starts automatically: the assistant corrects the
         // start-up and says what it changed; OK took it like the operator's own change.
         ASSERT_EQ(1u, boxes.size());
-        EXPECT_THAT(
-            boxes[0],
-            HasSubstr("'Start-up' from 'Automatic start' to 'Start with restart interlock'"));
+        EXPECT_THAT(boxes[0], HasSubstr("\xE2\x80\x9CStart-up\xE2\x80\x9D from \xE2\x80\x9C"
+                                        "Automatic start\xE2\x80\x9D to "
+                                        "\xE2\x80\x9CStart with restart interlock\xE2\x80\x9D"));
         EXPECT_EQ("1", parameter("SK-DATA.STARTING_TYPE"));
         boxes.clear();
 

@@ -446,6 +446,10 @@ TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhe
 
     for (int item : withARight) {
         SCOPED_TRACE(hmiMenuName(item));
+        // Help offers only the manuals shipped beside the program.
+        int visible = 1;
+        uiGetMenuBarAttribute(bar(), item, UI_ATTR_VISIBLE, &visible);
+        if (visible == 0) continue;
         ASSERT_TRUE(offerWithItsRight(item));
         // The same rule dims the item.
         rights.all = true;
