@@ -38,7 +38,8 @@ std::mutex& Mutex() {
 
 // This process's own records: they hold also where the file cannot be written.
 std::map<uint32_t, Record>& Records() {
-    static std::map<uint32_t, Record> records;
+    // Never destroyed: a done call at exit may still settle a record.
+    static auto& records = *new std::map<uint32_t, Record>;
     return records;
 }
 
