@@ -1,6 +1,7 @@
 // The configuration exports against the scanner emulator on a pty: load, change and store with
 // the operator's confirmation, the stores of protective fields, the scanner's standard
 // configuration, and a scanner unplugged in the middle of a store.
+#include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -417,8 +418,9 @@ TEST_F(TransferTest, StandardConfigurationOfTheScanner) {
 TEST_F(TransferTest, LinePulledDuringTheEchoKeepsTheScannersConfiguration) {
     ASSERT_EQ(vqCfgSetParameter("SK-DATA.STARTING_TYPE", "1", 0), 1);
     ptkTiming().defaultAckWaitMs = 300;
-    ptkTiming().checkIntervalMs = 20;
-    ptkTiming().checkRounds = 5;
+    // The link reads these while it runs.
+    std::atomic_ref<uint32_t>(ptkTiming().checkIntervalMs).store(20);
+    std::atomic_ref<uint32_t>(ptkTiming().checkRounds).store(5);
     VqCfgVQ4ConfigData::GetTiming().longWaitMs = 300;
     LinkRig* line = rig.get();
     g_whileShown = [line] { line->Emulator().SetLinePulled(true); };

@@ -1,5 +1,6 @@
 // Transfer of the VQ4 image over the real link to the scanner emulator on a pseudo terminal.
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -327,8 +328,9 @@ TEST_F(TransferTest, EachLineSessionBeginsItsReadsWithARefusal) {
     EXPECT_EQ(transferIds(), (std::vector<uint8_t>{0x35, 0x30, 0x34, 0x30, 0x34}));
 
     // The line is pulled until the link has given it up, and put back.
-    ptkTiming().checkIntervalMs = 20;
-    ptkTiming().checkRounds = 5;
+    // The link reads these while it runs.
+    std::atomic_ref<uint32_t>(ptkTiming().checkIntervalMs).store(20);
+    std::atomic_ref<uint32_t>(ptkTiming().checkRounds).store(5);
     const uint64_t session = MscSingleInstance<PtkInterface>::GetUser()->GetLineSession();
     rig_.Emulator().SetLinePulled(true);
     ASSERT_TRUE(vq4test::WaitUntil([&] {

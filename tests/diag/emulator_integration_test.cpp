@@ -173,6 +173,8 @@ TEST_F(EmulatorTest, IdentityNameAndTitle) {
     EXPECT_EQ(vqDgnCompareVQID(), 0);  // another scanner on the line
 
     char value[64];
+    // Values beyond the identity shown at every level need the diagnosis right.
+    EnterLevel5();
     EXPECT_EQ(vqDgnGetDiagnosisValue("vqID", 0, value, sizeof value), 0);
     EXPECT_STREQ(value, "CRC: 4660  #: SN2");
     EXPECT_EQ(vqDgnGetDiagnosisValue("softwareVersion", 0, value, sizeof value), 0);

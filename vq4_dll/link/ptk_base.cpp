@@ -1,5 +1,7 @@
 #include "link/ptk_base.h"
 
+#include <atomic>
+
 #include "link/com_serial_itf.h"
 #include "link/ptk_interface.h"
 #include "link/ptk_timing.h"
@@ -96,9 +98,10 @@ void PtkBase::CheckConnectionThread::Run() {
         while (!IsStopRequested()) {
             frameSeen_ = false;
             bool seen = false;
-            uint32_t rounds = ptkTiming().checkRounds;
+            // Tests shorten the timing while the link runs.
+            uint32_t rounds = std::atomic_ref<uint32_t>(ptkTiming().checkRounds).load();
             for (uint32_t i = 0; i < rounds && !IsStopRequested(); ++i) {
-                Wait(ptkTiming().checkIntervalMs);
+                Wait(std::atomic_ref<uint32_t>(ptkTiming().checkIntervalMs).load());
                 if (frameSeen_.load()) {
                     seen = true;
                     ReportLinkUp();
