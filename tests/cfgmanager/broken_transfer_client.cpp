@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "support/wait.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/coninterface.h"
 #include "vq4/dgninterface.h"
@@ -48,16 +49,12 @@ void OnConfirm(short* flags) {
         std::rename("echo-shown.tmp", "echo-shown");
     }
     if (g_exitInCallback) std::exit(0);
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Holds the echo open until the test kills the process.
+    for (;;) ::pause();
 }
 
 bool Connected() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-        if (stsIsConnect() == 1) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return vq4test::WaitUntil([] { return stsIsConnect() == 1; }, std::chrono::seconds(60));
 }
 
 std::string StartingType() {

@@ -426,8 +426,9 @@ class LineTap {
                     passOn(scanner_, buffer, static_cast<size_t>(n));
                 }
             } else if (p[0].revents & (POLLHUP | POLLERR)) {
-                // The program has closed its end for a moment.
-                ::usleep(2000);
+                // The program has closed its end for a moment: serve the scanner's end alone
+                // until it opens again, as a closed end reports itself at every look.
+                ::poll(&p[1], 1, 20);
             }
             if (p[1].revents & POLLIN) {
                 const ssize_t n = ::read(scanner_, buffer, sizeof buffer);
