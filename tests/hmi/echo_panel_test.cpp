@@ -4,6 +4,7 @@
 // With VQ4_SCREENSHOT_DIR set, pictures of the panel in English and German are saved there.
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -210,7 +211,7 @@ TEST_F(EchoPanelTest, ShowsTheEchoedFieldAndReturnsTheOperatorsAnswer) {
 // the refusal too: accepting what the scanner holds stays a deliberate click.
 TEST_F(EchoPanelTest, ReturnAndEscapeRefuseTheEcho) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         bool closedByKey = false;
         QWidget* focus = nullptr;
         QWidget* cancel = nullptr;

@@ -1,6 +1,7 @@
 // The message panel, the message texts, the language of the panel texts and the paths of the
 // configuration files.
 
+#include <QKeySequence>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -90,7 +91,7 @@ TEST_F(MainPanelTest, TheCloseBoxEndsTheWaitLikeTheOkButton) {
 // Return and Escape end a message as its OK button does; the button has the focus.
 TEST_F(MainPanelTest, ReturnAndEscapeDismissAMessage) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         QWidget* focus = nullptr;
         QWidget* ok = nullptr;
         bool stillOpen = false;

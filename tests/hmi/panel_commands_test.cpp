@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -810,7 +811,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
         int activeAfter;
     } cases[] = {{Qt::Key_Return, 2}, {Qt::Key_Enter, 3}, {Qt::Key_Escape, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key));
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         choose(MENU_MAIN_PROTECT_SELECT_AREA);
         ASSERT_GT(protectPageState().panelPaSelect, 0);
         QWidget* list = uiGetCtrlWidget(protectPageState().panelPaSelect, PANEL_PA_RING);

@@ -4,6 +4,7 @@
 // Escape closes every popup. The main window stays: Escape never ends the program.
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -119,7 +120,7 @@ TEST_F(ProgramWindowKeysTest, ReturnNeverErasesAndEscapeClosesEveryPopup) {
         for (const ProgramWindow& w : windows()) {
             SCOPED_TRACE(w.name);
             for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-                SCOPED_TRACE(QTest::toString(key));
+                SCOPED_TRACE(QKeySequence(key).toString().toStdString());
                 const Outcome out = w.open([key](QWidget* window) { PressIn(window, key); });
                 EXPECT_TRUE(out.closedByKey);
                 EXPECT_EQ(out.answer, key == Qt::Key_Return ? w.returnAnswer : w.escapeAnswer);
