@@ -30,7 +30,7 @@ function(vq4_add_gtest name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set(_env "VQ4_SOURCE_DIR=${PROJECT_SOURCE_DIR};VQ4_BINARY_DIR=${CMAKE_BINARY_DIR};VQ4_CONFIG_FILES=${CMAKE_BINARY_DIR}/bin/config_files")
   if(T_GUI)
-    # Qt and fontconfig keep process-lifetime caches that LeakSanitizer would report.
+    # fontconfig keeps process-lifetime caches that LeakSanitizer would report.
     list(APPEND _env "QT_QPA_PLATFORM=offscreen"
          "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
