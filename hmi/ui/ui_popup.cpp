@@ -3,16 +3,22 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTreeView>
 #include <algorithm>
 
 #include "ui/ui_internal.h"
 #include "ui/ui_runtime.h"
+#include "windowfit/window_fit.h"
 
 using namespace vq4ui::detail;
 
@@ -40,6 +46,49 @@ QWidget* popupParent() {
     if (Panel* p = findPanel(rt().activePanel); p != nullptr && !p->window.isNull())
         return p->window->window();
     return nullptr;
+}
+
+// Qt's file list writes sizes and dates in the system's locale; this one writes them in the
+// program's, so a German operator reads "47,9 KiB" and German dates on any system.
+class ProgramLocaleFiles : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files == nullptr || role != Qt::DisplayRole)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1 && !files->isDir(source))
+            return QLocale().formattedDataSize(files->size(source));
+        if (index.column() == 3)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Size, type and date are read whole; the name takes the room that is left, and the dialog
+// widens (within the screen) as far as the longest name of a folder needs once it is listed.
+void fitFileColumns(QFileDialog& dialog) {
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (files == nullptr) return;
+    QHeaderView* head = files->header();
+    head->setStretchLastSection(false);
+    for (int c = 0; c < head->count(); ++c)
+        head->setSectionResizeMode(c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    if (model == nullptr) return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [&dialog, files, head] {
+        // The view's own measure of a column's cells (public only on the base class).
+        const QAbstractItemView* cells = files;
+        int needed = 0;
+        for (int c = 0; c < head->count(); ++c)
+            if (!head->isSectionHidden(c))
+                needed += std::max(head->sectionSizeHint(c), cells->sizeHintForColumn(c));
+        const int missing = needed - files->viewport()->width();
+        if (missing <= 0) return;
+        dialog.resize(dialog.width() + missing, dialog.height());
+        vq4fit::fitToScreen(&dialog);
+    });
 }
 
 // "*.cfg;*.txt" -> "*.cfg *.txt" as the file dialog wants it, plus "all files".
@@ -114,6 +163,7 @@ int uiFileSelectPopup(const char* defaultDirectory, const char* defaultFileName,
                                 : start + QLatin1Char('/') + QFile::decodeName(defaultFileName);
     QFileDialog dialog(popupParent(), toQ(title), start, dialogFilter(filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setProxyModel(new ProgramLocaleFiles(&dialog));
     if (mode == UI_FILE_SAVE) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -121,6 +171,7 @@ int uiFileSelectPopup(const char* defaultDirectory, const char* defaultFileName,
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    fitFileColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return UI_FILE_NONE;
     const QString chosen = dialog.selectedFiles().first();
     *path = QFile::encodeName(chosen).toStdString();

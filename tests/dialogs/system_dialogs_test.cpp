@@ -26,6 +26,7 @@
 #include "dialogs/system/vclqttranslation.h"
 #include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
+#include "support/number_texts.h"
 #include "text_room.h"
 #include "vq4/mscinterface.h"
 
@@ -184,8 +185,8 @@ TEST_F(SystemDialogsTest, TheFileListWritesDatesInTheProgramsLanguage) {
     EXPECT_EQ(shown.toStdString(), wanted.toStdString());
 }
 
-// The file list's size, type and date are read whole in both languages at the dialog's first
-// size: no cell of those columns and no heading is cut.
+// The file list's name, size, type and date are read whole in both languages once the dialog
+// has listed its folder: no cell and no heading is cut; sizes are written as the language does.
 TEST_F(SystemDialogsTest, TheFileListShowsSizeTypeAndDateWhole) {
     auto dir = dialogs_test::FreshDir("columns");
     std::ofstream(dir / "service_record_of_the_scanner.txt") << std::string(49000, 'x');
@@ -205,6 +206,7 @@ TEST_F(SystemDialogsTest, TheFileListShowsSizeTypeAndDateWhole) {
         r.title = "Open";
         r.initialDirectory = dir.string();
         std::vector<textroom::Cut> cuts;
+        std::string sizes;
         int rows = 0;
         AskFromWorker<QFileDialog, std::optional<std::string>>(
             [&] { return AskFile(r); },
@@ -212,16 +214,20 @@ TEST_F(SystemDialogsTest, TheFileListShowsSizeTypeAndDateWhole) {
                 auto* view = d.findChild<QTreeView*>("treeView");
                 ASSERT_NE(view, nullptr);
                 const QModelIndex root = view->rootIndex();
-                WaitFor([&] { return view->model()->rowCount(root) >= 2; });
-                QApplication::processEvents();
+                // The dialog fits its list once the folder is read: wait for that, then look.
+                WaitFor([&] {
+                    return view->model()->rowCount(root) >= 2 && textroom::CutTexts(&d).empty();
+                });
                 rows = view->model()->rowCount(root);
-                // The view is no window: only its texts count, not a title.
-                for (const textroom::Cut& cut : textroom::CutTexts(view))
-                    if (cut.how != "title") cuts.push_back(cut);
+                cuts = textroom::CutTexts(&d);
+                for (int r = 0; r < rows; ++r)
+                    sizes += view->model()->index(r, 1, root).data().toString().toStdString() + "\n";
                 d.reject();
             });
         EXPECT_GE(rows, 2);
         EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
+        const bool german = std::string(file).find("german") != std::string::npos;
+        EXPECT_TRUE(vq4test::NumberFaults(sizes, german).empty()) << sizes;
     }
     QLocale::setDefault(saved);
     VclQtTranslation::Apply(

@@ -1,10 +1,20 @@
 // Popups: scripted answers, popup panels with their own loop, the standard message box.
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
+#include "dialogs/text_room.h"
+#include "support/number_texts.h"
 #include "ui_test_support.h"
 
 using namespace uitest;
@@ -56,6 +66,88 @@ TEST_F(PopupTest, TheMessageBoxWaitsForTheOperator) {
                                     "e",
                                     "body"));
     EXPECT_TRUE(closed);
+}
+
+// Qt's own texts and numbers in a language, as the program sets them when the operator picks one.
+class QtLanguage {
+  public:
+    explicit QtLanguage(const QLocale& locale) {
+        QLocale::setDefault(locale);
+        if (translator_.load(locale, "qtbase", "_",
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&translator_);
+    }
+    ~QtLanguage() {
+        QCoreApplication::removeTranslator(&translator_);
+        QLocale::setDefault(saved_);
+    }
+    QtLanguage(const QtLanguage&) = delete;
+    QtLanguage& operator=(const QtLanguage&) = delete;
+
+  private:
+    QLocale saved_;
+    QTranslator translator_;
+};
+
+// Runs `look` on the file dialog once it is open, then closes it.
+void WhenTheFileDialogOpens(const std::function<void(QFileDialog&)>& look) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, look] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        look(*dialog);
+        dialog->reject();
+    });
+    poll->start(5);
+}
+
+// The file list at the dialog's first size: name, size, type and date of every file, and every
+// heading, are read whole in both languages; numbers and dates as the language writes them.
+// With VQ4_SCREENSHOT_DIR set, a picture of the dialog in each language is saved there.
+TEST_F(PopupTest, TheFileListShowsEveryColumnWholeInBothLanguages) {
+    const auto dir = std::filesystem::current_path() / "file-list";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "service_record_of_the_scanner.txt") << std::string(49000, 'x');
+    std::ofstream(dir / "vq4_configuration.cfg") << std::string(1200, 'x');
+    const struct {
+        QLocale locale;
+        bool decimalComma;
+    } languages[] = {{QLocale(QLocale::English, QLocale::UnitedKingdom), false},
+                     {QLocale(QLocale::German, QLocale::Germany), true}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.locale.name().toStdString());
+        QtLanguage qt(language.locale);
+        std::vector<textroom::Cut> cuts;
+        std::string cells;
+        int rows = 0;
+        WhenTheFileDialogOpens([&](QFileDialog& d) {
+            auto* view = d.findChild<QTreeView*>("treeView");
+            ASSERT_NE(view, nullptr);
+            const QModelIndex root = view->rootIndex();
+            // The dialog fits its list once the folder is read: wait for that, then look.
+            EXPECT_TRUE(waitFor([&] {
+                return view->model()->rowCount(root) >= 2 && textroom::CutTexts(&d).empty();
+            }));
+            rows = view->model()->rowCount(root);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 1; c < view->model()->columnCount(root); ++c)
+                    cells += view->model()->index(r, c, root).data().toString().toStdString() + "\n";
+            EXPECT_TRUE(view->isVisible());
+            cuts = textroom::CutTexts(&d);
+            if (const char* look = std::getenv("VQ4_SCREENSHOT_DIR"))
+                d.grab().save(QString::fromLocal8Bit(look) + "/file_dialog_" +
+                              language.locale.name() + ".png");
+        });
+        std::string path;
+        EXPECT_EQ(UI_FILE_NONE, uiFileSelectPopup(dir.c_str(), "", "*.cfg;*.txt", "Load",
+                                                  UI_FILE_LOAD, &path));
+        EXPECT_GE(rows, 2);
+        EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
+        for (const auto& fault : vq4test::NumberFaults(cells, language.decimalComma))
+            ADD_FAILURE() << fault.what << ": " << fault.at;
+    }
 }
 
 int endWithCode(int panel, int, int event, void* data, int, int) {

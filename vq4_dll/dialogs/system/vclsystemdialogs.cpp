@@ -23,18 +23,22 @@
 #include "dialogs/system/vclprogressdialog.h"
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
+#include "windowfit/window_fit.h"
 
 using namespace SystemDialogs;
 
 namespace {
 
-// Qt's file list writes the dates of its fourth column in the system's locale; this one writes
-// them in the program's, so month names follow the language the operator chose.
+// Qt's file list writes sizes and dates in the system's locale; this one writes them in the
+// program's, so decimal commas and month names follow the language the operator chose.
 class ProgramLocaleDates : public QIdentityProxyModel {
   public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
         auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == 1 &&
+            !files->isDir(mapToSource(index)))
+            return QLocale().formattedDataSize(files->size(mapToSource(index)));
         if (files && role == Qt::DisplayRole && index.column() == 3)
             return QLocale().toString(files->lastModified(mapToSource(index)),
                                       QLocale::ShortFormat);
@@ -260,6 +264,21 @@ std::optional<std::string> VclSystemDialogs::AskFile(const FileRequest& request)
             for (int c = 0; c < head->count(); ++c)
                 head->setSectionResizeMode(
                     c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+            // Once a folder is listed, the dialog widens (within the screen) for its longest name.
+            if (auto* model = dialog->findChild<QFileSystemModel*>())
+                QObject::connect(model, &QFileSystemModel::directoryLoaded, files,
+                                 [dialog, files, head] {
+                                     const QAbstractItemView* cells = files;
+                                     int needed = 0;
+                                     for (int c = 0; c < head->count(); ++c)
+                                         if (!head->isSectionHidden(c))
+                                             needed += std::max(head->sectionSizeHint(c),
+                                                                cells->sizeHintForColumn(c));
+                                     const int missing = needed - files->viewport()->width();
+                                     if (missing <= 0) return;
+                                     dialog->resize(dialog->width() + missing, dialog->height());
+                                     vq4fit::fitToScreen(dialog);
+                                 });
         }
         const bool chosen = dialog->exec() == QDialog::Accepted;
         if (alive.isNull()) return std::nullopt;
