@@ -327,7 +327,8 @@ int hmiMain(int argc, char** argv) {
             if (!hmiEndRequested() && reportChainFailure(chain) == 1) restart = 0;
             undoDllFunctions(chain);
         } else {
-            if (initMainPanel() >= 0) {
+            // An end asked during the start-up: the main window does not come up only to vanish.
+            if (!hmiEndRequested() && initMainPanel() >= 0) {
                 restoreWindow();
                 uiInstallMainCallback(EventFunctionMainCallback, nullptr);
                 hmiLibrary().dialogs.beginStatusAction("WAIT_FOR_CONNECTION");
@@ -340,9 +341,11 @@ int hmiMain(int argc, char** argv) {
                         if (hmiHooks().mainPanelShown) hmiHooks().mainPanelShown();
                     });
                 }
-                uiDisplayPanel(session().panelMain);
-                if (!hmiEndRequested()) uiRunUserInterface();
-                storeWindow();
+                if (!hmiEndRequested()) {
+                    uiDisplayPanel(session().panelMain);
+                    if (!hmiEndRequested()) uiRunUserInterface();
+                    storeWindow();
+                }
                 uiInstallMainCallback(nullptr, nullptr);
             }
             doneDllFunctions();

@@ -555,9 +555,11 @@ TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages
 
 namespace {
 
-// Where the scroll bar's thumb lies in its groove, as the style draws it.
+// Where the scroll bar's thumb lies in its groove, as it is painted: the groove's place comes from
+// the style, the thumb is what the operator sees in it, a run of pixels clearly darker than the
+// groove (a thumb lighter than its groove is read the wrong way round).
 struct Thumb {
-    int top, bottom, grooveTop, grooveBottom;
+    int top = -1, bottom = -1, grooveTop = 0, grooveBottom = 0;
 };
 Thumb ThumbOf(QScrollBar& bar) {
     QStyleOptionSlider option;
@@ -570,13 +572,29 @@ Thumb ThumbOf(QScrollBar& bar) {
     option.sliderValue = bar.value();
     option.singleStep = bar.singleStep();
     option.pageStep = bar.pageStep();
-    option.upsideDown = bar.invertedAppearance();
-    QStyle* style = bar.style();
-    const QRect thumb =
-        style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-    const QRect groove =
-        style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
-    return {thumb.top(), thumb.bottom(), groove.top(), groove.bottom()};
+    const QRect groove = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarGroove, &bar);
+    const QImage painted = bar.grab().toImage();
+    const double scale = painted.height() / double(bar.height());
+    const int x = int(groove.center().x() * scale);
+    Thumb t{-1, -1, groove.top(), groove.bottom()};
+    int lightest = 0;
+    for (int y = groove.top(); y <= groove.bottom(); ++y)
+        lightest = std::max(lightest, qGray(painted.pixel(x, int(y * scale))));
+    // The longest run of dark pixels; an outline or a shade of a row or two is no thumb.
+    for (int y = groove.top(), runTop = -1; y <= groove.bottom() + 1; ++y) {
+        const bool dark = y <= groove.bottom() &&
+                          qGray(painted.pixel(x, int(y * scale))) <= lightest - 60;
+        if (dark && runTop < 0) runTop = y;
+        if (!dark && runTop >= 0) {
+            if (y - runTop >= 8 && y - runTop > t.bottom - t.top + 1) {
+                t.top = runTop;
+                t.bottom = y - 1;
+            }
+            runTop = -1;
+        }
+    }
+    return t;
 }
 
 // At its smallest size the list needs its scroll bar: the thumb's place and length show which
@@ -599,6 +617,7 @@ void ScrollThroughTheList(TVQ4StatusInfoDialog& d, const std::string& picture) {
     const auto agree = [&](const char* where) {
         SCOPED_TRACE(where);
         const Thumb t = ThumbOf(bar);
+        ASSERT_GE(t.top, 0) << "no thumb is seen in the groove";
         const double groove = t.grooveBottom - t.grooveTop + 1;
         const int shownFrom = -list.visualItemRect(first).top();
         EXPECT_NEAR(t.top - t.grooveTop, groove * shownFrom / content, 3);

@@ -475,7 +475,9 @@ enum class Exchange {
     StatusRequest,     // the status information after the start waits for the answer to a request
     StatusSend,        // the status information sends a request, byte by byte
     ProgressPause,     // the status information's progress window has just opened
-    ServiceFileValues  // the diagnosis values of a service file are read
+    ServiceFileValues,  // the diagnosis values of a service file are read
+    StartupChain,       // a step of the start-up chain begins, the scanner's reading still to come
+    SettingsBox         // a box about an unreadable setting is open as the program starts
 };
 
 struct ExchangeCase {
@@ -616,6 +618,27 @@ TEST_P(EndDuringExchangeTest, NoRequestBeginsAfterTheEndAndNothingIsLoggedAsAFau
         case Exchange::ServiceFileValues:
             endAtRequest(Vq4MessageId::kDiagnosisRead, 5, serviceValuesBegun_);
             break;
+        case Exchange::StartupChain:
+            for (HmiInitStep& step : hmiInitSteps()) {
+                if (std::strcmp(step.name, "authority") != 0) continue;
+                step.run = [this, real = step.run](int argc, char** argv) {
+                    raiseOnce();
+                    return real(argc, argv);
+                };
+            }
+            break;
+        case Exchange::SettingsBox: {
+            // A remembered folder too long for the settings reader. A setting no other test
+            // spoils: the library tells of a value once per file and process.
+            std::ofstream(std::filesystem::path(settingsHome()) / "Tarvo" / "settings.reg",
+                          std::ios::app)
+                << "\n[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram]\n"
+                << "\"LAST_AREA_PATH\"=\"" << std::string(20000, 'x') << "\"\n";
+            windows_.onShow = [this](QWidget* window) {
+                if (qobject_cast<QMessageBox*>(window) != nullptr) raiseOnce();
+            };
+            break;
+        }
     }
     if (c.moment == Exchange::ProgressPause) {
         // The pause the window takes before the reading begins, so that it is seen.
@@ -665,8 +688,9 @@ TEST_P(EndDuringExchangeTest, NoRequestBeginsAfterTheEndAndNothingIsLoggedAsAFau
     EXPECT_TRUE(later.empty()) << c.name << ": " << later.front();
     EXPECT_EQ(shown.size(), shownAtEnd_) << c.name << ": " << shown.back().text;
     EXPECT_TRUE(asked.empty()) << asked.front();
-    if (c.moment == Exchange::ServiceFileValues)
+    if (c.moment == Exchange::ServiceFileValues) {
         EXPECT_FALSE(std::filesystem::exists(serviceFile)) << "a service file without its values";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -675,7 +699,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExchangeCase{"StatusInformationSendsARequest", Exchange::StatusSend},
                       ExchangeCase{"StatusInformationProgressWindow", Exchange::ProgressPause},
                       ExchangeCase{"ServiceFileReadsTheDiagnosisValues",
-                                   Exchange::ServiceFileValues}),
+                                   Exchange::ServiceFileValues},
+                      ExchangeCase{"StartupChainStep", Exchange::StartupChain},
+                      ExchangeCase{"SettingsBoxAtTheStart", Exchange::SettingsBox}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) {
         return std::string(info.param.name);
     });

@@ -64,7 +64,7 @@ struct DocumentRequest {
     std::string directory;
     // Called on the GUI thread when an opener that outlived the wait (answered with 0) ends
     // after all without a viewer, however late; the windows are not held meanwhile.
-    std::function<void()> failedLate;
+    std::function<void()> failedLate = {};
 };
 
 // Result codes of OpenDocument besides 0 (opened); the values of the platform's shell.

@@ -4,8 +4,10 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +39,28 @@ const char* const kSection = "VQStatusInfoDialog";
 const char* const kSource = "src\\vclvq4statusinfodialog.cpp";
 const char* const kPathSetting = "last_diagnosis_path";
 constexpr int kMaxPieces = 100;
+
+// The platform's style paints the thumb lighter than its groove, and operators read the darker
+// rest of the groove as the thumb, the wrong way round: this list's thumb is painted dark on the
+// light groove, in the style's own place and length.
+class DarkThumbStyle : public QProxyStyle {
+  public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar) return;
+        const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        if (thumb.isEmpty()) return;
+        const bool pressed = (option->activeSubControls & SC_ScrollBarSlider) != 0 &&
+                             (option->state & State_Sunken) != 0;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QColor(80, 80, 80));
+        painter->setBrush(pressed ? QColor(96, 96, 96) : QColor(128, 128, 128));
+        painter->drawRoundedRect(QRectF(thumb).adjusted(2.5, 0.5, -2.5, -0.5), 3, 3);
+        painter->restore();
+    }
+};
 
 // A box of the window's failures: the fixed text under the caption of the diagnosis error.
 void ShowFailure(const std::string& text, SystemDialogs::Icon icon,
@@ -285,6 +309,11 @@ void TVQ4StatusInfoDialog::Build() {
     // By pixel: the thumb's place and length show exactly the part of the list in view.
     list_->setUniformRowHeights(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    for (QScrollBar* bar : {list_->verticalScrollBar(), list_->horizontalScrollBar()}) {
+        auto* thumbStyle = new DarkThumbStyle;
+        thumbStyle->setParent(bar);
+        bar->setStyle(thumbStyle);
+    }
     ScrollByKeys();
 
     const auto button = [this](const char* name) {
