@@ -585,6 +585,7 @@ class EndDuringExchangeTest : public HmiTest, public ::testing::WithParamInterfa
     int requestsAtEnd_ = 0;
     size_t windowsAtEnd_ = 0;
     size_t shownAtEnd_ = 0;
+    std::vector<uint8_t> afterEnd_;
 };
 
 }  // namespace
@@ -619,10 +620,19 @@ TEST_P(EndDuringExchangeTest, NoRequestBeginsAfterTheEndAndNothingIsLoggedAsAFau
             endAtRequest(Vq4MessageId::kDiagnosisRead, 5, serviceValuesBegun_);
             break;
         case Exchange::StartupChain:
+            tap_->watch([this](uint8_t byte) {
+                if (ended_.load()) afterEnd_.push_back(byte);
+            });
             for (HmiInitStep& step : hmiInitSteps()) {
                 if (std::strcmp(step.name, "authority") != 0) continue;
+                // The step begins once the end is in force, so that everything the line
+                // carries afterwards began after it.
                 step.run = [this, real = step.run](int argc, char** argv) {
                     raiseOnce();
+                    EXPECT_TRUE(vq4test::WaitUntil([this] {
+                        QCoreApplication::processEvents();
+                        return ended_.load();
+                    }));
                     return real(argc, argv);
                 };
             }
@@ -681,7 +691,11 @@ TEST_P(EndDuringExchangeTest, NoRequestBeginsAfterTheEndAndNothingIsLoggedAsAFau
     ASSERT_TRUE(emu_->WaitIdle());
     EXPECT_EQ(emu_->RequestsReceived() - requestsAtEnd_, 0) << c.name;
     // At most the byte that was on its way when the end came.
-    EXPECT_LE(tap_->written() - bytesAtEnd_, 1u) << c.name;
+    EXPECT_LE(tap_->written() - bytesAtEnd_, 1u) << c.name << ": " << [this] {
+        std::string hex;
+        for (uint8_t b : afterEnd_) hex += " " + std::to_string(b);
+        return hex;
+    }();
     EXPECT_EQ(logLines("error.log"), errorLines) << c.name;
     const std::vector<std::string> later(windows_.names.begin() + windowsAtEnd_,
                                          windows_.names.end());
