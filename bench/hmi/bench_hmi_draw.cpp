@@ -21,11 +21,11 @@
 //    for a frame on this machine, whatever the program does; and the same window repainted
 //    for each frame a thread of its own reads from a line fed 25 frames a second (what reading
 //    a serial line in a thread and showing each frame takes, before any decoding or drawing).
-//  - BM_ProgramBesideBareReader: the two before, the operated program against the demo scanner
-//    and the bare window reading a line, run at once over the same seconds, once on an idle
-//    machine and once beside two busy threads per core: the CPU of each, their ratio and the
-//    frames each painted a second; beside them the bare reading window repainting as much a
-//    frame as the program repaints of its graph.
+//  - BM_ProgramBesideContourWindow: the operated program against the demo scanner and a window
+//    of the bench's own that reads a second demo scanner's line and draws the same live contour
+//    (contour_window.h), run at once over the same seconds, once on an idle machine and once
+//    beside two busy threads per core: the CPU of each, their ratio and the frames each painted
+//    a second.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_draw
 // Without a display it runs on the offscreen platform.
 
@@ -90,6 +90,7 @@
 #include "plot/plot_widget.h"
 #include "program_pages.h"
 #include "ui/ui.h"
+#include "contour_window.h"
 
 extern char** environ;
 
@@ -1052,17 +1053,15 @@ class Watched {
     PaintCounts atStart_;
 };
 
-// The operated program against the demo scanner and the bare window repainted for each frame a
-// thread of its own reads from a fed line (`BM_BareWindowCpuAt25Frames/…/reading_a_line:1`),
-// each in a process of its own, measured over the same seconds: whatever the machine does
-// meanwhile weighs on both alike, and their ratio is what the program adds to reading a line
-// and showing each frame. Beside them the same window repainting as much a frame as the program
-// repaints of its graph (`--bare-reader-area`): the ratio to it is what the program adds to
-// reading a line and showing a frame of that size. Second argument: busy threads per core
-// beside them, in a process of their own. After 5 s, the CPU of each over the run's seconds
-// (VQ4_BENCH_CPU_SECONDS as above) as a share of one core, the ratios, and the frames each
-// painted a second.
-void BM_ProgramBesideBareReader(benchmark::State& state) {
+// The operated program against the demo scanner and, beside it, the floor it is measured
+// against: a window of this bench's own (contour_window.h) reading a second demo scanner's line
+// and drawing the same live contour the same way, with nothing of the program or the library.
+// Each runs in a process of its own over the same seconds, so whatever the machine does
+// meanwhile weighs on both alike; their ratio is what the program adds to reading the line and
+// showing the contour. Second argument: busy threads per core beside them, in a process of
+// their own. After 5 s, the CPU of each over the run's seconds (VQ4_BENCH_CPU_SECONDS as above)
+// as a share of one core, the ratio, and the frames each painted a second.
+void BM_ProgramBesideContourWindow(benchmark::State& state) {
     const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
     const int seconds =
         override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
@@ -1076,8 +1075,8 @@ void BM_ProgramBesideBareReader(benchmark::State& state) {
     ChildEnvironment env(home);
     const std::string emulatorLog = (home / "emulator.log").string();
     const std::string programLog = (home / "program.log").string();
-    const std::string bareLog = (home / "bare.log").string();
-    const std::string areaLog = (home / "bare_area.log").string();
+    const std::string lineLog = (home / "window_scanner.log").string();
+    const std::string windowLog = (home / "window.log").string();
     for (auto _ : state) {
         OperatedProgram operated(env.get(), emulatorLog, programLog);
         watchdog.watch(operated.emulatorPid());
@@ -1085,22 +1084,23 @@ void BM_ProgramBesideBareReader(benchmark::State& state) {
         watchdog.watch(operated.programPid());
         if (!started) return;
         const pid_t program = operated.programPid();
-        // The bare reading window, and the same repainting as much a frame as the program does.
-        FedLine line;
-        FedLine areaLine;
-        if (!line.ok() || !areaLine.ok()) {
-            state.SkipWithError("cannot open a pseudo terminal");
+        // The window's own demo scanner: not in the port map, its line named on its first line.
+        Child scanner((fs::path(g_self).parent_path() / "vq4_emulator").string(),
+                      {"--measure", "40"}, env.get(), lineLog);
+        watchdog.watch(scanner.pid());
+        std::string linePath;
+        if (scanner.pid() > 0 && waitForLine(lineLog, "/dev/", 60)) {
+            std::ifstream in(lineLog);
+            std::getline(in, linePath);
+        }
+        if (linePath.empty()) {
+            state.SkipWithError(("the window's scanner did not start, see " + lineLog).c_str());
             return;
         }
-        Child window(g_self, {"--bare-reader", line.path()}, env.get(), bareLog);
+        Child window(g_self, {"--contour-window", linePath}, env.get(), windowLog);
         watchdog.watch(window.pid());
-        Child areaWindow(g_self, {"--bare-reader-area", areaLine.path()}, env.get(), areaLog);
-        watchdog.watch(areaWindow.pid());
-        if (window.pid() <= 0 || !waitForLine(bareLog, "frames", 60) || areaWindow.pid() <= 0 ||
-            !waitForLine(areaLog, "frames", 60)) {
-            state.SkipWithError(
-                ("the bare reading windows did not start, see " + bareLog + " and " + areaLog)
-                    .c_str());
+        if (window.pid() <= 0 || !waitForLine(windowLog, "frames", 60)) {
+            state.SkipWithError(("the contour window did not start, see " + windowLog).c_str());
             return;
         }
         BusyMachine machine(busy);
@@ -1110,33 +1110,26 @@ void BM_ProgramBesideBareReader(benchmark::State& state) {
             return;
         }
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        Watched watched[] = {{program, programLog}, {window.pid(), bareLog},
-                             {areaWindow.pid(), areaLog}};
+        Watched watched[] = {{program, programLog}, {window.pid(), windowLog}};
         for (Watched& w : watched) w.start();
         const auto start = std::chrono::steady_clock::now();
         for (int s = 1; s <= seconds; ++s)
             std::this_thread::sleep_until(start + std::chrono::seconds(s));
         const Watched::Use programUse = watched[0].finish();
-        const Watched::Use bareUse = watched[1].finish();
-        const Watched::Use areaUse = watched[2].finish();
+        const Watched::Use windowUse = watched[1].finish();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(wall);
-        const double programUsed = programUse.cpuSeconds;
-        const double bareUsed = bareUse.cpuSeconds;
-        const double areaUsed = areaUse.cpuSeconds;
-        state.counters["program_cpu_percent"] = 100.0 * programUsed / wall;
-        state.counters["bare_reader_cpu_percent"] = 100.0 * bareUsed / wall;
-        state.counters["program_to_bare_reader"] = bareUsed > 0 ? programUsed / bareUsed : 0.0;
+        state.counters["program_cpu_percent"] = 100.0 * programUse.cpuSeconds / wall;
+        state.counters["window_cpu_percent"] = 100.0 * windowUse.cpuSeconds / wall;
+        state.counters["program_to_window"] =
+            windowUse.cpuSeconds > 0 ? programUse.cpuSeconds / windowUse.cpuSeconds : 0.0;
         state.counters["program_frames_per_s"] = programUse.framesPerS;
-        state.counters["bare_reader_frames_per_s"] = bareUse.framesPerS;
-        state.counters["bare_area_cpu_percent"] = 100.0 * areaUsed / wall;
-        state.counters["program_to_bare_area"] = areaUsed > 0 ? programUsed / areaUsed : 0.0;
-        state.counters["bare_area_frames_per_s"] = areaUse.framesPerS;
+        state.counters["window_frames_per_s"] = windowUse.framesPerS;
     }
     fs::remove_all(home);
 }
-BENCHMARK(BM_ProgramBesideBareReader)
+BENCHMARK(BM_ProgramBesideContourWindow)
     ->ArgNames({"seconds", "busy_per_core"})
     ->Args({600, 0})
     ->Args({600, 2})
@@ -1152,6 +1145,8 @@ int main(int argc, char** argv) {
         return bareReader(argc, argv, false);
     if (argc == 3 && std::strcmp(argv[1], "--bare-reader-area") == 0)
         return bareReader(argc, argv, true);
+    if (argc == 3 && std::strcmp(argv[1], "--contour-window") == 0)
+        return contourWindowMain(argc, argv);
     hmiInstallProgramParts(hmiProgramPages());
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
     if (argc == 2 && std::strcmp(argv[1], "--operate") == 0) return operate();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <regex>
+#include <thread>
 
 #include "dialogs/system/vclmessagedialog.h"
 #include "dialogs/system/vclmessageviewer.h"
@@ -133,6 +134,16 @@ TEST_F(MessageLogTest, CloseRightAfterOpenStillOpens) {
     viewer_.OpenWindow();
     viewer_.CloseWindow();
     EXPECT_TRUE(WaitFor([this] { return viewer_.IsWindowOpen(); }));
+    CloseAndWait();
+}
+
+// The viewer's thread sleeps until the window is asked for (the pause only shows that nothing
+// happens), and the request still opens the window at once.
+TEST_F(MessageLogTest, ViewerSleepsUntilTheWindowIsAskedFor) {
+    const uint64_t before = viewer_.GetWakeCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(viewer_.GetWakeCount(), before);
+    ASSERT_NE(OpenAndWait(), nullptr);
     CloseAndWait();
 }
 

@@ -380,6 +380,36 @@ TEST_F(EngineTest, LinkIsLostOnceAfterARoundWithoutValidFramesAndUpAtTheNext) {
     EXPECT_EQ(g_rec.events, (std::vector<std::string>{"down", "up", "down"}));
 }
 
+// The check sleeps until something can change: a frame while the link is not up, the deadline a
+// round after the last frame, or the stop. The pauses here only show that nothing happens.
+TEST_F(EngineTest, ConnectionCheckWakesOnlyWhenSomethingCanChange) {
+    ptkTiming().checkRounds = 25;
+    itf_->Start();
+    auto& check = itf_->GetVQ4Protocol()->GetCheckConnection();
+    const int interval = static_cast<int>(ptkTiming().checkIntervalMs);
+    const int round = interval * static_cast<int>(ptkTiming().checkRounds);
+    ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkLost; }));
+    // Lost and nothing on the line: nothing to look at until a frame comes.
+    const uint64_t whileLost = check.GetWakeCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * interval));
+    EXPECT_EQ(check.GetWakeCount(), whileLost);
+
+    // Up, with ten frames a round: it wakes at the deadlines the frames keep moving, not at
+    // every interval.
+    serial_.Feed(kKeepAlive);
+    ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkUp; }));
+    const uint64_t whileUp = check.GetWakeCount();
+    const auto start = linktest::Clock::now();
+    for (int i = 0; i < 20; ++i) {
+        serial_.Feed(kKeepAlive);
+        std::this_thread::sleep_for(std::chrono::milliseconds(round / 10));
+    }
+    const long elapsed = linktest::ElapsedMs(start);
+    EXPECT_LE(check.GetWakeCount() - whileUp, static_cast<uint64_t>(elapsed / (round / 4) + 4))
+        << "over " << elapsed << " ms";
+    ASSERT_TRUE(linktest::WaitUntil([&] { return check.GetLinkState() == PtkBase::kLinkLost; }));
+}
+
 TEST_F(EngineTest, WhoeverSeesTheLinkStateChangedFindsItsCallbackRun) {
     // The callbacks are held while the test looks: a caller that reads "lost" or "up" must be
     // able to rely on the disconnect or connect callback having run.

@@ -96,15 +96,16 @@ void ConArea::InterpolateDistances() {
         const Direction& d = directions_.Get(i, a.angle);
         return XYPoint::InDirection(a.radius, d.cosAngle, d.sinAngle);
     };
-    // Gaps between two anchors lie on the straight line between them.
-    bool haveAnchor = false;
+    // Gaps between two anchors lie on the straight line between them. One pass: the first and
+    // the last anchor, for the ends, are found on the way.
+    size_t first = n;
     size_t p = 0;
     XYPoint pPoint;  // the point of anchor p, once a gap has needed it
     bool havePPoint = false;
     for (size_t i = 0; i < n; ++i) {
         if (!distances_[i].IsDefined()) continue;
         // Neighbouring anchors have no gap between them, and no edge is needed.
-        if (haveAnchor && i > p + 1) {
+        if (first < n && i > p + 1) {
             const Distance& P = distances_[p];
             if (!havePPoint) pPoint = anchorPoint(p);
             const XYPoint qPoint = anchorPoint(i);
@@ -130,40 +131,26 @@ void ConArea::InterpolateDistances() {
         } else {
             havePPoint = false;
         }
-        haveAnchor = true;
+        if (first == n) first = i;
         p = i;
     }
-    auto fillEnd = [](Distance& D, const Distance& from) {
+    auto fillEnd = [](Distance& D, bool measured) {
         D.GetPoint().radius = 0.0;
         D.SetDefined(true);
         D.SetCalculated(true);
         D.SetMarked(false);
-        D.SetMeasured(from.IsMeasured());
+        D.SetMeasured(measured);
     };
-    // Leading end.
-    size_t first = n;
-    for (size_t i = 0; i < n; ++i) {
-        if (distances_[i].IsDefined()) {
-            first = i;
-            break;
-        }
-    }
     if (first < n) {
-        for (size_t i = 0; i < first; ++i) fillEnd(distances_[i], distances_[first]);
-    }
-    // Trailing end.
-    if (n > 0) {
-        size_t last = 0;
-        for (size_t i = n; i-- > 0;) {
-            if (distances_[i].IsDefined()) {
-                last = i;
-                break;
-            }
-        }
-        const Distance anchor = distances_[last];
-        for (size_t i = last; i < n; ++i) {
-            if (!distances_[i].IsDefined()) fillEnd(distances_[i], anchor);
-        }
+        // Leading end, then the trailing end after the last anchor p.
+        const bool firstMeasured = distances_[first].IsMeasured();
+        for (size_t i = 0; i < first; ++i) fillEnd(distances_[i], firstMeasured);
+        const bool lastMeasured = distances_[p].IsMeasured();
+        for (size_t i = p + 1; i < n; ++i) fillEnd(distances_[i], lastMeasured);
+    } else if (n > 0) {
+        // No anchor at all: every slot is an end, measured as the first slot was.
+        const bool measured = distances_[0].IsMeasured();
+        for (Distance& D : distances_) fillEnd(D, measured);
     }
     CheckDistances();
 }

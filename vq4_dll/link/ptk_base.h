@@ -20,15 +20,23 @@ class PtkBase : public MscBase {
 
     enum LinkState : uint8_t { kLinkLost = 0, kLinkUp = 1, kLinkUnknown = 255 };
 
-    // Declares the link up at the first valid frame of a round of waits and lost after a
-    // whole round without one.
+    // Declares the link up at the first valid frame and lost when a whole round of waits
+    // (checkRounds x checkIntervalMs) passed without one. It sleeps until something can
+    // change: a frame while the link is not up, the round's end after the last frame, or the
+    // stop; while frames keep the link up it wakes once a round, not at every wait.
     class CheckConnectionThread : public MscThread {
       public:
         explicit CheckConnectionThread(PtkBase* protocol);
         ~CheckConnectionThread() override;
 
-        void NoteFrame() { frameSeen_ = true; }
+        void Stop() override;
+
+        // On the read thread for every valid frame: a clock read and, while the link is up,
+        // nothing more.
+        void NoteFrame();
         uint8_t GetLinkState() const { return linkState_.load(); }
+        // How often the body woke from a wait; tests show it sleeps while nothing changes.
+        uint64_t GetWakeCount() const { return wakes_.load(); }
 
         static void SetErrorCallback(ErrorCallback callback) { errorCallback_ = callback; }
         static ErrorCallback GetErrorCallback() { return errorCallback_; }
@@ -38,13 +46,20 @@ class PtkBase : public MscBase {
         void Run() override;
 
       private:
+        void Supervise();
+        bool Stopping() const { return stopping_.load() || IsStopRequested(); }
         void ReportLinkUp();
         void ReportLinkLost();
         void Publish(uint8_t state, void (PtkInterface::*notify)());
 
         PtkBase* protocol_;
-        std::atomic<bool> frameSeen_{false};
+        // steady_clock ticks of the last valid frame; 0 before the first.
+        std::atomic<int64_t> lastFrame_{0};
         std::atomic<uint8_t> linkState_{kLinkUnknown};
+        std::atomic<uint64_t> wakes_{0};
+        // The body's sleep, ended by a frame that is news and by the stop.
+        MscTimeout wake_{"check-connection-wake"};
+        std::atomic<bool> stopping_{false};
         static inline std::atomic<ErrorCallback> errorCallback_{nullptr};
     };
 

@@ -18,9 +18,18 @@ VclMessageViewer::~VclMessageViewer() {
     VclGuiThread::StopThread(*this);
 }
 
+void VclMessageViewer::Stop() {
+    // The thread sleeps on a wait of its own, which the stop ends as well.
+    stopping_ = true;
+    wake_.WakeUp();
+    MscThread::Stop();
+    // Joined, or never started and still to be started.
+    stopping_ = false;
+}
+
 void VclMessageViewer::OpenWindow() {
     int16_t none = 0;
-    openRequest_.compare_exchange_strong(none, 1);
+    if (openRequest_.compare_exchange_strong(none, 1)) wake_.WakeUp();
 }
 
 void VclMessageViewer::CloseWindow() {
@@ -120,10 +129,12 @@ void VclMessageViewer::ShowWindowOnce() {
 }
 
 void VclMessageViewer::Run() {
-    while (!IsStopRequested()) {
-        Wait(250);
+    while (!IsStopRequested() && !stopping_) {
+        // Nothing to do until a request or the stop wakes it.
+        wake_.Wait(0);
+        ++wakes_;
         // A request still pending at the stop is dropped: the window would hold up the end.
-        if (IsStopRequested()) break;
+        if (IsStopRequested() || stopping_) break;
         if (openRequest_.load() == 1) {
             openRequest_ = 0;
             bool open = false;

@@ -13,7 +13,7 @@ class TMessageDialog;
 
 // The message log: time-stamped lines of the actions and messages since the start of the
 // program, kept whether or not its window is open. Its thread opens the window on request
-// (within 250 ms), keeps it while it is open and destroys it after it closed; the window
+// at once, keeps it while it is open and destroys it after it closed; the window
 // itself lives on the GUI thread. At most one message viewer exists.
 class VclMessageViewer : public MscThread {
   public:
@@ -23,6 +23,8 @@ class VclMessageViewer : public MscThread {
 
     VclMessageViewer();
     ~VclMessageViewer() override;
+
+    void Stop() override;
 
     void OpenWindow();
     void CloseWindow();
@@ -47,6 +49,8 @@ class VclMessageViewer : public MscThread {
     const std::vector<std::string>& LinesLocked() const { return lines_; }
 
     TMessageDialog* GetWindow() const;
+    // How often the thread woke while no window was open; tests show it sleeps until asked.
+    uint64_t GetWakeCount() const { return wakes_.load(); }
 
   protected:
     void Run() override;
@@ -61,4 +65,8 @@ class VclMessageViewer : public MscThread {
     std::vector<std::string> lines_;
     mutable MscLockable viewerLock_{"message-viewer-lock"};
     std::atomic<WindowCallback> windowCallback_{nullptr};
+    std::atomic<uint64_t> wakes_{0};
+    // The thread's sleep while no window is open, ended by a request and by the stop.
+    MscTimeout wake_{"message-viewer-wake"};
+    std::atomic<bool> stopping_{false};
 };
