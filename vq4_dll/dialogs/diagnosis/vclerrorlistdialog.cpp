@@ -8,6 +8,7 @@
 #include "authority/ath_interface.h"
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/diagnosis/vclerrorlistviewer.h"
+#include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
@@ -72,16 +73,10 @@ TErrorListDialog::TErrorListDialog(QWidget* owner, VqDgnErrorListViewer* viewer)
     delete_panel_ =
         LabelledPanel(this, "delete_panel_", delete_label_, "delete_label_", delete_button_);
 
-    const auto button = [this](const char* name) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setMinimumSize(100, 28);
-        return b;
-    };
-    reload_button_ = button("reload_button_");
-    close_button_ = button("close_button_");
-    save_button_ = button("save_button_");
-    print_button_ = button("print_button_");
+    reload_button_ = vclRowButton(this, "reload_button_");
+    close_button_ = vclRowButton(this, "close_button_");
+    save_button_ = vclRowButton(this, "save_button_");
+    print_button_ = vclRowButton(this, "print_button_");
     // Return closes: the scanner's list is its only record of its faults, and clearing it
     // stays a deliberate click that is asked about.
     delete_button_->setAutoDefault(false);

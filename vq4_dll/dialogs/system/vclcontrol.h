@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 // A control of a form at its place, named like its member so that tests find it.
 template <class W>
 W* vclControl(QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -10,3 +12,7 @@ W* vclControl(QWidget* parent, const char* name, int x, int y, int w, int h) {
     widget->setGeometry(x, y, w, h);
     return widget;
 }
+
+// A button of a form's row of buttons under a layout, named like its member: never smaller than
+// the buttons of the fixed forms, wider where its text needs it.
+QPushButton* vclRowButton(QWidget* parent, const char* name);
