@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QFrame;
+class QLabel;
 class QPushButton;
 
 // A control of a form at its place, named like its member so that tests find it.
@@ -16,3 +18,7 @@ W* vclControl(QWidget* parent, const char* name, int x, int y, int w, int h) {
 // A button of a form's row of buttons under a layout, named like its member: never smaller than
 // the buttons of the fixed forms, wider where its text needs it.
 QPushButton* vclRowButton(QWidget* parent, const char* name);
+
+// A label that fills its panel, named like its member, its text wrapped: the panel keeps the
+// place (and the frame, where it has one), the label the text. margin: room around the text.
+QLabel* vclPanelLabel(QFrame* panel, const char* name, Qt::Alignment align, int margin = 0);
