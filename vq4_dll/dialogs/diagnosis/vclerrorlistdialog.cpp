@@ -53,15 +53,7 @@ TErrorListDialog::TErrorListDialog(QWidget* owner, VqDgnErrorListViewer* viewer)
 
     error_panel_ = new QFrame(this);
     error_panel_->setObjectName("error_panel_");
-    error_list_ = new QPlainTextEdit(error_panel_);
-    error_list_->setObjectName("error_list_");
-    error_list_->setReadOnly(true);
-    error_list_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    error_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    error_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* errorLayout = new QVBoxLayout(error_panel_);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
-    errorLayout->addWidget(error_list_);
+    error_list_ = vclErrorTextPane(error_panel_);
 
     number_edit_ = new QLineEdit;
     number_edit_->setObjectName("number_edit_");

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,4 +22,17 @@ QLabel* vclPanelLabel(QFrame* panel, const char* name, Qt::Alignment align, int 
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(label);
     return label;
+}
+
+QPlainTextEdit* vclErrorTextPane(QFrame* panel) {
+    auto* pane = new QPlainTextEdit(panel);
+    pane->setObjectName("error_list_");
+    pane->setReadOnly(true);
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pane);
+    return pane;
 }
