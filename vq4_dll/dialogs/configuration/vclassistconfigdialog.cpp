@@ -655,18 +655,12 @@ void TAssistConfigDialog::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The close box takes Cancel's way: it asks before changes are thrown away. While the
-    // program ends nobody is left to answer: the assistant closes without the question.
-    event->ignore();
-    Handle([this] {
-        if (!MscCallWaits::Ended()) {
-            cancel_button_Click();
-            return;
-        }
-        result_ = 0;
-        closing_ = true;
-        done(QDialog::Rejected);
-    });
+    CloseAsCancel(event, [this] { cancel_button_Click(); },
+                  [this] {
+                      result_ = 0;
+                      closing_ = true;
+                      done(QDialog::Rejected);
+                  });
 }
 
 void TAssistConfigDialog::showEvent(QShowEvent* event) {

@@ -349,20 +349,14 @@ void TConfigDialog::closeEvent(QCloseEvent* event) {
         VclDialogBase::closeEvent(event);
         return;
     }
-    // The close box takes Cancel's way: it asks before changes are thrown away. While the
-    // program ends nobody is left to answer: the tree closes as Cancel would, without the
-    // question, and the changes are dropped.
-    event->ignore();
-    Handle([this] {
-        if (!MscCallWaits::Ended()) {
-            cancel_button_Click();
-            return;
-        }
-        result_ = 0;
-        closing_ = true;
-        hint_timer_->stop();
-        VclDialogBase::reject();
-    });
+    // Unasked, the changes are dropped.
+    CloseAsCancel(event, [this] { cancel_button_Click(); },
+                  [this] {
+                      result_ = 0;
+                      closing_ = true;
+                      hint_timer_->stop();
+                      VclDialogBase::reject();
+                  });
 }
 
 bool TConfigDialog::eventFilter(QObject* watched, QEvent* event) {
