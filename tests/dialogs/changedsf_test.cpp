@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <cstdlib>
 #include <vector>
 
 #include "cfgmanager/cfg_test_util.h"
@@ -281,4 +282,33 @@ TEST_F(ChangedSfTest, HintShowsTheStoredNameOfTheFieldUnderTheRestingMouse) {
         EXPECT_TRUE(f.hint_text_->isHidden());
         QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
     });
+}
+
+// Pictures of the hint over the check list in both languages, for a look by eye, into the folder
+// VQ4_SCREENSHOT_DIR names (not a test: suites named ...Pictures are left out of the test run).
+class ChangedSfPictures : public ChangedSfTest {};
+
+TEST_F(ChangedSfPictures, TheHintOverTheList) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    ChangeVsDevice(2);
+    ChangeVsDevice(3);
+    for (const char* lang : {"english", "german"}) {
+        language_.reset();
+        language_ =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        Bytes fields(14, 0);
+        CheckList(fields, [&](TVQ4ChangedSfDialog& f) {
+            QWidget* list = f.check_list_->viewport();
+            const QPoint on = f.check_list_->visualItemRect(f.check_list_->item(1)).center();
+            QMouseEvent event(QEvent::MouseMove, on, list->mapToGlobal(on), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list, &event);
+            f.hint_timer_Timer();
+            f.hint_timer_Timer();
+            QApplication::processEvents();
+            f.grab().save(QString::fromLocal8Bit(dir) + "/changedsf_hint_" + lang + ".png");
+            QTest::mouseClick(f.cancel_button_, Qt::LeftButton);
+        });
+    }
 }

@@ -672,6 +672,25 @@ TEST_F(ConfigDialogPictures, TheTreeInBothLanguages) {
     }
 }
 
+TEST_F(ConfigDialogPictures, TheHintOverARow) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    for (const char* lang : {"english", "german"}) {
+        language_.reset();
+        language_ =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        Open([&](TConfigDialog& f) {
+            SelectGroup(f, "NSK-DATA");
+            const QRect rect = f.list_view_->visualItemRect(Row(f, "NSK-DATA.BAUDRATE"));
+            QTest::mouseMove(f.list_view_->viewport(), QPoint(rect.left() + 5, rect.center().y()));
+            f.hint_timer_Timer();
+            f.hint_timer_Timer();
+            QApplication::processEvents();
+            f.grab().save(QString::fromLocal8Bit(dir) + "/config_dialog_hint_" + lang + ".png");
+        });
+    }
+}
+
 // Pictures of a value refused after the level fell and of the box that names the values ok did
 // not take, with the real message box.
 TEST_F(ConfigDialogPictures, ARefusedValueAndTheValuesOkDidNotTake) {

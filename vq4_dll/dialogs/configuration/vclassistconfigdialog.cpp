@@ -40,18 +40,12 @@ constexpr int kEditW = 120;
 QFrame* hintPanel(QWidget* page, const std::string& name, int x, int y, int w, int h,
                   const std::string& labelName, bool red) {
     auto* panel = vclControl<QFrame>(page, name.c_str(), x, y, w, h);
-    auto* label = new QLabel(panel);
-    label->setObjectName(QString::fromStdString(labelName));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel* label = vclPanelLabel(panel, labelName.c_str(), Qt::AlignLeft | Qt::AlignTop);
     if (red) {
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, Qt::red);
         label->setPalette(pal);
     }
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
     return panel;
 }
 
@@ -661,18 +655,12 @@ void TAssistConfigDialog::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The close box takes Cancel's way: it asks before changes are thrown away. While the
-    // program ends nobody is left to answer: the assistant closes without the question.
-    event->ignore();
-    Handle([this] {
-        if (!MscCallWaits::Ended()) {
-            cancel_button_Click();
-            return;
-        }
-        result_ = 0;
-        closing_ = true;
-        done(QDialog::Rejected);
-    });
+    CloseAsCancel(event, [this] { cancel_button_Click(); },
+                  [this] {
+                      result_ = 0;
+                      closing_ = true;
+                      done(QDialog::Rejected);
+                  });
 }
 
 void TAssistConfigDialog::showEvent(QShowEvent* event) {

@@ -227,18 +227,9 @@ void TConfigDialog::BuildControls() {
     status_bar_->setObjectName("status_bar_");
     status_bar_->setSizeGripEnabled(false);
 
-    hint_text_ = new QLabel(this);
-    hint_text_->setObjectName("hint_text_");
-    hint_text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    hint_text_->setAutoFillBackground(true);
-    QPalette hint = hint_text_->palette();
-    hint.setColor(QPalette::Window, QColor(255, 255, 0));
-    hint.setColor(QPalette::WindowText, Qt::black);
-    hint_text_->setPalette(hint);
-    hint_text_->setVisible(false);
-    hint_timer_ = new QTimer(this);
-    hint_timer_->setObjectName("hint_timer_");
-    hint_timer_->setInterval(1000);
+    hint_ = new VclRestingHint(this, VclRestingHint::Look::Palette);
+    hint_text_ = hint_->Label();
+    hint_timer_ = hint_->Timer();
 
     QFont font = this->font();
     font.setPixelSize(11);
@@ -358,20 +349,14 @@ void TConfigDialog::closeEvent(QCloseEvent* event) {
         VclDialogBase::closeEvent(event);
         return;
     }
-    // The close box takes Cancel's way: it asks before changes are thrown away. While the
-    // program ends nobody is left to answer: the tree closes as Cancel would, without the
-    // question, and the changes are dropped.
-    event->ignore();
-    Handle([this] {
-        if (!MscCallWaits::Ended()) {
-            cancel_button_Click();
-            return;
-        }
-        result_ = 0;
-        closing_ = true;
-        hint_timer_->stop();
-        VclDialogBase::reject();
-    });
+    // Unasked, the changes are dropped.
+    CloseAsCancel(event, [this] { cancel_button_Click(); },
+                  [this] {
+                      result_ = 0;
+                      closing_ = true;
+                      hint_timer_->stop();
+                      VclDialogBase::reject();
+                  });
 }
 
 bool TConfigDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -838,27 +823,13 @@ void TConfigDialog::Warn(const char* id) {
 
 void TConfigDialog::hint_timer_Timer() {
     if (closing_) return;
-    if (!mouse_over_list_) {
-        hint_remembered_ = false;
-        hint_text_->setVisible(false);
-        return;
-    }
-    if (hint_remembered_ && hint_x_ == mouse_x_ && hint_y_ == mouse_y_) {
-        QTreeWidgetItem* row = list_view_->itemAt(mouse_x_, mouse_y_);
-        if (row && !row->text(1).isEmpty()) {
-            hint_text_->setText(row->text(1));
-            hint_text_->adjustSize();
-            const QPoint at = list_view_->viewport()->mapTo(this, QPoint(mouse_x_, mouse_y_));
-            hint_text_->move(at.x(), at.y() - hint_text_->height());
-            hint_text_->raise();
-            hint_text_->setVisible(true);
-        }
-    } else {
-        hint_text_->setVisible(false);
-    }
-    hint_x_ = mouse_x_;
-    hint_y_ = mouse_y_;
-    hint_remembered_ = true;
+    // The row's value as the list shows it.
+    const auto value = [this](QPoint at) {
+        QTreeWidgetItem* row = list_view_->itemAt(at);
+        return row ? row->text(1) : QString();
+    };
+    hint_->Tick(mouse_over_list_, list_view_->viewport(), QPoint(mouse_x_, mouse_y_), value,
+                VclRestingHint::Side::AboveMouse);
 }
 
 // ---- texts -----------------------------------------------------------------------------------

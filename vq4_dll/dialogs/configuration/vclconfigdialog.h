@@ -17,6 +17,7 @@
 
 #include "config/vq_cfg_config_layout.h"
 #include "dialogs/system/vcldialogbase.h"
+#include "dialogs/system/vclrestinghint.h"
 #include "foundation/ex_base.h"
 
 class QPrinter;
@@ -160,8 +161,5 @@ class TConfigDialog : public VclDialogBase {
     int mouse_y_ = 0;
     bool mouse_over_list_ = false;
     bool closing_ = false;
-    // The resting point of the hint.
-    int hint_x_ = 0;
-    int hint_y_ = 0;
-    bool hint_remembered_ = false;
+    VclRestingHint* hint_ = nullptr;
 };

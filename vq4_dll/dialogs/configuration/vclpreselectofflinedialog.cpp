@@ -48,13 +48,8 @@ TPreselectOfflineDialog::TPreselectOfflineDialog(QWidget* owner, const VqCfgConf
     devtype_combo_->setMaxVisibleItems(7);
     preselect_hint_panel_ =
         vclControl<QFrame>(this, "preselect_hint_panel_", 16, 70, kWidth - 32, 72);
-    preselect_hint_ = new QLabel(preselect_hint_panel_);
-    preselect_hint_->setObjectName("preselect_hint_");
-    preselect_hint_->setWordWrap(true);
-    preselect_hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* hintLayout = new QVBoxLayout(preselect_hint_panel_);
-    hintLayout->setContentsMargins(0, 0, 0, 0);
-    hintLayout->addWidget(preselect_hint_);
+    preselect_hint_ =
+        vclPanelLabel(preselect_hint_panel_, "preselect_hint_", Qt::AlignLeft | Qt::AlignTop);
 
     dependent_data_box_ =
         vclControl<QGroupBox>(this, "dependent_data_box_", 16, 150, kWidth - 32, kHeight - 206);

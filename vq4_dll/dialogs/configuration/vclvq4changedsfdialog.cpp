@@ -35,14 +35,9 @@ TVQ4ChangedSfDialog::TVQ4ChangedSfDialog(QWidget* owner, VqCfgVq4ConfigManager* 
     cancel_button_ = new QPushButton(this);
     cancel_button_->setObjectName("cancel_button_");
     cancel_button_->setGeometry(212, 256, 109, 28);
-    hint_text_ = new QLabel(this);
-    hint_text_->setObjectName("hint_text_");
-    hint_text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    hint_text_->setStyleSheet("background-color: yellow; color: black;");
-    hint_text_->hide();
-    hint_timer_ = new QTimer(this);
-    hint_timer_->setObjectName("hint_timer_");
-    hint_timer_->setInterval(1000);
+    hint_ = new VclRestingHint(this);
+    hint_text_ = hint_->Label();
+    hint_timer_ = hint_->Timer();
 
     setMouseTracking(true);
     for (QWidget* w : {static_cast<QWidget*>(ok_button_), static_cast<QWidget*>(transfer_button_),
@@ -187,31 +182,11 @@ bool TVQ4ChangedSfDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TVQ4ChangedSfDialog::hint_timer_Timer() {
-    if (!mouse_over_list_) {
-        hint_armed_ = false;
-        hint_text_->hide();
-        return;
-    }
-    if (hint_armed_ && mouse_x_ == last_x_ && mouse_y_ == last_y_) {
-        QListWidgetItem* item = check_list_->itemAt(mouse_x_, mouse_y_);
-        if (!item) {
-            hint_armed_ = false;
-            hint_text_->hide();
-            return;
-        }
-        const std::string name = GetFieldName(item->data(Qt::UserRole).toInt());
-        const QPoint origin = check_list_->viewport()->mapTo(this, QPoint(mouse_x_, mouse_y_));
-        hint_text_->move(origin.x(), origin.y() + 20);
-        if (!name.empty()) {
-            hint_text_->setText(vclFromCp1252(name));
-            hint_text_->adjustSize();
-            hint_text_->raise();
-            hint_text_->show();
-        }
-    } else {
-        hint_text_->hide();
-    }
-    last_x_ = mouse_x_;
-    last_y_ = mouse_y_;
-    hint_armed_ = true;
+    // The stored name of the field under the mouse.
+    const auto fieldName = [this](QPoint at) {
+        QListWidgetItem* item = check_list_->itemAt(at);
+        return item ? vclFromCp1252(GetFieldName(item->data(Qt::UserRole).toInt())) : QString();
+    };
+    hint_->Tick(mouse_over_list_ != 0, check_list_->viewport(), QPoint(mouse_x_, mouse_y_),
+                fieldName, VclRestingHint::Side::BelowMouse);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/system/vcldialogbase.h"
+#include "dialogs/system/vclrestinghint.h"
 #include "foundation/msc_single_instance.h"
 
 class VqCfgConfigManager;
@@ -69,8 +70,5 @@ class TVQ4ChangedSfDialog : public VclDialogBase {
     int32_t mouse_y_ = 0;
     uint8_t mouse_over_list_ = 0;
     int32_t number_of_fields_ = 8;
-    // The hint shows once the mouse has rested on an item for one tick.
-    int32_t last_x_ = -1;
-    int32_t last_y_ = -1;
-    bool hint_armed_ = false;
+    VclRestingHint* hint_;
 };

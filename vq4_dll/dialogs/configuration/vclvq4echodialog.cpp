@@ -90,15 +90,10 @@ TVQ4EchoDialog::TVQ4EchoDialog(QWidget* owner, VqCfgVq4ConfigManager* manager, u
         b->setDefault(b == cancel_button_);
         b->setFont(big);
     }
-    hint_text_ = new QLabel(this);
-    hint_text_->setObjectName("hint_text_");
-    hint_text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    hint_text_->setStyleSheet("background-color: yellow; color: black;");
-    hint_text_->hide();
     // The window shows no hover hints; the timer only keeps the hint hidden.
-    hint_timer_ = new QTimer(this);
-    hint_timer_->setObjectName("hint_timer_");
-    hint_timer_->setInterval(1000);
+    auto* hint = new VclRestingHint(this);
+    hint_text_ = hint->Label();
+    hint_timer_ = hint->Timer();
     connect(hint_timer_, &QTimer::timeout, hint_text_, &QWidget::hide);
     hint_timer_->start();
 

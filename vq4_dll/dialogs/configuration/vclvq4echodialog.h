@@ -12,6 +12,7 @@
 #include "config/vq_cfg_config_layout.h"
 #include "dialogs/configuration/vclvq4configrows.h"
 #include "dialogs/system/vcldialogbase.h"
+#include "dialogs/system/vclrestinghint.h"
 #include "foundation/msc_single_instance.h"
 
 class VqCfgConfigManager;

@@ -74,8 +74,7 @@ bool Check(QWidget* form, QLineEdit* edit, Row row, uint16_t& distance) {
 }  // namespace ContourEntry
 
 TCutContourDialog::TCutContourDialog(QWidget* owner)
-    : VclDialogBase(owner, "src\\vclcutcontourdialog.cpp",
-                    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : VclValuesDialog(owner, "src\\vclcutcontourdialog.cpp") {
     setObjectName("CutContourDialog");
     setFixedSize(294, 194);
 
@@ -85,15 +84,12 @@ TCutContourDialog::TCutContourDialog(QWidget* owner)
     left_edit_ = vclControl<QLineEdit>(this, "left_edit_", 184, 64, 90, 24);
     right_check_ = vclControl<QCheckBox>(this, "right_check_", 16, 104, 150, 24);
     right_edit_ = vclControl<QLineEdit>(this, "right_edit_", 184, 104, 90, 24);
-    ok_button_ = vclControl<QPushButton>(this, "ok_button_", 16, 150, 90, 28);
-    cancel_button_ = vclControl<QPushButton>(this, "cancel_button_", 184, 150, 90, 28);
+    // Return presses OK from every row (the rows' own handling calls it); Tab walks the rows.
+    AddOkCancel(QRect(16, 150, 90, 28), QRect(184, 150, 90, 28), true);
     for (QCheckBox* box : {front_check_, left_check_, right_check_})
         box->setLayoutDirection(Qt::RightToLeft);  // caption left of the box
     for (QLineEdit* edit : {front_edit_, left_edit_, right_edit_}) edit->setMaxLength(kEditLength);
     left_edit_->setMaxLength(kLeftEditLength);
-    // Return presses OK from every row (the rows' own handling calls it); Tab walks the rows.
-    for (QPushButton* b : {ok_button_, cancel_button_}) b->setAutoDefault(false);
-    ok_button_->setDefault(true);
     QWidget::setTabOrder(front_check_, front_edit_);
     QWidget::setTabOrder(front_edit_, left_check_);
     QWidget::setTabOrder(left_check_, left_edit_);
@@ -108,16 +104,10 @@ TCutContourDialog::TCutContourDialog(QWidget* owner)
     rows_[2] = {right_check_, right_edit_, Row::Right, &right_on_, &right_distance_};
 
     setWindowTitle(vclLangText(kSection, "CUT_CONTOUR_DIALOG"));
-    ok_button_->setText(ButtonText("ok"));
-    cancel_button_->setText(ButtonText("cancel"));
     front_check_->setText(vclLangText(kSection, "front_check_"));
     left_check_->setText(vclLangText(kSection, "left_check_"));
     right_check_->setText(vclLangText(kSection, "right_check_"));
 
-    connect(ok_button_, &QPushButton::clicked, this,
-            [this] { Handle([this] { ok_button_Click(); }); });
-    connect(cancel_button_, &QPushButton::clicked, this,
-            [this] { Handle([this] { cancel_button_Click(); }); });
     // Also when the program ticks or unticks a box, so that box and edit stay in step.
     for (RowControls& r : rows_)
         connect(r.check, &QCheckBox::toggled, this,
@@ -142,7 +132,7 @@ uint8_t TCutContourDialog::GetCutValues(uint8_t& frontOn, uint16_t& frontDistanc
     leftDistance = left_distance_;
     rightOn = right_on_;
     rightDistance = right_distance_;
-    return accepted_;
+    return Confirmed();
 }
 
 bool TCutContourDialog::CheckRow(RowControls& r) {
@@ -184,21 +174,6 @@ bool TCutContourDialog::HandleKey(QObject*, int key) {
     return true;
 }
 
-void TCutContourDialog::FormActivate() {
-    accepted_ = 0;
-}
-
-void TCutContourDialog::ok_button_Click() {
-    if (!TakeValues()) return;
-    accepted_ = 1;
-    accept();
-}
-
-void TCutContourDialog::cancel_button_Click() {
-    accepted_ = 0;
-    reject();
-}
-
 void TCutContourDialog::EditEnter(RowControls& r) {
     r.check->setChecked(true);
 }
@@ -233,7 +208,7 @@ bool TCutContourDialog::eventFilter(QObject* watched, QEvent* event) {
         Handle([&] {
             if (!EditExit(*r)) exitGuard_.Refused(event);
         });
-    if (VclDialogBase::eventFilter(watched, event)) return true;
+    if (VclValuesDialog::eventFilter(watched, event)) return true;
     if (r && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         bool used = false;
@@ -244,8 +219,7 @@ bool TCutContourDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCutContourDialog::showEvent(QShowEvent* event) {
-    FormActivate();
-    VclDialogBase::showEvent(event);
+    VclValuesDialog::showEvent(event);
     // Each showing starts at the first row's box, so that no edit ticks its box by itself.
     front_check_->setFocus(Qt::OtherFocusReason);
 }

@@ -2,10 +2,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <cstdint>
 
-#include "dialogs/system/vcldialogbase.h"
+#include "dialogs/system/vclvaluesdialog.h"
 
 // The entry check of a distance row, shared by the cut and the define dialog: the text must be
 // a whole number of millimetres, not negative (the left row takes either sign and means the
@@ -46,7 +45,7 @@ class ExitGuard {
 // How a protective field's contour is cut back: up to three limits, ahead of the scanner
 // (front), to its left and to its right, each switched on by its box and given in millimetres.
 // The window only collects the limits; its owner cuts the contour.
-class TCutContourDialog : public VclDialogBase {
+class TCutContourDialog : public VclValuesDialog {
     Q_OBJECT
   public:
     explicit TCutContourDialog(QWidget* owner);
@@ -58,7 +57,7 @@ class TCutContourDialog : public VclDialogBase {
     uint8_t GetCutValues(uint8_t& frontOn, uint16_t& frontDistance, uint8_t& leftOn,
                          uint16_t& leftDistance, uint8_t& rightOn, uint16_t& rightDistance) const;
 
-    bool TakeValues();
+    bool TakeValues() override;
     bool CheckFrontValue();
     bool CheckLeftValue();
     bool CheckRightValue();
@@ -71,15 +70,8 @@ class TCutContourDialog : public VclDialogBase {
     QLineEdit* left_edit_;
     QCheckBox* right_check_;
     QLineEdit* right_edit_;
-    QPushButton* ok_button_;
-    QPushButton* cancel_button_;
-
-    void FormActivate();
-    void ok_button_Click();
-    void cancel_button_Click();
 
   protected:
-    void EscapePressed() override { cancel_button_Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -98,7 +90,6 @@ class TCutContourDialog : public VclDialogBase {
     void CheckClick(RowControls& r);
 
     ContourEntry::ExitGuard exitGuard_;
-    uint8_t accepted_ = 0;
     uint8_t front_on_ = 0;
     uint8_t left_on_ = 0;
     uint8_t right_on_ = 0;

@@ -12,8 +12,7 @@ const char* const kSection = "CONTOUR_DIALOG";
 }  // namespace
 
 TDefContourDialog::TDefContourDialog(QWidget* owner)
-    : VclDialogBase(owner, "src\\vcldefcontourdialog.cpp",
-                    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : VclValuesDialog(owner, "src\\vcldefcontourdialog.cpp") {
     setObjectName("DefContourDialog");
     setFixedSize(277, 194);
 
@@ -23,15 +22,13 @@ TDefContourDialog::TDefContourDialog(QWidget* owner)
     left_edit_ = vclControl<QLineEdit>(this, "left_edit_", 168, 64, 90, 24);
     right_label_ = vclControl<QLabel>(this, "right_label_", 16, 104, 140, 24);
     right_edit_ = vclControl<QLineEdit>(this, "right_edit_", 168, 104, 90, 24);
-    ok_button_ = vclControl<QPushButton>(this, "ok_button_", 16, 150, 90, 28);
-    cancel_button_ = vclControl<QPushButton>(this, "cancel_button_", 168, 150, 90, 28);
+    AddOkCancel(QRect(16, 150, 90, 28), QRect(168, 150, 90, 28));
     front_label_->setBuddy(front_edit_);
     left_label_->setBuddy(left_edit_);
     right_label_->setBuddy(right_edit_);
     front_edit_->setMaxLength(5);
     right_edit_->setMaxLength(5);
     left_edit_->setMaxLength(6);  // the minus sign besides five digits
-    for (QPushButton* b : {ok_button_, cancel_button_}) b->setAutoDefault(false);
     QWidget::setTabOrder(front_edit_, left_edit_);
     QWidget::setTabOrder(left_edit_, right_edit_);
     QWidget::setTabOrder(right_edit_, ok_button_);
@@ -43,17 +40,11 @@ TDefContourDialog::TDefContourDialog(QWidget* owner)
     rows_[2] = {right_edit_, Row::Right, &right_distance_, nullptr};
 
     setWindowTitle(vclLangText(kSection, "DEF_CONTOUR_DIALOG"));
-    ok_button_->setText(ButtonText("ok"));
-    cancel_button_->setText(ButtonText("cancel"));
     // The labels carry the captions of the cut dialog's boxes.
     front_label_->setText(vclLangText(kSection, "front_check_"));
     left_label_->setText(vclLangText(kSection, "left_check_"));
     right_label_->setText(vclLangText(kSection, "right_check_"));
 
-    connect(ok_button_, &QPushButton::clicked, this,
-            [this] { Handle([this] { ok_button_Click(); }); });
-    connect(cancel_button_, &QPushButton::clicked, this,
-            [this] { Handle([this] { cancel_button_Click(); }); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
@@ -63,7 +54,7 @@ uint8_t TDefContourDialog::GetDefineValues(uint16_t& front, uint16_t& left, uint
     front = front_distance_;
     left = left_distance_;
     right = right_distance_;
-    return accepted_;
+    return Confirmed();
 }
 
 bool TDefContourDialog::CheckFrontValue() {
@@ -109,21 +100,6 @@ bool TDefContourDialog::HandleKey(QObject*, int key, QWidget* next) {
     return true;
 }
 
-void TDefContourDialog::FormActivate() {
-    accepted_ = 0;
-}
-
-void TDefContourDialog::ok_button_Click() {
-    if (!TakeValues()) return;
-    accepted_ = 1;
-    accept();
-}
-
-void TDefContourDialog::cancel_button_Click() {
-    accepted_ = 0;
-    reject();
-}
-
 TDefContourDialog::RowControls* TDefContourDialog::FindRow(QObject* control) {
     for (RowControls& r : rows_)
         if (r.edit == control) return &r;
@@ -138,7 +114,7 @@ bool TDefContourDialog::eventFilter(QObject* watched, QEvent* event) {
         Handle([&] {
             if (!CheckRow(*r)) exitGuard_.Refused(event);
         });
-    if (VclDialogBase::eventFilter(watched, event)) return true;
+    if (VclValuesDialog::eventFilter(watched, event)) return true;
     if (r && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         bool used = false;
@@ -149,7 +125,6 @@ bool TDefContourDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDefContourDialog::showEvent(QShowEvent* event) {
-    FormActivate();
-    VclDialogBase::showEvent(event);
+    VclValuesDialog::showEvent(event);
     front_edit_->setFocus(Qt::OtherFocusReason);
 }

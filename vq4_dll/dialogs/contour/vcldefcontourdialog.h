@@ -2,17 +2,16 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <cstdint>
 #include <string>
 
 #include "dialogs/contour/vclcutcontourdialog.h"
-#include "dialogs/system/vcldialogbase.h"
+#include "dialogs/system/vclvaluesdialog.h"
 
 // The three sizes of a rectangular protective field: its depth ahead of the scanner (front)
 // and its widths to the left and to the right, in millimetres. Every row must be filled in;
 // the window only collects and checks the numbers.
-class TDefContourDialog : public VclDialogBase {
+class TDefContourDialog : public VclValuesDialog {
     Q_OBJECT
   public:
     explicit TDefContourDialog(QWidget* owner);
@@ -21,7 +20,7 @@ class TDefContourDialog : public VclDialogBase {
     // The accepted flag; the left distance as a positive number.
     uint8_t GetDefineValues(uint16_t& front, uint16_t& left, uint16_t& right) const;
 
-    bool TakeValues();
+    bool TakeValues() override;
     bool CheckFrontValue();
     bool CheckLeftValue();
     bool CheckRightValue();
@@ -35,15 +34,8 @@ class TDefContourDialog : public VclDialogBase {
     QLineEdit* left_edit_;
     QLabel* right_label_;
     QLineEdit* right_edit_;
-    QPushButton* ok_button_;
-    QPushButton* cancel_button_;
-
-    void FormActivate();
-    void ok_button_Click();
-    void cancel_button_Click();
 
   protected:
-    void EscapePressed() override { cancel_button_Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -58,7 +50,6 @@ class TDefContourDialog : public VclDialogBase {
     bool CheckRow(RowControls& r) { return ContourEntry::Check(this, r.edit, r.row, *r.distance); }
 
     ContourEntry::ExitGuard exitGuard_;
-    uint8_t accepted_ = 0;
     uint16_t front_distance_ = ContourEntry::kMaxDistance;
     uint16_t left_distance_ = ContourEntry::kMaxDistance;
     uint16_t right_distance_ = ContourEntry::kMaxDistance;

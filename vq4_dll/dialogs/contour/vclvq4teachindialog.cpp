@@ -36,8 +36,7 @@ bool teachInAllowed() {
 }  // namespace
 
 TVq4TeachInDialog::TVq4TeachInDialog(QWidget* owner, double minAngle, double maxAngle)
-    : VclDialogBase(owner, "src\\vclvq4teachindialog.cpp",
-                    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : VclValuesDialog(owner, "src\\vclvq4teachindialog.cpp"),
       min_angle_(minAngle),
       max_angle_(maxAngle),
       start_angle_(minAngle),
@@ -55,8 +54,7 @@ TVq4TeachInDialog::TVq4TeachInDialog(QWidget* owner, double minAngle, double max
     start_angle_edit_ = vclControl<QLineEdit>(panel_, "start_angle_edit_", 12, 130, 90, 24);
     label_ = vclControl<QLabel>(panel_, "label_", 112, 124, 24, 34);
     stop_angle_edit_ = vclControl<QLineEdit>(panel_, "stop_angle_edit_", 142, 130, 90, 24);
-    ok_button_ = vclControl<QPushButton>(this, "ok_button_", 8, 190, 90, 28);
-    cancel_button_ = vclControl<QPushButton>(this, "cancel_button_", 172, 190, 90, 28);
+    AddOkCancel(QRect(8, 190, 90, 28), QRect(172, 190, 90, 28));
     number_scans_edit_->setMaxLength(2);
     offset_edit_->setMaxLength(3);
     start_angle_edit_->setMaxLength(6);
@@ -67,7 +65,6 @@ TVq4TeachInDialog::TVq4TeachInDialog(QWidget* owner, double minAngle, double max
     label_->setFont(bold);
     label_->setText("-");
     label_->setAlignment(Qt::AlignCenter);
-    for (QPushButton* b : {ok_button_, cancel_button_}) b->setAutoDefault(false);
     QWidget::setTabOrder(number_scans_edit_, offset_edit_);
     QWidget::setTabOrder(offset_edit_, start_angle_edit_);
     QWidget::setTabOrder(start_angle_edit_, stop_angle_edit_);
@@ -78,17 +75,11 @@ TVq4TeachInDialog::TVq4TeachInDialog(QWidget* owner, double minAngle, double max
     number_scans_label_->setText(vclLangText(kSection, "number_scans_label_"));
     offset_label_->setText(vclLangText(kSection, "offset_label_"));
     angle_segment_label_->setText(vclLangText(kSection, "angle_segment_label_"));
-    ok_button_->setText(ButtonText("ok"));
-    cancel_button_->setText(ButtonText("cancel"));
     ok_button_->setEnabled(teachInAllowed());
 
     LoadSettings();
     ShowValues();
 
-    connect(ok_button_, &QPushButton::clicked, this,
-            [this] { Handle([this] { ok_button_Click(); }); });
-    connect(cancel_button_, &QPushButton::clicked, this,
-            [this] { Handle([this] { cancel_button_Click(); }); });
     for (QLineEdit* e : {number_scans_edit_, offset_edit_, start_angle_edit_, stop_angle_edit_})
         e->installEventFilter(this);
 }
@@ -126,7 +117,7 @@ uint8_t TVq4TeachInDialog::GetResult(uint16_t& numberOfScans, uint16_t& scanOffs
     scanOffset = scan_offset_;
     startAngle = start_angle_;
     stopAngle = stop_angle_;
-    return confirmed_;
+    return Confirmed();
 }
 
 void TVq4TeachInDialog::ShowWarning(const char* id) {
@@ -200,31 +191,21 @@ void TVq4TeachInDialog::StoreSettings() {
     }
 }
 
-void TVq4TeachInDialog::FormActivate() {
-    confirmed_ = 0;
-}
-
-void TVq4TeachInDialog::ok_button_Click() {
+bool TVq4TeachInDialog::TakeValues() {
     // The level may have fallen while the window was open (another scanner on the line sets it
     // back): then nothing is taken, not even the values offered next time.
     if (!teachInAllowed()) {
         ShowWarning("msg_no_right_teach_in");
         cancel_button_Click();
-        return;
+        return false;
     }
-    if (!Validate()) return;
+    if (!Validate()) return false;
     StoreSettings();
-    confirmed_ = 1;
-    accept();
-}
-
-void TVq4TeachInDialog::cancel_button_Click() {
-    confirmed_ = 0;
-    reject();
+    return true;
 }
 
 bool TVq4TeachInDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (VclDialogBase::eventFilter(watched, event)) return true;
+    if (VclValuesDialog::eventFilter(watched, event)) return true;
     // Enter in an edit moves on in the tab order, never to a default button.
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -238,9 +219,4 @@ bool TVq4TeachInDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return false;
-}
-
-void TVq4TeachInDialog::showEvent(QShowEvent* event) {
-    FormActivate();
-    VclDialogBase::showEvent(event);
 }

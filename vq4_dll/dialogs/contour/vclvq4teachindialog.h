@@ -3,16 +3,15 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <cstdint>
 #include <string>
 
-#include "dialogs/system/vcldialogbase.h"
+#include "dialogs/system/vclvaluesdialog.h"
 
 // The parameters of a teach-in: the number of scans, the offset and the angle segment inside
 // the field's angle range. The last confirmed values are kept as PC settings "TEACH_*" and
 // offered again, as far as they suit the next field's range.
-class TVq4TeachInDialog : public VclDialogBase {
+class TVq4TeachInDialog : public VclValuesDialog {
     Q_OBJECT
   public:
     TVq4TeachInDialog(QWidget* owner, double minAngle, double maxAngle);
@@ -34,17 +33,11 @@ class TVq4TeachInDialog : public VclDialogBase {
     QLineEdit* start_angle_edit_;
     QLabel* label_;
     QLineEdit* stop_angle_edit_;
-    QPushButton* ok_button_;
-    QPushButton* cancel_button_;
-
-    void FormActivate();
-    void ok_button_Click();
-    void cancel_button_Click();
 
   protected:
-    void EscapePressed() override { cancel_button_Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    // OK takes nothing once the right has gone; the values taken are offered next time.
+    bool TakeValues() override;
 
   private:
     void LoadSettings();
@@ -59,5 +52,4 @@ class TVq4TeachInDialog : public VclDialogBase {
     double max_angle_;
     double start_angle_;
     double stop_angle_;
-    uint8_t confirmed_ = 0;
 };

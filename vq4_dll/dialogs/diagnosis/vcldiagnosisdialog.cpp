@@ -8,6 +8,7 @@
 
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/diagnosis/vcldiagnosisviewer.h"
+#include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vcltext.h"
 #include "platform/system_dialogs.h"
@@ -40,17 +41,11 @@ TDiagnosisDialog::TDiagnosisDialog(QWidget* owner, VqDgnDiagnosisViewer* viewer)
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(list_view_);
 
-    const auto button = [this](const char* name) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setMinimumSize(100, 28);
-        return b;
-    };
-    ok_button_ = button("ok_button_");
-    action_button_ = button("action_button_");
-    reload_button_ = button("reload_button_");
-    save_button_ = button("save_button_");
-    print_button_ = button("print_button_");
+    ok_button_ = vclRowButton(this, "ok_button_");
+    action_button_ = vclRowButton(this, "action_button_");
+    reload_button_ = vclRowButton(this, "reload_button_");
+    save_button_ = vclRowButton(this, "save_button_");
+    print_button_ = vclRowButton(this, "print_button_");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok_button_);

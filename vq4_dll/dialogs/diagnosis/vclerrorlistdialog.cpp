@@ -8,6 +8,7 @@
 #include "authority/ath_interface.h"
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/diagnosis/vclerrorlistviewer.h"
+#include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
@@ -52,15 +53,7 @@ TErrorListDialog::TErrorListDialog(QWidget* owner, VqDgnErrorListViewer* viewer)
 
     error_panel_ = new QFrame(this);
     error_panel_->setObjectName("error_panel_");
-    error_list_ = new QPlainTextEdit(error_panel_);
-    error_list_->setObjectName("error_list_");
-    error_list_->setReadOnly(true);
-    error_list_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    error_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    error_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* errorLayout = new QVBoxLayout(error_panel_);
-    errorLayout->setContentsMargins(0, 0, 0, 0);
-    errorLayout->addWidget(error_list_);
+    error_list_ = vclErrorTextPane(error_panel_);
 
     number_edit_ = new QLineEdit;
     number_edit_->setObjectName("number_edit_");
@@ -72,16 +65,10 @@ TErrorListDialog::TErrorListDialog(QWidget* owner, VqDgnErrorListViewer* viewer)
     delete_panel_ =
         LabelledPanel(this, "delete_panel_", delete_label_, "delete_label_", delete_button_);
 
-    const auto button = [this](const char* name) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setMinimumSize(100, 28);
-        return b;
-    };
-    reload_button_ = button("reload_button_");
-    close_button_ = button("close_button_");
-    save_button_ = button("save_button_");
-    print_button_ = button("print_button_");
+    reload_button_ = vclRowButton(this, "reload_button_");
+    close_button_ = vclRowButton(this, "close_button_");
+    save_button_ = vclRowButton(this, "save_button_");
+    print_button_ = vclRowButton(this, "print_button_");
     // Return closes: the scanner's list is its only record of its faults, and clearing it
     // stays a deliberate click that is asked about.
     delete_button_->setAutoDefault(false);

@@ -38,17 +38,6 @@ std::string DefaultSecretsPath() {
                                            AthMakerSecrets::kFileName);
 }
 
-QLabel* PanelLabel(QFrame* panel, const char* name) {
-    auto* label = new QLabel(panel);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(label);
-    return label;
-}
-
 QTableWidget* Grid(QWidget* parent, const char* name, int columns, int x, int y) {
     auto* grid = new QTableWidget(7, columns, parent);
     grid->setObjectName(name);
@@ -106,14 +95,14 @@ TVQ4WindowSupervisionDialog::TVQ4WindowSupervisionDialog(QWidget* owner)
     setFixedSize(681, 535);
 
     value_panel_ = vclControl<QFrame>(this, "value_panel_", 10, 8, 661, 40);
-    value_label_ = PanelLabel(value_panel_, "value_label_");
+    value_label_ = vclPanelLabel(value_panel_, "value_label_", Qt::AlignCenter, 2);
     value_grid_ = Grid(this, "value_grid_", 7, 10, 52);
     ref_panel_ = vclControl<QFrame>(this, "ref_panel_", 10, 206, 661, 40);
-    ref_label_ = PanelLabel(ref_panel_, "ref_label_");
+    ref_label_ = vclPanelLabel(ref_panel_, "ref_label_", Qt::AlignCenter, 2);
     ref_grid_ = Grid(this, "ref_grid_", 3, 10, 250);
     message_panel_ = vclControl<QFrame>(this, "message_panel_", 10, 402, 661, 44);
     message_panel_->setFrameShape(QFrame::StyledPanel);
-    message_label_ = PanelLabel(message_panel_, "message_label_");
+    message_label_ = vclPanelLabel(message_panel_, "message_label_", Qt::AlignCenter, 2);
     QFont bold = message_label_->font();
     bold.setBold(true);
     message_label_->setFont(bold);

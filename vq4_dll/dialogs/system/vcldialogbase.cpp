@@ -1,12 +1,14 @@
 #include "dialogs/system/vcldialogbase.h"
 
 #include <QChildEvent>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QShowEvent>
 
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
+#include "foundation/msc_thread.h"
 #include "windowfit/window_fit.h"
 
 VclDialogBase::VclDialogBase(QWidget* owner, const char* source, Qt::WindowFlags flags)
@@ -86,4 +88,15 @@ void VclDialogBase::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void VclDialogBase::CloseAsCancel(QCloseEvent* event, const std::function<void()>& cancel,
+                                  const std::function<void()>& endUnasked) {
+    event->ignore();
+    Handle([&] {
+        if (MscCallWaits::Ended())
+            endUnasked();
+        else
+            cancel();
+    });
 }

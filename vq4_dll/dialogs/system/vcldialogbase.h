@@ -7,6 +7,7 @@
 // handler catches and logs it and the form stays open.
 
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,11 @@ class VclDialogBase : public QDialog {
   protected:
     // Escape anywhere in the form; the default acts as Cancel (reject).
     virtual void EscapePressed() { reject(); }
+    // The close box takes Cancel's way, which asks before changes are thrown away. While the
+    // program ends nobody is left to answer: endUnasked then closes the form as Cancel would,
+    // without the question.
+    void CloseAsCancel(QCloseEvent* event, const std::function<void()>& cancel,
+                       const std::function<void()>& endUnasked);
     // Forms with the hide key make themselves invisible; they stay alive.
     void SetHideKey(bool on) { hideKey_ = on; }
     // Forms without key preview leave every key to their controls (Escape does nothing).

@@ -1,8 +1,8 @@
 #include "dialogs/system/vclerrorhandlerdialog.h"
 
-#include <QVBoxLayout>
 #include <sstream>
 
+#include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/err_handling.h"
@@ -23,15 +23,7 @@ TErrorHandlerDialog::TErrorHandlerDialog(QWidget* owner)
     error_panel_->setGeometry(8, 8, 476, 270);
     error_panel_->setAutoFillBackground(true);
     error_panel_->setBackgroundRole(QPalette::Base);
-    error_list_ = new QPlainTextEdit(error_panel_);
-    error_list_->setObjectName("error_list_");
-    error_list_->setReadOnly(true);
-    error_list_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    error_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    error_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* layout = new QVBoxLayout(error_panel_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(error_list_);
+    error_list_ = vclErrorTextPane(error_panel_);
 
     close_button_ = new QPushButton(this);
     close_button_->setObjectName("close_button_");

@@ -1,7 +1,6 @@
 #include "dialogs/system/vclnotidenticdialog.h"
 
-#include <QVBoxLayout>
-
+#include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vcltext.h"
 
 namespace {
@@ -9,16 +8,8 @@ const char* const kSection = "NOT_IDENTIC_DIALOG";
 
 QFrame* messagePanel(QWidget* parent, const char* name, int y, QLabel*& label,
                      const char* labelName) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setGeometry(20, y, 523, 43);
-    label = new QLabel(panel);
-    label->setObjectName(labelName);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
+    auto* panel = vclControl<QFrame>(parent, name, 20, y, 523, 43);
+    label = vclPanelLabel(panel, labelName, Qt::AlignLeft | Qt::AlignVCenter);
     return panel;
 }
 

@@ -1,22 +1,10 @@
 #include "dialogs/system/vclnotsaveddialog.h"
 
-#include <QVBoxLayout>
-
+#include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vcltext.h"
 
 namespace {
 const char* const kSection = "NOT_SAVED_DIALOG";
-
-QLabel* panelLabel(QFrame* panel, const char* name) {
-    auto* label = new QLabel(panel);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
-    return label;
-}
 
 template <class W>
 W* place(QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -34,9 +22,11 @@ TNotSavedDialog::TNotSavedDialog(QWidget* owner)
     setFixedSize(553, 217);
 
     message_panel_ = place<QFrame>(this, "message_panel_", 20, 25, 518, 43);
-    message_label_ = panelLabel(message_panel_, "message_label_");
+    message_label_ =
+        vclPanelLabel(message_panel_, "message_label_", Qt::AlignLeft | Qt::AlignVCenter);
     question_panel_ = place<QFrame>(this, "question_panel_", 20, 0, 131, 23);
-    question_label_ = panelLabel(question_panel_, "question_label_");
+    question_label_ =
+        vclPanelLabel(question_panel_, "question_label_", Qt::AlignLeft | Qt::AlignVCenter);
     question_label_->setVisible(false);
 
     transfer_checkBox_ = place<QCheckBox>(this, "transfer_checkBox_", 20, 75, 533, 25);

@@ -1,21 +1,10 @@
 #include "dialogs/system/vclokcanceldialog.h"
 
-#include <QVBoxLayout>
-
+#include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vcltext.h"
 
 namespace {
 const char* const kSection = "OK_CANCEL_DIALOG";
-
-QLabel* panelLabel(QFrame* panel) {
-    auto* label = new QLabel(panel);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
-    return label;
-}
 }  // namespace
 
 TOkCancelDialog::TOkCancelDialog(QWidget* owner)
@@ -27,14 +16,14 @@ TOkCancelDialog::TOkCancelDialog(QWidget* owner)
     message_panel_ = new QFrame(this);
     message_panel_->setObjectName("message_panel_");
     message_panel_->setGeometry(20, 12, 523, 43);
-    message_label_ = panelLabel(message_panel_);
-    message_label_->setObjectName("message_label_");
+    message_label_ =
+        vclPanelLabel(message_panel_, "message_label_", Qt::AlignLeft | Qt::AlignVCenter);
 
     question_panel_ = new QFrame(this);
     question_panel_->setObjectName("question_panel_");
     question_panel_->setGeometry(20, 58, 523, 43);
-    question_label_ = panelLabel(question_panel_);
-    question_label_->setObjectName("question_label_");
+    question_label_ =
+        vclPanelLabel(question_panel_, "question_label_", Qt::AlignLeft | Qt::AlignVCenter);
 
     ok_button_ = new QPushButton(this);
     ok_button_->setObjectName("ok_button_");

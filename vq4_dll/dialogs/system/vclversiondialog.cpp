@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "dialogs/game/vclfallingblocksdialog.h"
+#include "dialogs/system/vclcontrol.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_save_stream.h"
@@ -54,18 +55,13 @@ QFrame* Panel(QWidget* parent, const char* name, int x, int y, int w, int h, boo
 
 // A label that fills its panel.
 QLabel* Fill(QFrame* panel, const char* name, bool bold, bool wrap, Qt::Alignment align) {
-    auto* label = new QLabel(panel);
-    label->setObjectName(name);
+    QLabel* label = vclPanelLabel(panel, name, align, 2);
     label->setWordWrap(wrap);
-    label->setAlignment(align);
     if (bold) {
         QFont f = label->font();
         f.setBold(true);
         label->setFont(f);
     }
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(label);
     return label;
 }
 
