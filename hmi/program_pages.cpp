@@ -30,7 +30,7 @@ PageControllers makePageControllers() {
     PageControllers pages;
     pages.measure = makeMeasureController();
     pages.configuration = makeConfigurationController();
-    pages.protect = makeProtectController();
+    pages.protect = makeProtectController(*pages.configuration);
     pages.diagnosis = makeDiagnosisController();
     return pages;
 }

@@ -6,12 +6,14 @@
 # includes the composition root (the files at the top of hmi/, which know every page).
 # Both include forms are read and found as the compiler finds them: a quoted one first beside the
 # including file, then along the include folders of its target. Those come from the build's
-# compile_commands.json when it is given, else from the table below. Only files of the program
-# and of the library (vq4_dll/, beside the root) are looked for; anything else (Qt, the system,
-# plot/) is outside the graph. The library's internals (vq4_dll/ but its exported interface
-# include/vq4/) are for the facade alone; in a tree with the facade, only it includes
-# library/dll_exports.h or a vq4/ export header: the program reaches the library through
-# hmiLibrary().
+# compile_commands.json when it is given, else from the table below. Only files of the program,
+# of the library (vq4_dll/, beside the root) and of the parts beside it (plot/, vq4graph/) are
+# looked for; anything else (Qt, the system) is outside the graph. A header of those parts that a
+# source of the program reaches is compiled inside that source: the program's folders find its
+# includes too, and it includes no file of the program, which would carry a page past the layers.
+# The library's internals (vq4_dll/ but its exported interface include/vq4/) are for the facade
+# alone; in a tree with the facade, only it includes library/dll_exports.h or a vq4/ export
+# header: the program reaches the library through hmiLibrary().
 # Every file the includes reach is read, whatever its name ends in (.inl, .inc, .hpp ...), and a
 # link counts as the file it points to. A file of the program in a folder no layer names, and an
 # include the check cannot read (through a macro), are violations of their own.
@@ -130,6 +132,13 @@ judged=$(reads | awk -v project="$project" -v top="$top" -v commands="$commands"
             if (p != "" && (p in file)) return file[p]
         }
         g = program(from) == "" ? "library" : program(from) ~ /^ui\// ? "ui" : "program"
+        p = along(g, inc)
+        # A header outside the program is compiled inside the program source that reached it,
+        # so the program'"'"'s folders find what its own do not.
+        if (p == "" && g == "library") p = along("program", inc)
+        return p
+    }
+    function along(g, inc,    i, d, p) {
         for (i = 1; i <= nsearch[g]; i++) {
             d = folder[g, i]
             p = normal(d == "." ? inc : d "/" inc)
@@ -289,6 +298,10 @@ judged=$(reads | awk -v project="$project" -v top="$top" -v commands="$commands"
                     reach[path] = reach[path] " " to
                     enqueue(to)
                 }
+                # Nothing outside the program includes it: such a header would carry a page into
+                # whatever part of the program includes the header, past the layers below.
+                if (rel == "" && program(to) != "")
+                    violation(path " includes " to ": a file outside the program includes the program")
                 if (rel == "") continue
                 why = exported(from, inc, to)
                 if (why != "") violation(from " includes " inc ": " why)

@@ -8,7 +8,9 @@
 # count: an inline function or a template is defined again by every object that uses it.
 # The panel layer's table of callbacks by name is a way around the linker (a page could run
 # another page's handler by its name): no page registers, looks up or binds a handler by name; the
-# frame binds its panels by name, the composition root registers the pages' handlers.
+# frame binds its panels by name, the composition root registers the pages' handlers. The command
+# table, the menu bar and a control's installed callback are the same way round by number: no page
+# takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback.
 # One find, one nm over every object and one awk that judges them all: a process costs more
 # than the objects it reads, the more so on a loaded machine.
 #   scripts/check-program-links.sh [build dir]      (default build/test)
@@ -112,6 +114,9 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
         if (f ~ /^(uiFindCallback|uiRegisterCallbacks?|ui[A-Za-z]*ByName)$/)
             print name(p) " (" r ") uses " s ": a handler by its name, which only the frame" \
                 " and the composition root bind"
+        if (f ~ /^(cmdFind|cmdRows|cmdMenuRows|cmdMenuChildren|cmdToolbarRows|hmiMainMenuEntries|uiCallCtrlCallback|uiGetMenuCallback)$/)
+            print name(p) " (" r ") uses " s ": a handler out of a table, which only the frame" \
+                " runs"
     }
     END {
         for (q in seen) nparts++

@@ -61,12 +61,12 @@ int DragPanKey(int, int, int, void*, int key, int) {
 }
 
 int EscapeKey(int, int, int, void*, int, int) {
-    hmiCommands().escapeDefinition();
+    session().pages.protect->escapeDefinition();
     return 0;
 }
 
 int BackgroundKey(int, int, int, void*, int, int) {
-    hmiCommands().setBackground(hmiResolvePath("vq4_bg.bmp").c_str());
+    session().pages.measure->setGraphBackground(hmiResolvePath("vq4_bg.bmp").c_str());
     return 0;
 }
 

@@ -9,8 +9,8 @@
 // The work that a menu command, toolbar button or key starts once its checks passed, done by a
 // module of the program: the seam through which tests run the commands without that work. By
 // default each entry calls that function; tests replace entries and put them back with
-// hmiRestoreCommands(). Not a door into a page: what the frame and the pages ask of a page (the
-// configuration data's checks, its dialog, the assistant) goes through the page's controller
+// hmiRestoreCommands(). Not a door into a page: each entry is run by the page that does the work,
+// and what the frame and the other pages ask of a page goes through the page's controller
 // (app/page_controllers.h). The library's own functions are entries of hmiLibrary().
 struct HmiCommands {
     // configuration files and transfers
@@ -18,6 +18,7 @@ struct HmiCommands {
     std::function<void()> storeConfigToFile;
     std::function<void()> fetchConfig;
     std::function<void(int checkScanner)> transferConfig;
+    // the configuration page's work behind its transferProtectedAreas()
     std::function<void()> transferPA;
     // protective-field files and dialogs
     std::function<int()> loadAreaFromFile;
@@ -31,9 +32,9 @@ struct HmiCommands {
     std::function<void()> showErrorList;
     std::function<void()> storeServiceFile;
     std::function<void()> divideServiceFile;
-    // the pictures behind the "B" key
+    // the measure page's picture behind the graph (its setGraphBackground(), for the "B" key)
     std::function<int(const char* path)> setBackground;
-    // Esc: ends a running definition and shows the active field again as its area holds it
+    // the protective-field page's escapeDefinition(), for the Esc key
     std::function<void()> escapeDefinition;
 };
 

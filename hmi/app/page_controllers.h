@@ -52,6 +52,8 @@ class MeasurePage {
     virtual void measurementDrawn() = 0;
     // The plots of the drawn frame went with the graph.
     virtual void forgetMeasurePlots() = 0;
+    // The picture behind the main graph (the "B" key); 0 shown, negative when unreadable.
+    virtual int setGraphBackground(const char* path) = 0;
 };
 
 class ConfigurationPage {
@@ -74,6 +76,8 @@ class ConfigurationPage {
     virtual void formatParam() = 0;
     // The echo of one field; 1 accepted, 0 refused or closed, -1 no contour.
     virtual int showEchoPanel(unsigned short areaIndex) = 0;
+    // Sends the protective fields of the configuration to the scanner, with their echoes.
+    virtual void transferProtectedAreas() = 0;
 };
 
 class ProtectPage {
@@ -88,6 +92,8 @@ class ProtectPage {
     virtual void initRefcontContour() = 0;
     // Ends a teach-in the scanner finished (stores and redraws the taught field).
     virtual void stopTeachIn() = 0;
+    // Esc: ends a running definition and shows the active field again as its area holds it.
+    virtual void escapeDefinition() = 0;
     // The area-selection popup while it is loaded, else 0.
     virtual int areaSelectPanel() const = 0;
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -30,7 +31,10 @@ using namespace vq4ui::detail;
 
 namespace {
 
-constexpr int kSeparatorWidth = 8;
+// Small icons, narrow gaps and no spacing between items: the longest toolbar (23 buttons and a
+// ring 160 wide) fits the main window at its smallest width.
+constexpr int kSeparatorWidth = 4;
+constexpr int kIconSize = 16;
 constexpr int kDefaultRingWidth = 120;
 
 int itemIndex(const Toolbar& tb, int position) {
@@ -75,7 +79,8 @@ int uiToolbarNew(int panel, int menuBar, int top, int left) {
     auto* bar = new QToolBar(p->canvas.data());
     bar->setMovable(false);
     bar->setFloatable(false);
-    bar->setIconSize(QSize(24, 24));
+    bar->setIconSize(QSize(kIconSize, kIconSize));
+    bar->layout()->setSpacing(0);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->move(left, top);
     bar->hide();

@@ -6,9 +6,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -215,6 +220,56 @@ TEST_P(ProgramTextRoomTest, EveryTextOfEveryProgramWindowFitsAtTheSmallestSize) 
         lookAtTheSelectionPopup();
         lookAtTheEchoPanel();
         lookAtTheMessages();
+        uiResumeTimerCallbacks();
+    });
+}
+
+// At the smallest size the window holds every page's toolbar: no page needs a horizontal scroll
+// bar, and each toolbar's last button is painted inside the window. The long-range scanner's
+// protective-field toolbar, with its teach-in button, is the longest.
+TEST_P(ProgramTextRoomTest, EveryPagesToolbarFitsTheWindowAtTheSmallestSize) {
+    vqType = 4;
+    chooseLanguage();
+    runProgram([this] {
+        atTheSmallestSize();
+        const int panel = session().panelMain;
+        auto* main = qobject_cast<QMainWindow*>(uiGetPanelWidget(panel));
+        ASSERT_NE(nullptr, main);
+        auto* area = qobject_cast<QScrollArea*>(main->centralWidget());
+        ASSERT_NE(nullptr, area);
+        const struct {
+            int page;
+            const char* name;
+        } pages[] = {{session().handleMeasure, "measure page"},
+                     {session().handleConfig, "configuration page"},
+                     {session().handleProtect, "protective field page"},
+                     {session().handleDiagnosis, "diagnosis page"}};
+        for (const auto& p : pages) {
+            SCOPED_TRACE(p.name);
+            uiTabSetActivePage(panel, session().mainTabCtrl, p.page, 1);
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+            if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+                main->grab().save(QString::fromLocal8Bit(dir) + "/program_toolbar_" +
+                                  (GetParam() == 2 ? "ge_" : "en_") +
+                                  QString(p.name).replace(' ', '_') + ".png");
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << main->width() << "x" << main->height();
+            QToolBar* shown = nullptr;
+            for (QToolBar* bar : main->findChildren<QToolBar*>())
+                if (bar->isVisible()) shown = bar;
+            ASSERT_NE(nullptr, shown);
+            int right = 0;
+            int buttons = 0;
+            for (QAction* action : shown->actions()) {
+                QWidget* item = shown->widgetForAction(action);
+                if (item == nullptr || !item->isVisible()) continue;
+                ++buttons;
+                right = std::max(right, item->mapTo(main, QPoint(item->width(), 0)).x());
+            }
+            EXPECT_GT(buttons, 5);
+            EXPECT_LE(right, main->width()) << buttons << " items";
+        }
         uiResumeTimerCallbacks();
     });
 }

@@ -197,6 +197,19 @@ put new_folder pages/measure/cyclic.cpp ../../shared/bridge.h
 put new_folder shared/bridge.h ../pages/configuration/vq_config.h
 expect new_folder 1 "layer violation: shared/bridge.h: a folder no layer names"
 
+# Through a header outside the program: the plot's (or the graph package's) header is compiled
+# inside the page that includes it, and the program's include folders find the other page for it,
+# in either include form.
+put plot_bridge pages/configuration/vq_config.h
+put plot_bridge pages/measure/cyclic.cpp plot/plot_bridge.h "<vq4graph/graph_bridge.h>"
+put_beside plot_bridge plot/plot_bridge.h pages/configuration/vq_config.h
+put_beside plot_bridge vq4graph/graph_bridge.h "<app/session.h>" ../hmi/pages/configuration/vq_config.h
+put plot_bridge app/session.h
+expect plot_bridge 1 "layer violation: plot/plot_bridge.h includes hmi/pages/configuration/vq_config.h: a file outside the program includes the program"
+also plot_bridge 1 "layer violation: vq4graph/graph_bridge.h includes hmi/app/session.h: a file outside the program includes the program"
+also plot_bridge 1 "layer violation: vq4graph/graph_bridge.h includes hmi/pages/configuration/vq_config.h"
+also plot_bridge 1 "0 include cycles, 3 layer violations: FAILED"
+
 # With the build folder the check reads what the compiler read: a directive the preprocessor joins
 # over two lines names nothing the text shows, but the compiler's dependencies name the file.
 # compile <tree> <file under hmi/>...: builds the files as a Ninja build does, keeping what each

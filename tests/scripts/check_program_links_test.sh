@@ -109,6 +109,27 @@ also by_name 1 "page protect (pages/protect/def_pa.cpp.o) uses uiInstallCtrlCall
 also by_name 1 "page diagnosis (pages/diagnosis/diagnosis.cpp.o) uses uiRegisterCallback(char const*, int (*)(int)): a handler by its name"
 also by_name 1 "3 uses against the layers: FAILED"
 
+# The command table and a control's installed callback reach any page's handler by its number:
+# a page that takes another command's row out of the table and runs its handler, or fires another
+# page's control callback, is refused; the frame runs rows and fires callbacks.
+program by_table
+object by_table "$ui/ui_ctrl.cpp.o" 'int uiShow(int panel) { return panel; }
+int uiCallCtrlCallback(int, int, int, int, int) { return 0; }'
+object by_table "$lib/app/command_table.cpp.o" 'int uiShow(int);
+struct Row { int id; int (*handler)(int); }; Row kRow{1, nullptr};
+const Row* cmdFind(int id) { return id == kRow.id ? &kRow : nullptr; }
+int runRow(int id) { return cmdFind(id)->handler(uiShow(id)); }'
+object by_table "$lib/app/panel_builders.cpp.o" 'int uiCallCtrlCallback(int, int, int, int, int);
+int graphPressed() { return uiCallCtrlCallback(1, 2, 3, 0, 0); }'
+object by_table "$lib/pages/protect/def_pa.cpp.o" 'struct Row { int id; int (*handler)(int); };
+const Row* cmdFind(int id);
+int protectDefine() { return cmdFind(60)->handler(0); }'
+object by_table "$lib/pages/measure/measure_display.cpp.o" 'int uiCallCtrlCallback(int, int, int, int, int);
+int measureDraw() { return uiCallCtrlCallback(6, 16, 1, 0, 0); }'
+expect by_table 1 "page protect (pages/protect/def_pa.cpp.o) uses cmdFind(int): a handler out of a table, which only the frame runs"
+also by_table 1 "page measure (pages/measure/measure_display.cpp.o) uses uiCallCtrlCallback(int, int, int, int, int): a handler out of a table"
+also by_table 1 "2 uses against the layers: FAILED"
+
 # An object of a folder that no layer names cannot pass unseen.
 program stray
 object stray "$lib/tools/helper.cpp.o" 'int helper() { return 0; }'

@@ -1,5 +1,6 @@
 #include "pages/configuration/configuration_controller.h"
 
+#include "app/hmi_commands.h"
 #include "app/program_session.h"
 #include "pages/configuration/configuration_state.h"
 #include "pages/configuration/hmi_echo.h"
@@ -52,6 +53,9 @@ void ConfigurationController::formatParam() {
 }
 int ConfigurationController::showEchoPanel(unsigned short areaIndex) {
     return funcShowVQ4EchoPanel(areaIndex);
+}
+void ConfigurationController::transferProtectedAreas() {
+    hmiCommands().transferPA();
 }
 
 std::unique_ptr<ConfigurationPage> makeConfigurationController() {

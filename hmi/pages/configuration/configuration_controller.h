@@ -26,6 +26,7 @@ class ConfigurationController : public ConfigurationPage {
     void changeParam() override;
     void formatParam() override;
     int showEchoPanel(unsigned short areaIndex) override;
+    void transferProtectedAreas() override;
 
     ConfigurationPageState& state() { return state_; }
 

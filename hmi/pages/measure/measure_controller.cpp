@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/hmi_commands.h"
 #include "app/program_session.h"
 #include "pages/measure/measure_display.h"
 #include "pages/measure/measure_state.h"
@@ -46,6 +47,8 @@ class MeasureController final : public MeasurePage {
         std::fill(std::begin(state_.measure_plot_handles), std::end(state_.measure_plot_handles),
                   0);
     }
+
+    int setGraphBackground(const char* path) override { return hmiCommands().setBackground(path); }
 
     MeasurePageState& state() { return state_; }
 

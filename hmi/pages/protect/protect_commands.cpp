@@ -322,7 +322,8 @@ int PrintPaCallback(int, int, int event, void*, int, int) {
 }
 
 int TransferPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_TRANSFER, event)) hmiCommands().transferPA();
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_TRANSFER, event))
+        protectPageState().configuration->transferProtectedAreas();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/hmi_commands.h"
 #include "app/program_session.h"
 #include "library/library.h"
 #include "pages/protect/def_pa.h"
@@ -24,6 +25,10 @@ int coupleNumberOf(int field) {
 
 class ProtectController final : public ProtectPage {
   public:
+    explicit ProtectController(ConfigurationPage& configuration) {
+        state_.configuration = &configuration;
+    }
+
     void setToDefineMode(int mode) override { funcSetToDefineMode(mode); }
     int defineMode() override { return funcGetDefineMode(); }
     void disableWhileDefine() override { funcDisableWhileDefine(); }
@@ -34,6 +39,7 @@ class ProtectController final : public ProtectPage {
     }
     void initRefcontContour() override { funcInitRefcontContour(); }
     void stopTeachIn() override { funcStopTeachIn(); }
+    void escapeDefinition() override { hmiCommands().escapeDefinition(); }
     int areaSelectPanel() const override { return state_.panelPaSelect; }
 
     const ProtectedAreaRecord& field(int index) const override {
@@ -104,8 +110,8 @@ class ProtectController final : public ProtectPage {
 
 }  // namespace
 
-std::unique_ptr<ProtectPage> makeProtectController() {
-    return std::make_unique<ProtectController>();
+std::unique_ptr<ProtectPage> makeProtectController(ConfigurationPage& configuration) {
+    return std::make_unique<ProtectController>(configuration);
 }
 
 ProtectPageState& protectPageState() {

@@ -5,4 +5,5 @@
 
 #include "app/page_controllers.h"
 
-std::unique_ptr<ProtectPage> makeProtectController();
+// The configuration page is where the page's fields go to the scanner.
+std::unique_ptr<ProtectPage> makeProtectController(ConfigurationPage& configuration);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/page_controllers.h"
 #include "app/program_session.h"
 #include "library/types.h"
 
@@ -18,6 +19,10 @@ struct RefcontRun {
 static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
 
 struct ProtectPageState {
+    // The configuration page, which sends the fields to the scanner; handed to the controller
+    // when the program is put together.
+    ConfigurationPage* configuration = nullptr;
+
     // ---- the display records of the protective fields and the active couple. Written by this
     // page alone (def_pa, def_pa_files, protect_commands; for the frame's field_display, cyclic
     // and hmi_panel and for vq_config the controller's operations of ProtectPage); the frame
