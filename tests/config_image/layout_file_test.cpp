@@ -170,13 +170,15 @@ TEST_F(ShippedLayoutTest, ValuesAvoidTheBytesTheImageReservesForItself) {
         for (uint32_t a = p->GetAddress(); a < Layout::GetEndAddress(*p); ++a) {
             EXPECT_EQ(reserved.count(a), 0u) << name << " uses reserved byte " << a;
             EXPECT_LT(a, Map::kFieldAreaEnd) << name;
-            if (a == 542 || a == 543) EXPECT_EQ(name, "SK-DATA.DATE");
-            if (a == 544 || a == 545) EXPECT_EQ(name, "SK-DATA.TIME");
+            if (a == 542 || a == 543) { EXPECT_EQ(name, "SK-DATA.DATE"); }
+            if (a == 544 || a == 545) { EXPECT_EQ(name, "SK-DATA.TIME"); }
             const auto [it, fresh] = owner.emplace(a, name);
             EXPECT_TRUE(fresh) << name << " overlaps " << it->second << " at " << a;
         }
         // Non-safety data in the unprotected part, safety data in the protected part.
-        if (name.rfind("NSK-DATA.", 0) == 0) EXPECT_LT(Layout::GetEndAddress(*p), 513u) << name;
+        if (name.rfind("NSK-DATA.", 0) == 0) {
+            EXPECT_LT(Layout::GetEndAddress(*p), 513u) << name;
+        }
         if (name.rfind("SK-DATA.", 0) == 0) {
             EXPECT_GE(p->GetAddress(), Map::kProtectedStart) << name;
             EXPECT_LE(Layout::GetEndAddress(*p), Map::kFieldAreaStart) << name;

@@ -382,7 +382,7 @@ TEST(KeyMediaTest, HexKeyIsTheFirstWordOfExactlyTwoDigitsPerByte) {
         std::ofstream(dir / "k.key", std::ios::binary | std::ios::trunc) << c.content;
         const auto key = AthKeyMedia::ReadHexKey(dir / "k.key", bytes.size());
         ASSERT_EQ(key.has_value(), c.found);
-        if (key) EXPECT_EQ(*key, bytes);
+        if (key) { EXPECT_EQ(*key, bytes); }
     }
     std::ofstream(dir / "k.key", std::ios::binary | std::ios::trunc) << digits;
     EXPECT_FALSE(AthKeyMedia::ReadHexKey(dir / "k.key", 32));  // 32 bytes need 64 digits

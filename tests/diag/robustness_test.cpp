@@ -43,7 +43,7 @@ TEST(RobustnessTest, ErrorTextReaderTakesAnyData) {
         // Whatever it took in answers consistently.
         for (uint16_t f = 0; f < 10; ++f)
             for (uint16_t n = 0; n < 10; ++n)
-                if (manager.IsKnown(f, n)) EXPECT_NO_THROW(manager.GetText(f, n));
+                if (manager.IsKnown(f, n)) { EXPECT_NO_THROW(manager.GetText(f, n)); }
     }
 }
 

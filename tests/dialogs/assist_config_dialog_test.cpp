@@ -864,7 +864,9 @@ TEST_F(AssistTest, TheEighthSwitchColumnIsExplainedWhereItExists) {
             vclToCp1252(dialog->findChild<QLabel*>("switch_def_hint_")->text());
         EXPECT_EQ(hint.find(target8) != std::string::npos, seven) << hint;
         EXPECT_EQ(dialog->switch_def_grid_->columnCount(), seven ? 9 : 5);
-        if (seven) EXPECT_EQ(vclToCp1252(dialog->switch_def_grid_->item(0, 8)->toolTip()), target8);
+        if (seven) {
+            EXPECT_EQ(vclToCp1252(dialog->switch_def_grid_->item(0, 8)->toolTip()), target8);
+        }
     }
 }
 

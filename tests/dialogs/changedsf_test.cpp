@@ -22,10 +22,6 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using Act = std::function<void(TVQ4ChangedSfDialog&)>;
 
-TVQ4ChangedSfDialog& Shown() {
-    return *TopLevels<TVQ4ChangedSfDialog>().at(0);
-}
-
 // Runs answer() on the window once the call has shown it.
 void WhenShown(const Act& answer) {
     WhenIdle([answer] {

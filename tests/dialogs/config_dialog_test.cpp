@@ -494,7 +494,7 @@ TEST_F(ConfigDialogTest, OkTakesOnlyTheValuesTheLevelInForceStillAllows) {
         EXPECT_EQ(result, 1);
         EXPECT_EQ(Actual(safety), c.safetyTaken ? "7" : safetyBefore);
         EXPECT_EQ(Actual(name).substr(0, 6) == "HALL 3", c.nameTaken);
-        if (!c.nameTaken) EXPECT_EQ(Actual(name), nameBefore);
+        if (!c.nameTaken) { EXPECT_EQ(Actual(name), nameBefore); }
         EXPECT_EQ(Messages(*dialogs_), c.messages);
         for (const auto& m : dialogs_->Messages())
             EXPECT_EQ(m.caption,

@@ -247,7 +247,9 @@ TEST_F(ConfigViewerTest, ReportLinesAreLaidOutWithWrappingAndPageBreaks) {
         ASSERT_GT(lines.size(), 5u);
         std::string joined;
         for (size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0) EXPECT_EQ(lines[i].rfind("     ", 0), 0u) << lines[i];
+            if (i > 0) {
+                EXPECT_EQ(lines[i].rfind("     ", 0), 0u) << lines[i];
+            }
             std::string piece = Trim(i == 0 ? lines[i].substr(lines[i].find(": ") + 2) : lines[i]);
             if (i + 1 < lines.size()) {
                 EXPECT_EQ(piece.back(), '-') << piece;

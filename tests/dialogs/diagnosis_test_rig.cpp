@@ -131,7 +131,7 @@ void ScannerRigTest::TearDown() {
     scanner_ = nullptr;
     emu_ = nullptr;
     line_.reset();
-    if (pcConfigOpen_) EXPECT_EQ(donePcCfgManagerDLL(), 0);
+    if (pcConfigOpen_) { EXPECT_EQ(donePcCfgManagerDLL(), 0); }
     pcConfigOpen_ = false;
     // The settings store is the process's: the next test starts without this one's settings
     // (a remembered folder), as in a process of its own.

@@ -203,7 +203,9 @@ TEST(DiagnosisWindowsLanguageTest, TheLabelsInsideStructuredValuesAreInTheWindow
         for (int i = 0; i < d.list_view_->topLevelItemCount(); ++i) {
             const std::string value = vclToCp1252(d.list_view_->topLevelItem(i)->text(1));
             SCOPED_TRACE(values[i].first + std::string(": ") + value);
-            if (german) EXPECT_FALSE(std::regex_search(value, english)) << "an English word";
+            if (german) {
+                EXPECT_FALSE(std::regex_search(value, english)) << "an English word";
+            }
             const auto faults = vq4test::NumberFaults(value, german);
             EXPECT_TRUE(faults.empty()) << vq4test::Describe(faults);
         }

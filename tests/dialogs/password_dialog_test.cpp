@@ -248,7 +248,7 @@ TEST(SuperPasswordCodeTest, DerivationIsKeyedAndTheKeyComesOnlyFromTheServiceMed
         if (!c.keyText.empty()) std::ofstream(medium / "vq4spw.key") << c.keyText;
         const auto found = TVQ4SetPWWithSPW::ReadMakerKey();
         EXPECT_EQ(found.has_value(), c.found);
-        if (found) EXPECT_EQ(*found, std::vector<uint8_t>(32, 0xaa));
+        if (found) { EXPECT_EQ(*found, std::vector<uint8_t>(32, 0xaa)); }
     }
     AthKeyMedia::SetSearchRootsOverride(nullptr);
 }

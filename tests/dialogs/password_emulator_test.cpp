@@ -93,7 +93,7 @@ class PasswordEmulatorTest : public testing::Test {
     }
 
     void TearDown() override {
-        if (cfgOpen_) EXPECT_EQ(doneVqCfgManagerDLL(), 0);
+        if (cfgOpen_) { EXPECT_EQ(doneVqCfgManagerDLL(), 0); }
         line_.Close();
         AthKeyMedia::SetSearchRootsOverride(nullptr);
     }

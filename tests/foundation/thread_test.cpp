@@ -291,7 +291,7 @@ TEST(LockTraceTest, StaysBoundedAndKeepsTheLastLinesWhole) {
                 << file << ": " << line;
             if (line.find(name) != std::string::npos) last = line;
         }
-        if (file == trace) EXPECT_EQ(last, "  lock" + name + ": ...unlock finished");
+        if (file == trace) { EXPECT_EQ(last, "  lock" + name + ": ...unlock finished"); }
     }
 }
 

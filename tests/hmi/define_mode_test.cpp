@@ -266,8 +266,9 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
         // sector of the smallest distance).
         expectRadii(configured(0), readArea(field(0).area));
         for (int h : graph().plotHandles())
-            if (h != fieldDisplayState().min_sf_arc_plot)
+            if (h != fieldDisplayState().min_sf_arc_plot) {
                 EXPECT_NE(vq4::plot::PlotKind::Arc, *graph().plotKind(h));
+            }
     }
     // Without a scanner's word the status model's smallest distance counts.
     smallest = -1;

@@ -121,9 +121,10 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
                 // A status field is read at a glance: whole, not cut with its tip to hover
                 // (the status line widens for an action, as the next test shows).
                 auto* field = qobject_cast<QLabel*>(uiGetCtrlWidget(panel, ctrl));
-                if (field != nullptr && ctrl != PANEL_MAIN_STATUS_LINE)
+                if (field != nullptr && ctrl != PANEL_MAIN_STATUS_LINE) {
                     EXPECT_FALSE(field->text().contains(QChar(0x2026)))
                         << what << " cut: " << field->text().toStdString();
+                }
             }
             uiSetCtrlVal(panel, ctrl, before.c_str());
         };

@@ -27,7 +27,7 @@ struct Received {
     int32_t stop = -1;
     int32_t resolution = -1;
     bool motionPointer = false;
-    std::vector<uint32_t> motion;
+    std::vector<uint32_t> motion = {};
 };
 
 std::mutex g_mutex;

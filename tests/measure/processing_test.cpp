@@ -273,10 +273,11 @@ TEST_F(ProcessingTest, TeachInAveragesThirtyOneOldToOneNewBetweenItsAngles) {
     for (uint32_t i = 0; i < target.GetDistanceCount(); ++i) {
         const double r = target.GetDistance(i).GetPoint().radius;
         const double e = external(i);
-        if (e > 0.001 && e < 89.999)
+        if (e > 0.001 && e < 89.999) {
             EXPECT_NEAR(r, (31.0 * 1000 + 1320) / 32 - 10, 1e-6) << i;
-        else if (e < -0.001 || e > 90.001)
+        } else if (e < -0.001 || e > 90.001) {
             EXPECT_EQ(r, 0.0) << i;
+        }
     }
 }
 

@@ -153,7 +153,7 @@ TEST_F(SettingsStartTest, AStartWritesItsMissingDefaultsInOneRewriteAndAnEndOnly
         SCOPED_TRACE(s.what);
         ASSERT_EQ(initPcCfgManagerDLL(app_.c_str(), Layout(s.first, s.count).c_str()), 0);
         EXPECT_EQ(rewrites.Take(), s.atStart);
-        if (s.change) ASSERT_EQ(pcCfgWriteIntParameter("P7", 77), 0);
+        if (s.change) { ASSERT_EQ(pcCfgWriteIntParameter("P7", 77), 0); }
         ASSERT_EQ(donePcCfgManagerDLL(), 0);
         EXPECT_EQ(rewrites.Take(), s.atEnd);
     }

@@ -147,7 +147,11 @@ TTableDialog::TTableDialog(QWidget* owner, double minAngle, double maxAngle, dou
     radio_polar_->setChecked(true);
 }
 
-TTableDialog::~TTableDialog() = default;
+// The widgets die after this part of the window: the focus moving among them then must not
+// reach a window already half gone.
+TTableDialog::~TTableDialog() {
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 // ---- grid access ---------------------------------------------------------------------------
 
