@@ -7,6 +7,7 @@
 
 #include "foundation/msc_single_instance.h"
 #include "link/ptk_interface.h"
+#include "link/ptk_link_state.h"
 #include "link/ptk_message.h"
 #include "link/ptk_vq4_interface.h"
 #include "link_test_util.h"
@@ -188,6 +189,21 @@ TEST(RoutingShutdownTest, DestructionEndsAWaitInProgress) {
     waiter.join();
     EXPECT_TRUE(returned);
     EXPECT_LT(linktest::ElapsedMs(t0), 60000);  // far below the wait time of 120 s
+}
+
+// The modules start only on the scanner's own interface, and only while it is registered.
+TEST(LinkStateTest, InitializedOnlyWhileTheScannerInterfaceIsRegistered) {
+    EXPECT_FALSE(PtkLinkInitialized());
+    {
+        PtkInterface plain(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_FALSE(PtkLinkInitialized());
+    }
+    linktest::FakeSerialItf serial;
+    {
+        PtkVQ4Interface vq4(&serial, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(PtkLinkInitialized());
+    }
+    EXPECT_FALSE(PtkLinkInitialized());
 }
 
 }  // namespace

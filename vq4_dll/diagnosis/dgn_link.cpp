@@ -4,8 +4,8 @@
 
 #include "foundation/msc_single_instance.h"
 #include "link/ptk_interface.h"
+#include "link/ptk_link_state.h"
 #include "link/ptk_vq4.h"
-#include "link/ptk_vq4_interface.h"
 
 namespace {
 
@@ -60,13 +60,7 @@ bool DgnLink::Exists() {
 
 bool DgnLink::IsInitialized() {
     if (CurrentFactory()) return true;
-    try {
-        auto user = MscSingleInstance<PtkInterface>::GetUser();
-        auto* vq4 = dynamic_cast<PtkVQ4Interface*>(user.Get());
-        return vq4 && vq4->IsInitialized();
-    } catch (...) {
-        return false;
-    }
+    return PtkLinkInitialized();
 }
 
 void DgnLink::SetFactory(Factory factory) {

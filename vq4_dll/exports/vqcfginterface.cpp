@@ -23,7 +23,8 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_exit.h"
 #include "foundation/msc_save_stream.h"
-#include "link/ptk_vq4_interface.h"
+#include "link/ptk_interface.h"
+#include "link/ptk_link_state.h"
 #include "measure/teach_in_thread.h"
 #include "platform/system_dialogs.h"
 #include "platform/vclwindowhooks.h"
@@ -179,16 +180,6 @@ bool LinkExists() {
     return MscSingleInstance<PtkInterface>::Exists();
 }
 
-bool LinkInitialised() {
-    try {
-        auto user = MscSingleInstance<PtkInterface>::GetUser();
-        auto* vq4 = dynamic_cast<PtkVQ4Interface*>(user.Get());
-        return vq4 && vq4->IsInitialized();
-    } catch (...) {
-        return false;
-    }
-}
-
 // The manager's confirmation hook: marks the exchange pending, then asks the operator program.
 void cfgManagerCallback(VqCfgConfigManager* manager, int16_t* flags) {
     vq4::Guard<int>(kModule, 0, [&] {
@@ -228,7 +219,7 @@ int initVqCfgManagerDLL(const char* layoutPath, VqCfgConfirmCallback callback, i
     g_host = callback;
     if (!LinkExists()) return vq4::kNotInitialised;
     // The link exists but is not up: the module cannot work yet and stays not started.
-    if (!LinkInitialised()) return 0;
+    if (!PtkLinkInitialized()) return 0;
     return vq4::Guard<int>(
         kModule, vq4::kException,
         [&] {
