@@ -10,20 +10,17 @@ function(vq4_glob_sources target)
   endif()
 endfunction()
 
-# vq4_add_gtest(<name> SOURCES ... LIBS ... [GUI] [SERIAL] [WHOLE_SHARDS <n>] [TIMEOUT <s>]
-#               [WHOLE_TIMEOUT <s>])
+# vq4_add_gtest(<name> SOURCES ... LIBS ... [GUI] [SERIAL] [TIMEOUT <s>] [WHOLE_TIMEOUT <s>])
 # One GoogleTest executable; ctest runs each test case as a process of its own, and every such
 # process makes and enters a fresh temporary directory of its own (tests/support/test_process),
 # so parallel cases never share a file. SERIAL runs the cases while no other test runs.
 # Suites named ...Pictures only save pictures for a look by eye; they are not tests and are left
 # out (run them with --gtest_filter='*Pictures.*'). Each program also runs once whole, its cases
 # shuffled, as the test whole.<name> (label "whole"): a case that leans on what another left in
-# the process fails there. WHOLE_SHARDS splits that run over n processes (whole.<name>.<i>, each
-# a fixed share of the cases, shuffled) for a program whose cases take many minutes one after
-# the other. TIMEOUT gives each case (and each whole run) more than the usual 300 s, for cases
+# the process fails there. TIMEOUT gives each case (and each whole run) more than the usual 300 s, for cases
 # that start whole programs again and again; WHOLE_TIMEOUT gives the whole run alone more.
 function(vq4_add_gtest name)
-  cmake_parse_arguments(T "GUI;SERIAL" "WHOLE_SHARDS;TIMEOUT;WHOLE_TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT;WHOLE_TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vq4_test_process vq4_test_process_gtest
                         GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -56,28 +53,15 @@ function(vq4_add_gtest name)
     TEST_FILTER "-*Pictures.*"
     PROPERTIES ${_props})
   set(_whole whole.${name})
-  set(_shards 1)
-  if(T_WHOLE_SHARDS)
-    set(_shards ${T_WHOLE_SHARDS})
+  add_test(NAME ${_whole}
+           COMMAND ${CMAKE_COMMAND} -E env ${_env} $<TARGET_FILE:${name}>
+                   --gtest_shuffle --gtest_random_seed=${VQ4_SHUFFLE_SEED}
+                   "--gtest_filter=-*Pictures.*" --gtest_brief=1)
+  # Started first (a high cost): a whole program runs longer than any one case.
+  set_tests_properties(${_whole} PROPERTIES LABELS whole TIMEOUT ${_whole_timeout} COST 10000)
+  if(T_SERIAL)
+    set_tests_properties(${_whole} PROPERTIES RUN_SERIAL TRUE)
   endif()
-  math(EXPR _last "${_shards} - 1")
-  foreach(_i RANGE ${_last})
-    set(_test ${_whole})
-    set(_shard_env)
-    if(_shards GREATER 1)
-      set(_test ${_whole}.${_i})
-      set(_shard_env GTEST_TOTAL_SHARDS=${_shards} GTEST_SHARD_INDEX=${_i})
-    endif()
-    add_test(NAME ${_test}
-             COMMAND ${CMAKE_COMMAND} -E env ${_env} ${_shard_env} $<TARGET_FILE:${name}>
-                     --gtest_shuffle --gtest_random_seed=${VQ4_SHUFFLE_SEED}
-                     "--gtest_filter=-*Pictures.*" --gtest_brief=1)
-    # Started first (a high cost): a whole program runs longer than any one case.
-    set_tests_properties(${_test} PROPERTIES LABELS whole TIMEOUT ${_whole_timeout} COST 10000)
-    if(T_SERIAL)
-      set_tests_properties(${_test} PROPERTIES RUN_SERIAL TRUE)
-    endif()
-  endforeach()
 endfunction()
 
 # vq4_add_fuzz(<name> SOURCES ... LIBS ... CORPUS <dir>)

@@ -166,7 +166,9 @@ TEST_F(ShippedLayoutTest, AcceptingTheTemporarySetTakesOnlyWhatTheLevelStillAllo
         EXPECT_DOUBLE_EQ(field.GetMaxRadius(), taken(outline) ? 1000.0 : 2000.0);
         for (const std::string& n : {name, delay, outline}) {
             EXPECT_EQ(Find(n)->IsChangedVsDevice(), taken(n)) << n;
-            if (!taken(n)) EXPECT_FALSE(Find(n)->IsChangedInTemporary()) << n;
+            if (!taken(n)) {
+                EXPECT_FALSE(Find(n)->IsChangedInTemporary()) << n;
+            }
         }
     }
 }

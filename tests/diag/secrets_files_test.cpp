@@ -64,7 +64,9 @@ TEST(HashCommandTest, SecretsThatCannotBeUsedAreRefusedWithoutEchoingThem) {
         EXPECT_TRUE(o.out.empty());
         std::string secret = c.input;
         if (!secret.empty()) secret.pop_back();
-        if (!secret.empty()) EXPECT_EQ(o.err.find(secret), std::string::npos) << o.err;
+        if (!secret.empty()) {
+            EXPECT_EQ(o.err.find(secret), std::string::npos) << o.err;
+        }
     }
 }
 

@@ -311,7 +311,9 @@ TEST_F(SystemDialogsTest, TheDocumentsOpenerIsJudgedByItsExitStatus) {
         QObject scope;  // the check goes with this case
         QTimer::singleShot(0, &scope, [&] { served = true; });
         EXPECT_EQ(OpenDocument({pdf.string(), "", ""}), c.result);
-        if (c.waits) EXPECT_TRUE(served) << "the GUI thread served its events while it waited";
+        if (c.waits) {
+            EXPECT_TRUE(served) << "the GUI thread served its events while it waited";
+        }
         // The path reaches the opener as one argument, untouched by any shell.
         EXPECT_TRUE(WaitFor([&] { return !opener.Arguments().empty(); }));
         EXPECT_EQ(opener.Arguments(), std::vector<std::string>{pdf.string()});

@@ -182,8 +182,9 @@ TEST(DemoPortMapTest, TheDemoScannerAppendsOnlyItsLineAndLeavesEvenALargeFileInP
             const auto device = store.QueryValue(kSerialPortMapKey, "COM1");
             ASSERT_TRUE(device.has_value());
             EXPECT_EQ(pty, device->text);
-            if (c.exists)
+            if (c.exists) {
                 EXPECT_EQ("/dev/ttyUSB1", store.QueryValue(kSerialPortMapKey, "COM3")->text);
+            }
         }
 
         EXPECT_TRUE(emulator.End());

@@ -484,7 +484,9 @@ TEST_F(CtrlTest, AWindowFittedBeforeItIsFramedKeepsRoomForItsTitleBar) {
     const QSize frame = shown->frameGeometry().size() - shown->geometry().size();
     // The process remembers a frame once it saw one: in a run of the whole program an earlier
     // test may have framed a window before this one, and then its frame is taken.
-    if (estimated != frame) EXPECT_GE(estimated.height(), 16) << "room for a title bar";
+    if (estimated != frame) {
+        EXPECT_GE(estimated.height(), 16) << "room for a title bar";
+    }
     EXPECT_GE(estimated.width(), 0);
     EXPECT_EQ(frame, fitFresh("second"));
 }

@@ -72,6 +72,11 @@ class WindowPlaceTest : public ::testing::TestWithParam<Screen> {
         if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
         display_ = std::make_unique<WindowManagerDisplay>(GetParam().width, GetParam().height);
         ASSERT_TRUE(display_->Ready()) << display_->Error();
+        // The settings and logs of this case alone: the cases of one process share its folder,
+        // and a start would find the window another case left.
+        static int cases = 0;
+        caseDir_ = ProcessDirectory() / ("case-" + std::to_string(++cases));
+        fs::create_directories(caseDir_);
     }
 
     std::vector<std::pair<std::string, std::string>> Environment(const fs::path& home) const {
@@ -109,6 +114,7 @@ class WindowPlaceTest : public ::testing::TestWithParam<Screen> {
     }
 
     std::unique_ptr<WindowManagerDisplay> display_;
+    fs::path caseDir_;
 };
 
 // One start of the program with the settings of `home`: its main window framed and where
@@ -126,7 +132,7 @@ class MainWindowPlaceTest : public WindowPlaceTest {
               const std::function<void(unsigned long, WindowFrame&)>& operate = nullptr) {
         Start s;
         Child program(Binary("vq4_hmi"), {"-source", "simulate"}, Environment(home),
-                      (ProcessDirectory() / "program.log").string());
+                      (caseDir_ / "program.log").string());
         unsigned long id = 0;
         s.frame = Await(program.Pid(), "VQ4 configuration program", placed, &id, &s.last);
         if (s.frame && operate) operate(id, *s.frame);
@@ -150,7 +156,7 @@ TEST_P(MainWindowPlaceTest, FreshStartsShowTheWholeFrame) {
     const Screen screen = GetParam();
     for (int start = 1; start <= 10; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        const fs::path home = ProcessDirectory() / ("fresh-" + std::to_string(start));
+        const fs::path home = caseDir_ / ("fresh-" + std::to_string(start));
         fs::create_directories(home);
         const Start s = Run(home, [&](const WindowFrame& f) { return DefaultPlace(f, screen); });
         ASSERT_TRUE(s.frame) << "not at its default place with its whole frame on the "
@@ -164,7 +170,7 @@ TEST_P(MainWindowPlaceTest, FreshStartsShowTheWholeFrame) {
 
 TEST_P(MainWindowPlaceTest, RestoredStartsKeepTheWindowWhereTheOperatorLeftIt) {
     const Screen screen = GetParam();
-    const fs::path home = ProcessDirectory() / "kept";
+    const fs::path home = caseDir_ / "kept";
     fs::create_directories(home);
     // The operator moves the window towards the upper left where the screen leaves room for it
     // (on a small screen the window fills it and stays where it is).
@@ -210,7 +216,7 @@ class LibraryWindowPlaceTest : public WindowPlaceTest {
     Start Run(const fs::path& home, const std::vector<std::string>& args,
               const std::function<bool(const WindowFrame&)>& placed, std::string* stored) {
         Start s;
-        const fs::path log = ProcessDirectory() / "library-window.log";
+        const fs::path log = caseDir_ / "library-window.log";
         fs::remove(log);
         auto env = Environment(home);
         env.emplace_back("VQ4_CONFIG_FILES", Binary("config_files"));
@@ -234,7 +240,7 @@ class LibraryWindowPlaceTest : public WindowPlaceTest {
 // is on the screen and that place is kept.
 TEST_P(LibraryWindowPlaceTest, OpensWhereItWasLeftWithItsWholeFrame) {
     const Screen screen = GetParam();
-    const fs::path home = ProcessDirectory() / "library";
+    const fs::path home = caseDir_ / "library";
     fs::create_directories(home);
     std::string stored;
     const Start first = Run(
