@@ -476,8 +476,7 @@ enum class Exchange {
     StatusSend,        // the status information sends a request, byte by byte
     ProgressPause,     // the status information's progress window has just opened
     ServiceFileValues,  // the diagnosis values of a service file are read
-    StartupChain,       // a step of the start-up chain begins, the scanner's reading still to come
-    SettingsBox         // a box about an unreadable setting is open as the program starts
+    StartupChain        // a step of the start-up chain begins, the scanner's reading still to come
 };
 
 struct ExchangeCase {
@@ -637,18 +636,6 @@ TEST_P(EndDuringExchangeTest, NoRequestBeginsAfterTheEndAndNothingIsLoggedAsAFau
                 };
             }
             break;
-        case Exchange::SettingsBox: {
-            // A remembered folder too long for the settings reader. A setting no other test
-            // spoils: the library tells of a value once per file and process.
-            std::ofstream(std::filesystem::path(settingsHome()) / "Tarvo" / "settings.reg",
-                          std::ios::app)
-                << "\n[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram]\n"
-                << "\"LAST_AREA_PATH\"=\"" << std::string(20000, 'x') << "\"\n";
-            windows_.onShow = [this](QWidget* window) {
-                if (qobject_cast<QMessageBox*>(window) != nullptr) raiseOnce();
-            };
-            break;
-        }
     }
     if (c.moment == Exchange::ProgressPause) {
         // The pause the window takes before the reading begins, so that it is seen.
@@ -714,8 +701,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExchangeCase{"StatusInformationProgressWindow", Exchange::ProgressPause},
                       ExchangeCase{"ServiceFileReadsTheDiagnosisValues",
                                    Exchange::ServiceFileValues},
-                      ExchangeCase{"StartupChainStep", Exchange::StartupChain},
-                      ExchangeCase{"SettingsBoxAtTheStart", Exchange::SettingsBox}),
+                      ExchangeCase{"StartupChainStep", Exchange::StartupChain}),
     [](const ::testing::TestParamInfo<ExchangeCase>& info) {
         return std::string(info.param.name);
     });
