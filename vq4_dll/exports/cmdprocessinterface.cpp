@@ -13,7 +13,8 @@
 #include "foundation/export_frame.h"
 #include "foundation/msc_exit.h"
 #include "foundation/msc_single_instance.h"
-#include "link/ptk_vq4_interface.h"
+#include "link/ptk_interface.h"
+#include "link/ptk_link_state.h"
 #include "measure/cmd_vq4_processing.h"
 #include "measure/cmd_window_calls.h"
 #include "measure/teach_in_thread.h"
@@ -133,10 +134,8 @@ int Init() {
     return vq4::Guard<int>(
         kModule, vq4::kException,
         [] {
-            auto link = MscSingleInstance<PtkInterface>::GetUser();
-            auto* vq4 = dynamic_cast<PtkVQ4Interface*>(link.Get());
             // The link may come up later; the caller then initialises again.
-            if (!vq4 || !vq4->IsInitialized()) return 0;
+            if (!PtkLinkInitialized()) return 0;
             auto errors = MscSingleInstance<ErrHandling>::GetUser();
             g_processing = std::make_unique<CmdVQ4Processing>(
                 errors.Get(), &measurementCallback, &teachInEndCallback, &messageTextCallback);

@@ -8,7 +8,8 @@
 #include "foundation/export_frame.h"
 #include "foundation/msc_exit.h"
 #include "foundation/msc_single_instance.h"
-#include "link/ptk_vq4_interface.h"
+#include "link/ptk_interface.h"
+#include "link/ptk_link_state.h"
 #include "measure/cmd_vq4_status.h"
 
 namespace {
@@ -50,9 +51,8 @@ int initCmdStatusDLL(CmdStatusCallback statusCallback, CmdStatusCallback codeCal
     return vq4::Guard<int>(
         kModule, vq4::kException,
         [] {
-            auto link = MscSingleInstance<PtkInterface>::GetUser();
-            auto* vq4 = dynamic_cast<PtkVQ4Interface*>(link.Get());
-            if (!vq4 || !vq4->IsInitialized()) return 0;
+            // The link may come up later; the caller then initialises again.
+            if (!PtkLinkInitialized()) return 0;
             g_status = std::make_unique<CmdVQ4Status>(&statusChangeCallback, &statusCodeCallback);
             g_initialised = 1;
             MscExit::Started(MscExit::kStatusReading, [] { doneCmdStatusDLL(); });

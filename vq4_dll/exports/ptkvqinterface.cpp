@@ -17,6 +17,7 @@
 #include "foundation/msc_single_instance.h"
 #include "foundation/msc_thread.h"
 #include "link/com_winnt_serial_itf.h"
+#include "link/ptk_link_state.h"
 #include "link/ptk_message.h"
 #include "link/ptk_timing.h"
 #include "link/ptk_vq4_interface.h"
@@ -71,7 +72,8 @@ void WithStatusModel(T&& action) {
 }  // namespace
 
 bool ptkIsLinkInitialised() {
-    return g_initialised.load() && MscSingleInstance<PtkInterface>::Exists();
+    // Started by this module, and the link it registered is still the scanner's.
+    return g_initialised.load() && PtkLinkInitialized();
 }
 
 void ptkOnMessage(const PtkMessage* message) {
