@@ -56,22 +56,12 @@ void registerPageCallbacks() {
 
 HmiCommands defaultCommands() {
     HmiCommands c;
-    c.loadConfigFromFile = [] { funcLoadConfigFromFile(); };
-    c.storeConfigToFile = [] { funcStoreConfigToFile(); };
-    c.fetchConfig = [] { funcFetchConfig(); };
-    c.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
-    c.transferPA = [] { funcTransferPA(); };
     c.loadAreaFromFile = [] { return funcLoadProtectedAreaFromFile(); };
     c.storeAreaToFile = [] { return funcStoreProtectedAreaToFile(); };
     c.defineContourDialog = [] { return funcCallDefineContourDialog(); };
     c.cutContourDialog = [] { return funcCallCutContourDialog(); };
     c.deleteContour = [] { return funcDeleteContour(); };
     c.printAreaDialog = [] { return funcShowPrintPADialog(); };
-    c.showDiagnosisValues = [] { funcShowDiagnosisValues(); };
-    c.showErrorList = [] { funcShowErrorList(); };
-    c.storeServiceFile = [] { funcStoreCoDiCollectionToFile(); };
-    c.divideServiceFile = [] { funcDivideCoDiCollectionFile(); };
-    c.setBackground = [](const char* path) { return setGraphBackground(path); };
     c.escapeDefinition = [] { funcEscapeDefineMode(); };
     return c;
 }

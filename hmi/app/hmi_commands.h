@@ -6,20 +6,14 @@
 #include <functional>
 #include <string>
 
-// The work that a menu command, toolbar button or key starts once its checks passed, done by a
-// module of the program: the seam through which tests run the commands without that work. By
-// default each entry calls that function; tests replace entries and put them back with
-// hmiRestoreCommands(). Not a door into a page: each entry is run by the page that does the work,
-// and what the frame and the other pages ask of a page goes through the page's controller
-// (app/page_controllers.h). The library's own functions are entries of hmiLibrary().
+// The work that the protective-field page's commands start once their checks passed: the seam
+// through which tests run the commands without that work. By default each entry calls that
+// function; tests replace entries and put them back with hmiRestoreCommands(). Not a door into a
+// page: each entry is run by the page that does the work, and what the frame and the other pages
+// ask of a page goes through the page's controller (app/page_controllers.h). The other pages
+// declare their work with themselves (pages/<page>/<page>_commands.h), where no other page
+// reaches it. The library's own functions are entries of hmiLibrary().
 struct HmiCommands {
-    // configuration files and transfers
-    std::function<void()> loadConfigFromFile;
-    std::function<void()> storeConfigToFile;
-    std::function<void()> fetchConfig;
-    std::function<void(int checkScanner)> transferConfig;
-    // the configuration page's work behind its transferProtectedAreas()
-    std::function<void()> transferPA;
     // protective-field files and dialogs
     std::function<int()> loadAreaFromFile;
     std::function<int()> storeAreaToFile;
@@ -27,13 +21,6 @@ struct HmiCommands {
     std::function<int()> cutContourDialog;
     std::function<int()> deleteContour;
     std::function<int()> printAreaDialog;
-    // diagnosis
-    std::function<void()> showDiagnosisValues;
-    std::function<void()> showErrorList;
-    std::function<void()> storeServiceFile;
-    std::function<void()> divideServiceFile;
-    // the measure page's picture behind the graph (its setGraphBackground(), for the "B" key)
-    std::function<int(const char* path)> setBackground;
     // the protective-field page's escapeDefinition(), for the Esc key
     std::function<void()> escapeDefinition;
 };

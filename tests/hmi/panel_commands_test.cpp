@@ -30,7 +30,10 @@
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
+#include "pages/diagnosis/diagnosis_commands.h"
+#include "pages/measure/measure_commands.h"
 #include "pages/protect/def_pa.h"
 #include "pages/protect/graph_define.h"
 #include "pages/protect/protect_commands.h"
@@ -66,6 +69,14 @@ class RecordedConfiguration final : public ConfigurationController {
     void assistDownload(int ask) override { assist(ask); }
 };
 
+// The work behind every page's commands as the program starts with it.
+void restoreEveryPagesWork() {
+    hmiRestoreCommands();
+    restoreConfigurationWork();
+    restoreDiagnosisWork();
+    restoreMeasureWork();
+}
+
 class PanelCommandsTest : public MainPanelTest {
   protected:
     void SetUp() override {
@@ -75,7 +86,7 @@ class PanelCommandsTest : public MainPanelTest {
         for (int timer : {PANEL_MAIN_TIMER_STATUS, PANEL_MAIN_TIMER_MEASURE, PANEL_MAIN_TIMER_GRAPH,
                           PANEL_MAIN_TIMER})
             uiSetCtrlAttribute(session().panelMain, timer, UI_ATTR_ENABLED, 0);
-        hmiRestoreCommands();
+        restoreEveryPagesWork();
         auto recorded = std::make_unique<RecordedConfiguration>();
         recorded->state() =
             static_cast<ConfigurationController&>(*session().pages.configuration).state();
@@ -88,12 +99,13 @@ class PanelCommandsTest : public MainPanelTest {
         recorded->assist = [this](int ask) { record("assistDownload" + std::to_string(ask)); };
         configuration = recorded.get();
         pageOfTheSession = std::exchange(session().pages.configuration, std::move(recorded));
+        ConfigurationWork& cw = configurationWork();
+        cw.loadConfigFromFile = recorder("loadConfig");
+        cw.storeConfigToFile = recorder("storeConfig");
+        cw.fetchConfig = recorder("fetch");
+        cw.transferConfig = [this](int check) { record("transfer" + std::to_string(check)); };
+        cw.transferPA = recorder("transferPA");
         HmiCommands& c = hmiCommands();
-        c.loadConfigFromFile = recorder("loadConfig");
-        c.storeConfigToFile = recorder("storeConfig");
-        c.fetchConfig = recorder("fetch");
-        c.transferConfig = [this](int check) { record("transfer" + std::to_string(check)); };
-        c.transferPA = recorder("transferPA");
         hmiLibrary().configuration.setStandardConfig = answering("standardConfig");
         c.loadAreaFromFile = answering("loadArea");
         c.storeAreaToFile = answering("storeArea");
@@ -124,10 +136,11 @@ class PanelCommandsTest : public MainPanelTest {
             return result;
         };
         hmiLibrary().link.teachInStop = answering("teachInStop");
-        c.showDiagnosisValues = recorder("diagnosisValues");
-        c.showErrorList = recorder("errorList");
-        c.storeServiceFile = recorder("serviceFile");
-        c.divideServiceFile = recorder("divideServiceFile");
+        DiagnosisWork& dw = diagnosisWork();
+        dw.showDiagnosisValues = recorder("diagnosisValues");
+        dw.showErrorList = recorder("errorList");
+        dw.storeServiceFile = recorder("serviceFile");
+        dw.divideServiceFile = recorder("divideServiceFile");
         hmiLibrary().diagnosis.windowCheckAdjustment = answering("windowCheck");
         hmiLibrary().diagnosis.resetScanner = answering("reset");
         hmiLibrary().dialogs.setPasswordWithSuperPassword = answering("superPassword");
@@ -135,7 +148,7 @@ class PanelCommandsTest : public MainPanelTest {
             record(std::string("saveFile ") + title + " " + extension);
             return savePath;
         };
-        c.setBackground = [this](const char* path) {
+        measureWork().setBackground = [this](const char* path) {
             record(std::string("background ") + path);
             return 0;
         };
@@ -163,7 +176,7 @@ class PanelCommandsTest : public MainPanelTest {
         vqType = 4;  // the long-range scanner, which offers teach-in
     }
     void TearDown() override {
-        hmiRestoreCommands();
+        restoreEveryPagesWork();
         configuration = nullptr;
         session().pages.configuration = std::move(pageOfTheSession);
         MainPanelTest::TearDown();

@@ -29,13 +29,13 @@
 #include <vector>
 
 #include "app/hmi_chain.h"
-#include "app/hmi_commands.h"
 #include "app/hmi_main.h"
 #include "emulator/scanner_emulator.h"
 #include "foundation/vq4_message_ids.h"
 #include "hmi_test_support.h"
 #include "library/dialogs.h"
 #include "library/dll_exports.h"
+#include "pages/diagnosis/diagnosis_commands.h"
 
 using namespace hmitest;
 
@@ -472,9 +472,9 @@ class WindowsShown : public QObject {
 
 // Where an end comes while the program reads from the emulated scanner.
 enum class Exchange {
-    StatusRequest,     // the status information after the start waits for the answer to a request
-    StatusSend,        // the status information sends a request, byte by byte
-    ProgressPause,     // the status information's progress window has just opened
+    StatusRequest,      // the status information after the start waits for the answer to a request
+    StatusSend,         // the status information sends a request, byte by byte
+    ProgressPause,      // the status information's progress window has just opened
     ServiceFileValues,  // the diagnosis values of a service file are read
     StartupChain        // a step of the start-up chain begins, the scanner's reading still to come
 };
@@ -668,7 +668,7 @@ TEST_P(EndDuringExchangeTest, NoRequestBeginsAfterTheEndAndNothingIsLoggedAsAFau
                 serviceValuesBegun_ = true;
                 return real(file);
             };
-            hmiCommands().storeServiceFile();
+            diagnosisWork().storeServiceFile();
         });
     };
     char name[] = "hmi_tests";

@@ -90,13 +90,37 @@ std::span<const CommandRow> configurationCommandRows() {
     return kRows;
 }
 
+namespace {
+
+ConfigurationWork defaultWork() {
+    ConfigurationWork w;
+    w.loadConfigFromFile = [] { funcLoadConfigFromFile(); };
+    w.storeConfigToFile = [] { funcStoreConfigToFile(); };
+    w.fetchConfig = [] { funcFetchConfig(); };
+    w.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
+    w.transferPA = [] { funcTransferPA(); };
+    return w;
+}
+
+}  // namespace
+
+ConfigurationWork& configurationWork() {
+    static ConfigurationWork work = defaultWork();
+    return work;
+}
+
+void restoreConfigurationWork() {
+    configurationWork() = defaultWork();
+}
+
 int LoadConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_FILE_LOAD_CONFIG, event)) hmiCommands().loadConfigFromFile();
+    if (commandStarts(MENU_MAIN_FILE_LOAD_CONFIG, event)) configurationWork().loadConfigFromFile();
     return 0;
 }
 
 int SaveConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_CONFIG, event)) hmiCommands().storeConfigToFile();
+    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_CONFIG, event))
+        configurationWork().storeConfigToFile();
     return 0;
 }
 
@@ -146,11 +170,11 @@ int OpenTransConfigCallback(int, int, int event, void*, int, int) {
 }
 
 int FetchConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_CONFIG_FETCH, event)) hmiCommands().fetchConfig();
+    if (commandStarts(MENU_MAIN_CONFIG_FETCH, event)) configurationWork().fetchConfig();
     return 0;
 }
 
 int TransferConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_CONFIG_TRANSFER, event)) hmiCommands().transferConfig(1);
+    if (commandStarts(MENU_MAIN_CONFIG_TRANSFER, event)) configurationWork().transferConfig(1);
     return 0;
 }

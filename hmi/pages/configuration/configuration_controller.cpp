@@ -1,7 +1,7 @@
 #include "pages/configuration/configuration_controller.h"
 
-#include "app/hmi_commands.h"
 #include "app/program_session.h"
+#include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_state.h"
 #include "pages/configuration/hmi_echo.h"
 #include "pages/configuration/vq_config.h"
@@ -55,7 +55,7 @@ int ConfigurationController::showEchoPanel(unsigned short areaIndex) {
     return funcShowVQ4EchoPanel(areaIndex);
 }
 void ConfigurationController::transferProtectedAreas() {
-    hmiCommands().transferPA();
+    configurationWork().transferPA();
 }
 
 std::unique_ptr<ConfigurationPage> makeConfigurationController() {

@@ -8,9 +8,19 @@
 #include "app/hmi_message.h"
 #include "app/hmi_seams.h"
 #include "library/library.h"
+#include "pages/diagnosis/diagnosis.h"
 #include "ui/ui.h"
 
 namespace {
+
+DiagnosisWork defaultWork() {
+    DiagnosisWork w;
+    w.showDiagnosisValues = [] { funcShowDiagnosisValues(); };
+    w.showErrorList = [] { funcShowErrorList(); };
+    w.storeServiceFile = [] { funcStoreCoDiCollectionToFile(); };
+    w.divideServiceFile = [] { funcDivideCoDiCollectionFile(); };
+    return w;
+}
 
 // Dimmed on the basic menu; the action on this page.
 constexpr CmdRights onThisPage(const char* action) {
@@ -20,12 +30,12 @@ constexpr CmdRights onThisPage(const char* action) {
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
 
 int DiagnosisValuesKey(int, int, int, void*, int, int) {
-    hmiCommands().showDiagnosisValues();
+    diagnosisWork().showDiagnosisValues();
     return 0;
 }
 
 int DivideServiceFileKey(int, int, int, void*, int, int) {
-    hmiCommands().divideServiceFile();
+    diagnosisWork().divideServiceFile();
     return 0;
 }
 
@@ -81,12 +91,12 @@ std::span<const CommandRow> diagnosisCommandRows() {
 }
 
 int DiagnosisLoadCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(0, event)) hmiCommands().showDiagnosisValues();
+    if (commandStarts(0, event)) diagnosisWork().showDiagnosisValues();
     return 0;
 }
 
 int ErrorListLoadCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_DIAGNOSIS_ERROR_LIST, event)) hmiCommands().showErrorList();
+    if (commandStarts(MENU_MAIN_DIAGNOSIS_ERROR_LIST, event)) diagnosisWork().showErrorList();
     return 0;
 }
 
@@ -100,7 +110,7 @@ int StatusInfoLoadCallback(int, int, int event, void*, int, int) {
 }
 
 int ServiceFileCreateCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_DIAGNOSIS_SERVICE_CREA, event)) hmiCommands().storeServiceFile();
+    if (commandStarts(MENU_MAIN_DIAGNOSIS_SERVICE_CREA, event)) diagnosisWork().storeServiceFile();
     return 0;
 }
 
@@ -116,4 +126,13 @@ int ResetVQ(int, int, int event, void*, int, int) {
     if (uiRunLongCall([] { return hmiLibrary().diagnosis.resetScanner(); }) < 0)
         funcCallMessagePopup("MSG_ERROR_WHILE_RESET_VQ");
     return 0;
+}
+
+DiagnosisWork& diagnosisWork() {
+    static DiagnosisWork work = defaultWork();
+    return work;
+}
+
+void restoreDiagnosisWork() {
+    diagnosisWork() = defaultWork();
 }

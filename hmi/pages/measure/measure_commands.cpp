@@ -36,3 +36,22 @@ int ShowProtectedAreaCallback(int, int, int event, void*, int, int) {
     if (commandStarts(MENU_MAIN_OPTIONS_SHOW_PA, event)) funcSelectSF();
     return 0;
 }
+
+namespace {
+
+MeasureWork defaultWork() {
+    MeasureWork w;
+    w.setBackground = [](const char* path) { return setGraphBackground(path); };
+    return w;
+}
+
+}  // namespace
+
+MeasureWork& measureWork() {
+    static MeasureWork work = defaultWork();
+    return work;
+}
+
+void restoreMeasureWork() {
+    measureWork() = defaultWork();
+}

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/hmi_commands.h"
 #include "app/program_session.h"
+#include "pages/measure/measure_commands.h"
 #include "pages/measure/measure_display.h"
 #include "pages/measure/measure_state.h"
 
@@ -48,7 +48,7 @@ class MeasureController final : public MeasurePage {
                   0);
     }
 
-    int setGraphBackground(const char* path) override { return hmiCommands().setBackground(path); }
+    int setGraphBackground(const char* path) override { return measureWork().setBackground(path); }
 
     MeasurePageState& state() { return state_; }
 
