@@ -59,6 +59,9 @@ class PrintPreviewTest : public ::testing::Test {
         manager_->Fill(0, ImageWithRuns());
         world_.status.SetConfigSourceFile();
     }
+    // The printer choice of a test goes with it, even when a check ended the test early: a test
+    // after it must meet the real print dialog.
+    void TearDown() override { TPrintPADialog::choosePrinter = savedChooser_; }
 
     // Opens the preview on a field and runs look() on the shown form before closing it.
     int Open(int32_t field, const std::function<void(TPrintPADialog&)>& look) {
@@ -225,7 +228,7 @@ TEST_F(PrintPreviewTest, ThePrintedPageReadsAsItsLanguageWrites) {
             return true;
         };
         EXPECT_EQ(Open(0, [](TPrintPADialog& f) { f.print_button_->click(); }), 0);
-        TPrintPADialog::choosePrinter = nullptr;
+        TPrintPADialog::choosePrinter = savedChooser_;
         ASSERT_TRUE(fs::exists(pdf));
         if (const char* look = std::getenv("VQ4_SCREENSHOT_DIR"))
             fs::copy_file(pdf,
