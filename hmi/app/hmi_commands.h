@@ -8,8 +8,8 @@
 
 // The work that a menu command, toolbar button or key starts once its checks passed, done by a
 // module of the program: the seam through which tests run the commands without that work. By
-// default each entry calls that function; tests replace entries and put them back with
-// hmiRestoreCommands(). Not a door into a page: each entry is run by the page that does the work,
+// default each entry calls that function (a page that does its own work on itself leaves its
+// entries empty); tests replace entries and put them back with hmiRestoreCommands(). Not a door into a page: each entry is run by the page that does the work,
 // and what the frame and the other pages ask of a page goes through the page's controller
 // (app/page_controllers.h). The library's own functions are entries of hmiLibrary().
 struct HmiCommands {
