@@ -9,6 +9,7 @@
 #include "app/command_table.h"
 #include "app/hmi_commands.h"
 #include "app/page_controllers.h"
+#include "app/program_session.h"
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
 #include "pages/configuration/vq_config.h"
@@ -18,19 +19,37 @@
 #include "pages/measure/measure_commands.h"
 #include "pages/measure/measure_controller.h"
 #include "pages/measure/measure_display.h"
-#include "pages/protect/def_pa.h"
-#include "pages/protect/graph_define.h"
-#include "pages/protect/protect_commands.h"
 #include "pages/protect/protect_controller.h"
 #include "ui/ui.h"
 
 namespace {
 
+// The protective-field page of a pass, the main graph's callback registered on it for as long as
+// it lives: a pass inside another gives the outer page its callback back when it ends. Before
+// the run time is up, registerPageCallbacks registers it for the pass.
+class PassProtectPage final : public ProtectController {
+  public:
+    explicit PassProtectPage(ConfigurationPage& configuration)
+        : ProtectController(configuration), before_(uiCallbackDataOf("GraphCallback", nullptr)) {
+        registered_ = uiRegisterCallback("GraphCallback", GraphCallbackOf,
+                                         static_cast<ProtectPage*>(this)) == UI_OK;
+    }
+    ~PassProtectPage() override {
+        if (registered_) uiRegisterCallback("GraphCallback", GraphCallbackOf, before_);
+    }
+    PassProtectPage(const PassProtectPage&) = delete;
+    PassProtectPage& operator=(const PassProtectPage&) = delete;
+
+  private:
+    void* before_ = nullptr;
+    bool registered_ = false;
+};
+
 PageControllers makePageControllers() {
     PageControllers pages;
     pages.measure = makeMeasureController();
     pages.configuration = makeConfigurationController();
-    pages.protect = makeProtectController(*pages.configuration);
+    pages.protect = std::make_unique<PassProtectPage>(*pages.configuration);
     pages.diagnosis = makeDiagnosisController();
     return pages;
 }
@@ -39,13 +58,17 @@ void registerCommands() {
     cmdRegisterRows(appCommandRows());
     cmdRegisterRows(measureCommandRows());
     cmdRegisterRows(configurationCommandRows());
-    cmdRegisterRows(protectCommandRows());
+    // The page binds these to itself for its pass.
+    cmdRegisterRows(ProtectController::commandRows());
     cmdRegisterRows(diagnosisCommandRows());
 }
 
 void registerPageCallbacks() {
+    // The main graph's callback runs on the protective-field page of the pass, its data.
+    ProgramSession* pass = ProgramSession::current();
+    uiRegisterCallback("GraphCallback", ProtectController::GraphCallbackOf,
+                       pass != nullptr ? pass->pages.protect.get() : nullptr);
     static const UiCallbackEntry kEntries[] = {
-        {"GraphCallback", GraphCallback},
         {"TimerCallback", TimerCallback},
         {"MeasureTimerCallback", MeasureTimerCallback},
         {"GraphTimerCallback", GraphTimerCallback},
@@ -56,13 +79,8 @@ void registerPageCallbacks() {
 
 HmiCommands defaultCommands() {
     HmiCommands c;
-    c.loadAreaFromFile = [] { return funcLoadProtectedAreaFromFile(); };
-    c.storeAreaToFile = [] { return funcStoreProtectedAreaToFile(); };
-    c.defineContourDialog = [] { return funcCallDefineContourDialog(); };
-    c.cutContourDialog = [] { return funcCallCutContourDialog(); };
-    c.deleteContour = [] { return funcDeleteContour(); };
-    c.printAreaDialog = [] { return funcShowPrintPADialog(); };
-    c.escapeDefinition = [] { funcEscapeDefineMode(); };
+    // The protective-field entries (area files and dialogs, escape) stay empty: the page does
+    // its own work unless a test puts an entry in.
     return c;
 }
 

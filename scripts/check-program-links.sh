@@ -7,7 +7,8 @@
 # root (the files at the top of hmi/) every page; main everything. Only strong definitions
 # count: an inline function or a template is defined again by every object that uses it.
 # The panel layer's table of callbacks by name is a way around the linker (a page could run
-# another page's handler by its name): no page registers, looks up or binds a handler by name; the
+# another page's handler by its name, or take the object a handler was registered with): no page
+# registers, looks up or binds a handler or its data by name; the
 # frame binds its panels by name, the composition root registers the pages' handlers. The command
 # table, the menu bar and a control's installed callback are the same way round by number: no page
 # takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback.
@@ -111,10 +112,10 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
     # A plain function name, mangled: "_Z", its length, the name.
     t == "U" && p ~ /^page:/ && match(s, /^_Z[0-9]+/) {
         f = substr(s, RLENGTH + 1, substr(s, 3, RLENGTH - 2) + 0)
-        if (f ~ /^(uiFindCallback|uiRegisterCallbacks?|ui[A-Za-z]*ByName)$/)
+        if (f ~ /^(uiFindCallback|uiCallbackDataOf|uiRegisterCallbacks?|ui[A-Za-z]*ByName)$/)
             print name(p) " (" r ") uses " s ": a handler by its name, which only the frame" \
                 " and the composition root bind"
-        if (f ~ /^(cmdFind|cmdRows|cmdMenuRows|cmdMenuChildren|cmdToolbarRows|hmiMainMenuEntries|uiCallCtrlCallback|uiGetMenuCallback)$/)
+        if (f ~ /^(cmdFind|cmdRows|cmdMenuRows|cmdMenuChildren|cmdToolbarRows|cmdOwnerOf|hmiMainMenuEntries|uiCallCtrlCallback|uiGetMenuCallback)$/)
             print name(p) " (" r ") uses " s ": a handler out of a table, which only the frame" \
                 " runs"
     }

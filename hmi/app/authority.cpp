@@ -124,5 +124,5 @@ void cmdFollowKey(int key) {
                      [](const CommandRow* a, const CommandRow* b) { return a->order < b->order; });
     for (const CommandRow* row : taking)
         if (commandAllowed(row->id))
-            row->handler(session().panelMain, row->id, UI_EVENT_KEYPRESS, nullptr, key, 0);
+            row->handler(session().panelMain, row->id, UI_EVENT_KEYPRESS, cmdOwnerOf(*row), key, 0);
 }

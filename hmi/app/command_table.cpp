@@ -23,6 +23,8 @@ struct Table {
     std::vector<const CommandRow*> rows;
     bool filled = false;
     std::vector<HmiMenuEntry> menuEntries;  // the menu bar's, made at the first ask
+    // The owners bound to a row, the latest last.
+    std::map<const CommandRow*, std::vector<void*>> owners;
 };
 
 Table& table() {
@@ -181,9 +183,10 @@ void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting,
     }
     const int kind = tool.ring ? UI_TB_RING : UI_TB_BUTTON;
     const std::string icon = tool.icon != nullptr && *tool.icon ? hmiResolvePath(tool.icon) : "";
+    void* const owner = callback != nullptr ? cmdOwnerOf(row) : nullptr;
     const int result =
         uiToolbarInsertItem(tb, UI_TB_END_OF_LIST, kind, tool.hidden ? 0 : 1, hint.c_str(), binding,
-                            menuItem, callback, nullptr, icon.c_str());
+                            menuItem, callback, owner, icon.c_str());
     if (result < 0) {
         if (onLoadError != nullptr) onLoadError(result, tool.loadName);
         return;
@@ -213,9 +216,9 @@ unsigned pageBit(CmdPage page) {
 
 int buildMenu(int bar, int menu) {
     for (const CommandRow* row : cmdMenuChildren(menu)) {
-        const int r = row->isMenu
-                          ? uiNewMenu(bar, menu, row->id, row->text)
-                          : uiNewMenuItem(bar, menu, row->id, row->text, row->handler, nullptr);
+        const int r = row->isMenu ? uiNewMenu(bar, menu, row->id, row->text)
+                                  : uiNewMenuItem(bar, menu, row->id, row->text, row->handler,
+                                                  cmdOwnerOf(*row));
         if (r < 0) return r;
         if (row->separatorAfter) uiNewMenuSeparator(bar, menu);
         if (row->isMenu) {
@@ -237,6 +240,29 @@ void appendMenu(std::vector<const CommandRow*>& out, int menu) {
 void cmdRegisterRows(std::span<const CommandRow> group) {
     Table& t = table();
     for (const CommandRow& row : group) t.rows.push_back(&row);
+}
+
+void cmdBindRows(std::span<const CommandRow> group, void* owner) {
+    Table& t = table();
+    for (const CommandRow& row : group) t.owners[&row].push_back(owner);
+}
+
+void cmdUnbindRows(std::span<const CommandRow> group, void* owner) {
+    Table& t = table();
+    for (const CommandRow& row : group) {
+        const auto it = t.owners.find(&row);
+        if (it == t.owners.end()) continue;
+        std::vector<void*>& bound = it->second;
+        if (const auto at = std::find(bound.rbegin(), bound.rend(), owner); at != bound.rend())
+            bound.erase(std::next(at).base());
+        if (bound.empty()) t.owners.erase(it);
+    }
+}
+
+void* cmdOwnerOf(const CommandRow& row) {
+    const Table& t = table();
+    const auto it = t.owners.find(&row);
+    return it == t.owners.end() ? nullptr : it->second.back();
 }
 
 const std::vector<const CommandRow*>& cmdRows() {
@@ -351,8 +377,9 @@ void cmdAddWindowKeys(int panel) {
             auto* shortcut = new QShortcut(keys, window);
             shortcut->setContext(Qt::WindowShortcut);
             const CommandRow* r = row;
-            QObject::connect(shortcut, &QShortcut::activated, window, [r, panel] {
-                r->handler(panel, r->id, UI_EVENT_COMMIT, nullptr, 0, 0);
+            void* const owner = cmdOwnerOf(*row);
+            QObject::connect(shortcut, &QShortcut::activated, window, [r, panel, owner] {
+                r->handler(panel, r->id, UI_EVENT_COMMIT, owner, 0, 0);
             });
         }
     }
@@ -362,9 +389,9 @@ void cmdInstallPopup(int panel, int panelNumber) {
     for (const CommandRow* row : rows()) {
         if (row->place != CmdPlace::Popup || row->parent != panelNumber) continue;
         if (row->order == 0)
-            uiInstallPanelCallback(panel, row->handler, nullptr);
+            uiInstallPanelCallback(panel, row->handler, cmdOwnerOf(*row));
         else
-            uiInstallCtrlCallback(panel, row->order, row->handler, nullptr);
+            uiInstallCtrlCallback(panel, row->order, row->handler, cmdOwnerOf(*row));
     }
 }
 

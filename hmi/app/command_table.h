@@ -113,6 +113,13 @@ constexpr CmdRight cmdAction(const char* action) {
 
 // Adds a group of rows (kept by the caller for the run time).
 void cmdRegisterRows(std::span<const CommandRow> rows);
+// The rows' handlers run with owner as their callback data, until it is unbound again: a page
+// binds its rows to itself for its pass, so they cannot run without it. The owner bound before
+// comes back when the later one goes.
+void cmdBindRows(std::span<const CommandRow> rows, void* owner);
+void cmdUnbindRows(std::span<const CommandRow> rows, void* owner);
+// The callback data of the row's handler: its owner, null while it has none (the frame's rows).
+void* cmdOwnerOf(const CommandRow& row);
 // Every row, in the order the groups were registered.
 const std::vector<const CommandRow*>& cmdRows();
 const CommandRow* cmdFind(int id);

@@ -7,12 +7,13 @@
 #include <string>
 
 // The work that the protective-field page's commands start once their checks passed: the seam
-// through which tests run the commands without that work. By default each entry calls that
-// function; tests replace entries and put them back with hmiRestoreCommands(). Not a door into a
-// page: each entry is run by the page that does the work, and what the frame and the other pages
-// ask of a page goes through the page's controller (app/page_controllers.h). The other pages
-// declare their work with themselves (pages/<page>/<page>_commands.h), where no other page
-// reaches it. The library's own functions are entries of hmiLibrary().
+// through which tests run the commands without that work. The page does its own work while an
+// entry is empty, and every entry starts empty; tests fill entries and empty them again with
+// hmiRestoreCommands(). Not a door into a page: each entry is run by the page that does the work,
+// and what the frame and the other pages ask of a page goes through the page's controller
+// (app/page_controllers.h). The other pages declare their work with themselves
+// (pages/<page>/<page>_commands.h), where no other page reaches it. The library's own functions
+// are entries of hmiLibrary().
 struct HmiCommands {
     // protective-field files and dialogs
     std::function<int()> loadAreaFromFile;

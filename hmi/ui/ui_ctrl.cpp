@@ -505,7 +505,7 @@ int uiInstallCtrlCallbackByName(int panel, int ctrl, const char* callbackName, v
     UI_GUARD();
     const UiCallbackFn fn = uiFindCallback(callbackName);
     if (fn == nullptr) return UI_ERR_CALLBACK;
-    return uiInstallCtrlCallback(panel, ctrl, fn, callbackData);
+    return uiInstallCtrlCallback(panel, ctrl, fn, uiCallbackDataOf(callbackName, callbackData));
 }
 
 int uiCallCtrlCallback(int panel, int ctrl, int event, int eventData1, int eventData2) {

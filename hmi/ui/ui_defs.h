@@ -25,6 +25,8 @@ typedef int (*UiPanelBuilder)(int panel);
 struct UiCallbackEntry {
     const char* name;
     UiCallbackFn function;
+    // Handed to the callback where it is installed by name without data of its own.
+    void* data = nullptr;
 };
 
 enum UiResult {

@@ -151,7 +151,7 @@ struct Runtime {
     std::map<int, std::unique_ptr<Panel>> panels;
     std::map<int, std::unique_ptr<MenuBar>> menuBars;
     std::map<int, std::unique_ptr<Toolbar>> toolbars;
-    std::map<std::string, UiCallbackFn> callbacks;
+    std::map<std::string, UiCallbackEntry> callbacks;  // name: function and default data
     std::map<std::pair<std::string, int>, UiPanelBuilder> builders;
     int nextHandle = 1;
     std::atomic<int> timerSuspend{0};

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ui/ui_internal.h"
-#include "ui/ui_runtime.h"
 #include "ui/ui_panel.h"
+#include "ui/ui_runtime.h"
 
 using namespace vq4ui::detail;
 
@@ -243,7 +243,7 @@ int uiNewMenuItemByName(int menuBar, int menu, int id, const char* name, const c
     UI_GUARD();
     const UiCallbackFn fn = uiFindCallback(callbackName);
     if (fn == nullptr) return UI_ERR_CALLBACK;
-    return uiNewMenuItem(menuBar, menu, id, name, fn, callbackData);
+    return uiNewMenuItem(menuBar, menu, id, name, fn, uiCallbackDataOf(callbackName, callbackData));
 }
 
 int uiNewMenuSeparator(int menuBar, int menu) {

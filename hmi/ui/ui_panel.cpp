@@ -694,7 +694,7 @@ int uiInstallPanelCallbackByName(int panel, const char* callbackName, void* call
     UI_GUARD();
     const UiCallbackFn fn = uiFindCallback(callbackName);
     if (fn == nullptr) return UI_ERR_CALLBACK;
-    return uiInstallPanelCallback(panel, fn, callbackData);
+    return uiInstallPanelCallback(panel, fn, uiCallbackDataOf(callbackName, callbackData));
 }
 
 QWidget* uiGetPanelWidget(int panel) {

@@ -565,10 +565,10 @@ int uiDeliverEndTask() {
     return callSafely(rt().mainCallback, 0, 0, UI_EVENT_END_TASK, rt().mainCallbackData, 0, 0);
 }
 
-int uiRegisterCallback(const char* name, UiCallbackFn function) {
+int uiRegisterCallback(const char* name, UiCallbackFn function, void* data) {
     UI_GUARD();
     if (name == nullptr || *name == 0 || function == nullptr) return UI_ERR_ARGUMENT;
-    rt().callbacks[name] = function;
+    rt().callbacks[name] = UiCallbackEntry{nullptr, function, data};
     return UI_OK;
 }
 
@@ -576,7 +576,7 @@ int uiRegisterCallbacks(const UiCallbackEntry* entries, int count) {
     UI_GUARD();
     if (entries == nullptr || count < 0) return UI_ERR_ARGUMENT;
     for (int i = 0; i < count; ++i) {
-        const int r = uiRegisterCallback(entries[i].name, entries[i].function);
+        const int r = uiRegisterCallback(entries[i].name, entries[i].function, entries[i].data);
         if (r != UI_OK) return r;
     }
     return UI_OK;
@@ -585,7 +585,13 @@ int uiRegisterCallbacks(const UiCallbackEntry* entries, int count) {
 UiCallbackFn uiFindCallback(const char* name) {
     if (guard() != UI_OK || name == nullptr) return nullptr;
     auto it = rt().callbacks.find(name);
-    return it == rt().callbacks.end() ? nullptr : it->second;
+    return it == rt().callbacks.end() ? nullptr : it->second.function;
+}
+
+void* uiCallbackDataOf(const char* name, void* callbackData) {
+    if (callbackData != nullptr || guard() != UI_OK || name == nullptr) return callbackData;
+    auto it = rt().callbacks.find(name);
+    return it == rt().callbacks.end() ? nullptr : it->second.data;
 }
 
 int uiRegisterPanelBuilder(const char* file, int panelId, UiPanelBuilder builder) {

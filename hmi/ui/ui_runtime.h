@@ -38,9 +38,13 @@ int uiInstallMainCallback(UiCallbackFn callback, void* callbackData);
 int uiDeliverEndTask();
 
 // Table of callbacks bound by name (panel builders bind controls and menu items through it).
-int uiRegisterCallback(const char* name, UiCallbackFn function);
+// data: what the callback gets where it is installed by name without data (for an object's
+// callback, the object).
+int uiRegisterCallback(const char* name, UiCallbackFn function, void* data = nullptr);
 int uiRegisterCallbacks(const UiCallbackEntry* entries, int count);
 UiCallbackFn uiFindCallback(const char* name);  // nullptr when unknown
+// The data registered with the callback; callbackData itself when that is given.
+void* uiCallbackDataOf(const char* name, void* callbackData);
 
 // Table of panel builders: uiLoadPanel(parent, file, panelId) creates a panel and runs the builder
 // registered for (file, panelId).

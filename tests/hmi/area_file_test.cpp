@@ -23,7 +23,7 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
-#include "pages/protect/def_pa.h"
+#include "protect_page_peer.h"
 
 namespace fs = std::filesystem;
 
@@ -141,7 +141,7 @@ TEST_F(AreaFileTest, SavedFieldLoadsBackAndIsStoredInTheConfiguration) {
     fs::create_directories(dir_ / "sub");
     {
         FileAnswer answer(file);
-        EXPECT_EQ(funcStoreProtectedAreaToFile(), 0);
+        EXPECT_EQ(protectPage().funcStoreProtectedAreaToFile(), 0);
         EXPECT_EQ(answer.Asked(), 1);
     }
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_SAVE_CONTOUR_TO_FILE")});
@@ -152,7 +152,7 @@ TEST_F(AreaFileTest, SavedFieldLoadsBackAndIsStoredInTheConfiguration) {
     ASSERT_EQ(conMakeDefaultConArea(Handle()), 0);
     {
         FileAnswer answer(file);
-        EXPECT_GE(funcLoadProtectedAreaFromFile(), 0);
+        EXPECT_GE(protectPage().funcLoadProtectedAreaFromFile(), 0);
         EXPECT_EQ(answer.Directory().toStdString(), (dir_ / "sub").string())
             << "the dialog starts in the remembered directory";
     }
@@ -173,7 +173,7 @@ TEST_F(AreaFileTest, RefusedStoreLeavesTheFieldAsTheConfigurationHoldsIt) {
     refuseStore = true;
     {
         FileAnswer answer(file);
-        EXPECT_LT(funcLoadProtectedAreaFromFile(), 0);
+        EXPECT_LT(protectPage().funcLoadProtectedAreaFromFile(), 0);
     }
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_ERROR_LOAD_CONTOUR_FROM_FILE")});
     EXPECT_EQ(Radii(Handle()), stored);
@@ -182,7 +182,7 @@ TEST_F(AreaFileTest, RefusedStoreLeavesTheFieldAsTheConfigurationHoldsIt) {
     // The same for a delete whose store is refused.
     shown.clear();
     confirmAnswer = 1;
-    EXPECT_LT(funcDeleteContour(), 0);
+    EXPECT_LT(protectPage().funcDeleteContour(), 0);
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_ERROR_DELETE_CONTOUR")});
     EXPECT_EQ(Radii(Handle()), stored);
 }
@@ -191,7 +191,7 @@ TEST_F(AreaFileTest, CancelledDialogAndUnreadableFile) {
     pcCfgWriteStrParameter("LAST_AREA_PATH", "/nowhere/");
     {
         FileAnswer answer(std::nullopt);
-        EXPECT_EQ(funcLoadProtectedAreaFromFile(), 0);
+        EXPECT_EQ(protectPage().funcLoadProtectedAreaFromFile(), 0);
         EXPECT_EQ(answer.Asked(), 1);
     }
     EXPECT_TRUE(shown.empty());
@@ -206,7 +206,7 @@ TEST_F(AreaFileTest, CancelledDialogAndUnreadableFile) {
     std::fclose(f);
     {
         FileAnswer answer(junk.string());
-        EXPECT_LT(funcLoadProtectedAreaFromFile(), 0);
+        EXPECT_LT(protectPage().funcLoadProtectedAreaFromFile(), 0);
     }
     // The library's reason follows on a line of its own.
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{Message("MSG_ERROR_LOAD_CONTOUR_FROM_FILE") +
@@ -220,7 +220,7 @@ TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
     ASSERT_GE(funcStoreDefinedProtectedArea(kField), 0);
     const std::vector<double> circle = ConfigRadii();
     confirmAnswer = 0;
-    EXPECT_EQ(funcDeleteContour(), 0);
+    EXPECT_EQ(protectPage().funcDeleteContour(), 0);
     EXPECT_EQ(asked.size(), 1u);
     // The question names the field it would delete.
     ASSERT_EQ(askedTexts.size(), 1u);
@@ -230,7 +230,7 @@ TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
     EXPECT_STRNE("", session().pages.protect->field(kField).name);
     EXPECT_EQ(ConfigRadii(), circle);
     confirmAnswer = 1;
-    EXPECT_GE(funcDeleteContour(), 0);
+    EXPECT_GE(protectPage().funcDeleteContour(), 0);
     EXPECT_TRUE(shown.empty());
     std::uint32_t fresh = 0;
     ASSERT_EQ(createConConfigArea(&fresh, 0), 0);
@@ -246,13 +246,13 @@ TEST_F(AreaFileTest, CommandsAskTheRightWhenTheyRun) {
     rights = hmitest::Rights{};
     const int beeps = uiGetBeepCount();
     FileAnswer answer(std::nullopt);
-    EXPECT_EQ(funcLoadProtectedAreaFromFile(), 0);
-    EXPECT_EQ(funcDeleteContour(), 0);
-    EXPECT_EQ(funcCallCutContourDialog(), 0);
-    EXPECT_EQ(funcCallDefineContourDialog(), 0);
+    EXPECT_EQ(protectPage().funcLoadProtectedAreaFromFile(), 0);
+    EXPECT_EQ(protectPage().funcDeleteContour(), 0);
+    EXPECT_EQ(protectPage().funcCallCutContourDialog(), 0);
+    EXPECT_EQ(protectPage().funcCallDefineContourDialog(), 0);
     EXPECT_EQ(uiGetBeepCount(), beeps + 4);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(funcStoreProtectedAreaToFile(), 0);
+    EXPECT_EQ(protectPage().funcStoreProtectedAreaToFile(), 0);
     EXPECT_EQ(answer.Asked(), 1) << "only the save asked for a file";
     EXPECT_TRUE(shown.empty());
 }
@@ -318,7 +318,7 @@ TEST_F(AreaFileTest, DefineUsesTheMaximumOfTheFieldKindAndStoresTheRectangle) {
     session().diag_max_psf_distance = 60000;
     DefineOperator op({FillDefine("3000", "3000", "1000"), Answer(QMessageBox::Ok),
                        FillDefine("3000", "2000", "2645"), Answer(QMessageBox::Yes)});
-    EXPECT_GE(funcCallDefineContourDialog(), 0);
+    EXPECT_GE(protectPage().funcCallDefineContourDialog(), 0);
     EXPECT_EQ(op.Done(), 4u);
     EXPECT_TRUE(shown.empty());
     double front = 0, left = 0, right = 0;
@@ -337,7 +337,7 @@ enum class Window { File, Define, Cut, Question };
 
 struct FallenLevelFileCase {
     const char* name;
-    std::function<int()> command;
+    int (ProtectController::*command)();
     Window window;
 };
 
@@ -422,7 +422,7 @@ TEST_P(FallenLevelFileTest, TheStoreAsksTheRightAgain) {
     });
     notes.start(5);
     const int beeps = uiGetBeepCount();
-    GetParam().command();
+    (protectPage().*GetParam().command)();
     EXPECT_EQ(op.Done(), steps.size());
 
     EXPECT_EQ(uiGetBeepCount(), beeps + 1) << "the refusal is heard";
@@ -434,9 +434,11 @@ TEST_P(FallenLevelFileTest, TheStoreAsksTheRightAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, FallenLevelFileTest,
-    ::testing::Values(FallenLevelFileCase{"LoadFromFile", funcLoadProtectedAreaFromFile,
-                                          Window::File},
-                      FallenLevelFileCase{"Define", funcCallDefineContourDialog, Window::Define},
-                      FallenLevelFileCase{"Cut", funcCallCutContourDialog, Window::Cut},
-                      FallenLevelFileCase{"Delete", funcDeleteContour, Window::Question}),
+    ::testing::Values(
+        FallenLevelFileCase{"LoadFromFile", &ProtectController::funcLoadProtectedAreaFromFile,
+                            Window::File},
+        FallenLevelFileCase{"Define", &ProtectController::funcCallDefineContourDialog,
+                            Window::Define},
+        FallenLevelFileCase{"Cut", &ProtectController::funcCallCutContourDialog, Window::Cut},
+        FallenLevelFileCase{"Delete", &ProtectController::funcDeleteContour, Window::Question}),
     [](const auto& info) { return std::string(info.param.name); });

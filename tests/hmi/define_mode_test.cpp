@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/authority.h"
+#include "app/command_table.h"
 #include "app/field_display.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
@@ -25,10 +26,8 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
-#include "pages/protect/def_pa.h"
-#include "pages/protect/protect_commands.h"
-#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
+#include "protect_page_peer.h"
 
 using namespace hmitest;
 
@@ -93,7 +92,7 @@ class DefineModeTest : public MainPanelTest {
         shown.clear();
     }
     void TearDown() override {
-        funcSetToDefineMode(DEFINE_MODE_NONE);
+        protectPage().funcSetToDefineMode(DEFINE_MODE_NONE);
         MainPanelTest::TearDown();
     }
 
@@ -129,7 +128,7 @@ class DefineModeTest : public MainPanelTest {
 
     void select(int field) {
         funcSetAndShowActualAreaCouple(field);
-        funcResetLastPolygonPoint();
+        protectPage().funcResetLastPolygonPoint();
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
     const ProtectedAreaRecord& field(int i) const { return session().pages.protect->field(i); }
@@ -198,7 +197,7 @@ class DefineModeTest : public MainPanelTest {
 
 TEST_F(DefineModeTest, ACircleDraggedBeyondTheMaximumKeepsEachSemiAxisWithinIt) {
     // PSF limit 4000 mm without a scanner: X is limited, Y is taken as dragged.
-    funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_CIRCLE);
     press({0.3, 0.3});
     moveTo({2.0, 0.5});
     moveTo({5.0, 1.0});
@@ -207,11 +206,11 @@ TEST_F(DefineModeTest, ACircleDraggedBeyondTheMaximumKeepsEachSemiAxisWithinIt) 
     for (int h : graph().plotHandles())
         if (graph().plotKind(h) == vq4::plot::PlotKind::Arc) ++arcs;
     EXPECT_EQ(1, arcs);
-    EXPECT_NEAR(4.0, protectPageState().define_start_x, 1e-9);
-    EXPECT_NEAR(1.0, protectPageState().define_start_y, 1e-9);
+    EXPECT_NEAR(4.0, protectPeer().define_start_x, 1e-9);
+    EXPECT_NEAR(1.0, protectPeer().define_start_y, 1e-9);
     release({5.0, 1.0});
 
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     ASSERT_EQ(std::vector<int>{0}, writes);
     const Records stored = configuration[0];
     EXPECT_NEAR(4000.0, stored[indexOf(0.0)].radius, 1.0);
@@ -251,12 +250,12 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
         writes.clear();
         shown.clear();
         select(0);
-        funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+        protectPage().funcSetToDefineMode(DEFINE_MODE_CIRCLE);
         if (c.from == c.to)
             click(c.from);
         else
             drag(c.from, c.to);
-        EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+        EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
         EXPECT_EQ(c.stored, !writes.empty());
         EXPECT_EQ(!c.stored, showed("MSG_WNG_DEFINE_SMALL_CIRCLE"));
         if (c.stored) continue;
@@ -274,7 +273,7 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
     smallest = -1;
     session().diag_min_sf_distance = 0;
     shown.clear();
-    funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_CIRCLE);
     click({0.1, 2.0});
     ASSERT_EQ(1u, shown.size());
     EXPECT_NE(std::string::npos, shown[0].text.find("0.200 m")) << shown[0].text;
@@ -291,7 +290,7 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
                 QString("%1/small_circle_%2.png").arg(dir, language));
             OkMessageCallback(panel, PANEL_MESSAGE_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
         };
-        funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+        protectPage().funcSetToDefineMode(DEFINE_MODE_CIRCLE);
         click({0.1, 2.0});
     }
     const std::string english = programDirectory() + "/config_files/vq4language_english.cfg";
@@ -299,19 +298,19 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
 }
 
 TEST_F(DefineModeTest, ARectangleCornerSnapsToTheRasterAndSlidesBackToTheMaximumDistance) {
-    funcSetToDefineMode(DEFINE_MODE_RECTANGLE);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_RECTANGLE);
     drag({0.5, 0.5}, {1.2, 5.0});
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     ASSERT_EQ(std::vector<int>{0}, writes);
     // The corner lies on the raster (an angle of whole steps) at exactly 4 m.
-    const double w = protectPageState().define_start_x;
-    const double h = protectPageState().define_start_y;
+    const double w = protectPeer().define_start_x;
+    const double h = protectPeer().define_start_y;
     EXPECT_NEAR(4.0, std::hypot(w, h), 1e-9);
     ConPointRecord corner{};
     ASSERT_EQ(0, conConvertToAngleRadius(-w, h, &corner));
     EXPECT_NEAR(0.0, std::remainder(corner.angle - kFirstAngle, kStep), 1e-6);
-    EXPECT_NEAR(-w, protectPageState().define_stop_x, 1e-12);
-    EXPECT_EQ(0.0, protectPageState().define_stop_y);
+    EXPECT_NEAR(-w, protectPeer().define_stop_x, 1e-12);
+    EXPECT_EQ(0.0, protectPeer().define_stop_y);
     // The cursor itself was moved onto the snapped point, on the corner's ray.
     ConPointRecord atCursor{};
     ASSERT_EQ(0, conConvertToAngleRadius(-std::fabs(cursor().x()), cursor().y(), &atCursor));
@@ -323,30 +322,30 @@ TEST_F(DefineModeTest, ARectangleCornerSnapsToTheRasterAndSlidesBackToTheMaximum
 }
 
 TEST_F(DefineModeTest, ARectangleReleasedBehindTheScannerIsRefusedAndTheFieldStays) {
-    funcSetToDefineMode(DEFINE_MODE_RECTANGLE);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_RECTANGLE);
     drag({0.5, 0.5}, {1.0, -0.5});
     EXPECT_TRUE(showed("MSG_ERROR_CALC_CONTOUR"));
     EXPECT_TRUE(writes.empty());
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     expectRadii(configured(0), readArea(field(0).area));
 }
 
 TEST_F(DefineModeTest, APolygonOfFiveClickedCornersWithOneUndoKeepsFourCorners) {
     const double angles[] = {30.24, 59.76, 120.24, 149.76, 170.28};
-    funcSetToDefineMode(DEFINE_MODE_POLYGON);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    protectPage().funcResetLastPolygonPoint();
     for (double a : angles) click(polar(a, 2.0));
-    EXPECT_EQ(6, protectPageState().pa_counter);
+    EXPECT_EQ(6, protectPeer().pa_counter);
     EXPECT_NE(0, graph().plotCount());
-    ASSERT_EQ(0, funcUndoPolygon(&protectPageState().last_polygon_point));
-    EXPECT_EQ(5, protectPageState().pa_counter);
+    ASSERT_EQ(0, protectPage().funcUndoPolygon(&protectPeer().last_polygon_point));
+    EXPECT_EQ(5, protectPeer().pa_counter);
     // The cursor goes back to the last corner kept, and the next corner continues from there.
     EXPECT_NEAR(polar(149.76, 2.0).x(), cursor().x(), 1e-6);
-    EXPECT_NEAR(149.76, protectPageState().last_polygon_point.angle, 1e-6);
+    EXPECT_NEAR(149.76, protectPeer().last_polygon_point.angle, 1e-6);
     rightClick(polar(10.0, 1.0));
 
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, protectPageState().pa_counter);
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
+    EXPECT_EQ(0, protectPeer().pa_counter);
     ASSERT_EQ(std::vector<int>{0}, writes);
     const Records stored = configuration[0];
     for (int i = 0; i < 4; ++i)
@@ -362,21 +361,20 @@ TEST_F(DefineModeTest, APolygonOfFiveClickedCornersWithOneUndoKeepsFourCorners) 
 }
 
 TEST_F(DefineModeTest, PolygonCornersKeepRisingAnglesAndTheStopAngleEndsThePolygon) {
-    funcSetToDefineMode(DEFINE_MODE_POLYGON);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    protectPage().funcResetLastPolygonPoint();
     click(polar(60.12, 1.5));
     // A corner at a smaller angle is set one step after the last one, at the clicked radius.
     click(polar(40.0, 1.0));
-    ASSERT_EQ(3, protectPageState().pa_counter);
+    ASSERT_EQ(3, protectPeer().pa_counter);
     ConPointRecord second{};
-    conConvertToAngleRadius(protectPageState().pa_x_array[2], protectPageState().pa_y_array[2],
-                            &second);
+    conConvertToAngleRadius(protectPeer().pa_x_array[2], protectPeer().pa_y_array[2], &second);
     EXPECT_NEAR(60.48, second.angle, 1e-6);
     EXPECT_NEAR(1000.0, second.radius, 1.0);
     // Beyond the stop angle: the polygon is complete at the stop angle.
     click(polar(189.0, 1.0));
     EXPECT_TRUE(showed("MSG_WNG_REACHED_STOP_ANGLE"));
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     ASSERT_EQ(std::vector<int>{0}, writes);
     EXPECT_NEAR(1000.0, configuration[0][indexOf(185.04)].radius, 1.0);
 }
@@ -391,8 +389,8 @@ TEST_F(DefineModeTest, ACornerMovedByARuleIsNamedInTheHintLineWithItsPlaceAndRea
         return text;
     };
     const std::string plain = langGetTextFromID("MAIN_PANEL", "PANEL_MAIN_HINT_POLY_NORM");
-    funcSetToDefineMode(DEFINE_MODE_POLYGON);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    protectPage().funcResetLastPolygonPoint();
     click(polar(60.12, 1.5));
     EXPECT_EQ(plain, hint());
 
@@ -401,15 +399,14 @@ TEST_F(DefineModeTest, ACornerMovedByARuleIsNamedInTheHintLineWithItsPlaceAndRea
     press(polar(40.0, 1.0));
     const std::string said = hint();
     release(polar(40.0, 1.0));
-    ASSERT_EQ(3, protectPageState().pa_counter);
+    ASSERT_EQ(3, protectPeer().pa_counter);
     ConPointRecord moved{};
-    conConvertToAngleRadius(protectPageState().pa_x_array[2], protectPageState().pa_y_array[2],
-                            &moved);
+    conConvertToAngleRadius(protectPeer().pa_x_array[2], protectPeer().pa_y_array[2], &moved);
     EXPECT_NEAR(60.48, moved.angle, 1e-6);
     EXPECT_NEAR(1000.0, moved.radius, 1.0);
     char where[64];
-    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", protectPageState().pa_x_array[2],
-                  protectPageState().pa_y_array[2]);
+    std::snprintf(where, sizeof where, "(%.3f, %.3f) m", protectPeer().pa_x_array[2],
+                  protectPeer().pa_y_array[2]);
     EXPECT_EQ(std::string("The corner goes to ") + where +
                   ", not to the cursor: corners follow each other around the scanner, each at a "
                   "larger angle than the one before.",
@@ -437,24 +434,24 @@ TEST_F(DefineModeTest, InGermanTheNumbersOfTheHintsAndMessagesHaveADecimalComma)
     } back{english};
     const std::regex pointNumber("[0-9][.][0-9]");
     hmiLibrary().link.minSFDistance = [] { return 500; };
-    funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_CIRCLE);
     click({0.0, 2.0});
     ASSERT_EQ(1u, shown.size());
     EXPECT_NE(std::string::npos, shown[0].text.find("0,500 m")) << shown[0].text;
     EXPECT_FALSE(std::regex_search(shown[0].text, pointNumber)) << shown[0].text;
 
-    funcSetToDefineMode(DEFINE_MODE_POLYGON);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    protectPage().funcResetLastPolygonPoint();
     click(polar(60.12, 1.5));
     press(polar(40.0, 1.0));
     std::string said;
     uiGetCtrlVal(session().panelMain, PANEL_MAIN_HINT, &said);
     release(polar(40.0, 1.0));
-    ASSERT_EQ(3, protectPageState().pa_counter);
+    ASSERT_EQ(3, protectPeer().pa_counter);
     char x[32];
     char y[32];
-    std::snprintf(x, sizeof x, "%.3f", protectPageState().pa_x_array[2]);
-    std::snprintf(y, sizeof y, "%.3f", protectPageState().pa_y_array[2]);
+    std::snprintf(x, sizeof x, "%.3f", protectPeer().pa_x_array[2]);
+    std::snprintf(y, sizeof y, "%.3f", protectPeer().pa_y_array[2]);
     std::string where = std::string("(") + x + "; " + y + ") m";
     std::replace(where.begin(), where.end(), '.', ',');
     EXPECT_NE(std::string::npos, said.find(where)) << said;
@@ -463,30 +460,30 @@ TEST_F(DefineModeTest, InGermanTheNumbersOfTheHintsAndMessagesHaveADecimalComma)
 
 TEST_F(DefineModeTest,
        RightClickWithFewerThanTwoCornersKeepsDefiningAndUndoWithoutCornersDoesNothing) {
-    funcSetToDefineMode(DEFINE_MODE_POLYGON);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    protectPage().funcResetLastPolygonPoint();
     const QPointF before = cursor();
-    EXPECT_EQ(0, funcUndoPolygon(&protectPageState().last_polygon_point));
-    EXPECT_EQ(1, protectPageState().pa_counter);
+    EXPECT_EQ(0, protectPage().funcUndoPolygon(&protectPeer().last_polygon_point));
+    EXPECT_EQ(1, protectPeer().pa_counter);
     EXPECT_EQ(before, cursor());
     click(polar(90.0, 1.0));
     rightClick(polar(100.0, 1.0));
     EXPECT_TRUE(showed("MSG_WNG_DEFINE_LESS_POINTS"));
-    EXPECT_EQ(DEFINE_MODE_POLYGON, funcGetDefineMode());
-    EXPECT_EQ(2, protectPageState().pa_counter);
+    EXPECT_EQ(DEFINE_MODE_POLYGON, protectPage().funcGetDefineMode());
+    EXPECT_EQ(2, protectPeer().pa_counter);
     EXPECT_TRUE(writes.empty());
 }
 
 TEST_F(DefineModeTest, APolygonOfLessThanTwoPointsIsNotConverted) {
     for (int count : {0, 1, 2}) {
-        protectPageState().pa_counter = count;
-        protectPageState().pa_x_array[1] = 0.5;
-        protectPageState().pa_y_array[1] = 1.0;
-        EXPECT_EQ(-3, funcCalculatePa(DEFINE_MODE_POLYGON)) << count;
-        EXPECT_EQ(-3, funcCalculatePa(DEFINE_MODE_CHANGE_POLYGON)) << count;
+        protectPeer().pa_counter = count;
+        protectPeer().pa_x_array[1] = 0.5;
+        protectPeer().pa_y_array[1] = 1.0;
+        EXPECT_EQ(-3, protectPage().funcCalculatePa(DEFINE_MODE_POLYGON)) << count;
+        EXPECT_EQ(-3, protectPage().funcCalculatePa(DEFINE_MODE_CHANGE_POLYGON)) << count;
     }
     EXPECT_TRUE(writes.empty());
-    protectPageState().pa_counter = 0;
+    protectPeer().pa_counter = 0;
 }
 
 // Segments, from start to end and from end to start: the same distances change.
@@ -502,9 +499,9 @@ class SegmentTest : public DefineModeTest, public ::testing::WithParamInterface<
 
 TEST_P(SegmentTest, TwoClicksMarkTheDistancesBetweenTheirAngles) {
     const SegmentCase& c = GetParam();
-    funcSetToDefineMode(c.mode);
+    protectPage().funcSetToDefineMode(c.mode);
     click(polar(c.from, 1.0));
-    EXPECT_EQ(c.mode, funcGetDefineMode());
+    EXPECT_EQ(c.mode, protectPage().funcGetDefineMode());
     // Mid-way: the wedge follows the cursor.
     press(polar(c.to, 1.0));
     int wedges = 0;
@@ -513,7 +510,7 @@ TEST_P(SegmentTest, TwoClicksMarkTheDistancesBetweenTheirAngles) {
     EXPECT_EQ(1, wedges);
     release(polar(c.to, 1.0));
 
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     ASSERT_EQ(std::vector<int>{0}, writes);
     const Records stored = configuration[0];
     const int low = indexOf(std::min(c.from, c.to)) + (c.anchors ? 1 : 0);
@@ -538,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SegmentTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefineModeTest, ASegmentEndBeyondTheFieldSlidesBackToItsLastAngleAtTheSameRadius) {
-    funcSetToDefineMode(DEFINE_MODE_FADE_OUT);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_FADE_OUT);
     click(polar(170.28, 1.0));
     press(polar(195.0, 1.5));
     ConPointRecord end{};
@@ -554,12 +551,12 @@ TEST_F(DefineModeTest, ASegmentEndBeyondTheFieldSlidesBackToItsLastAngleAtTheSam
 }
 
 TEST_F(DefineModeTest, EscapeInASegmentDropsTheWedgeAndShowsTheFieldAsItIs) {
-    funcSetToDefineMode(DEFINE_MODE_REFCONT);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_REFCONT);
     click(polar(60.12, 1.0));
     press(polar(100.08, 1.0));
-    funcEscapeDefineMode();
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, protectPageState().segment_started[1]);
+    protectPage().funcEscapeDefineMode();
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
+    EXPECT_EQ(0, protectPeer().segment_started[1]);
     for (int h : graph().plotHandles())
         EXPECT_NE(vq4::plot::PlotKind::Polygon, *graph().plotKind(h));
     // The field again in line style, nothing stored.
@@ -571,11 +568,11 @@ TEST_F(DefineModeTest, EscapeInASegmentDropsTheWedgeAndShowsTheFieldAsItIs) {
 }
 
 TEST_F(DefineModeTest, DeletingAPsfGivesItTheDefaultContourAndKeepsItsReferenceContour) {
-    funcSetToDefineMode(DEFINE_MODE_REFCONT);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_REFCONT);
     click(polar(30.24, 1.0));
     click(polar(90.0, 1.0));
     ASSERT_EQ(std::vector<int>{0}, writes);
-    EXPECT_LE(0, funcDeleteProtectedArea());
+    EXPECT_LE(0, protectPage().funcDeleteProtectedArea());
     ASSERT_EQ((std::vector<int>{0, 0}), writes);
     const Records stored = configuration[0];
     expectRadii(reference(0, [](uint32_t h) { conMakeDefaultConArea(h); }), stored);
@@ -586,14 +583,14 @@ TEST_F(DefineModeTest, DeletingAPsfGivesItTheDefaultContourAndKeepsItsReferenceC
 
 TEST_F(DefineModeTest, AChangeOfSeveralFieldsChangesEveryFieldOfTheKindAndNoOther) {
     areas = 4;  // two couples: PSF 0 and 2, OSF 1 and 3
-    funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON_MULTI);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON_MULTI);
+    protectPage().funcResetLastPolygonPoint();
     const double angles[] = {45.0, 90.0, 135.0};
     for (double a : angles) click(polar(a, 3.0));
     rightClick(polar(10.0, 1.0));
 
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-    EXPECT_EQ(0, protectPageState().pa_counter);
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
+    EXPECT_EQ(0, protectPeer().pa_counter);
     ASSERT_EQ((std::vector<int>{0, 2}), writes);
     std::vector<ConPointRecord> corners;
     for (double a : angles) corners.push_back({3000.0, a, 0});
@@ -628,14 +625,14 @@ class RefusedStoreTest : public DefineModeTest,
 TEST_P(RefusedStoreTest, LeavesTheDrawnAndTheStoredFieldAsConfigured) {
     const RefusedCase& c = GetParam();
     refuseStore = true;
-    funcSetToDefineMode(c.mode);
+    protectPage().funcSetToDefineMode(c.mode);
     if (c.mode == DEFINE_MODE_FADE_OUT) {
         click(polar(60.12, 1.0));
         click(polar(119.88, 1.0));
     } else {
         drag({0.5, 0.5}, {1.5, 2.5});
     }
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     EXPECT_TRUE(showed(c.message));
     EXPECT_TRUE(configuration.empty());
     const Records expected = configured(0);
@@ -690,10 +687,10 @@ class FallenLevelTest : public DefineModeTest,
 TEST_P(FallenLevelTest, TheStoreAsksTheRightAgainAndWithoutItNothingIsStored) {
     const FallenLevelCase& c = GetParam();
     areas = 4;  // two couples, so that a change of several fields has two to change
-    funcSetToDefineMode(c.mode);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(c.mode);
+    protectPage().funcResetLastPolygonPoint();
     c.begin(*this);
-    ASSERT_EQ(c.mode, funcGetDefineMode());
+    ASSERT_EQ(c.mode, protectPage().funcGetDefineMode());
     const Records before[] = {readArea(field(0).area), readArea(field(2).area)};
     rights = Rights{};
     shown.clear();
@@ -702,7 +699,7 @@ TEST_P(FallenLevelTest, TheStoreAsksTheRightAgainAndWithoutItNothingIsStored) {
 
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
     EXPECT_TRUE(shown.empty()) << shown.front().title;
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     EXPECT_TRUE(writes.empty());
     // The library's areas of both fields of the kind are as they were, the active one as
     // configured.
@@ -724,9 +721,9 @@ TEST_P(FallenLevelTest, TheStoreAsksTheRightAgainAndWithoutItNothingIsStored) {
     const double r = initialRadius(0) / 1000.0;
     EXPECT_NEAR(r, std::hypot(drawn[indexOf(90.0) + 1].x(), drawn[indexOf(90.0) + 1].y()), 1e-3);
     // Nothing of the ended definition is carried into the next one.
-    EXPECT_EQ(0, protectPageState().figure_started);
-    EXPECT_EQ(0, protectPageState().segment_started[0] + protectPageState().segment_started[1] +
-                     protectPageState().segment_started[2]);
+    EXPECT_EQ(0, protectPeer().figure_started);
+    EXPECT_EQ(0, protectPeer().segment_started[0] + protectPeer().segment_started[1] +
+                     protectPeer().segment_started[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -773,10 +770,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesItBack) {
     session().pages.protect->setCoupleVisible(0, false);
-    funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
     EXPECT_EQ(1, field(0).visible);
     EXPECT_EQ(1, field(1).visible);
-    EXPECT_EQ(1, protectPageState().pa_counter);
+    EXPECT_EQ(1, protectPeer().pa_counter);
     EXPECT_TRUE(dimmed(MENU_MAIN_FILE_OPEN_PA));
     EXPECT_TRUE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
     int hint = 0;
@@ -787,8 +784,8 @@ TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesIt
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig, 1);
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
 
-    funcEscapeDefineMode();
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    protectPage().funcEscapeDefineMode();
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     EXPECT_FALSE(toolShown("MENU_MAIN_PROTECT_UNDO_POLYLINE"));
     uiGetCtrlAttribute(session().panelMain, PANEL_MAIN_HINT, UI_ATTR_VISIBLE, &hint);
     EXPECT_EQ(0, hint);
@@ -798,13 +795,13 @@ TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesIt
 
 TEST_F(DefineModeTest, AValueThatIsNoModeEndsEveryDefinitionAndTheLimitsStayOrdered) {
     for (int value : {1, 7, 12, -1}) {
-        funcSetToDefineMode(DEFINE_MODE_CIRCLE);
-        funcSetToDefineMode(value);
-        EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode()) << value;
+        protectPage().funcSetToDefineMode(DEFINE_MODE_CIRCLE);
+        protectPage().funcSetToDefineMode(value);
+        EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode()) << value;
     }
     // Without a scanner the PSF limit is the default; an info file's smaller OSF limit is raised.
     hmiLibrary().diagnosis.maxOsfFromInfoFile = [] { return 3000; };
-    funcSetToDefineMode(DEFINE_MODE_NONE);
+    protectPage().funcSetToDefineMode(DEFINE_MODE_NONE);
     EXPECT_EQ(4000, session().diag_max_psf_distance);
     EXPECT_EQ(4000, session().diag_max_osf_distance);
 }
@@ -812,8 +809,13 @@ TEST_F(DefineModeTest, AValueThatIsNoModeEndsEveryDefinitionAndTheLimitsStayOrde
 // The commands that start a mode: each asks its right again when it runs.
 struct CommandCase {
     const char* name;
-    UiCallbackFn callback;
+    int item;  // run as the menu runs it: the row's handler on the page it is bound to
     int mode;
+    void run() const {
+        const CommandRow* row = cmdFind(item);
+        ASSERT_NE(nullptr, row);
+        row->handler(session().panelMain, item, UI_EVENT_COMMIT, cmdOwnerOf(*row), 0, 0);
+    }
 };
 
 class DefineCommandTest : public DefineModeTest,
@@ -823,39 +825,40 @@ TEST_P(DefineCommandTest, WithoutTheRightTheCommandBeepsAndNoModeStarts) {
     rights = Rights{};
     funcSetMenu(session().handleProtect);
     const int beeps = uiGetBeepCount();
-    GetParam().callback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    GetParam().run();
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
 }
 
 TEST_P(DefineCommandTest, WithTheRightAndValidDataTheModeStarts) {
     ASSERT_EQ(1, funcCheckIfCfgDataValid());
-    GetParam().callback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(GetParam().mode, funcGetDefineMode());
+    GetParam().run();
+    EXPECT_EQ(GetParam().mode, protectPage().funcGetDefineMode());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DefineCommandTest,
-    ::testing::Values(CommandCase{"Circle", CircleDefPaCallback, DEFINE_MODE_CIRCLE},
-                      CommandCase{"Rectangle", RectangleDefPaCallback, DEFINE_MODE_RECTANGLE},
-                      CommandCase{"Polygon", PolygonDefPaCallback, DEFINE_MODE_POLYGON},
-                      CommandCase{"Change", ChangePaCallback, DEFINE_MODE_CHANGE_POLYGON},
-                      CommandCase{"ChangeMulti", ChangeMultiPaCallback,
-                                  DEFINE_MODE_CHANGE_POLYGON_MULTI},
-                      CommandCase{"CutSegment", CutSegPaCallback, DEFINE_MODE_FADE_OUT},
-                      CommandCase{"Refcont", RefcontSegPaCallback, DEFINE_MODE_REFCONT},
-                      CommandCase{"NoRefcont", NoRefcontSegPaCallback, DEFINE_MODE_NOREFCONT}),
+    ::testing::Values(
+        CommandCase{"Circle", MENU_MAIN_PROTECT_DEFINE_CIRCLE, DEFINE_MODE_CIRCLE},
+        CommandCase{"Rectangle", MENU_MAIN_PROTECT_DEFINE_RECTANG, DEFINE_MODE_RECTANGLE},
+        CommandCase{"Polygon", MENU_MAIN_PROTECT_DEFINE_POLYGON, DEFINE_MODE_POLYGON},
+        CommandCase{"Change", MENU_MAIN_PROTECT_CHANGE_CHANGE, DEFINE_MODE_CHANGE_POLYGON},
+        CommandCase{"ChangeMulti", MENU_MAIN_PROTECT_CHANGE_MULTICH,
+                    DEFINE_MODE_CHANGE_POLYGON_MULTI},
+        CommandCase{"CutSegment", MENU_MAIN_PROTECT_CHANGE_CUT_SEG, DEFINE_MODE_FADE_OUT},
+        CommandCase{"Refcont", MENU_MAIN_PROTECT_REFCONT_SET, DEFINE_MODE_REFCONT},
+        CommandCase{"NoRefcont", MENU_MAIN_PROTECT_REFCONT_RESET, DEFINE_MODE_NOREFCONT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefineModeTest, UndoWithoutTheRightBeepsAndKeepsTheCorner) {
-    funcSetToDefineMode(DEFINE_MODE_POLYGON);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
+    protectPage().funcResetLastPolygonPoint();
     click(polar(90.0, 1.0));
     rights = Rights{};
     const int beeps = uiGetBeepCount();
-    UndoPolylineCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    protectPage().UndoPolylineCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
-    EXPECT_EQ(2, protectPageState().pa_counter);
+    EXPECT_EQ(2, protectPeer().pa_counter);
 }
 
 TEST_F(DefineModeTest, ReferenceContourCommandsBeepForAnObjectField) {
@@ -864,10 +867,10 @@ TEST_F(DefineModeTest, ReferenceContourCommandsBeepForAnObjectField) {
     select(1);
     funcSetMenu(session().handleProtect);
     const int beeps = uiGetBeepCount();
-    RefcontSegPaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
-    NoRefcontSegPaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    protectPage().RefcontSegPaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    protectPage().NoRefcontSegPaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(beeps + 2, uiGetBeepCount());
-    EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
+    EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
 }
 
 }  // namespace
@@ -896,8 +899,8 @@ int pixelsOf(const QImage& image, unsigned colour) {
 
 TEST_P(PreviewTest, TheModesPreviewIsDrawnMidWay) {
     const PreviewCase& c = GetParam();
-    funcSetToDefineMode(c.mode);
-    funcResetLastPolygonPoint();
+    protectPage().funcSetToDefineMode(c.mode);
+    protectPage().funcResetLastPolygonPoint();
     switch (c.mode) {
         case DEFINE_MODE_POLYGON:
             click(polar(40.32, 2.0));

@@ -30,8 +30,8 @@
 #include "library/dll_exports.h"
 #include "pages/diagnosis/diagnosis_commands.h"
 #include "pages/measure/measure_state.h"
-#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
+#include "protect_page_peer.h"
 
 using namespace hmitest;
 
@@ -229,7 +229,7 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
                             at(p.plot) > at(o.plot))
                             followed.insert(a);
                         // The third couple's PSF has a reference-contour stretch in the middle.
-                        if (a == 3 && protectPageState().refcont_plot_handles[230] != 0)
+                        if (a == 3 && protectPeer().refcont_plot_handles[230] != 0)
                             referenceContour = true;
                     }
                     // Only the selected couple is shown on the measure sheet.

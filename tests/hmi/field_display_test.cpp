@@ -19,9 +19,8 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
-#include "pages/protect/def_pa.h"
-#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
+#include "protect_page_peer.h"
 #include "status_fake.h"
 #include "ui/ui.h"
 
@@ -40,7 +39,7 @@ class FieldDisplayTest : public MainPanelTest {
         if (HasFatalFailure()) return;
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
         fake.install();
-        std::memset(protectPageState().refcont_memory, 0, sizeof protectPageState().refcont_memory);
+        std::memset(protectPeer().refcont_memory, 0, sizeof protectPeer().refcont_memory);
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
     std::uint32_t area(int field) const {
@@ -55,7 +54,7 @@ class FieldDisplayTest : public MainPanelTest {
     std::vector<int> stretchesAt() const {
         std::vector<int> at;
         for (int i = 0; i < kFieldRecords; ++i)
-            if (protectPageState().refcont_plot_handles[i] != 0) at.push_back(i);
+            if (protectPeer().refcont_plot_handles[i] != 0) at.push_back(i);
         return at;
     }
     std::size_t pointsOf(int plot) const { return graph().plotData(plot).size(); }
@@ -87,8 +86,9 @@ class FieldDisplayTest : public MainPanelTest {
 
 TEST_F(FieldDisplayTest, AFieldIsOneClosedPlotFromTheScannerAlongTheContourAndBack) {
     makeField(0, 2.0);
-    ProtectedAreaRecord& r = protectPageState().ProtectedAreaStruct[0];
-    ASSERT_EQ(0, funcDrawGivenContour(r.area, &r.plot, 0x123456, r.startAngle, r.stopAngle, 0));
+    ProtectedAreaRecord& r = protectPeer().ProtectedAreaStruct[0];
+    ASSERT_EQ(0, protectPage().funcDrawGivenContour(r.area, &r.plot, 0x123456, r.startAngle,
+                                                    r.stopAngle, 0));
     ASSERT_NE(0, r.plot);
     const auto points = graph().plotData(r.plot);
     ASSERT_EQ(531u, points.size());
@@ -101,13 +101,14 @@ TEST_F(FieldDisplayTest, AFieldIsOneClosedPlotFromTheScannerAlongTheContourAndBa
 
     // Drawn again in point style, the old plot is replaced.
     const int old = r.plot;
-    ASSERT_EQ(0, funcDrawGivenContour(r.area, &r.plot, 0x123456, r.startAngle, r.stopAngle, 1));
+    ASSERT_EQ(0, protectPage().funcDrawGivenContour(r.area, &r.plot, 0x123456, r.startAngle,
+                                                    r.stopAngle, 1));
     EXPECT_FALSE(graph().hasPlot(old));
     EXPECT_EQ(vq4::plot::PointStyle::SolidSquare, graph().plotStyle(r.plot)->pointStyle);
 
     // A field that cannot be read keeps no plot.
     int plot = r.plot;
-    EXPECT_LT(funcDrawGivenContour(99999, &plot, 0, r.startAngle, r.stopAngle, 0), 0);
+    EXPECT_LT(protectPage().funcDrawGivenContour(99999, &plot, 0, r.startAngle, r.stopAngle, 0), 0);
     EXPECT_EQ(0, plot);
     EXPECT_FALSE(graph().hasPlot(r.plot));
 }
@@ -130,10 +131,10 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
         SCOPED_TRACE(c.name);
         ASSERT_EQ(0, conResetConArea(area(0)));
         makeField(0, 2.0, c.marked);
-        ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
+        ASSERT_EQ(0, protectPage().funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
         ASSERT_EQ(c.at, stretchesAt());
         for (std::size_t i = 0; i < c.at.size(); ++i) {
-            const int plot = protectPageState().refcont_plot_handles[c.at[i]];
+            const int plot = protectPeer().refcont_plot_handles[c.at[i]];
             EXPECT_EQ(c.points[i], pointsOf(plot));
             EXPECT_EQ(0x0000FFu, colourOf(plot));
             EXPECT_EQ(vq4::plot::PointStyle::SolidCircle, graph().plotStyle(plot)->pointStyle);
@@ -145,66 +146,67 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
 TEST_F(FieldDisplayTest, OneFieldsReferenceContourAtATimeAndHidingLeavesIt) {
     makeField(0, 2.0, {{10, 20}});
     makeField(2, 3.0, {{300, 310}});
-    ProtectedAreaRecord& a = protectPageState().ProtectedAreaStruct[0];
-    ProtectedAreaRecord& b = protectPageState().ProtectedAreaStruct[2];
-    ASSERT_EQ(0, funcDrawRefcontContour(a.area, a.startAngle, a.stopAngle, 0));
-    const int first = protectPageState().refcont_plot_handles[10];
-    ASSERT_EQ(0, funcDrawRefcontContour(b.area, b.startAngle, b.stopAngle, 1));
+    ProtectedAreaRecord& a = protectPeer().ProtectedAreaStruct[0];
+    ProtectedAreaRecord& b = protectPeer().ProtectedAreaStruct[2];
+    ASSERT_EQ(0, protectPage().funcDrawRefcontContour(a.area, a.startAngle, a.stopAngle, 0));
+    const int first = protectPeer().refcont_plot_handles[10];
+    ASSERT_EQ(0, protectPage().funcDrawRefcontContour(b.area, b.startAngle, b.stopAngle, 1));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
     EXPECT_FALSE(graph().hasPlot(first));
     EXPECT_EQ(vq4::plot::PointStyle::SolidSquare,
-              graph().plotStyle(protectPageState().refcont_plot_handles[300])->pointStyle);
+              graph().plotStyle(protectPeer().refcont_plot_handles[300])->pointStyle);
 
     // A failed read leaves the stretches drawn before.
-    EXPECT_LT(funcDrawRefcontContour(99999, 0.0, 0.0, 0), 0);
+    EXPECT_LT(protectPage().funcDrawRefcontContour(99999, 0.0, 0.0, 0), 0);
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
 
-    funcDrawGivenContour(b.area, &b.plot, 1, b.startAngle, b.stopAngle, 0);
-    funcHideGivenContour(2);
+    protectPage().funcDrawGivenContour(b.area, &b.plot, 1, b.startAngle, b.stopAngle, 0);
+    protectPage().funcHideGivenContour(2);
     EXPECT_EQ(0, b.plot);
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
-    deleteRefcontContour();
+    protectPage().deleteRefcontContour();
     EXPECT_TRUE(stretchesAt().empty());
 }
 
 TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltContour) {
     makeField(0, 2.0, {{40, 60}, {200, 200}});
     const ProtectedAreaRecord& r = session().pages.protect->field(0);
-    ASSERT_EQ(0, funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, 0));
-    EXPECT_EQ(64, protectPageState().refcont_memory[0][40].flag);
-    EXPECT_NEAR(angleAt(40), double(protectPageState().refcont_memory[0][40].first.angle), 1e-9);
-    EXPECT_NEAR(angleAt(60), double(protectPageState().refcont_memory[0][40].last.angle), 1e-9);
-    EXPECT_NEAR(angleAt(200), double(protectPageState().refcont_memory[0][200].first.angle), 1e-9);
-    EXPECT_NEAR(angleAt(200), double(protectPageState().refcont_memory[0][200].last.angle), 1e-9);
-    const int remembered =
-        static_cast<int>(std::count_if(std::begin(protectPageState().refcont_memory[0]),
-                                       std::end(protectPageState().refcont_memory[0]),
-                                       [](const RefcontRun& run) { return run.flag == 64; }));
+    ASSERT_EQ(0, protectPage().funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, 0));
+    EXPECT_EQ(64, protectPeer().refcont_memory[0][40].flag);
+    EXPECT_NEAR(angleAt(40), double(protectPeer().refcont_memory[0][40].first.angle), 1e-9);
+    EXPECT_NEAR(angleAt(60), double(protectPeer().refcont_memory[0][40].last.angle), 1e-9);
+    EXPECT_NEAR(angleAt(200), double(protectPeer().refcont_memory[0][200].first.angle), 1e-9);
+    EXPECT_NEAR(angleAt(200), double(protectPeer().refcont_memory[0][200].last.angle), 1e-9);
+    const int remembered = static_cast<int>(std::count_if(
+        std::begin(protectPeer().refcont_memory[0]), std::end(protectPeer().refcont_memory[0]),
+        [](const RefcontRun& run) { return run.flag == 64; }));
     EXPECT_EQ(2, remembered);
 
     // A new contour has lost the marks; supplying the memory sets them again.
     ASSERT_EQ(0, conResetConArea(area(0)));
     makeField(0, 3.5);
-    ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
+    ASSERT_EQ(0, protectPage().funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
     EXPECT_TRUE(stretchesAt().empty());
-    EXPECT_EQ(0, funcSupplyRefcontFlags(r.area, 0));
-    ASSERT_EQ(0, funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
+    EXPECT_EQ(0, protectPage().funcSupplyRefcontFlags(r.area, 0));
+    ASSERT_EQ(0, protectPage().funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0));
     EXPECT_EQ((std::vector<int>{40, 200}), stretchesAt());
-    EXPECT_EQ(21u, pointsOf(protectPageState().refcont_plot_handles[40]));
+    EXPECT_EQ(21u, pointsOf(protectPeer().refcont_plot_handles[40]));
 
     // Remembering another field leaves this memory alone; an empty memory marks nothing.
     makeField(2, 2.0);
-    ASSERT_EQ(0, funcMemorizeRefcontFlags(session().pages.protect->field(2).area, 0, 0, 2));
-    EXPECT_EQ(64, protectPageState().refcont_memory[0][40].flag);
+    ASSERT_EQ(
+        0, protectPage().funcMemorizeRefcontFlags(session().pages.protect->field(2).area, 0, 0, 2));
+    EXPECT_EQ(64, protectPeer().refcont_memory[0][40].flag);
     ASSERT_EQ(0, conResetConArea(area(4)));
     makeField(4, 2.0);
-    EXPECT_EQ(0, funcSupplyRefcontFlags(session().pages.protect->field(4).area, 4));
+    EXPECT_EQ(0, protectPage().funcSupplyRefcontFlags(session().pages.protect->field(4).area, 4));
     const ProtectedAreaRecord& other = session().pages.protect->field(4);
-    ASSERT_EQ(0, funcDrawRefcontContour(other.area, other.startAngle, other.stopAngle, 0));
+    ASSERT_EQ(
+        0, protectPage().funcDrawRefcontContour(other.area, other.startAngle, other.stopAngle, 0));
     EXPECT_TRUE(stretchesAt().empty());
     // A failed read keeps the memory.
-    EXPECT_LT(funcMemorizeRefcontFlags(99999, 0, 0, 0), 0);
-    EXPECT_EQ(64, protectPageState().refcont_memory[0][40].flag);
+    EXPECT_LT(protectPage().funcMemorizeRefcontFlags(99999, 0, 0, 0), 0);
+    EXPECT_EQ(64, protectPeer().refcont_memory[0][40].flag);
 }
 
 // ---- fields from and into the configuration ---------------------------------------------
@@ -281,7 +283,7 @@ TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRe
     EXPECT_NE(0, fieldDisplayState().min_sf_arc_plot);
 
     // Invalid data: nothing is drawn and the request stays.
-    for (int i = 0; i < kProtectedAreaCount; ++i) funcHideGivenContour(i);
+    for (int i = 0; i < kProtectedAreaCount; ++i) protectPage().funcHideGivenContour(i);
     fake.cfgValid = 0;
     funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
@@ -328,7 +330,7 @@ TEST_F(FieldDisplayTest, TheCoupleListNamesTheShownCouples) {
     funcSetSFCoupleString();
     EXPECT_EQ("", text(PANEL_MAIN_COUPLES));
     // Only the PSF of a couple counts.
-    for (int c : {0, 2, 6}) protectPageState().ProtectedAreaStruct[2 * c].visible = 1;
+    for (int c : {0, 2, 6}) protectPeer().ProtectedAreaStruct[2 * c].visible = 1;
     funcSetSFCoupleString();
     EXPECT_EQ("1, 3, 7", text(PANEL_MAIN_COUPLES));
 }

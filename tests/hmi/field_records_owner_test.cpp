@@ -1,8 +1,8 @@
 // Who may write the display records of the protective fields: the protective-field page alone.
 // The session holds none of them, and what the page hands the frame and the other pages is for
-// reading, so a write from outside the page does not compile. The page's own state
-// (pages/protect/protect_state.h) is out of their reach through the include check: the frame
-// includes no page and no page includes another.
+// reading, so a write from outside the page does not compile. The page keeps its records as
+// private members: even code that names the page's class (the composition root) cannot reach
+// them; the frame and the other pages do not name it at all (the include check).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "app/page_controllers.h"
 #include "app/program_session.h"
+#include "pages/protect/protect_controller.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ concept HandsOutFieldsToWrite = requires(P& page) { page.field(0).visible = 1; }
 TEST(FieldRecordsOwnerTest, OnlyTheProtectivePageWritesTheFieldRecords) {
     EXPECT_FALSE(KeepsFieldRecords<ProgramSession>) << "the session holds field records";
     EXPECT_FALSE(KeepsFieldRecords<PageControllers>) << "the page controllers hold field records";
+    EXPECT_FALSE(KeepsFieldRecords<ProtectController>) << "the page's records are public";
     EXPECT_TRUE(HandsOutFieldsToRead<ProtectPage>) << "the page does not hand out its records";
     EXPECT_FALSE(HandsOutFieldsToWrite<ProtectPage>) << "the page hands out records to write";
 }

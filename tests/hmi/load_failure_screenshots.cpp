@@ -23,7 +23,6 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "library/dll_exports.h"
-#include "pages/protect/def_pa.h"
 #include "program_pages.h"
 #include "ui/ui.h"
 

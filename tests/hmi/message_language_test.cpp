@@ -15,8 +15,8 @@
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
+#include "protect_page_peer.h"
 #include "support/drawn_texts.h"
 
 using namespace hmitest;
@@ -323,17 +323,15 @@ TEST_F(MainPanelTest, EchoPanelAndSelectionPopupGetTheirTexts) {
     EXPECT_EQ("Accept", accept);
     uiDiscardPanel(echo);
 
-    protectPageState().panelPaSelect =
-        uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
-    ASSERT_GT(protectPageState().panelPaSelect, 0);
+    protectPeer().panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    ASSERT_GT(protectPeer().panelPaSelect, 0);
     funcInitLanguageSelectPaPanel();
-    uiGetPanelAttribute(protectPageState().panelPaSelect, UI_ATTR_TITLE, &title);
+    uiGetPanelAttribute(protectPeer().panelPaSelect, UI_ATTR_TITLE, &title);
     EXPECT_EQ("Select protective field", title);
     std::string cancel;
-    uiGetCtrlAttribute(protectPageState().panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT,
-                       &cancel);
+    uiGetCtrlAttribute(protectPeer().panelPaSelect, PANEL_PA_CANCEL, UI_ATTR_LABEL_TEXT, &cancel);
     EXPECT_EQ("Cancel", cancel);
-    uiDiscardPanel(protectPageState().panelPaSelect);
-    protectPageState().panelPaSelect = 0;
+    uiDiscardPanel(protectPeer().panelPaSelect);
+    protectPeer().panelPaSelect = 0;
     EXPECT_TRUE(shown.empty());
 }

@@ -34,11 +34,8 @@
 #include "pages/configuration/configuration_controller.h"
 #include "pages/diagnosis/diagnosis_commands.h"
 #include "pages/measure/measure_commands.h"
-#include "pages/protect/def_pa.h"
-#include "pages/protect/graph_define.h"
-#include "pages/protect/protect_commands.h"
-#include "pages/protect/protect_state.h"
 #include "plot/plot_widget.h"
+#include "protect_page_peer.h"
 
 using namespace hmitest;
 
@@ -470,9 +467,11 @@ TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhe
         funcSetMenu(-1);
         EXPECT_FALSE(dimmed(item));
         UiCallbackFn callback = nullptr;
-        ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), item, &callback, nullptr));
+        void* owner = nullptr;
+        ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), item, &callback, &owner));
         ASSERT_NE(nullptr, callback);
         EXPECT_EQ(cmdFind(item)->handler, callback);
+        EXPECT_EQ(cmdOwnerOf(*cmdFind(item)), owner);
         // The level fell before the menus were renewed: the item still looks enabled.
         rights.all = false;
         ASSERT_EQ(0, funcMenuItemAllowed(item));
@@ -480,21 +479,21 @@ TEST_F(PanelCommandsTest, EveryCommandWithARightAsksItAgainWhenItRunsAndBeepsWhe
         shown.clear();
         windows.clear();
         const int beeps = uiGetBeepCount();
-        callback(session().panelMain, item, UI_EVENT_COMMIT, nullptr, bar(), 0);
+        callback(session().panelMain, item, UI_EVENT_COMMIT, owner, bar(), 0);
         EXPECT_EQ(beeps + 1, uiGetBeepCount());
         EXPECT_EQ(std::vector<std::string>{}, calls);
         EXPECT_EQ(std::vector<std::string>{}, messages());
         EXPECT_EQ(std::vector<std::string>{}, windows);
-        EXPECT_EQ(DEFINE_MODE_NONE, funcGetDefineMode());
-        EXPECT_EQ(0, protectPageState().panelPaSelect);
+        EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
+        EXPECT_EQ(0, protectPeer().panelPaSelect);
         // Renewed for the fallen level, the menu dims it.
         funcSetMenu(-1);
         EXPECT_TRUE(dimmed(item));
         // Whatever ran is undone before the next command.
-        if (protectPageState().panelPaSelect != 0)
-            CmdPaCancelCallback(protectPageState().panelPaSelect, 0, UI_EVENT_COMMIT, nullptr, 0,
-                                0);
-        funcSetToDefineMode(DEFINE_MODE_NONE);
+        if (protectPeer().panelPaSelect != 0)
+            protectPage().CmdPaCancelCallback(protectPeer().panelPaSelect, 0, UI_EVENT_COMMIT,
+                                              nullptr, 0, 0);
+        protectPage().funcSetToDefineMode(DEFINE_MODE_NONE);
         rights.all = true;
     }
 }
@@ -541,8 +540,11 @@ TEST_F(PanelCommandsTest, TheCommandTableHoldsEveryMenuItemButtonAndKeyExactlyOn
         EXPECT_NE(nullptr, langGetTextFromID("MENU_MAIN", row->text));
         if (row->isMenu) continue;
         UiCallbackFn callback = nullptr;
-        ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), row->id, &callback, nullptr));
+        void* owner = nullptr;
+        ASSERT_EQ(UI_OK, uiGetMenuCallback(bar(), row->id, &callback, &owner));
         EXPECT_EQ(row->handler, callback);
+        // A page's item runs on the page of the pass, the frame's on none.
+        EXPECT_EQ(cmdOwnerOf(*row), owner);
     }
     EXPECT_EQ(inBar, ofRows);
 
@@ -589,7 +591,7 @@ TEST_F(PanelCommandsTest, TheCommandTableHoldsEveryMenuItemButtonAndKeyExactlyOn
         ASSERT_TRUE(hasARight(*row));
         const int beeps = uiGetBeepCount();
         calls.clear();
-        row->handler(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        row->handler(session().panelMain, 0, UI_EVENT_COMMIT, cmdOwnerOf(*row), 0, 0);
         EXPECT_EQ(beeps + 1, uiGetBeepCount());
         EXPECT_EQ(std::vector<std::string>{}, calls);
     }
@@ -729,13 +731,13 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     hmiLibrary().configuration.getContour = [](int, std::uint32_t) { return 1; };
 
     result = -4;
-    funcStopTeachIn();
+    protectPage().funcStopTeachIn();
     EXPECT_EQ(std::vector<std::string>{messageText("MSG_ERROR_WHILE_TEACH_IN")}, messages());
     EXPECT_TRUE(stored.empty());
 
     result = 0;
     shown.clear();
-    funcStopTeachIn();
+    protectPage().funcStopTeachIn();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(std::vector<int>{2}, stored);
     EXPECT_NE(0, session().pages.protect->field(2).plot);
@@ -750,7 +752,7 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     };
     rights = hmitest::Rights{};
     const int beeps = uiGetBeepCount();
-    funcStopTeachIn();
+    protectPage().funcStopTeachIn();
     EXPECT_TRUE(stored.empty());
     EXPECT_EQ(std::vector<int>{2}, readBack);
     EXPECT_EQ(beeps + 1, uiGetBeepCount());
@@ -765,27 +767,27 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     areas = 6;  // a scanner with three couples
     ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_SELECT_AREA));
     choose(MENU_MAIN_PROTECT_SELECT_AREA);
-    ASSERT_GT(protectPageState().panelPaSelect, 0);
-    EXPECT_TRUE(uiGetPanelWidget(protectPageState().panelPaSelect)->isVisible());
+    ASSERT_GT(protectPeer().panelPaSelect, 0);
+    EXPECT_TRUE(uiGetPanelWidget(protectPeer().panelPaSelect)->isVisible());
     int count = 0;
-    uiGetNumListItems(protectPageState().panelPaSelect, PANEL_PA_RING, &count);
+    uiGetNumListItems(protectPeer().panelPaSelect, PANEL_PA_RING, &count);
     ASSERT_EQ(6, count);
     std::string label;
-    uiGetLabelFromIndex(protectPageState().panelPaSelect, PANEL_PA_RING, 5, &label);
+    uiGetLabelFromIndex(protectPeer().panelPaSelect, PANEL_PA_RING, 5, &label);
     EXPECT_EQ(session().pages.protect->field(5).name, label);
     int index = -1;
-    uiGetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, &index);
+    uiGetCtrlIndex(protectPeer().panelPaSelect, PANEL_PA_RING, &index);
     EXPECT_EQ(1, index);
     // A second request while it is open opens no second popup.
-    const int popup = protectPageState().panelPaSelect;
+    const int popup = protectPeer().panelPaSelect;
     choose(MENU_MAIN_PROTECT_SELECT_AREA);
-    EXPECT_EQ(popup, protectPageState().panelPaSelect);
+    EXPECT_EQ(popup, protectPeer().panelPaSelect);
 
-    uiSetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, 4);
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(
-                          uiGetCtrlWidget(protectPageState().panelPaSelect, PANEL_PA_OK)),
-                      Qt::LeftButton);
-    EXPECT_EQ(0, protectPageState().panelPaSelect);
+    uiSetCtrlIndex(protectPeer().panelPaSelect, PANEL_PA_RING, 4);
+    QTest::mouseClick(
+        qobject_cast<QAbstractButton*>(uiGetCtrlWidget(protectPeer().panelPaSelect, PANEL_PA_OK)),
+        Qt::LeftButton);
+    EXPECT_EQ(0, protectPeer().panelPaSelect);
     EXPECT_EQ(4, session().pages.protect->activeFieldIndex());
     // The area ring of the toolbar shows the same field.
     int ring = -1;
@@ -799,15 +801,16 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "cancel");
         choose(MENU_MAIN_PROTECT_SELECT_AREA);
-        ASSERT_GT(protectPageState().panelPaSelect, 0);
-        uiSetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, 0);
+        ASSERT_GT(protectPeer().panelPaSelect, 0);
+        uiSetCtrlIndex(protectPeer().panelPaSelect, PANEL_PA_RING, 0);
         if (closeBox)
-            SelectPaCallback(protectPageState().panelPaSelect, 0, UI_EVENT_CLOSE, nullptr, 0, 0);
+            protectPage().SelectPaCallback(protectPeer().panelPaSelect, 0, UI_EVENT_CLOSE, nullptr,
+                                           0, 0);
         else
-            QTest::mouseClick(qobject_cast<QAbstractButton*>(uiGetCtrlWidget(
-                                  protectPageState().panelPaSelect, PANEL_PA_CANCEL)),
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(
+                                  uiGetCtrlWidget(protectPeer().panelPaSelect, PANEL_PA_CANCEL)),
                               Qt::LeftButton);
-        EXPECT_EQ(0, protectPageState().panelPaSelect);
+        EXPECT_EQ(0, protectPeer().panelPaSelect);
         EXPECT_EQ(4, session().pages.protect->activeFieldIndex());
     }
 }
@@ -826,8 +829,8 @@ TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
         choose(MENU_MAIN_PROTECT_SELECT_AREA);
-        ASSERT_GT(protectPageState().panelPaSelect, 0);
-        QWidget* list = uiGetCtrlWidget(protectPageState().panelPaSelect, PANEL_PA_RING);
+        ASSERT_GT(protectPeer().panelPaSelect, 0);
+        QWidget* list = uiGetCtrlWidget(protectPeer().panelPaSelect, PANEL_PA_RING);
         ASSERT_TRUE(waitFor([list] { return QApplication::focusWidget() == list; }))
             << "the focus is on "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
@@ -835,7 +838,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
         // The keys go where the operator's keys go: to the widget with the focus.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), c.key);
-        EXPECT_EQ(0, protectPageState().panelPaSelect) << "the popup is closed";
+        EXPECT_EQ(0, protectPeer().panelPaSelect) << "the popup is closed";
         EXPECT_EQ(c.activeAfter, session().pages.protect->activeFieldIndex());
     }
 }

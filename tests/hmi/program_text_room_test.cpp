@@ -32,8 +32,7 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/hmi_echo.h"
-#include "pages/protect/protect_commands.h"
-#include "pages/protect/protect_state.h"
+#include "protect_page_peer.h"
 #include "support/gui_wait.h"
 
 using namespace hmitest;
@@ -162,11 +161,12 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
     }
 
     void lookAtTheSelectionPopup() {
-        SelectProtectedAreaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
-        ASSERT_GT(protectPageState().panelPaSelect, 0);
-        look(uiGetPanelWidget(protectPageState().panelPaSelect), "field selection");
-        CmdPaCancelCallback(protectPageState().panelPaSelect, PANEL_PA_CANCEL, UI_EVENT_COMMIT,
-                            nullptr, 0, 0);
+        protectPage().SelectProtectedAreaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr,
+                                                  0, 0);
+        ASSERT_GT(protectPeer().panelPaSelect, 0);
+        look(uiGetPanelWidget(protectPeer().panelPaSelect), "field selection");
+        protectPage().CmdPaCancelCallback(protectPeer().panelPaSelect, PANEL_PA_CANCEL,
+                                          UI_EVENT_COMMIT, nullptr, 0, 0);
     }
 
     void lookAtTheEchoPanel() {

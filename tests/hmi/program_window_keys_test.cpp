@@ -19,8 +19,7 @@
 #include "library/dll_exports.h"
 #include "pages/configuration/configuration_state.h"
 #include "pages/configuration/hmi_echo.h"
-#include "pages/protect/protect_commands.h"
-#include "pages/protect/protect_state.h"
+#include "protect_page_peer.h"
 
 using namespace hmitest;
 
@@ -57,14 +56,15 @@ class ProgramWindowKeysTest : public HmiTest {
             {"field selection",
              [](const std::function<void(QWidget*)>& press) {
                  Outcome out;
-                 SelectProtectedAreaCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0,
-                                             0);
-                 const int panel = protectPageState().panelPaSelect;
+                 protectPage().SelectProtectedAreaCallback(session().panelMain, 0, UI_EVENT_COMMIT,
+                                                           nullptr, 0, 0);
+                 const int panel = protectPeer().panelPaSelect;
                  if (panel <= 0) return out;
                  press(uiGetPanelWidget(panel));
-                 out.closedByKey = protectPageState().panelPaSelect == 0;
+                 out.closedByKey = protectPeer().panelPaSelect == 0;
                  if (!out.closedByKey)
-                     CmdPaCancelCallback(panel, PANEL_PA_CANCEL, UI_EVENT_COMMIT, nullptr, 0, 0);
+                     protectPage().CmdPaCancelCallback(panel, PANEL_PA_CANCEL, UI_EVENT_COMMIT,
+                                                       nullptr, 0, 0);
                  return out;
              },
              -1, -1},

@@ -10,8 +10,7 @@
 #include "library/dll_exports.h"
 #include "pages/configuration/configuration_state.h"
 #include "pages/measure/measure_state.h"
-#include "pages/protect/def_pa.h"
-#include "pages/protect/protect_state.h"
+#include "protect_page_peer.h"
 
 using namespace hmitest;
 
@@ -201,16 +200,16 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
     chain.onInit["library basics"] = [&] {
         ++passes;
         ProgramSession& s = session();
-        seen.push_back({protectPageState().pa_counter, protectPageState().define_mode,
+        seen.push_back({protectPeer().pa_counter, protectPeer().define_mode,
                         s.pages.protect->activeFieldIndex(), s.pages.protect->field(3).visible,
                         configurationPageState().cfg_confirm, measurePageState().measure,
                         measurePageState().measurement.frameCount()});
         // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
         // frame in the mailbox.
-        protectPageState().pa_counter = 7;
-        protectPageState().define_mode = DEFINE_MODE_POLYGON;
+        protectPeer().pa_counter = 7;
+        protectPeer().define_mode = DEFINE_MODE_POLYGON;
         s.pages.protect->selectActiveField(5);
-        protectPageState().ProtectedAreaStruct[3].visible = 1;
+        protectPeer().ProtectedAreaStruct[3].visible = 1;
         configurationPageState().cfg_confirm = 1;
         const std::vector<ConPointRecord> points(529, ConPointRecord{2000.0, 0.0, 0});
         measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);

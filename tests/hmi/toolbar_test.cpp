@@ -15,7 +15,7 @@
 #include "app/hmi_main_uir.h"
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
-#include "pages/protect/protect_commands.h"
+#include "protect_page_peer.h"
 
 using namespace hmitest;
 namespace fs = std::filesystem;
@@ -229,7 +229,7 @@ TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
 
     // The operator's choice in the ring makes that field active.
     uiSetCtrlIndex(session().handleProtect, ring, 8);
-    RingCallback(session().handleProtect, ring, UI_EVENT_COMMIT, nullptr, 0, 0);
+    protectPage().RingCallback(session().handleProtect, ring, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(8, session().pages.protect->activeFieldIndex());
     EXPECT_EQ(&session().pages.protect->field(8), session().pages.protect->activeField());
 }

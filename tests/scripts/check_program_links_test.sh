@@ -88,7 +88,8 @@ also upwards 1 "4 uses against the layers: FAILED"
 program by_name
 object by_name "$ui/ui_runtime.cpp.o" 'typedef int (*Fn)(int);
 Fn uiFindCallback(const char*) { return nullptr; }
-int uiRegisterCallback(const char*, Fn) { return 0; }'
+int uiRegisterCallback(const char*, Fn) { return 0; }
+void* uiCallbackDataOf(const char*, void* data) { return data; }'
 object by_name "$ui/ui_panel.cpp.o" 'int uiShow(int panel) { return panel; }
 int uiInstallCtrlCallbackByName(int, int, const char*, void*) { return 0; }'
 object by_name "$lib/app/panel_builders.cpp.o" 'int uiInstallCtrlCallbackByName(int, int, const char*, void*);
@@ -104,10 +105,14 @@ object by_name "$lib/pages/protect/def_pa.cpp.o" 'int uiInstallCtrlCallbackByNam
 int protectDefine() { return uiInstallCtrlCallbackByName(4, 5, "MeasureTimerCallback", nullptr); }'
 object by_name "$lib/pages/diagnosis/diagnosis.cpp.o" 'typedef int (*Fn)(int); int uiRegisterCallback(const char*, Fn);
 int diagnosisShow(int e) { return uiRegisterCallback("GraphCallback", [](int v) { return v; }) + e; }'
+# The object a page's handler was registered with is that page: another page taking it is refused.
+object by_name "$lib/pages/configuration/vq_config.cpp.o" 'void* uiCallbackDataOf(const char*, void*);
+void* protectPage() { return uiCallbackDataOf("GraphCallback", nullptr); }'
 expect by_name 1 "page measure (pages/measure/measure_display.cpp.o) uses uiFindCallback(char const*): a handler by its name, which only the frame and the composition root bind"
+also by_name 1 "page configuration (pages/configuration/vq_config.cpp.o) uses uiCallbackDataOf(char const*, void*): a handler by its name"
 also by_name 1 "page protect (pages/protect/def_pa.cpp.o) uses uiInstallCtrlCallbackByName(int, int, char const*, void*): a handler by its name"
 also by_name 1 "page diagnosis (pages/diagnosis/diagnosis.cpp.o) uses uiRegisterCallback(char const*, int (*)(int)): a handler by its name"
-also by_name 1 "3 uses against the layers: FAILED"
+also by_name 1 "4 uses against the layers: FAILED"
 
 # The command table and a control's installed callback reach any page's handler by its number:
 # a page that takes another command's row out of the table and runs its handler, or fires another
@@ -126,9 +131,13 @@ const Row* cmdFind(int id);
 int protectDefine() { return cmdFind(60)->handler(0); }'
 object by_table "$lib/pages/measure/measure_display.cpp.o" 'int uiCallCtrlCallback(int, int, int, int, int);
 int measureDraw() { return uiCallCtrlCallback(6, 16, 1, 0, 0); }'
+# The owner a page's rows run on is that page: another page taking it out of the table is refused.
+object by_table "$lib/pages/diagnosis/diagnosis.cpp.o" 'struct Row; void* cmdOwnerOf(const Row&);
+void* protectPage(const Row& row) { return cmdOwnerOf(row); }'
 expect by_table 1 "page protect (pages/protect/def_pa.cpp.o) uses cmdFind(int): a handler out of a table, which only the frame runs"
+also by_table 1 "page diagnosis (pages/diagnosis/diagnosis.cpp.o) uses cmdOwnerOf(Row const&): a handler out of a table"
 also by_table 1 "page measure (pages/measure/measure_display.cpp.o) uses uiCallCtrlCallback(int, int, int, int, int): a handler out of a table"
-also by_table 1 "2 uses against the layers: FAILED"
+also by_table 1 "3 uses against the layers: FAILED"
 
 # An object of a folder that no layer names cannot pass unseen.
 program stray

@@ -1,8 +1,6 @@
 // Definition and editing of protective fields on the main graph; field plots and reference
 // contour.
 
-#include "pages/protect/def_pa.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,13 +15,15 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
-#include "pages/protect/protect_state.h"
+#include "library/library.h"
+#include "pages/protect/protect_controller.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
 namespace {
 
 constexpr int kReferenceFlag = CON_POINT_REFCONT;
+
 constexpr int kReferenceColour = 0x0000FF;
 
 // One field as the library gives it: the records and their cartesian form. The 530th record
@@ -69,108 +69,19 @@ void deletePlot(int& handle) {
     handle = 0;
 }
 
-}  // namespace
-
-int funcDrawGivenContour(int contourHandle, int* plotHandle, int colour, double startAngle,
-                         double stopAngle, int pointStyle) {
-    if (plotHandle != nullptr) deletePlot(*plotHandle);
-    FieldPoints field;
-    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
-
-    // From the scanner along the contour and back to the scanner.
-    std::array<double, kFieldPoints + 2> x{};
-    std::array<double, kFieldPoints + 2> y{};
-    std::copy_n(field.x.begin(), kFieldPoints, x.begin() + 1);
-    std::copy_n(field.y.begin(), kFieldPoints, y.begin() + 1);
-
-    vq4::plot::PlotStyle style;
-    style.color = static_cast<vq4::plot::Rgb>(colour);
-    style.lineStyle = vq4::plot::LineStyle::Solid;
-    if (static_cast<std::uint8_t>(pointStyle) == 0) {
-        style.lineWidth = 2;
-        style.pointStyle = vq4::plot::PointStyle::None;
-    } else {
-        style.lineWidth = 1;
-        style.pointStyle = vq4::plot::PointStyle::SolidSquare;
-    }
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
-    const int handle = graph != nullptr ? graph->addXY(x, y, style) : 0;
-    if (plotHandle != nullptr) *plotHandle = handle;
-    return 0;
-}
-
-void funcHideGivenContour(int areaIndex) {
-    if (areaIndex < 0 || areaIndex >= kProtectedAreaCount) return;
-    deletePlot(protectPageState().ProtectedAreaStruct[areaIndex].plot);
-}
-
-int funcDrawRefcontContour(int contourHandle, double startAngle, double stopAngle, int pointStyle) {
-    FieldPoints field;
-    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
-    deleteRefcontContour();
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
-    if (graph == nullptr) return 0;
-
-    const bool lineStyle = static_cast<std::uint8_t>(pointStyle) == 0;
-    vq4::plot::PlotStyle style;
-    style.color = kReferenceColour;
-    style.lineStyle = vq4::plot::LineStyle::Solid;
-    style.pointStyle =
-        lineStyle ? vq4::plot::PointStyle::SolidCircle : vq4::plot::PointStyle::SolidSquare;
-    style.lineWidth = lineStyle ? 2 : 1;
-    forEachStretch(field.flags, [&](int first, int count) {
-        protectPageState().refcont_plot_handles[first] =
-            graph->addXY(std::span<const double>(field.x.data() + first, count),
-                         std::span<const double>(field.y.data() + first, count), style);
-    });
-    return 0;
-}
-
-void funcInitRefcontContour() {
-    std::fill(std::begin(protectPageState().refcont_plot_handles),
-              std::end(protectPageState().refcont_plot_handles), 0);
-}
-
-void deleteRefcontContour() {
-    for (int& handle : protectPageState().refcont_plot_handles) deletePlot(handle);
-}
-
-int funcMemorizeRefcontFlags(int contourHandle, double startAngle, double stopAngle,
-                             int areaIndex) {
-    if (areaIndex < 0 || areaIndex >= 14) return -1;
-    FieldPoints field;
-    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
-    RefcontRun* row = protectPageState().refcont_memory[areaIndex];
-    std::fill(row, row + kFieldPoints, RefcontRun{});
-    forEachStretch(field.flags, [&](int first, int count) {
-        row[first].flag = kReferenceFlag;
-        row[first].first = field.records[first];
-        row[first].last = field.records[first + count - 1];
-    });
-    return 0;
-}
-
-int funcSupplyRefcontFlags(int contourHandle, int areaIndex) {
-    if (areaIndex < 0 || areaIndex >= 14) return 0;
-    // By angle, not by index: the rebuilt contour is marked over the same angular ranges.
-    for (const RefcontRun& run : protectPageState().refcont_memory[areaIndex])
-        if (run.flag == kReferenceFlag)
-            hmiLibrary().contour.refcontSegment(static_cast<std::uint32_t>(contourHandle),
-                                                run.first.angle, run.last.angle);
-    return 0;
-}
-
 // ---- define modes -------------------------------------------------------------------------
 
-namespace {
-
 using vq4::plot::CrossHair;
+
 using vq4::plot::PlotWidget;
 
 // The status model's smallest field distance until a scanner tells its own.
 constexpr int kDefaultMinField = 200;
+
 constexpr int kCursorBlue = 0x0000FF;
+
 constexpr int kRubberPsf = 0xFF3333;
+
 constexpr int kRubberOsf = 0x33FF33;
 
 bool isMode(int mode) {
@@ -191,17 +102,6 @@ bool isMode(int mode) {
     }
 }
 
-bool activePsf() {
-    return protectPageState().index_actual_protected_area % 2 == 0;
-}
-
-// The largest distance of the active field's kind, millimetres.
-double maxDistance() {
-    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance
-                                        : session().diag_max_osf_distance;
-}
-
 // The smallest distance any field may have, millimetres: no distance of a field lies below it.
 double minDistance() {
     const auto& ask = hmiLibrary().link.minSFDistance;
@@ -210,35 +110,8 @@ double minDistance() {
     return kDefaultMinField;
 }
 
-int rubberColour() {
-    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    return a != nullptr && a->kind != 0 ? kRubberPsf : kRubberOsf;
-}
-
-// Snapping keeps a PSF's radius within the device's range; an OSF keeps any radius.
-int snapLimit() {
-    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    return a != nullptr && a->kind != 0 ? 1 : 0;
-}
-
 void setCrossHair(CrossHair style) {
     if (PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
-}
-
-// Cursor 1 as the graph keeps it: read (snapped to the scanner's raster when asked), written
-// back and read again.
-QPointF readCursor(bool snap) {
-    PlotWidget* graph = hmiMainGraph();
-    if (graph == nullptr) return {};
-    QPointF p = graph->cursorPosition(1).value_or(QPointF());
-    if (snap) {
-        double x = p.x();
-        double y = p.y();
-        hmiLibrary().contour.nextMatchingPoint(&x, &y, snapLimit());
-        p = QPointF(x, y);
-    }
-    graph->setCursorPosition(1, p);
-    return graph->cursorPosition(1).value_or(p);
 }
 
 void moveCursor(QPointF p) {
@@ -258,34 +131,6 @@ int toPoint(const ConPointRecord& record, QPointF& p) {
     return r;
 }
 
-// Moves the point along its ray from the scanner back to the maximum distance.
-int limitToMaximum(QPointF& p) {
-    ConPointRecord record{};
-    if (const int r = toRecord(p, record); r < 0) return r;
-    if (record.radius < maxDistance()) return 0;
-    record.radius = maxDistance();
-    return toPoint(record, p);
-}
-
-int segmentSize(double& size) {
-    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    if (a == nullptr) return -1;
-    return hmiLibrary().contour.getSegmentSize(static_cast<std::uint32_t>(a->area), &size);
-}
-
-void showStart(QPointF p) {
-    session().pages.measure->setStartValues(p.x(), p.y(), 0, 0);
-}
-
-void showStop(QPointF p) {
-    session().pages.measure->setStopValues(p.x(), p.y(), 0, 0);
-}
-
-void blankReadOuts() {
-    session().pages.measure->setStartValues(0.0, 0.0, 1, 1);
-    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
-}
-
 void setPanelCursor(int cursor) {
     uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, cursor);
 }
@@ -297,46 +142,12 @@ vq4::plot::PlotStyle lineStyle(int colour) {
     return style;
 }
 
-// The polygon entries 0 .. count - 1 through every point (the polyline of a running polygon).
-int plotPolyline(int count, int colour) {
-    PlotWidget* graph = hmiMainGraph();
-    if (graph == nullptr || count <= 0) return 0;
-    return graph->addXY(std::span<const double>(protectPageState().pa_x_array, count),
-                        std::span<const double>(protectPageState().pa_y_array, count),
-                        lineStyle(colour));
-}
-
-// The closed polygon of entries 0 .. pa_counter - 1 in the active field's colour: it stands in
-// for the field until the store draws the new contour.
-void plotPolygonAsField() {
-    PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    if (graph == nullptr || a == nullptr || protectPageState().pa_counter <= 0) return;
-    a->plot = graph->addPolygon(
-        std::span<const double>(protectPageState().pa_x_array, protectPageState().pa_counter),
-        std::span<const double>(protectPageState().pa_y_array, protectPageState().pa_counter),
-        static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
-}
-
 void beginAction(const char* key) {
     hmiLibrary().dialogs.beginStatusAction(key);
 }
 
 void endAction() {
     hmiLibrary().dialogs.endStatusAction();
-}
-
-void memorise(int index) {
-    const ProtectedAreaRecord& r = protectPageState().ProtectedAreaStruct[index];
-    funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, index);
-}
-
-// The active field as connected points and, for a PSF, its reference contour likewise.
-void drawWithMarkers() {
-    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    if (a == nullptr) return;
-    funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
-    if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
 }
 
 const char* actionKey(int mode) {
@@ -358,19 +169,6 @@ const char* actionKey(int mode) {
     }
 }
 
-void enterNone() {
-    setCrossHair(CrossHair::None);
-    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, kCursorBlue);
-    session().pages.measure->resetSlideGraph();
-    setPanelCursor(UI_CURSOR_DEFAULT);
-    endAction();
-    protectPageState().define_mode = DEFINE_MODE_NONE;
-    funcSetMenu(-1);
-    enableTabPanel(-1);
-    funcActivateUndoPolygonLine(0);
-    funcInitLanguageHintText("");
-}
-
 // The hint line of the polygon definition without a moved corner.
 const char* polygonHint() {
     int rotated = 0;
@@ -378,269 +176,13 @@ const char* polygonHint() {
     return read && rotated != 0 ? "PANEL_MAIN_HINT_POLY_ROTA" : "PANEL_MAIN_HINT_POLY_NORM";
 }
 
-void enterDefinition(int mode) {
-    protectPageState().define_mode = mode;
-    session().pages.measure->resetSlideGraph();
-    funcDisableWhileDefine();
-    beginAction(actionKey(mode));
-    const bool psf = activePsf() && protectPageState().ActualProtectedAreaStruct != nullptr;
-    const bool polygon = mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
-                         mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
-    if (polygon) protectPageState().pa_counter = 1;
-    setPanelCursor(UI_CURSOR_CROSS);
-    switch (mode) {
-        case DEFINE_MODE_CIRCLE:
-        case DEFINE_MODE_POLYGON:
-            if (psf) memorise(protectPageState().index_actual_protected_area);
-            break;
-        case DEFINE_MODE_RECTANGLE:
-            setCrossHair(CrossHair::ShortCross);
-            if (psf) memorise(protectPageState().index_actual_protected_area);
-            break;
-        case DEFINE_MODE_FADE_OUT:
-        case DEFINE_MODE_REFCONT:
-        case DEFINE_MODE_NOREFCONT:
-            drawWithMarkers();
-            break;
-        default:  // the polygon changes: below
-            break;
-    }
-    if (mode == DEFINE_MODE_CHANGE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON_MULTI) {
-        ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-        if (a != nullptr) {
-            funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
-            if (psf) {
-                if (mode == DEFINE_MODE_CHANGE_POLYGON) {
-                    memorise(protectPageState().index_actual_protected_area);
-                } else {
-                    const int n =
-                        std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
-                    for (int i = 0; i < n; i += 2) memorise(i);
-                }
-                funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
-            }
-        }
-    }
-    if (polygon) funcActivateUndoPolygonLine(1);
-    blankReadOuts();
-    if (polygon) funcInitLanguageHintText(polygonHint());
-}
-
-}  // namespace
-
-void funcSetToDefineMode(int mode) {
-    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    if (mode != DEFINE_MODE_NONE && mode != DEFINE_MODE_SLIDE && a != nullptr && a->visible == 0) {
-        // The couple being edited is shown first.
-        const int index = protectPageState().index_actual_protected_area;
-        a->visible = 1;
-        session().pages.configuration->showProtectedArea(index);
-        protectPageState().ProtectedAreaStruct[index ^ 1].visible = 1;
-        session().pages.configuration->showProtectedArea(index ^ 1);
-        funcSetSFCoupleString();
-    }
-    hmiRefreshFieldLimits();
-    if (!isMode(mode)) {
-        funcSetToDefineMode(DEFINE_MODE_NONE);
-        return;
-    }
-    if (mode == DEFINE_MODE_NONE) {
-        enterNone();
-    } else if (mode == DEFINE_MODE_SLIDE) {
-        protectPageState().define_mode = DEFINE_MODE_SLIDE;
-        blankReadOuts();
-    } else {
-        enterDefinition(mode);
-    }
-}
-
-int funcGetDefineMode() {
-    return protectPageState().define_mode;
-}
-
-void funcDisableWhileDefine() {
-    int cursor = UI_CURSOR_DEFAULT;
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
-    setPanelCursor(UI_CURSOR_BUSY);
-    funcDisableMenuWhileDefineArea();
-    funcDisableToolbarWhileDefineArea();
-    setPanelCursor(cursor);
-}
-
-void funcDeletePlots() {
-    deletePlot(protectPageState().fade_out_guide_handle);
-    deletePlot(protectPageState().refcont_guide_handle);
-    deletePlot(protectPageState().norefcont_guide_handle);
-    deletePlot(protectPageState().rubber_band_handle);
-    deletePlot(protectPageState().polyline_handle);
-    if (ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct) {
-        deletePlot(a->plot);
-        deletePlot(a->auxPlot);
-    }
-}
-
-void funcResetContourDefines() {
-    protectPageState().define_start_x = protectPageState().define_start_y =
-        protectPageState().define_stop_x = protectPageState().define_stop_y = 0.0;
-}
-
 // ---- circle, rectangle and polygon -----------------------------------------------------------
-
-namespace {
-
-// A finished shape whose field could not be made or stored: the graph shows the configuration.
-void reportCalculation(int rc) {
-    funcCallMessagePopup(rc > -4 ? "MSG_ERROR_CALC_CONTOUR" : "MSG_ERROR_SAVE_CONTOUR");
-    funcDeletePlots();
-    session().pages.configuration->loadAndDisplaySFArea();
-}
-
-// The circle's semi-axes from the cursor (not snapped), each limited to the maximum distance.
-void circleFromCursor(double& w, double& h) {
-    const QPointF p = readCursor(false);
-    w = std::fabs(p.x());
-    h = std::fabs(p.y());
-    const double m = maxDistance() / 1000.0;
-    if (h >= m) h = m;
-    if (w >= m) w = m;
-    protectPageState().define_start_x = w;
-    protectPageState().define_start_y = h;
-    protectPageState().define_stop_x = -w;
-    protectPageState().define_stop_y = -h;
-    session().pages.measure->setStartValues(w, h, 1, 0);
-    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
-}
 
 // The front half of the ellipse: it lies below the scanner on the screen while the graph is
 // shown rotated.
 double arcBegin(const PlotWidget& graph) {
     return graph.isAxisReversed(vq4::plot::Axis::Y) ? 180.0 : 0.0;
 }
-
-void setRectangle(double w, double h) {
-    protectPageState().define_start_x = w;
-    protectPageState().define_start_y = h;
-    protectPageState().define_stop_x = -w;
-    protectPageState().define_stop_y = 0.0;
-    session().pages.measure->setStartValues(w, h, 0, 0);
-    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
-}
-
-// Appends a point to the polygon list without the rest of an accepted point (the point before
-// the stop angle that a first point at the stop angle brings with it).
-void appendOnly(QPointF p) {
-    if (protectPageState().pa_counter < 0 || protectPageState().pa_counter >= kPolygonEntries)
-        return;
-    protectPageState().pa_x_array[protectPageState().pa_counter] = p.x();
-    protectPageState().pa_y_array[protectPageState().pa_counter] = p.y();
-    ++protectPageState().pa_counter;
-}
-
-QPointF lastEntry() {
-    const int i = std::clamp(protectPageState().pa_counter - 1, 0, kPolygonEntries - 1);
-    return {protectPageState().pa_x_array[i], protectPageState().pa_y_array[i]};
-}
-
-}  // namespace
-
-void funcChangeValueCircle() {
-    double w = 0.0;
-    double h = 0.0;
-    circleFromCursor(w, h);
-    PlotWidget* graph = hmiMainGraph();
-    if (graph == nullptr) return;
-    deletePlot(protectPageState().rubber_band_handle);
-    protectPageState().rubber_band_handle =
-        graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0,
-                      static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
-}
-
-namespace {
-
-// A drag along an axis gives a semi-axis shorter than any field distance: every distance would
-// be raised to the smallest one, leaving a wedge along the ray to the cursor. Nothing is stored;
-// the operator is told the least semi-axis and to drag the circle open.
-void refuseSmallCircle(double least) {
-    funcDeletePlots();
-    session().pages.configuration->loadAndDisplaySFArea();
-    static const char kId[] = "MSG_WNG_DEFINE_SMALL_CIRCLE";
-    char headline[100] = "";
-    char text[500] = "";
-    if (funcGetLanguageMainPanelMessage(kId, headline, sizeof headline, text, sizeof text) < 0) {
-        funcCallMessagePopup(kId);
-        return;
-    }
-    std::string message = text;
-    if (const size_t at = message.find("%1"); at != std::string::npos)
-        message.replace(at, 2, hmiShownNumber(least, 3));
-    funcShowMessagePanel(headline, message.c_str());
-}
-
-}  // namespace
-
-void funcRefuseUndraggedCircle() {
-    refuseSmallCircle(minDistance() / 1000.0);
-}
-
-void funcDrawCircleContour() {
-    double w = 0.0;
-    double h = 0.0;
-    circleFromCursor(w, h);
-    PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    if (graph == nullptr || a == nullptr) return;
-    if (const double least = minDistance() / 1000.0; std::min(w, h) < least) {
-        refuseSmallCircle(least);
-        return;
-    }
-    funcDeletePlots();
-    const auto colour = static_cast<vq4::plot::Rgb>(a->color);
-    a->plot = graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0, colour,
-                            vq4::plot::kTransparent);
-    a->auxPlot = graph->addLine(QPointF(w, 0.0), QPointF(-w, 0.0), colour);
-    const int rc = funcCalculatePa(DEFINE_MODE_CIRCLE);
-    if (rc < 0)
-        reportCalculation(rc);
-    else
-        deletePlot(a->auxPlot);
-}
-
-int funcChangeValueRectangle() {
-    const QPointF p = readCursor(true);
-    protectPageState().define_start_x = p.x();
-    protectPageState().define_start_y = p.y();
-    if (protectPageState().define_start_y < 0.0)
-        return 0;  // behind the scanner line: the preview stays
-    QPointF corner(std::fabs(p.x()), p.y());
-    if (const int r = limitToMaximum(corner); r < 0) return r;
-    setRectangle(corner.x(), corner.y());
-    PlotWidget* graph = hmiMainGraph();
-    if (graph == nullptr) return 0;
-    deletePlot(protectPageState().rubber_band_handle);
-    protectPageState().rubber_band_handle =
-        graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
-                            static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
-    return 0;
-}
-
-void funcDrawRectangleContour() {
-    const QPointF p = readCursor(true);
-    QPointF corner(std::fabs(p.x()), p.y() >= 0.0 ? p.y() : 0.0);
-    if (limitToMaximum(corner) < 0) {
-        funcCallMessagePopup("MSG_ERROR_CALC_CONTOUR");
-        return;
-    }
-    setRectangle(corner.x(), corner.y());
-    PlotWidget* graph = hmiMainGraph();
-    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    if (graph == nullptr || a == nullptr) return;
-    funcDeletePlots();
-    a->plot = graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
-                                  static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
-    if (const int rc = funcCalculatePa(DEFINE_MODE_RECTANGLE); rc < 0) reportCalculation(rc);
-}
-
-namespace {
 
 // Why a rule moved the corner the cursor points at; none when it stays where it is.
 enum class CornerRule { None, AroundTheScanner, StopAngle, LargestDistance };
@@ -674,13 +216,510 @@ void showCornerRule(CornerRule rule, QPointF corner) {
     funcSetHintText(text.c_str());
 }
 
+// ---- field calculation --------------------------------------------------------------------
+
+// A semi-axis, half width or depth: the start point's value unless it is negative.
+double positive(double start, double stop) {
+    return start >= 0.0 ? start : stop;
+}
+
+// ---- segments -------------------------------------------------------------------------------
+
 }  // namespace
 
-int funcChangeValuePolygon(ConPointRecord lastPoint) {
+struct ProtectController::SegmentKind {
+    int ProtectController::*guide;  // the pass's handle of the guide plot
+    int colour;
+    const char* message;
+    int (*apply)(std::uint32_t handle, double startAngle, double stopAngle);
+};
+
+const ProtectController::SegmentKind& ProtectController::segmentKind(int mode) {
+    static const SegmentKind kFadeOut{
+        &ProtectController::fade_out_guide_handle, 0xC0C0C0, "MSG_ERROR_FADE_OUT_SEGMENT",
+        [](auto... a) { return hmiLibrary().contour.fadeOutSegment(a...); }};
+    static const SegmentKind kRefcont{
+        &ProtectController::refcont_guide_handle, 0x0000FF, "MSG_ERROR_REFCONT_SEGMENT",
+        [](auto... a) { return hmiLibrary().contour.refcontSegment(a...); }};
+    static const SegmentKind kNoRefcont{
+        &ProtectController::norefcont_guide_handle, 0xBBBBFF, "MSG_ERROR_NOREFCONT_SEGMENT",
+        [](auto... a) { return hmiLibrary().contour.noRefcontSegment(a...); }};
+    return mode == DEFINE_MODE_REFCONT     ? kRefcont
+           : mode == DEFINE_MODE_NOREFCONT ? kNoRefcont
+                                           : kFadeOut;
+}
+
+void ProtectController::segmentStart(const SegmentKind& kind) {
+    const QPointF p = readCursor(true);
+    define_start_x = p.x();
+    define_start_y = p.y();
+    showStart(p);
+    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
+    deletePlot(this->*kind.guide);
+    if (PlotWidget* graph = hmiMainGraph())
+        this->*kind.guide =
+            graph->addLine(QPointF(0.0, 0.0), p, static_cast<vq4::plot::Rgb>(kind.colour));
+}
+
+// A finished shape whose field could not be made or stored: the graph shows the configuration.
+void ProtectController::reportCalculation(int rc) {
+    funcCallMessagePopup(rc > -4 ? "MSG_ERROR_CALC_CONTOUR" : "MSG_ERROR_SAVE_CONTOUR");
+    funcDeletePlots();
+    session().pages.configuration->loadAndDisplaySFArea();
+}
+
+// The operator's polygon points as point records within the field's angles; -3 when fewer than
+// two points are given or they cannot be converted.
+int ProtectController::polygonRecords(const ProtectedAreaRecord& a,
+                                      std::array<ConPointRecord, kFieldRecords>& records,
+                                      std::uint32_t& count) {
+    if (pa_counter < 3 || pa_counter > kPolygonEntries) return -3;
+    count = static_cast<std::uint32_t>(pa_counter - 1);
+    if (hmiLibrary().contour.convertArrayToAngleRadius(
+            pa_x_array + 1, pa_y_array + 1, records.data(), count, a.startAngle, a.stopAngle) < 0)
+        return -3;
+    return 0;
+}
+
+int ProtectController::funcDrawGivenContour(int contourHandle, int* plotHandle, int colour,
+                                            double startAngle, double stopAngle, int pointStyle) {
+    if (plotHandle != nullptr) deletePlot(*plotHandle);
+    FieldPoints field;
+    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
+
+    // From the scanner along the contour and back to the scanner.
+    std::array<double, kFieldPoints + 2> x{};
+    std::array<double, kFieldPoints + 2> y{};
+    std::copy_n(field.x.begin(), kFieldPoints, x.begin() + 1);
+    std::copy_n(field.y.begin(), kFieldPoints, y.begin() + 1);
+
+    vq4::plot::PlotStyle style;
+    style.color = static_cast<vq4::plot::Rgb>(colour);
+    style.lineStyle = vq4::plot::LineStyle::Solid;
+    if (static_cast<std::uint8_t>(pointStyle) == 0) {
+        style.lineWidth = 2;
+        style.pointStyle = vq4::plot::PointStyle::None;
+    } else {
+        style.lineWidth = 1;
+        style.pointStyle = vq4::plot::PointStyle::SolidSquare;
+    }
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    const int handle = graph != nullptr ? graph->addXY(x, y, style) : 0;
+    if (plotHandle != nullptr) *plotHandle = handle;
+    return 0;
+}
+
+void ProtectController::funcHideGivenContour(int areaIndex) {
+    if (areaIndex < 0 || areaIndex >= kProtectedAreaCount) return;
+    deletePlot(ProtectedAreaStruct[areaIndex].plot);
+}
+
+int ProtectController::funcDrawRefcontContour(int contourHandle, double startAngle,
+                                              double stopAngle, int pointStyle) {
+    FieldPoints field;
+    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
+    deleteRefcontContour();
+    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return 0;
+
+    const bool lineStyle = static_cast<std::uint8_t>(pointStyle) == 0;
+    vq4::plot::PlotStyle style;
+    style.color = kReferenceColour;
+    style.lineStyle = vq4::plot::LineStyle::Solid;
+    style.pointStyle =
+        lineStyle ? vq4::plot::PointStyle::SolidCircle : vq4::plot::PointStyle::SolidSquare;
+    style.lineWidth = lineStyle ? 2 : 1;
+    forEachStretch(field.flags, [&](int first, int count) {
+        refcont_plot_handles[first] =
+            graph->addXY(std::span<const double>(field.x.data() + first, count),
+                         std::span<const double>(field.y.data() + first, count), style);
+    });
+    return 0;
+}
+
+void ProtectController::funcInitRefcontContour() {
+    std::fill(std::begin(refcont_plot_handles), std::end(refcont_plot_handles), 0);
+}
+
+void ProtectController::deleteRefcontContour() {
+    for (int& handle : refcont_plot_handles) deletePlot(handle);
+}
+
+int ProtectController::funcMemorizeRefcontFlags(int contourHandle, double startAngle,
+                                                double stopAngle, int areaIndex) {
+    if (areaIndex < 0 || areaIndex >= 14) return -1;
+    FieldPoints field;
+    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
+    RefcontRun* row = refcont_memory[areaIndex];
+    std::fill(row, row + kFieldPoints, RefcontRun{});
+    forEachStretch(field.flags, [&](int first, int count) {
+        row[first].flag = kReferenceFlag;
+        row[first].first = field.records[first];
+        row[first].last = field.records[first + count - 1];
+    });
+    return 0;
+}
+
+int ProtectController::funcSupplyRefcontFlags(int contourHandle, int areaIndex) {
+    if (areaIndex < 0 || areaIndex >= 14) return 0;
+    // By angle, not by index: the rebuilt contour is marked over the same angular ranges.
+    for (const RefcontRun& run : refcont_memory[areaIndex])
+        if (run.flag == kReferenceFlag)
+            hmiLibrary().contour.refcontSegment(static_cast<std::uint32_t>(contourHandle),
+                                                run.first.angle, run.last.angle);
+    return 0;
+}
+
+bool ProtectController::activePsf() {
+    return index_actual_protected_area % 2 == 0;
+}
+
+// The largest distance of the active field's kind, millimetres.
+double ProtectController::maxDistance() {
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance
+                                        : session().diag_max_osf_distance;
+}
+
+int ProtectController::rubberColour() {
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    return a != nullptr && a->kind != 0 ? kRubberPsf : kRubberOsf;
+}
+
+// Snapping keeps a PSF's radius within the device's range; an OSF keeps any radius.
+int ProtectController::snapLimit() {
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    return a != nullptr && a->kind != 0 ? 1 : 0;
+}
+
+// Cursor 1 as the graph keeps it: read (snapped to the scanner's raster when asked), written
+// back and read again.
+QPointF ProtectController::readCursor(bool snap) {
+    PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return {};
+    QPointF p = graph->cursorPosition(1).value_or(QPointF());
+    if (snap) {
+        double x = p.x();
+        double y = p.y();
+        hmiLibrary().contour.nextMatchingPoint(&x, &y, snapLimit());
+        p = QPointF(x, y);
+    }
+    graph->setCursorPosition(1, p);
+    return graph->cursorPosition(1).value_or(p);
+}
+
+// Moves the point along its ray from the scanner back to the maximum distance.
+int ProtectController::limitToMaximum(QPointF& p) {
+    ConPointRecord record{};
+    if (const int r = toRecord(p, record); r < 0) return r;
+    if (record.radius < maxDistance()) return 0;
+    record.radius = maxDistance();
+    return toPoint(record, p);
+}
+
+int ProtectController::segmentSize(double& size) {
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (a == nullptr) return -1;
+    return hmiLibrary().contour.getSegmentSize(static_cast<std::uint32_t>(a->area), &size);
+}
+
+void ProtectController::showStart(QPointF p) {
+    session().pages.measure->setStartValues(p.x(), p.y(), 0, 0);
+}
+
+void ProtectController::showStop(QPointF p) {
+    session().pages.measure->setStopValues(p.x(), p.y(), 0, 0);
+}
+
+void ProtectController::blankReadOuts() {
+    session().pages.measure->setStartValues(0.0, 0.0, 1, 1);
+    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
+}
+
+// The polygon entries 0 .. count - 1 through every point (the polyline of a running polygon).
+int ProtectController::plotPolyline(int count, int colour) {
+    PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr || count <= 0) return 0;
+    return graph->addXY(std::span<const double>(pa_x_array, count),
+                        std::span<const double>(pa_y_array, count), lineStyle(colour));
+}
+
+// The closed polygon of entries 0 .. pa_counter - 1 in the active field's colour: it stands in
+// for the field until the store draws the new contour.
+void ProtectController::plotPolygonAsField() {
+    PlotWidget* graph = hmiMainGraph();
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (graph == nullptr || a == nullptr || pa_counter <= 0) return;
+    a->plot = graph->addPolygon(std::span<const double>(pa_x_array, pa_counter),
+                                std::span<const double>(pa_y_array, pa_counter),
+                                static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
+}
+
+void ProtectController::memorise(int index) {
+    const ProtectedAreaRecord& r = ProtectedAreaStruct[index];
+    funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, index);
+}
+
+// The active field as connected points and, for a PSF, its reference contour likewise.
+void ProtectController::drawWithMarkers() {
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (a == nullptr) return;
+    funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
+    if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
+}
+
+void ProtectController::enterNone() {
+    setCrossHair(CrossHair::None);
+    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, kCursorBlue);
+    session().pages.measure->resetSlideGraph();
+    setPanelCursor(UI_CURSOR_DEFAULT);
+    endAction();
+    define_mode = DEFINE_MODE_NONE;
+    funcSetMenu(-1);
+    enableTabPanel(-1);
+    funcActivateUndoPolygonLine(0);
+    funcInitLanguageHintText("");
+}
+
+void ProtectController::enterDefinition(int mode) {
+    define_mode = mode;
+    session().pages.measure->resetSlideGraph();
+    funcDisableWhileDefine();
+    beginAction(actionKey(mode));
+    const bool psf = activePsf() && ActualProtectedAreaStruct != nullptr;
+    const bool polygon = mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
+                         mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
+    if (polygon) pa_counter = 1;
+    setPanelCursor(UI_CURSOR_CROSS);
+    switch (mode) {
+        case DEFINE_MODE_CIRCLE:
+        case DEFINE_MODE_POLYGON:
+            if (psf) memorise(index_actual_protected_area);
+            break;
+        case DEFINE_MODE_RECTANGLE:
+            setCrossHair(CrossHair::ShortCross);
+            if (psf) memorise(index_actual_protected_area);
+            break;
+        case DEFINE_MODE_FADE_OUT:
+        case DEFINE_MODE_REFCONT:
+        case DEFINE_MODE_NOREFCONT:
+            drawWithMarkers();
+            break;
+        default:  // the polygon changes: below
+            break;
+    }
+    if (mode == DEFINE_MODE_CHANGE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON_MULTI) {
+        ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+        if (a != nullptr) {
+            funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 1);
+            if (psf) {
+                if (mode == DEFINE_MODE_CHANGE_POLYGON) {
+                    memorise(index_actual_protected_area);
+                } else {
+                    const int n =
+                        std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
+                    for (int i = 0; i < n; i += 2) memorise(i);
+                }
+                funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
+            }
+        }
+    }
+    if (polygon) funcActivateUndoPolygonLine(1);
+    blankReadOuts();
+    if (polygon) funcInitLanguageHintText(polygonHint());
+}
+
+void ProtectController::funcSetToDefineMode(int mode) {
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (mode != DEFINE_MODE_NONE && mode != DEFINE_MODE_SLIDE && a != nullptr && a->visible == 0) {
+        // The couple being edited is shown first.
+        const int index = index_actual_protected_area;
+        a->visible = 1;
+        session().pages.configuration->showProtectedArea(index);
+        ProtectedAreaStruct[index ^ 1].visible = 1;
+        session().pages.configuration->showProtectedArea(index ^ 1);
+        funcSetSFCoupleString();
+    }
+    hmiRefreshFieldLimits();
+    if (!isMode(mode)) {
+        funcSetToDefineMode(DEFINE_MODE_NONE);
+        return;
+    }
+    if (mode == DEFINE_MODE_NONE) {
+        enterNone();
+    } else if (mode == DEFINE_MODE_SLIDE) {
+        define_mode = DEFINE_MODE_SLIDE;
+        blankReadOuts();
+    } else {
+        enterDefinition(mode);
+    }
+}
+
+int ProtectController::funcGetDefineMode() {
+    return define_mode;
+}
+
+void ProtectController::funcDisableWhileDefine() {
+    int cursor = UI_CURSOR_DEFAULT;
+    uiGetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
+    setPanelCursor(UI_CURSOR_BUSY);
+    funcDisableMenuWhileDefineArea();
+    funcDisableToolbarWhileDefineArea();
+    setPanelCursor(cursor);
+}
+
+void ProtectController::funcDeletePlots() {
+    deletePlot(fade_out_guide_handle);
+    deletePlot(refcont_guide_handle);
+    deletePlot(norefcont_guide_handle);
+    deletePlot(rubber_band_handle);
+    deletePlot(polyline_handle);
+    if (ProtectedAreaRecord* a = ActualProtectedAreaStruct) {
+        deletePlot(a->plot);
+        deletePlot(a->auxPlot);
+    }
+}
+
+void ProtectController::funcResetContourDefines() {
+    define_start_x = define_start_y = define_stop_x = define_stop_y = 0.0;
+}
+
+// The circle's semi-axes from the cursor (not snapped), each limited to the maximum distance.
+void ProtectController::circleFromCursor(double& w, double& h) {
+    const QPointF p = readCursor(false);
+    w = std::fabs(p.x());
+    h = std::fabs(p.y());
+    const double m = maxDistance() / 1000.0;
+    if (h >= m) h = m;
+    if (w >= m) w = m;
+    define_start_x = w;
+    define_start_y = h;
+    define_stop_x = -w;
+    define_stop_y = -h;
+    session().pages.measure->setStartValues(w, h, 1, 0);
+    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
+}
+
+void ProtectController::setRectangle(double w, double h) {
+    define_start_x = w;
+    define_start_y = h;
+    define_stop_x = -w;
+    define_stop_y = 0.0;
+    session().pages.measure->setStartValues(w, h, 0, 0);
+    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
+}
+
+// Appends a point to the polygon list without the rest of an accepted point (the point before
+// the stop angle that a first point at the stop angle brings with it).
+void ProtectController::appendOnly(QPointF p) {
+    if (pa_counter < 0 || pa_counter >= kPolygonEntries) return;
+    pa_x_array[pa_counter] = p.x();
+    pa_y_array[pa_counter] = p.y();
+    ++pa_counter;
+}
+
+QPointF ProtectController::lastEntry() {
+    const int i = std::clamp(pa_counter - 1, 0, kPolygonEntries - 1);
+    return {pa_x_array[i], pa_y_array[i]};
+}
+
+void ProtectController::funcChangeValueCircle() {
+    double w = 0.0;
+    double h = 0.0;
+    circleFromCursor(w, h);
+    PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return;
+    deletePlot(rubber_band_handle);
+    rubber_band_handle =
+        graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0,
+                      static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
+}
+
+// A drag along an axis gives a semi-axis shorter than any field distance: every distance would
+// be raised to the smallest one, leaving a wedge along the ray to the cursor. Nothing is stored;
+// the operator is told the least semi-axis and to drag the circle open.
+void ProtectController::refuseSmallCircle(double least) {
+    funcDeletePlots();
+    session().pages.configuration->loadAndDisplaySFArea();
+    static const char kId[] = "MSG_WNG_DEFINE_SMALL_CIRCLE";
+    char headline[100] = "";
+    char text[500] = "";
+    if (funcGetLanguageMainPanelMessage(kId, headline, sizeof headline, text, sizeof text) < 0) {
+        funcCallMessagePopup(kId);
+        return;
+    }
+    std::string message = text;
+    if (const size_t at = message.find("%1"); at != std::string::npos)
+        message.replace(at, 2, hmiShownNumber(least, 3));
+    funcShowMessagePanel(headline, message.c_str());
+}
+
+void ProtectController::funcRefuseUndraggedCircle() {
+    refuseSmallCircle(minDistance() / 1000.0);
+}
+
+void ProtectController::funcDrawCircleContour() {
+    double w = 0.0;
+    double h = 0.0;
+    circleFromCursor(w, h);
+    PlotWidget* graph = hmiMainGraph();
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (graph == nullptr || a == nullptr) return;
+    if (const double least = minDistance() / 1000.0; std::min(w, h) < least) {
+        refuseSmallCircle(least);
+        return;
+    }
+    funcDeletePlots();
+    const auto colour = static_cast<vq4::plot::Rgb>(a->color);
+    a->plot = graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0, colour,
+                            vq4::plot::kTransparent);
+    a->auxPlot = graph->addLine(QPointF(w, 0.0), QPointF(-w, 0.0), colour);
+    const int rc = funcCalculatePa(DEFINE_MODE_CIRCLE);
+    if (rc < 0)
+        reportCalculation(rc);
+    else
+        deletePlot(a->auxPlot);
+}
+
+int ProtectController::funcChangeValueRectangle() {
+    const QPointF p = readCursor(true);
+    define_start_x = p.x();
+    define_start_y = p.y();
+    if (define_start_y < 0.0) return 0;  // behind the scanner line: the preview stays
+    QPointF corner(std::fabs(p.x()), p.y());
+    if (const int r = limitToMaximum(corner); r < 0) return r;
+    setRectangle(corner.x(), corner.y());
+    PlotWidget* graph = hmiMainGraph();
+    if (graph == nullptr) return 0;
+    deletePlot(rubber_band_handle);
+    rubber_band_handle =
+        graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
+                            static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
+    return 0;
+}
+
+void ProtectController::funcDrawRectangleContour() {
+    const QPointF p = readCursor(true);
+    QPointF corner(std::fabs(p.x()), p.y() >= 0.0 ? p.y() : 0.0);
+    if (limitToMaximum(corner) < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALC_CONTOUR");
+        return;
+    }
+    setRectangle(corner.x(), corner.y());
+    PlotWidget* graph = hmiMainGraph();
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    if (graph == nullptr || a == nullptr) return;
+    funcDeletePlots();
+    a->plot = graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
+                                  static_cast<vq4::plot::Rgb>(a->color), vq4::plot::kTransparent);
+    if (const int rc = funcCalculatePa(DEFINE_MODE_RECTANGLE); rc < 0) reportCalculation(rc);
+}
+
+int ProtectController::funcChangeValuePolygon(ConPointRecord lastPoint) {
     QPointF c = readCursor(true);
-    if (protectPageState().pa_counter <= 0) return 0;
+    if (pa_counter <= 0) return 0;
     showStart(lastEntry());
-    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
     ConPointRecord rec{};
     if (const int r = toRecord(c, rec); r < 0) return r;
@@ -704,30 +743,29 @@ int funcChangeValuePolygon(ConPointRecord lastPoint) {
     }
     // The rubber band ends where the corner will go; the hint line says why it is not the cursor.
     showCornerRule(rule, c);
-    protectPageState().polygon_rubber_x = c.x();
-    protectPageState().polygon_rubber_y = c.y();
+    polygon_rubber_x = c.x();
+    polygon_rubber_y = c.y();
     if (PlotWidget* graph = hmiMainGraph()) {
-        deletePlot(protectPageState().rubber_band_handle);
-        protectPageState().rubber_band_handle =
+        deletePlot(rubber_band_handle);
+        rubber_band_handle =
             graph->addLine(lastEntry(), c, static_cast<vq4::plot::Rgb>(rubberColour()));
     }
     showStop(c);
     return 0;
 }
 
-int funcDefinePolygonContour(ConPointRecord* lastPoint) {
-    if (protectPageState().pa_counter == 1) setCrossHair(CrossHair::ShortCross);
-    deletePlot(protectPageState().rubber_band_handle);
-    deletePlot(protectPageState().polyline_handle);
+int ProtectController::funcDefinePolygonContour(ConPointRecord* lastPoint) {
+    if (pa_counter == 1) setCrossHair(CrossHair::ShortCross);
+    deletePlot(rubber_band_handle);
+    deletePlot(polyline_handle);
     QPointF c = readCursor(true);
-    protectPageState().define_start_x = c.x();
-    protectPageState().define_start_y = c.y();
-    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
+    define_start_x = c.x();
+    define_start_y = c.y();
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (lastPoint == nullptr || a == nullptr) return -1;
-    if (protectPageState().polygon_rubber_x == 0.0 && protectPageState().polygon_rubber_y == 0.0)
-        return -1;
+    if (polygon_rubber_x == 0.0 && polygon_rubber_y == 0.0) return -1;
     int result = 0;
-    if (protectPageState().pa_counter >= kPolygonEntries) {
+    if (pa_counter >= kPolygonEntries) {
         funcCallMessagePopup("MSG_WNG_DEFINE_MAX_POINTS");
         showStart(lastEntry());
         return 1;
@@ -737,7 +775,7 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
     auto reachStop = [&](ConPointRecord& rec) -> int {
         funcCallMessagePopup("MSG_WNG_REACHED_STOP_ANGLE");
         result = 1;
-        if (protectPageState().pa_counter == 1) {
+        if (pa_counter == 1) {
             ConPointRecord before = rec;
             before.angle = a->stopAngle - a->segmentSize;
             QPointF p;
@@ -747,7 +785,7 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
         rec.angle = a->stopAngle;
         return 0;
     };
-    QPointF point(protectPageState().polygon_rubber_x, protectPageState().polygon_rubber_y);
+    QPointF point(polygon_rubber_x, polygon_rubber_y);
     ConPointRecord rec{};
     if (const int r = toRecord(point, rec); r < 0) return r;
     if (rec.angle > lastPoint->angle) {
@@ -776,36 +814,36 @@ int funcDefinePolygonContour(ConPointRecord* lastPoint) {
         }
         point = c;
     }
-    if (protectPageState().pa_counter >= kPolygonEntries) {
+    if (pa_counter >= kPolygonEntries) {
         showStart(lastEntry());
         return 1;
     }
-    protectPageState().pa_x_array[protectPageState().pa_counter] = point.x();
-    protectPageState().pa_y_array[protectPageState().pa_counter] = point.y();
+    pa_x_array[pa_counter] = point.x();
+    pa_y_array[pa_counter] = point.y();
     if (const int r = toRecord(point, *lastPoint); r < 0) return r;
-    protectPageState().polygon_rubber_x = protectPageState().polygon_rubber_y = 0.0;
-    protectPageState().polyline_handle = plotPolyline(protectPageState().pa_counter + 1, a->color);
-    ++protectPageState().pa_counter;
+    polygon_rubber_x = polygon_rubber_y = 0.0;
+    polyline_handle = plotPolyline(pa_counter + 1, a->color);
+    ++pa_counter;
     showStart(lastEntry());
     return result;
 }
 
-void funcDrawPolygonContour() {
+void ProtectController::funcDrawPolygonContour() {
     funcDeletePlots();
     plotPolygonAsField();
     if (const int rc = funcCalculatePa(DEFINE_MODE_POLYGON); rc < 0) reportCalculation(rc);
-    protectPageState().pa_counter = 0;
+    pa_counter = 0;
 }
 
-int funcUndoPolygon(ConPointRecord* lastPoint) {
+int ProtectController::funcUndoPolygon(ConPointRecord* lastPoint) {
     // Only points given by the operator are taken back, never the origin.
-    if (protectPageState().pa_counter <= 1 || lastPoint == nullptr) return 0;
-    const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
+    if (pa_counter <= 1 || lastPoint == nullptr) return 0;
+    const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
-    --protectPageState().pa_counter;
-    deletePlot(protectPageState().polyline_handle);
+    --pa_counter;
+    deletePlot(polyline_handle);
     const QPointF p = lastEntry();
-    if (protectPageState().pa_counter == 1) {
+    if (pa_counter == 1) {
         lastPoint->radius = 0.0;
         lastPoint->angle = a->startAngle - a->segmentSize;
     } else if (const int r = toRecord(p, *lastPoint); r < 0) {
@@ -814,44 +852,18 @@ int funcUndoPolygon(ConPointRecord* lastPoint) {
     moveCursor(p);
     showStart(p);
     showStop(p);
-    protectPageState().polyline_handle = plotPolyline(protectPageState().pa_counter, a->color);
+    polyline_handle = plotPolyline(pa_counter, a->color);
     return 0;
-}
-
-// ---- field calculation --------------------------------------------------------------------
-
-namespace {
-
-// The operator's polygon points as point records within the field's angles; -3 when fewer than
-// two points are given or they cannot be converted.
-int polygonRecords(const ProtectedAreaRecord& a, std::array<ConPointRecord, kFieldRecords>& records,
-                   std::uint32_t& count) {
-    if (protectPageState().pa_counter < 3 || protectPageState().pa_counter > kPolygonEntries)
-        return -3;
-    count = static_cast<std::uint32_t>(protectPageState().pa_counter - 1);
-    if (hmiLibrary().contour.convertArrayToAngleRadius(
-            protectPageState().pa_x_array + 1, protectPageState().pa_y_array + 1, records.data(),
-            count, a.startAngle, a.stopAngle) < 0)
-        return -3;
-    return 0;
-}
-
-// A semi-axis, half width or depth: the start point's value unless it is negative.
-double positive(double start, double stop) {
-    return start >= 0.0 ? start : stop;
 }
 
 // Gives the remembered reference-contour runs back to a PSF's new contour.
-void supply(int index) {
-    if (index % 2 == 0)
-        funcSupplyRefcontFlags(protectPageState().ProtectedAreaStruct[index].area, index);
+void ProtectController::supply(int index) {
+    if (index % 2 == 0) funcSupplyRefcontFlags(ProtectedAreaStruct[index].area, index);
 }
 
-}  // namespace
-
-int funcCalculatePa(int mode) {
-    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    const int index = protectPageState().index_actual_protected_area;
+int ProtectController::funcCalculatePa(int mode) {
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const int index = index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     const auto handle = static_cast<std::uint32_t>(a->area);
     std::array<ConPointRecord, kFieldRecords> records{};
@@ -860,21 +872,15 @@ int funcCalculatePa(int mode) {
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
             if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
-            if (hmiLibrary().contour.makeCircle(
-                    handle,
-                    positive(protectPageState().define_start_x, protectPageState().define_stop_x),
-                    positive(protectPageState().define_start_y, protectPageState().define_stop_y)) <
-                0)
+            if (hmiLibrary().contour.makeCircle(handle, positive(define_start_x, define_stop_x),
+                                                positive(define_start_y, define_stop_y)) < 0)
                 return -2;
             supply(index);
             break;
         case DEFINE_MODE_RECTANGLE:
             if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
-            if (hmiLibrary().contour.makeRectangle(
-                    handle,
-                    positive(protectPageState().define_start_y, protectPageState().define_stop_y),
-                    positive(protectPageState().define_start_x, protectPageState().define_stop_x)) <
-                0)
+            if (hmiLibrary().contour.makeRectangle(handle, positive(define_start_y, define_stop_y),
+                                                   positive(define_start_x, define_stop_x)) < 0)
                 return -2;
             supply(index);
             break;
@@ -897,8 +903,8 @@ int funcCalculatePa(int mode) {
                 // The polygon changes what the configuration holds, not what was drawn.
                 session().pages.configuration->showProtectedArea(i);
                 if (hmiLibrary().contour.editChangedPolygon(
-                        static_cast<std::uint32_t>(protectPageState().ProtectedAreaStruct[i].area),
-                        records.data(), count) < 0)
+                        static_cast<std::uint32_t>(ProtectedAreaStruct[i].area), records.data(),
+                        count) < 0)
                     return -2;
                 supply(i);
                 changed.push_back(i);
@@ -917,28 +923,24 @@ int funcCalculatePa(int mode) {
     return stored < 0 ? -4 : stored;
 }
 
-namespace {
-
-void completePolygonChange(int mode) {
+void ProtectController::completePolygonChange(int mode) {
     funcDeletePlots();
     plotPolygonAsField();
     if (const int r = funcCalculatePa(mode); r < 0) reportCalculation(r);
-    protectPageState().pa_counter = 0;
+    pa_counter = 0;
 }
 
-}  // namespace
-
-void funcEditAreaChangedPolygon() {
+void ProtectController::funcEditAreaChangedPolygon() {
     completePolygonChange(DEFINE_MODE_CHANGE_POLYGON);
 }
 
-void funcEditAreaChangedPolygonMulti() {
+void ProtectController::funcEditAreaChangedPolygonMulti() {
     completePolygonChange(DEFINE_MODE_CHANGE_POLYGON_MULTI);
 }
 
-int funcDeleteProtectedArea() {
-    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    const int index = protectPageState().index_actual_protected_area;
+int ProtectController::funcDeleteProtectedArea() {
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const int index = index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     if (index % 2 == 0) memorise(index);
     if (hmiLibrary().contour.makeDefaultArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
@@ -947,78 +949,44 @@ int funcDeleteProtectedArea() {
     return r < 0 ? -2 : r;
 }
 
-// ---- segments -------------------------------------------------------------------------------
-
-namespace {
-
-struct SegmentKind {
-    int ProtectPageState::*guide;  // the pass's handle of the guide plot
-    int colour;
-    const char* message;
-    int (*apply)(std::uint32_t handle, double startAngle, double stopAngle);
-};
-
-const SegmentKind kFadeOut{&ProtectPageState::fade_out_guide_handle, 0xC0C0C0,
-                           "MSG_ERROR_FADE_OUT_SEGMENT",
-                           [](auto... a) { return hmiLibrary().contour.fadeOutSegment(a...); }};
-const SegmentKind kRefcont{&ProtectPageState::refcont_guide_handle, 0x0000FF,
-                           "MSG_ERROR_REFCONT_SEGMENT",
-                           [](auto... a) { return hmiLibrary().contour.refcontSegment(a...); }};
-const SegmentKind kNoRefcont{&ProtectPageState::norefcont_guide_handle, 0xBBBBFF,
-                             "MSG_ERROR_NOREFCONT_SEGMENT",
-                             [](auto... a) { return hmiLibrary().contour.noRefcontSegment(a...); }};
-
-void segmentStart(const SegmentKind& kind) {
-    const QPointF p = readCursor(true);
-    protectPageState().define_start_x = p.x();
-    protectPageState().define_start_y = p.y();
-    showStart(p);
-    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
-    deletePlot(protectPageState().*kind.guide);
-    if (PlotWidget* graph = hmiMainGraph())
-        protectPageState().*kind.guide =
-            graph->addLine(QPointF(0.0, 0.0), p, static_cast<vq4::plot::Rgb>(kind.colour));
-}
-
 // The end point follows the cursor, held within the field's angles at the cursor's radius.
-int segmentFollow(const SegmentKind& kind) {
+int ProtectController::segmentFollow(const SegmentKind& kind) {
     QPointF p = readCursor(true);
     ConPointRecord rec{};
     if (const int r = toRecord(p, rec); r < 0) return r;
-    if (const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
+    if (const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
         a != nullptr && (rec.angle < a->startAngle || rec.angle > a->stopAngle)) {
         rec.angle = std::clamp(rec.angle, a->startAngle, a->stopAngle);
         if (const int r = toPoint(rec, p); r < 0) return r;
         moveCursor(p);
     }
     showStop(p);
-    deletePlot(protectPageState().*kind.guide);
+    deletePlot(this->*kind.guide);
     if (PlotWidget* graph = hmiMainGraph()) {
-        const double x[] = {0.0, protectPageState().define_start_x, p.x()};
-        const double y[] = {0.0, protectPageState().define_start_y, p.y()};
+        const double x[] = {0.0, define_start_x, p.x()};
+        const double y[] = {0.0, define_start_y, p.y()};
         const auto colour = static_cast<vq4::plot::Rgb>(kind.colour);
-        protectPageState().*kind.guide = graph->addPolygon(x, y, colour, colour);
+        this->*kind.guide = graph->addPolygon(x, y, colour, colour);
     }
     return 0;
 }
 
-void segmentFix() {
+void ProtectController::segmentFix() {
     const QPointF p = readCursor(true);
-    protectPageState().define_stop_x = p.x();
-    protectPageState().define_stop_y = p.y();
+    define_stop_x = p.x();
+    define_stop_y = p.y();
     showStop(p);
 }
 
-int segmentApply(const SegmentKind& kind) {
-    deletePlot(protectPageState().*kind.guide);
-    ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct;
-    const int index = protectPageState().index_actual_protected_area;
+int ProtectController::segmentApply(const SegmentKind& kind) {
+    deletePlot(this->*kind.guide);
+    ProtectedAreaRecord* a = ActualProtectedAreaStruct;
+    const int index = index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     ConPointRecord first{};
     ConPointRecord second{};
-    int r = toRecord({protectPageState().define_start_x, protectPageState().define_start_y}, first);
-    if (r >= 0)
-        r = toRecord({protectPageState().define_stop_x, protectPageState().define_stop_y}, second);
+    int r = toRecord({define_start_x, define_start_y}, first);
+    if (r >= 0) r = toRecord({define_stop_x, define_stop_y}, second);
     if (r < 0) {
         funcCallMessagePopup(kind.message);
         return r;
@@ -1043,70 +1011,78 @@ int segmentApply(const SegmentKind& kind) {
     return r;
 }
 
-}  // namespace
+void ProtectController::funcDefineFadeOutStart() {
+    segmentStart(segmentKind(DEFINE_MODE_FADE_OUT));
+}
 
-void funcDefineFadeOutStart() {
-    segmentStart(kFadeOut);
+int ProtectController::funcChangeFadeOutStop() {
+    return segmentFollow(segmentKind(DEFINE_MODE_FADE_OUT));
 }
-int funcChangeFadeOutStop() {
-    return segmentFollow(kFadeOut);
-}
-void funcDefineFadeOutStop() {
+
+void ProtectController::funcDefineFadeOutStop() {
     segmentFix();
 }
-int funcFadeOutSegment() {
-    return segmentApply(kFadeOut);
+
+int ProtectController::funcFadeOutSegment() {
+    return segmentApply(segmentKind(DEFINE_MODE_FADE_OUT));
 }
-void funcDefineRefcontStart() {
-    segmentStart(kRefcont);
+
+void ProtectController::funcDefineRefcontStart() {
+    segmentStart(segmentKind(DEFINE_MODE_REFCONT));
 }
-int funcChangeRefcontStop() {
-    return segmentFollow(kRefcont);
+
+int ProtectController::funcChangeRefcontStop() {
+    return segmentFollow(segmentKind(DEFINE_MODE_REFCONT));
 }
-void funcDefineRefcontStop() {
+
+void ProtectController::funcDefineRefcontStop() {
     segmentFix();
 }
-int funcRefcontSegment() {
-    return segmentApply(kRefcont);
+
+int ProtectController::funcRefcontSegment() {
+    return segmentApply(segmentKind(DEFINE_MODE_REFCONT));
 }
-void funcDefineNoRefcontStart() {
-    segmentStart(kNoRefcont);
+
+void ProtectController::funcDefineNoRefcontStart() {
+    segmentStart(segmentKind(DEFINE_MODE_NOREFCONT));
 }
-int funcChangeNoRefcontStop() {
-    return segmentFollow(kNoRefcont);
+
+int ProtectController::funcChangeNoRefcontStop() {
+    return segmentFollow(segmentKind(DEFINE_MODE_NOREFCONT));
 }
-void funcDefineNoRefcontStop() {
+
+void ProtectController::funcDefineNoRefcontStop() {
     segmentFix();
 }
-int funcNoRefcontSegment() {
-    return segmentApply(kNoRefcont);
+
+int ProtectController::funcNoRefcontSegment() {
+    return segmentApply(segmentKind(DEFINE_MODE_NOREFCONT));
+}
+
+void ProtectController::funcResetLastPolygonPoint() {
+    last_polygon_point.radius = 0.0;
+    if (const ProtectedAreaRecord* a = ActualProtectedAreaStruct)
+        last_polygon_point.angle = a->startAngle - a->segmentSize;
 }
 
 // ---- escape ---------------------------------------------------------------------------------
 
-void funcEscapeDefineMode() {
-    const int mode = protectPageState().define_mode;
+void ProtectController::funcEscapeDefineMode() {
+    const int mode = define_mode;
     if (mode == DEFINE_MODE_NONE) return;
-    protectPageState().figure_started = 0;
-    protectPageState().segment_started[0] = protectPageState().segment_started[1] =
-        protectPageState().segment_started[2] = 0;
+    figure_started = 0;
+    segment_started[0] = segment_started[1] = segment_started[2] = 0;
     // The guide is brought up to date once more before it goes, as every segment step does.
     if (mode == DEFINE_MODE_FADE_OUT) funcChangeFadeOutStop();
     if (mode == DEFINE_MODE_REFCONT) funcChangeRefcontStop();
     if (mode == DEFINE_MODE_NOREFCONT) funcChangeNoRefcontStop();
     funcDeletePlots();
     funcSetToDefineMode(DEFINE_MODE_NONE);
-    if (ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct) {
+    if (ProtectedAreaRecord* a = ActualProtectedAreaStruct) {
         funcDrawGivenContour(a->area, &a->plot, a->color, a->startAngle, a->stopAngle, 0);
         if (activePsf()) funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 0);
     }
     if (mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
         mode == DEFINE_MODE_CHANGE_POLYGON_MULTI)
         funcResetLastPolygonPoint();
-}
-
-void funcResetLastPolygonPoint() {
-    protectPageState().last_polygon_point.radius = 0.0;
-    if (const ProtectedAreaRecord* a = protectPageState().ActualProtectedAreaStruct)
-        protectPageState().last_polygon_point.angle = a->startAngle - a->segmentSize;
 }

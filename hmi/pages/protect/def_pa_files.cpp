@@ -12,8 +12,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "library/library.h"
-#include "pages/protect/def_pa.h"
-#include "pages/protect/protect_state.h"
+#include "pages/protect/protect_controller.h"
 #include "ui/ui.h"
 
 namespace {
@@ -34,32 +33,6 @@ class StatusAction {
     StatusAction(const StatusAction&) = delete;
     StatusAction& operator=(const StatusAction&) = delete;
 };
-
-ProtectedAreaRecord* activeField() {
-    const int index = protectPageState().index_actual_protected_area;
-    if (protectPageState().ActualProtectedAreaStruct == nullptr || index < 0 ||
-        index >= kProtectedAreaCount)
-        return nullptr;
-    return protectPageState().ActualProtectedAreaStruct;
-}
-
-// Stores the changed active field into the configuration and redraws it. When the store
-// fails, the field is read back from the configuration and drawn as it stands there, so that
-// what the program holds never differs from the configuration. The level may have fallen while
-// the command's window was open, so the right is asked again first; without it the field is
-// likewise drawn from the configuration.
-int storeActiveField(const char* messageId) {
-    const int index = protectPageState().index_actual_protected_area;
-    if (!mayChangeField()) {
-        session().pages.configuration->showProtectedArea(index);
-        return 0;
-    }
-    const int result = session().pages.configuration->storeDefinedProtectedArea(index);
-    if (result >= 0) return result;
-    funcCallMessagePopup(messageId);
-    session().pages.configuration->showProtectedArea(index);
-    return result;
-}
 
 std::string lastAreaDirectory() {
     std::vector<char> buffer(4096, 0);
@@ -94,8 +67,33 @@ void rememberChoice(const std::string& file) {
 
 }  // namespace
 
-int funcLoadProtectedAreaFromFile() {
-    ProtectedAreaRecord* field = activeField();
+ProtectedAreaRecord* ProtectController::editedField() {
+    const int index = index_actual_protected_area;
+    if (ActualProtectedAreaStruct == nullptr || index < 0 || index >= kProtectedAreaCount)
+        return nullptr;
+    return ActualProtectedAreaStruct;
+}
+
+// Stores the changed active field into the configuration and redraws it. When the store
+// fails, the field is read back from the configuration and drawn as it stands there, so that
+// what the program holds never differs from the configuration. The level may have fallen while
+// the command's window was open, so the right is asked again first; without it the field is
+// likewise drawn from the configuration.
+int ProtectController::storeActiveField(const char* messageId) {
+    const int index = index_actual_protected_area;
+    if (!mayChangeField()) {
+        session().pages.configuration->showProtectedArea(index);
+        return 0;
+    }
+    const int result = session().pages.configuration->storeDefinedProtectedArea(index);
+    if (result >= 0) return result;
+    funcCallMessagePopup(messageId);
+    session().pages.configuration->showProtectedArea(index);
+    return result;
+}
+
+int ProtectController::funcLoadProtectedAreaFromFile() {
+    ProtectedAreaRecord* field = editedField();
     if (field == nullptr || !mayChangeField()) return 0;
     const std::string file = chooseAreaFile(false);
     if (file.empty()) return 0;
@@ -106,15 +104,14 @@ int funcLoadProtectedAreaFromFile() {
     if (hmiLibrary().contour.loadArea(handle, file.c_str()) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
         // The library's area may hold part of the file: take the configuration's again.
-        session().pages.configuration->showProtectedArea(
-            protectPageState().index_actual_protected_area);
+        session().pages.configuration->showProtectedArea(index_actual_protected_area);
         return -1;
     }
     return storeActiveField("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
 }
 
-int funcStoreProtectedAreaToFile() {
-    ProtectedAreaRecord* field = activeField();
+int ProtectController::funcStoreProtectedAreaToFile() {
+    ProtectedAreaRecord* field = editedField();
     if (field == nullptr) return 0;
     const std::string file = chooseAreaFile(true);
     if (file.empty()) return 0;
@@ -128,15 +125,15 @@ int funcStoreProtectedAreaToFile() {
     return 0;
 }
 
-int funcCallDefineContourDialog() {
-    ProtectedAreaRecord* field = activeField();
+int ProtectController::funcCallDefineContourDialog() {
+    ProtectedAreaRecord* field = editedField();
     if (field == nullptr || !mayChangeField()) return 0;
     StatusAction status("DEFINE_AREA");
     if (hmiLibrary().dialogs.initContourDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
         return -1;
     }
-    const int index = protectPageState().index_actual_protected_area;
+    const int index = index_actual_protected_area;
     const bool psf = field->kind == 1;
     const double maximum = psf ? session().diag_max_psf_distance : session().diag_max_osf_distance;
     if (index % 2 == 0)
@@ -155,8 +152,8 @@ int funcCallDefineContourDialog() {
     return result;
 }
 
-int funcCallCutContourDialog() {
-    ProtectedAreaRecord* field = activeField();
+int ProtectController::funcCallCutContourDialog() {
+    ProtectedAreaRecord* field = editedField();
     if (field == nullptr || !mayChangeField()) return 0;
     StatusAction status("CUT_CONTOUR");
     if (hmiLibrary().dialogs.initContourDialog() < 0) {
@@ -176,8 +173,8 @@ int funcCallCutContourDialog() {
     return result;
 }
 
-int funcDeleteContour() {
-    ProtectedAreaRecord* field = activeField();
+int ProtectController::funcDeleteContour() {
+    ProtectedAreaRecord* field = editedField();
     if (field == nullptr || !mayChangeField()) return 0;
     StatusAction status("DELETE_CONTOUR");
     char headline[100] = "";
@@ -195,7 +192,7 @@ int funcDeleteContour() {
         question.replace(at, 2, field->name);
     if (hmiLibrary().dialogs.confirmDialog(headline, question.c_str()) != 1) return 0;
     // The default contour; a PSF keeps its reference-contour stretches.
-    const int index = protectPageState().index_actual_protected_area;
+    const int index = index_actual_protected_area;
     const auto handle = static_cast<std::uint32_t>(field->area);
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
@@ -208,9 +205,9 @@ int funcDeleteContour() {
     return storeActiveField("MSG_ERROR_DELETE_CONTOUR");
 }
 
-int funcShowPrintPADialog() {
+int ProtectController::funcShowPrintPADialog() {
     StatusAction status("PRINTPA_CONTOUR");
-    if (hmiLibrary().dialogs.printAreaDialog(protectPageState().index_actual_protected_area) < 0) {
+    if (hmiLibrary().dialogs.printAreaDialog(index_actual_protected_area) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
         return -1;
     }

@@ -1,5 +1,3 @@
-#include "pages/protect/graph_define.h"
-
 #include <cstdint>
 
 #include "app/authority.h"
@@ -8,41 +6,51 @@
 #include "app/load_toolbar.h"
 #include "app/program_session.h"
 #include "library/library.h"
-#include "pages/protect/def_pa.h"
-#include "pages/protect/protect_state.h"
+#include "pages/protect/protect_controller.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
 namespace {
 
+bool polygonMode(int mode) {
+    return mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
+           mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
+}
+
+void setCrossHair(vq4::plot::CrossHair style) {
+    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
+}
+
+}  // namespace
+
 // The steps of one segment kind on the graph.
-struct SegmentSteps {
+struct ProtectController::SegmentSteps {
     int flag;  // index into segment_started
-    void (*start)();
-    int (*follow)();
-    void (*fix)();
-    int (*apply)();
+    void (ProtectController::*start)();
+    int (ProtectController::*follow)();
+    void (ProtectController::*fix)();
+    int (ProtectController::*apply)();
     const char* message;
 };
 
-const SegmentSteps* segmentSteps(int mode) {
+const ProtectController::SegmentSteps* ProtectController::segmentSteps(int mode) {
     static const SegmentSteps kFadeOut{0,
-                                       funcDefineFadeOutStart,
-                                       funcChangeFadeOutStop,
-                                       funcDefineFadeOutStop,
-                                       funcFadeOutSegment,
+                                       &ProtectController::funcDefineFadeOutStart,
+                                       &ProtectController::funcChangeFadeOutStop,
+                                       &ProtectController::funcDefineFadeOutStop,
+                                       &ProtectController::funcFadeOutSegment,
                                        "MSG_ERROR_FADE_OUT_SEGMENT"};
     static const SegmentSteps kRefcont{1,
-                                       funcDefineRefcontStart,
-                                       funcChangeRefcontStop,
-                                       funcDefineRefcontStop,
-                                       funcRefcontSegment,
+                                       &ProtectController::funcDefineRefcontStart,
+                                       &ProtectController::funcChangeRefcontStop,
+                                       &ProtectController::funcDefineRefcontStop,
+                                       &ProtectController::funcRefcontSegment,
                                        "MSG_ERROR_REFCONT_SEGMENT"};
     static const SegmentSteps kNoRefcont{2,
-                                         funcDefineNoRefcontStart,
-                                         funcChangeNoRefcontStop,
-                                         funcDefineNoRefcontStop,
-                                         funcNoRefcontSegment,
+                                         &ProtectController::funcDefineNoRefcontStart,
+                                         &ProtectController::funcChangeNoRefcontStop,
+                                         &ProtectController::funcDefineNoRefcontStop,
+                                         &ProtectController::funcNoRefcontSegment,
                                          "MSG_ERROR_NOREFCONT_SEGMENT"};
     switch (mode) {
         case DEFINE_MODE_FADE_OUT:
@@ -56,12 +64,7 @@ const SegmentSteps* segmentSteps(int mode) {
     }
 }
 
-bool polygonMode(int mode) {
-    return mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
-           mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
-}
-
-void completePolygon(int mode) {
+void ProtectController::completePolygon(int mode) {
     if (mode == DEFINE_MODE_POLYGON)
         funcDrawPolygonContour();
     else if (mode == DEFINE_MODE_CHANGE_POLYGON)
@@ -70,42 +73,38 @@ void completePolygon(int mode) {
         funcEditAreaChangedPolygonMulti();
 }
 
-void endDefinition() {
+void ProtectController::endDefinition() {
     funcSetToDefineMode(DEFINE_MODE_NONE);
 }
 
-void failPolygon() {
+void ProtectController::failPolygon() {
     funcCallMessagePopup("MSG_ERROR_DEFINE_POLYGON_CONTOUR");
     funcResetLastPolygonPoint();
     funcDeletePlots();
     endDefinition();
 }
 
-void failSegment(const SegmentSteps& steps) {
+void ProtectController::failSegment(const SegmentSteps& steps) {
     funcCallMessagePopup(steps.message);
     funcDeletePlots();
     endDefinition();
-    protectPageState().segment_started[steps.flag] = 0;
+    segment_started[steps.flag] = 0;
 }
 
 // A drawn field reaches the configuration only while the right to change fields holds: the
 // level may have fallen since the definition started. Without it the definition ends as
 // escape ends it, nothing is stored, and the operator hears the refusal.
-bool mayStoreDefinition() {
+bool ProtectController::mayStoreDefinition() {
     if (hmiLibrary().authority.checkAction("CHANGE_PSF") == 1) return true;
     funcEscapeDefineMode();
     uiBeep();
     return false;
 }
 
-void setCrossHair(vq4::plot::CrossHair style) {
-    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
-}
-
-void graphReleased(int mode) {
+void ProtectController::graphReleased(int mode) {
     session().slide_graph_active = 0;
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
-        if (protectPageState().figure_started != 0) {
+        if (figure_started != 0) {
             if (!mayStoreDefinition()) return;
             if (mode == DEFINE_MODE_CIRCLE)
                 funcDrawCircleContour();
@@ -115,12 +114,12 @@ void graphReleased(int mode) {
             // A click: the circle is dragged open, and the operator is told so.
             funcRefuseUndraggedCircle();
         }
-        protectPageState().figure_started = 0;
+        figure_started = 0;
         endDefinition();
     } else if (polygonMode(mode)) {
         // Any corner may complete the polygon (at the stop angle or the last free place).
         if (!mayStoreDefinition()) return;
-        const int r = funcDefinePolygonContour(&protectPageState().last_polygon_point);
+        const int r = funcDefinePolygonContour(&last_polygon_point);
         if (r < 0) {
             failPolygon();
         } else if (r == 1) {
@@ -129,18 +128,18 @@ void graphReleased(int mode) {
             endDefinition();
         }
     } else if (const SegmentSteps* steps = segmentSteps(mode)) {
-        std::uint8_t& started = protectPageState().segment_started[steps->flag];
+        std::uint8_t& started = segment_started[steps->flag];
         if (started == 0) {
             setCrossHair(vq4::plot::CrossHair::ShortCross);
             funcResetContourDefines();
-            if (steps->follow() < 0) return failSegment(*steps);
-            steps->start();
+            if ((this->*steps->follow)() < 0) return failSegment(*steps);
+            (this->*steps->start)();
             started = 1;
         } else {
             if (!mayStoreDefinition()) return;
-            if (steps->follow() < 0) return failSegment(*steps);
-            steps->fix();
-            steps->apply();
+            if ((this->*steps->follow)() < 0) return failSegment(*steps);
+            (this->*steps->fix)();
+            (this->*steps->apply)();
             endDefinition();
             started = 0;
         }
@@ -153,30 +152,29 @@ void graphReleased(int mode) {
     }
 }
 
-void graphMoved(int mode) {
+void ProtectController::graphMoved(int mode) {
     if (mode == DEFINE_MODE_CIRCLE) {
         funcChangeValueCircle();
         // The cursor's jump to the press is reported as a move too: only a move away from the
         // press drags the circle open.
         if (const vq4::plot::PlotWidget* graph = hmiMainGraph()) {
             const QPointF at = graph->cursorPosition(1).value_or(QPointF());
-            if (at != QPointF(protectPageState().define_press_x, protectPageState().define_press_y))
-                protectPageState().figure_started = 1;
+            if (at != QPointF(define_press_x, define_press_y)) figure_started = 1;
         }
     } else if (mode == DEFINE_MODE_RECTANGLE) {
         if (funcChangeValueRectangle() < 0) {
             funcCallMessagePopup("MSG_ERROR_DEFINE_RECTANGLE_CONTOUR");
-            protectPageState().figure_started = 0;
+            figure_started = 0;
             endDefinition();
         } else {
-            protectPageState().figure_started = 1;
+            figure_started = 1;
         }
     } else if (polygonMode(mode)) {
-        if (funcChangeValuePolygon(protectPageState().last_polygon_point) < 0) failPolygon();
+        if (funcChangeValuePolygon(last_polygon_point) < 0) failPolygon();
     } else if (const SegmentSteps* steps = segmentSteps(mode)) {
-        if (protectPageState().segment_started[steps->flag] == 0)
-            steps->start();
-        else if (steps->follow() < 0)
+        if (segment_started[steps->flag] == 0)
+            (this->*steps->start)();
+        else if ((this->*steps->follow)() < 0)
             failSegment(*steps);
     } else if (mode == DEFINE_MODE_SLIDE) {
         funcSlideDefine();
@@ -185,15 +183,15 @@ void graphMoved(int mode) {
     }
 }
 
-void graphPressed(int mode) {
+void ProtectController::graphPressed(int mode) {
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
         funcResetContourDefines();
         setCrossHair(vq4::plot::CrossHair::ShortCross);
         // The cursor stands where the button went down.
         if (const vq4::plot::PlotWidget* graph = hmiMainGraph()) {
             const QPointF at = graph->cursorPosition(1).value_or(QPointF());
-            protectPageState().define_press_x = at.x();
-            protectPageState().define_press_y = at.y();
+            define_press_x = at.x();
+            define_press_y = at.y();
         }
     } else if (mode == DEFINE_MODE_SLIDE || mode == DEFINE_MODE_NONE) {
         funcResetZoomDefine();
@@ -203,9 +201,9 @@ void graphPressed(int mode) {
     }
 }
 
-void graphRightClick(int mode) {
+void ProtectController::graphRightClick(int mode) {
     if (!polygonMode(mode)) return;
-    if (protectPageState().pa_counter <= 2) {
+    if (pa_counter <= 2) {
         funcCallMessagePopup("MSG_WNG_DEFINE_LESS_POINTS");
         return;
     }
@@ -215,11 +213,17 @@ void graphRightClick(int mode) {
     endDefinition();
 }
 
-}  // namespace
+int ProtectController::GraphCallbackOf(int panel, int control, int event, void* callbackData,
+                                       int eventData1, int eventData2) {
+    auto* page = static_cast<ProtectController*>(static_cast<ProtectPage*>(callbackData));
+    return page != nullptr
+               ? page->GraphCallback(panel, control, event, callbackData, eventData1, eventData2)
+               : 0;
+}
 
-int GraphCallback(int, int, int event, void*, int, int) {
+int ProtectController::GraphCallback(int, int, int event, void*, int, int) {
     const int mode = funcGetDefineMode();
-    if (protectPageState().pa_counter == 0) funcResetLastPolygonPoint();
+    if (pa_counter == 0) funcResetLastPolygonPoint();
     switch (event) {
         case UI_EVENT_COMMIT:  // cursor released
             graphReleased(mode);
@@ -239,7 +243,7 @@ int GraphCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-void funcStopTeachIn() {
+void ProtectController::funcStopTeachIn() {
     funcSetMenu(-1);
     enableTabPanel(-1);
     if (hmiLibrary().link.teachInStop() < 0) {
@@ -250,10 +254,8 @@ void funcStopTeachIn() {
     // again, and without it the field is taken from the configuration again.
     if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
-        session().pages.configuration->showProtectedArea(
-            protectPageState().index_actual_protected_area);
+        session().pages.configuration->showProtectedArea(index_actual_protected_area);
         return;
     }
-    session().pages.configuration->storeDefinedProtectedArea(
-        protectPageState().index_actual_protected_area);
+    session().pages.configuration->storeDefinedProtectedArea(index_actual_protected_area);
 }

@@ -1,10 +1,9 @@
 // The protective-field page's commands: its files, the protective-field menu with the define
 // modes, the area ring and the undo button of its toolbar, and the area-selection popup.
 
-#include "pages/protect/protect_commands.h"
-
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "app/authority.h"
 #include "app/field_display.h"
@@ -17,8 +16,7 @@
 #include "app/load_toolbar.h"
 #include "app/program_session.h"
 #include "library/library.h"
-#include "pages/protect/def_pa.h"
-#include "pages/protect/protect_state.h"
+#include "pages/protect/protect_controller.h"
 #include "ui/ui.h"
 
 namespace {
@@ -37,6 +35,27 @@ constexpr CmdRights kTeachIn{.basic = {CmdRule::TeachIn},
 constexpr CmdDefining kOpen = CmdDefining::Open;
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
 
+// A row's handler as the table calls it: the page the rows were bound to is the callback data.
+// Without it (a row run past the table) nothing happens.
+template <int (ProtectController::*handler)(int, int, int, void*, int, int)>
+int onPage(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    auto* page = static_cast<ProtectController*>(callbackData);
+    return page != nullptr
+               ? (page->*handler)(panel, control, event, callbackData, eventData1, eventData2)
+               : 0;
+}
+
+// The work behind a command: the entry a test put into the seam, else the page's own.
+int workOf(const std::function<int()>& replaced, ProtectController& page,
+           int (ProtectController::*own)()) {
+    return replaced ? replaced() : (page.*own)();
+}
+
+bool polygonMode(int mode) {
+    return mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
+           mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
+}
+
 bool teachInScanner() {
     return hmiLibrary().link.vqType() == 4;
 }
@@ -48,21 +67,21 @@ const CommandRow kRows[] = {
      .order = 1, .rights = onThisPage("LOAD_SF_FROM_FILE"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 20, .icon = "icons/oeffnen-schutzfeld.ico",
               .loadName = "IMAGE_PA_OPEN", .separatorsBefore = 1},
-     .handler = OpenPaCallback},
+     .handler = onPage<&ProtectController::OpenPaCallback>},
     {.id = MENU_MAIN_FILE_SAVE_PA, .text = "MENU_MAIN_FILE_SAVE_PA", .parent = MENU_MAIN_FILE,
      .order = 2, .separatorAfter = true, .rights = onThisPage("STORE_SF_TO_FILE"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 21, .icon = "icons/speichern-schutzfeld.ico",
               .loadName = "IMAGE_PA_SAVE"},
-     .handler = SavePaCallback},
+     .handler = onPage<&ProtectController::SavePaCallback>},
 
     // The menu item opens the selection popup; its toolbar face is the area ring.
     {.id = MENU_MAIN_PROTECT_SELECT_AREA, .text = "MENU_MAIN_PROTECT_SELECT_AREA",
      .parent = MENU_MAIN_PROTECT, .order = 1, .separatorAfter = true,
      .rights = onThisPage("SELECT_SF"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 23, .icon = "", .loadName = "Ring",
-              .separatorsBefore = 1, .ring = true, .callback = RingCallback},
-     .handler = SelectProtectedAreaCallback},
+              .separatorsBefore = 1, .ring = true, .callback = onPage<&ProtectController::RingCallback>},
+     .handler = onPage<&ProtectController::SelectProtectedAreaCallback>},
 
     {.id = MENU_MAIN_PROTECT_DEFINE, .text = "MENU_MAIN_PROTECT_DEFINE",
      .parent = MENU_MAIN_PROTECT, .order = 2, .isMenu = true, .rights = {.basic = cmdEnabled()},
@@ -72,31 +91,31 @@ const CommandRow kRows[] = {
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 24, .icon = "icons/editieren-schutzfeld.ico",
               .loadName = "IMAGE_PA_DEF", .separatorsBefore = 1},
-     .handler = PointsDefPaCallback},
+     .handler = onPage<&ProtectController::PointsDefPaCallback>},
     {.id = MENU_MAIN_PROTECT_DEFINE_CIRCLE, .text = "MENU_MAIN_PROTECT_DEFINE_CIRCLE",
      .parent = MENU_MAIN_PROTECT_DEFINE, .order = 2, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 25, .icon = "icons/zeichnen-kreis.ico",
               .loadName = "IMAGE_PA_CIRCLE"},
-     .handler = CircleDefPaCallback},
+     .handler = onPage<&ProtectController::CircleDefPaCallback>},
     {.id = MENU_MAIN_PROTECT_DEFINE_RECTANG, .text = "MENU_MAIN_PROTECT_DEFINE_RECTANG",
      .parent = MENU_MAIN_PROTECT_DEFINE, .order = 3, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 26, .icon = "icons/zeichnen-rechteck.ico",
               .loadName = "IMAGE_PA_RECTANGLE"},
-     .handler = RectangleDefPaCallback},
+     .handler = onPage<&ProtectController::RectangleDefPaCallback>},
     {.id = MENU_MAIN_PROTECT_DEFINE_POLYGON, .text = "MENU_MAIN_PROTECT_DEFINE_POLYGON",
      .parent = MENU_MAIN_PROTECT_DEFINE, .order = 4, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 27, .icon = "icons/zeichnen-polygon.ico",
               .loadName = "IMAGE_PA_POLYGON"},
-     .handler = PolygonDefPaCallback},
+     .handler = onPage<&ProtectController::PolygonDefPaCallback>},
     {.id = MENU_MAIN_PROTECT_DEFINE_TEACHIN, .text = "MENU_MAIN_PROTECT_DEFINE_TEACHIN",
      .parent = MENU_MAIN_PROTECT_DEFINE, .order = 5, .rights = kTeachIn,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 28, .icon = "icons/schutzfeld-scannen.ico",
               .loadName = "IMAGE_PA_TEACHIN", .present = teachInScanner},
-     .handler = TeachDefPaCallback},
+     .handler = onPage<&ProtectController::TeachDefPaCallback>},
 
     {.id = MENU_MAIN_PROTECT_CHANGE, .text = "MENU_MAIN_PROTECT_CHANGE",
      .parent = MENU_MAIN_PROTECT, .order = 3, .isMenu = true, .rights = {.basic = cmdEnabled()},
@@ -106,25 +125,25 @@ const CommandRow kRows[] = {
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 29, .icon = "icons/schutzfeld-aendern.ico",
               .loadName = "IMAGE_PA_CHANGE", .separatorsBefore = 1},
-     .handler = ChangePaCallback},
+     .handler = onPage<&ProtectController::ChangePaCallback>},
     {.id = MENU_MAIN_PROTECT_CHANGE_MULTICH, .text = "MENU_MAIN_PROTECT_CHANGE_MULTICH",
      .parent = MENU_MAIN_PROTECT_CHANGE, .order = 2, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 30, .icon = "icons/schutzfeld-aendern-multi.ico",
               .loadName = "IMAGE_PA_MULTICH"},
-     .handler = ChangeMultiPaCallback},
+     .handler = onPage<&ProtectController::ChangeMultiPaCallback>},
     {.id = MENU_MAIN_PROTECT_CHANGE_CUT, .text = "MENU_MAIN_PROTECT_CHANGE_CUT",
      .parent = MENU_MAIN_PROTECT_CHANGE, .order = 3, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 31, .icon = "icons/schutzfeld-stutzen.ico",
               .loadName = "IMAGE_PA_CUT"},
-     .handler = CutPaCallback},
+     .handler = onPage<&ProtectController::CutPaCallback>},
     {.id = MENU_MAIN_PROTECT_CHANGE_CUT_SEG, .text = "MENU_MAIN_PROTECT_CHANGE_CUT_SEG",
      .parent = MENU_MAIN_PROTECT_CHANGE, .order = 4, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 32, .icon = "icons/schutzfeld-segment.ico",
               .loadName = "IMAGE_PA_CUT_SEG"},
-     .handler = CutSegPaCallback},
+     .handler = onPage<&ProtectController::CutSegPaCallback>},
 
     {.id = MENU_MAIN_PROTECT_REFCONT, .text = "MENU_MAIN_PROTECT_REFCONT",
      .parent = MENU_MAIN_PROTECT, .order = 4, .isMenu = true, .separatorAfter = true,
@@ -134,35 +153,35 @@ const CommandRow kRows[] = {
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 33, .icon = "icons/schutzfeld-refcont.ico",
               .loadName = "IMAGE_PA_REFCONT", .separatorsBefore = 1},
-     .handler = RefcontSegPaCallback},
+     .handler = onPage<&ProtectController::RefcontSegPaCallback>},
     {.id = MENU_MAIN_PROTECT_REFCONT_RESET, .text = "MENU_MAIN_PROTECT_REFCONT_RESET",
      .parent = MENU_MAIN_PROTECT_REFCONT, .order = 2, .rights = kRefcont,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 34, .icon = "icons/schutzfeld-norefcont.ico",
               .loadName = "IMAGE_PA_NOREFCONT"},
-     .handler = NoRefcontSegPaCallback},
+     .handler = onPage<&ProtectController::NoRefcontSegPaCallback>},
 
     {.id = MENU_MAIN_PROTECT_DELETE, .text = "MENU_MAIN_PROTECT_DELETE",
      .parent = MENU_MAIN_PROTECT, .order = 5, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 35, .icon = "icons/loeschen-schutzfeld.ico",
               .loadName = "IMAGE_PA_DELETE", .separatorsBefore = 1},
-     .handler = DeletePaCallback},
+     .handler = onPage<&ProtectController::DeletePaCallback>},
     {.id = MENU_MAIN_PROTECT_PRINTPA, .text = "MENU_MAIN_PROTECT_PRINTPA",
      .parent = MENU_MAIN_PROTECT, .order = 6, .separatorAfter = true,
      .rights = onThisPage("PRINT_CONFIG"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 22, .icon = "icons/drucken-schutzfeld.ico",
               .loadName = "IMAGE_PA_PRINT"},
-     .handler = PrintPaCallback},
+     .handler = onPage<&ProtectController::PrintPaCallback>},
     {.id = MENU_MAIN_PROTECT_CHANGED_AREA, .text = "MENU_MAIN_PROTECT_CHANGED_AREA",
      .parent = MENU_MAIN_PROTECT, .order = 7, .rights = kChangeField,
-     .defining = kDimmedWhileDefining, .handler = ChangedAreaCallback},
+     .defining = kDimmedWhileDefining, .handler = onPage<&ProtectController::ChangedAreaCallback>},
     {.id = MENU_MAIN_PROTECT_TRANSFER, .text = "MENU_MAIN_PROTECT_TRANSFER",
      .parent = MENU_MAIN_PROTECT, .order = 8, .rights = onThisPage("STORE_SF_TO_VQ"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 36, .icon = "icons/uebertragen-schutzfeld.ico",
               .loadName = "IMAGE_PA_TRANSFER", .separatorsBefore = 1},
-     .handler = TransferPaCallback},
+     .handler = onPage<&ProtectController::TransferPaCallback>},
 
     // Shown only while a polygon is defined, when the menus are dimmed: its right holds on
     // whatever page.
@@ -170,90 +189,83 @@ const CommandRow kRows[] = {
      .place = CmdPlace::Toolbar, .rights = {.basic = cmdAction("CHANGE_PSF")},
      .tool = {.pages = kOnProtect, .order = 37, .icon = "icons/undo.ico",
               .loadName = "IMAGE_PA_UNDO", .separatorsBefore = 1, .hidden = true},
-     .handler = UndoPolylineCallback},
+     .handler = onPage<&ProtectController::UndoPolylineCallback>},
 
     // The area-selection popup: its buttons and its close box.
     {.id = CMD_PA_SELECT_OK, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT,
-     .order = PANEL_PA_OK, .handler = CmdPaOkCallback},
+     .order = PANEL_PA_OK, .handler = onPage<&ProtectController::CmdPaOkCallback>},
     {.id = CMD_PA_SELECT_CANCEL, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT,
-     .order = PANEL_PA_CANCEL, .handler = CmdPaCancelCallback},
+     .order = PANEL_PA_CANCEL, .handler = onPage<&ProtectController::CmdPaCancelCallback>},
     {.id = CMD_PA_SELECT_CLOSE, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT, .order = 0,
-     .handler = SelectPaCallback},
+     .handler = onPage<&ProtectController::SelectPaCallback>},
 };
 // clang-format on
 
-void discardSelectionPopup() {
-    if (protectPageState().panelPaSelect == 0) return;
-    const int popup = protectPageState().panelPaSelect;
-    protectPageState().panelPaSelect = 0;
+}  // namespace
+
+void ProtectController::discardSelectionPopup() {
+    if (panelPaSelect == 0) return;
+    const int popup = panelPaSelect;
+    panelPaSelect = 0;
     uiRemovePopup(popup);
     uiDiscardPanel(popup);
 }
 
 // A command that changes a field: its item allowed now (the right asked again) and valid
 // configuration data; then the define mode.
-bool startDefinition(int menuItem) {
+bool ProtectController::startDefinition(int menuItem) {
     return commandAllowed(menuItem) && session().pages.configuration->cfgDataValid() == 1;
 }
 
-bool polygonMode(int mode) {
-    return mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
-           mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
-}
-
 // Reference contours are kept for a PSF only, and only by scanners of the shorter range.
-void startRefcontDefinition(int menuItem, int mode) {
+void ProtectController::startRefcontDefinition(int menuItem, int mode) {
     if (!startDefinition(menuItem)) return;
-    if (protectPageState().index_actual_protected_area % 2 == 0 &&
-        session().diag_max_psf_distance < 32500)
+    if (index_actual_protected_area % 2 == 0 && session().diag_max_psf_distance < 32500)
         funcSetToDefineMode(mode);
     else
         uiBeep();
 }
 
-}  // namespace
-
-std::span<const CommandRow> protectCommandRows() {
+std::span<const CommandRow> ProtectController::commandRows() {
     return kRows;
 }
 
-int OpenPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_OPEN_PA, event)) hmiCommands().loadAreaFromFile();
+int ProtectController::OpenPaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_FILE_OPEN_PA, event))
+        workOf(hmiCommands().loadAreaFromFile, *this,
+               &ProtectController::funcLoadProtectedAreaFromFile);
     return 0;
 }
 
-int SavePaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_PA, event)) hmiCommands().storeAreaToFile();
+int ProtectController::SavePaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_PA, event))
+        workOf(hmiCommands().storeAreaToFile, *this,
+               &ProtectController::funcStoreProtectedAreaToFile);
     return 0;
 }
 
-int SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
-    if (!commandStarts(MENU_MAIN_PROTECT_SELECT_AREA, event) ||
-        protectPageState().panelPaSelect != 0)
-        return 0;
-    protectPageState().panelPaSelect =
-        uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
-    if (protectPageState().panelPaSelect <= 0) {
-        protectPageState().panelPaSelect = 0;
+int ProtectController::SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
+    if (!commandStarts(MENU_MAIN_PROTECT_SELECT_AREA, event) || panelPaSelect != 0) return 0;
+    panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    if (panelPaSelect <= 0) {
+        panelPaSelect = 0;
         return 0;
     }
     funcInitLanguageSelectPaPanel();
     const int count = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
     for (int i = 0; i < count; ++i)
-        uiInsertListItem(protectPageState().panelPaSelect, PANEL_PA_RING, -1,
-                         protectPageState().ProtectedAreaStruct[i].name, i);
+        uiInsertListItem(panelPaSelect, PANEL_PA_RING, -1, ProtectedAreaStruct[i].name, i);
     int index = -1;
-    uiGetIndexFromValue(protectPageState().panelPaSelect, PANEL_PA_RING,
-                        protectPageState().index_actual_protected_area, &index);
-    if (index >= 0) uiSetCtrlIndex(protectPageState().panelPaSelect, PANEL_PA_RING, index);
-    centerPanel(protectPageState().panelPaSelect);
-    uiInstallPopup(protectPageState().panelPaSelect);
+    uiGetIndexFromValue(panelPaSelect, PANEL_PA_RING, index_actual_protected_area, &index);
+    if (index >= 0) uiSetCtrlIndex(panelPaSelect, PANEL_PA_RING, index);
+    centerPanel(panelPaSelect);
+    uiInstallPopup(panelPaSelect);
     // The list takes the keys: arrows choose, Return takes, Escape closes (SelectPaCallback).
-    uiSetActiveCtrl(protectPageState().panelPaSelect, PANEL_PA_RING);
+    uiSetActiveCtrl(panelPaSelect, PANEL_PA_RING);
     return 0;
 }
 
-int RingCallback(int panel, int control, int event, void*, int, int) {
+int ProtectController::RingCallback(int panel, int control, int event, void*, int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
     if (!commandAllowed(MENU_MAIN_PROTECT_SELECT_AREA)) {
         funcSetRingItem();
@@ -263,11 +275,11 @@ int RingCallback(int panel, int control, int event, void*, int, int) {
     if (uiGetCtrlVal(panel, control, &value) != UI_OK || value < 0 || value >= kProtectedAreaCount)
         return 0;
     funcSetAndShowActualAreaCouple(value);
-    protectPageState().vq4_old_active_sf_pair = value / 2;
+    vq4_old_active_sf_pair = value / 2;
     return 0;
 }
 
-int ChangedAreaCallback(int, int, int event, void*, int, int) {
+int ProtectController::ChangedAreaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_CHANGED_AREA, event)) return 0;
     // Information only: a failure says nothing.
     if (hmiLibrary().dialogs.initChangedSfDialog() < 0) return 0;
@@ -276,17 +288,18 @@ int ChangedAreaCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int PointsDefPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::PointsDefPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
-        hmiCommands().defineContourDialog();
+        workOf(hmiCommands().defineContourDialog, *this,
+               &ProtectController::funcCallDefineContourDialog);
     return 0;
 }
 
-int TeachDefPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_DEFINE_TEACHIN, event) || !hmiConnectedOrWarn() ||
-        protectPageState().ActualProtectedAreaStruct == nullptr)
+        ActualProtectedAreaStruct == nullptr)
         return 0;
-    ProtectedAreaRecord& field = *protectPageState().ActualProtectedAreaStruct;
+    ProtectedAreaRecord& field = *ActualProtectedAreaStruct;
     std::uint16_t scans = 0;
     std::uint16_t offset = 0;
     double start = field.startAngle;
@@ -306,68 +319,69 @@ int TeachDefPaCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int CutPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event)) hmiCommands().cutContourDialog();
+int ProtectController::CutPaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event))
+        workOf(hmiCommands().cutContourDialog, *this, &ProtectController::funcCallCutContourDialog);
     return 0;
 }
 
-int DeletePaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_DELETE, event)) hmiCommands().deleteContour();
+int ProtectController::DeletePaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_DELETE, event))
+        workOf(hmiCommands().deleteContour, *this, &ProtectController::funcDeleteContour);
     return 0;
 }
 
-int PrintPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_PRINTPA, event)) hmiCommands().printAreaDialog();
+int ProtectController::PrintPaCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_PROTECT_PRINTPA, event))
+        workOf(hmiCommands().printAreaDialog, *this, &ProtectController::funcShowPrintPADialog);
     return 0;
 }
 
-int TransferPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::TransferPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_TRANSFER, event))
-        protectPageState().configuration->transferProtectedAreas();
+        configuration->transferProtectedAreas();
     return 0;
 }
 
-int CircleDefPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::CircleDefPaCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_DEFINE_CIRCLE))
         funcSetToDefineMode(DEFINE_MODE_CIRCLE);
     return 0;
 }
 
-int RectangleDefPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::RectangleDefPaCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_DEFINE_RECTANG))
         funcSetToDefineMode(DEFINE_MODE_RECTANGLE);
     return 0;
 }
 
-int PolygonDefPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::PolygonDefPaCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_COMMIT || !startDefinition(MENU_MAIN_PROTECT_DEFINE_POLYGON)) return 0;
     funcSetToDefineMode(DEFINE_MODE_POLYGON);
     funcResetLastPolygonPoint();
     return 0;
 }
 
-int UndoPolylineCallback(int, int, int event, void*, int, int) {
+int ProtectController::UndoPolylineCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(CMD_PROTECT_UNDO_POLYLINE, event)) return 0;
     if (!polygonMode(funcGetDefineMode())) {
         uiBeep();
         return 0;
     }
-    if (session().pages.configuration->cfgDataValid() == 1)
-        funcUndoPolygon(&protectPageState().last_polygon_point);
+    if (session().pages.configuration->cfgDataValid() == 1) funcUndoPolygon(&last_polygon_point);
     return 0;
 }
 
-int ChangePaCallback(int, int, int event, void*, int, int) {
+int ProtectController::ChangePaCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_CHANGE_CHANGE))
         funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON);
     return 0;
 }
 
-int ChangeMultiPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::ChangeMultiPaCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_COMMIT || !startDefinition(MENU_MAIN_PROTECT_CHANGE_MULTICH)) return 0;
-    const char* id = protectPageState().index_actual_protected_area % 2 == 0
-                         ? "MSG_QUESTION_EDIT_MULTI_POLYGON_PSF"
-                         : "MSG_QUESTION_EDIT_MULTI_POLYGON_OSF";
+    const char* id = index_actual_protected_area % 2 == 0 ? "MSG_QUESTION_EDIT_MULTI_POLYGON_PSF"
+                                                          : "MSG_QUESTION_EDIT_MULTI_POLYGON_OSF";
     char headline[100] = "";
     char text[500] = "";
     funcGetLanguageMainPanelMessage(id, headline, sizeof headline, text, sizeof text);
@@ -376,25 +390,25 @@ int ChangeMultiPaCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int CutSegPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::CutSegPaCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_COMMIT && startDefinition(MENU_MAIN_PROTECT_CHANGE_CUT_SEG))
         funcSetToDefineMode(DEFINE_MODE_FADE_OUT);
     return 0;
 }
 
-int RefcontSegPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::RefcontSegPaCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_COMMIT)
         startRefcontDefinition(MENU_MAIN_PROTECT_REFCONT_SET, DEFINE_MODE_REFCONT);
     return 0;
 }
 
-int NoRefcontSegPaCallback(int, int, int event, void*, int, int) {
+int ProtectController::NoRefcontSegPaCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_COMMIT)
         startRefcontDefinition(MENU_MAIN_PROTECT_REFCONT_RESET, DEFINE_MODE_NOREFCONT);
     return 0;
 }
 
-int SelectPaCallback(int panel, int, int event, void*, int key, int) {
+int ProtectController::SelectPaCallback(int panel, int, int event, void*, int key, int) {
     if (event == UI_EVENT_KEYPRESS && (key == UI_KEY_ENTER || key == UI_KEY_ESC)) {
         if (key == UI_KEY_ENTER)
             CmdPaOkCallback(panel, PANEL_PA_OK, UI_EVENT_COMMIT, nullptr, 0, 0);
@@ -409,11 +423,11 @@ int SelectPaCallback(int panel, int, int event, void*, int key, int) {
     return 0;
 }
 
-int CmdPaOkCallback(int, int, int event, void*, int, int) {
-    if (event != UI_EVENT_COMMIT || protectPageState().panelPaSelect == 0) return 0;
+int ProtectController::CmdPaOkCallback(int, int, int event, void*, int, int) {
+    if (event != UI_EVENT_COMMIT || panelPaSelect == 0) return 0;
     int value = -1;
-    if (uiGetCtrlVal(protectPageState().panelPaSelect, PANEL_PA_RING, &value) == UI_OK &&
-        value >= 0 && value < kProtectedAreaCount) {
+    if (uiGetCtrlVal(panelPaSelect, PANEL_PA_RING, &value) == UI_OK && value >= 0 &&
+        value < kProtectedAreaCount) {
         funcSetAndShowActualAreaCouple(value);
         // The area ring of the protected-area toolbar shows the same field.
         funcSetRingItem();
@@ -422,7 +436,7 @@ int CmdPaOkCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int CmdPaCancelCallback(int, int, int event, void*, int, int) {
+int ProtectController::CmdPaCancelCallback(int, int, int event, void*, int, int) {
     if (event == UI_EVENT_COMMIT) {
         funcSetToDefineMode(0);
         discardSelectionPopup();
