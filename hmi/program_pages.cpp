@@ -1,13 +1,11 @@
 // Where the program is put together: the only file that knows every tab page. It hands the
 // frame, through main, the controllers of a pass, the command rows of every page, the callbacks
-// the pages' panels bind by name and the default work behind the commands; the frame knows the
-// pages only by their interfaces.
+// the pages' panels bind by name; the frame knows the pages only by their interfaces.
 
 #include "program_pages.h"
 
 #include "app/app_commands.h"
 #include "app/command_table.h"
-#include "app/hmi_commands.h"
 #include "app/page_controllers.h"
 #include "app/program_session.h"
 #include "pages/configuration/configuration_commands.h"
@@ -77,13 +75,6 @@ void registerPageCallbacks() {
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
 }
 
-HmiCommands defaultCommands() {
-    HmiCommands c;
-    // The protective-field entries (area files and dialogs, escape) stay empty: the page does
-    // its own work unless a test puts an entry in.
-    return c;
-}
-
 }  // namespace
 
 ProgramParts hmiProgramPages() {
@@ -91,6 +82,5 @@ ProgramParts hmiProgramPages() {
     parts.makePageControllers = makePageControllers;
     parts.registerCommands = registerCommands;
     parts.registerPageCallbacks = registerPageCallbacks;
-    parts.defaultCommands = defaultCommands;
     return parts;
 }

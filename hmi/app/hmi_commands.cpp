@@ -7,15 +7,6 @@
 #include "app/program_session.h"
 #include "library/library.h"
 
-HmiCommands& hmiCommands() {
-    static HmiCommands commands = hmiProgramParts().defaultCommands();
-    return commands;
-}
-
-void hmiRestoreCommands() {
-    hmiCommands() = hmiProgramParts().defaultCommands();
-}
-
 bool hmiStartValidCommand(int menuItem, int event) {
     return commandStarts(menuItem, event) && session().pages.configuration->cfgDataValid() == 1;
 }

@@ -5,8 +5,6 @@
 
 #include "app/page_controllers.h"
 
-struct HmiCommands;  // app/hmi_commands.h, which includes much of the frame
-
 struct ProgramParts {
     // The controllers of the four pages, for the session of each pass.
     PageControllers (*makePageControllers)() = nullptr;
@@ -15,9 +13,6 @@ struct ProgramParts {
     void (*registerCommands)() = nullptr;
     // Registers the callbacks the pages' panels bind by name.
     void (*registerPageCallbacks)() = nullptr;
-    // The work behind the commands that hmiCommands() starts with and hmiRestoreCommands()
-    // puts back.
-    HmiCommands (*defaultCommands)() = nullptr;
 };
 
 // Installs the parts; main does it once, before anything of the frame runs (tests alike).

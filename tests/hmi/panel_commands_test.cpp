@@ -66,9 +66,10 @@ class RecordedConfiguration final : public ConfigurationController {
     void assistDownload(int ask) override { assist(ask); }
 };
 
-// The work behind every page's commands as the program starts with it.
+// The work behind every page's commands as the program starts with it (the running pass's
+// protective-field page does its own).
 void restoreEveryPagesWork() {
-    hmiRestoreCommands();
+    protectPeer().work = {};
     restoreConfigurationWork();
     restoreDiagnosisWork();
     restoreMeasureWork();
@@ -102,7 +103,7 @@ class PanelCommandsTest : public MainPanelTest {
         cw.fetchConfig = recorder("fetch");
         cw.transferConfig = [this](int check) { record("transfer" + std::to_string(check)); };
         cw.transferPA = recorder("transferPA");
-        HmiCommands& c = hmiCommands();
+        ProtectController::Work& c = protectPeer().work;
         hmiLibrary().configuration.setStandardConfig = answering("standardConfig");
         c.loadAreaFromFile = answering("loadArea");
         c.storeAreaToFile = answering("storeArea");
@@ -976,7 +977,7 @@ TEST_F(PanelCommandsTest, UpperCaseBShowsTheBackgroundPictureBesideTheProgram) {
 TEST_F(PanelCommandsTest, EscapeReachesTheEndOfTheDefinitionAndDropsTheDragPanRequest) {
     grantAll();
     endStartPhase();
-    hmiCommands().escapeDefinition = recorder("escape");
+    protectPeer().work.escapeDefinition = recorder("escape");
     pressKey(UI_KEY_F1);
     pressKey(UI_KEY_ESC);
     EXPECT_EQ(0, session().slide_graph_active);

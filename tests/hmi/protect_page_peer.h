@@ -26,7 +26,8 @@ struct ProtectPageTestPeer {
           last_polygon_point(p.last_polygon_point),
           refcont_plot_handles(p.refcont_plot_handles),
           refcont_memory(p.refcont_memory),
-          panelPaSelect(p.panelPaSelect) {}
+          panelPaSelect(p.panelPaSelect),
+          work(p.work_) {}
 
     ProtectController& page;
     decltype(ProtectController::ProtectedAreaStruct)& ProtectedAreaStruct;
@@ -48,6 +49,7 @@ struct ProtectPageTestPeer {
     decltype(ProtectController::refcont_plot_handles)& refcont_plot_handles;
     decltype(ProtectController::refcont_memory)& refcont_memory;
     int& panelPaSelect;
+    ProtectController::Work& work;
 };
 
 // The page the composition root made for the running pass.

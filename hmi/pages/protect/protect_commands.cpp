@@ -232,15 +232,13 @@ std::span<const CommandRow> ProtectController::commandRows() {
 
 int ProtectController::OpenPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_FILE_OPEN_PA, event))
-        workOf(hmiCommands().loadAreaFromFile, *this,
-               &ProtectController::funcLoadProtectedAreaFromFile);
+        workOf(work_.loadAreaFromFile, *this, &ProtectController::funcLoadProtectedAreaFromFile);
     return 0;
 }
 
 int ProtectController::SavePaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_PA, event))
-        workOf(hmiCommands().storeAreaToFile, *this,
-               &ProtectController::funcStoreProtectedAreaToFile);
+        workOf(work_.storeAreaToFile, *this, &ProtectController::funcStoreProtectedAreaToFile);
     return 0;
 }
 
@@ -290,8 +288,7 @@ int ProtectController::ChangedAreaCallback(int, int, int event, void*, int, int)
 
 int ProtectController::PointsDefPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
-        workOf(hmiCommands().defineContourDialog, *this,
-               &ProtectController::funcCallDefineContourDialog);
+        workOf(work_.defineContourDialog, *this, &ProtectController::funcCallDefineContourDialog);
     return 0;
 }
 
@@ -321,19 +318,19 @@ int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) 
 
 int ProtectController::CutPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event))
-        workOf(hmiCommands().cutContourDialog, *this, &ProtectController::funcCallCutContourDialog);
+        workOf(work_.cutContourDialog, *this, &ProtectController::funcCallCutContourDialog);
     return 0;
 }
 
 int ProtectController::DeletePaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_DELETE, event))
-        workOf(hmiCommands().deleteContour, *this, &ProtectController::funcDeleteContour);
+        workOf(work_.deleteContour, *this, &ProtectController::funcDeleteContour);
     return 0;
 }
 
 int ProtectController::PrintPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_PRINTPA, event))
-        workOf(hmiCommands().printAreaDialog, *this, &ProtectController::funcShowPrintPADialog);
+        workOf(work_.printAreaDialog, *this, &ProtectController::funcShowPrintPADialog);
     return 0;
 }
 

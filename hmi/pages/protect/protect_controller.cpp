@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/hmi_commands.h"
 #include "app/program_session.h"
 #include "library/library.h"
 
@@ -55,7 +54,7 @@ void ProtectController::stopTeachIn() {
 }
 void ProtectController::escapeDefinition() {
     // The entry a test put into the seam, else the page's own.
-    if (const auto& replaced = hmiCommands().escapeDefinition)
+    if (const auto& replaced = work_.escapeDefinition)
         replaced();
     else
         funcEscapeDefineMode();

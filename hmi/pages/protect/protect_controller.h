@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "app/command_table.h"
@@ -243,8 +244,23 @@ class ProtectController : public ProtectPage {
     // The print preview of the protective fields, opened on the active field.
     int funcShowPrintPADialog();
 
+    // The work the page's file and dialog commands and its Esc start once their checks passed:
+    // the seam through which tests run the commands without that work. An empty entry (all
+    // start empty) is the page's own function.
+    struct Work {
+        std::function<int()> loadAreaFromFile;
+        std::function<int()> storeAreaToFile;
+        std::function<int()> defineContourDialog;
+        std::function<int()> cutContourDialog;
+        std::function<int()> deleteContour;
+        std::function<int()> printAreaDialog;
+        std::function<void()> escapeDefinition;
+    };
+
   private:
     friend struct ProtectPageTestPeer;
+
+    Work work_;
 
     // def_pa.cpp
     bool activePsf();
