@@ -91,10 +91,15 @@ TEST_F(TransferEmulatorTest, ATabClickedWhileTheStatusIsReadAfterTheLoginIsShown
     hmiHooks().mainPanelShown = [&] {
         measure = session().handleMeasure;
         configuration = session().handleConfig;
-        EXPECT_TRUE(waitFor([&] {
-            return script.shown.size() == 3 && QApplication::activeModalWidget() == nullptr &&
-                   uiGetLongCallDepth() == 0 && hmiActiveTabPage() == session().handleConfig;
-        }));
+        // The log-in and the status reading alone take about 33 s on the paced line (40 ms after
+        // each byte sent, eleven reads): the usual deadline would end the program in the middle
+        // of the reading whenever the wait looks between two of its steps.
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return script.shown.size() == 3 && QApplication::activeModalWidget() == nullptr &&
+                       uiGetLongCallDepth() == 0 && hmiActiveTabPage() == session().handleConfig;
+            },
+            4 * vq4test::kWaitMs));
         pageAfter = hmiActiveTabPage();
         uiPostToGui([] { uiQuitUserInterface(0); });
     };
