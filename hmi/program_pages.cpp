@@ -11,8 +11,6 @@
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
 #include "pages/configuration/vq_config.h"
-#include "pages/diagnosis/diagnosis.h"
-#include "pages/diagnosis/diagnosis_commands.h"
 #include "pages/diagnosis/diagnosis_controller.h"
 #include "pages/measure/measure_commands.h"
 #include "pages/measure/measure_controller.h"
@@ -22,25 +20,49 @@
 
 namespace {
 
-// The protective-field page of a pass, the main graph's callback registered on it for as long as
-// it lives: a pass inside another gives the outer page its callback back when it ends. Before
-// the run time is up, registerPageCallbacks registers it for the pass.
+// A callback bound by name that runs on a page of the pass for as long as the page lives: a pass
+// inside another gives the outer page its callback back when it ends. Before the run time is up,
+// registerPageCallbacks registers it for the pass.
+class PassCallback {
+  public:
+    PassCallback(const char* name, UiCallbackFn function, void* page)
+        : name_(name), function_(function), before_(uiCallbackDataOf(name, nullptr)) {
+        registered_ = uiRegisterCallback(name, function, page) == UI_OK;
+    }
+    ~PassCallback() {
+        if (registered_) uiRegisterCallback(name_, function_, before_);
+    }
+    PassCallback(const PassCallback&) = delete;
+    PassCallback& operator=(const PassCallback&) = delete;
+
+  private:
+    const char* name_;
+    UiCallbackFn function_;
+    void* before_ = nullptr;
+    bool registered_ = false;
+};
+
+// The protective-field page of a pass with the main graph's callback.
 class PassProtectPage final : public ProtectController {
   public:
     explicit PassProtectPage(ConfigurationPage& configuration)
-        : ProtectController(configuration), before_(uiCallbackDataOf("GraphCallback", nullptr)) {
-        registered_ = uiRegisterCallback("GraphCallback", GraphCallbackOf,
-                                         static_cast<ProtectPage*>(this)) == UI_OK;
-    }
-    ~PassProtectPage() override {
-        if (registered_) uiRegisterCallback("GraphCallback", GraphCallbackOf, before_);
-    }
-    PassProtectPage(const PassProtectPage&) = delete;
-    PassProtectPage& operator=(const PassProtectPage&) = delete;
+        : ProtectController(configuration),
+          graph_("GraphCallback", GraphCallbackOf, static_cast<ProtectPage*>(this)) {}
 
   private:
-    void* before_ = nullptr;
-    bool registered_ = false;
+    PassCallback graph_;
+};
+
+// The diagnosis page of a pass with the diagnosis values' callback.
+class PassDiagnosisPage final : public DiagnosisController {
+  public:
+    explicit PassDiagnosisPage(ConfigurationPage& configuration)
+        : DiagnosisController(configuration),
+          values_("DiagnosisLoadCallback", DiagnosisLoadCallbackOf,
+                  static_cast<DiagnosisPage*>(this)) {}
+
+  private:
+    PassCallback values_;
 };
 
 PageControllers makePageControllers() {
@@ -48,7 +70,7 @@ PageControllers makePageControllers() {
     pages.measure = makeMeasureController();
     pages.configuration = makeConfigurationController();
     pages.protect = std::make_unique<PassProtectPage>(*pages.configuration);
-    pages.diagnosis = makeDiagnosisController();
+    pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);
     return pages;
 }
 
@@ -58,7 +80,7 @@ void registerCommands() {
     cmdRegisterRows(configurationCommandRows());
     // The page binds these to itself for its pass.
     cmdRegisterRows(ProtectController::commandRows());
-    cmdRegisterRows(diagnosisCommandRows());
+    cmdRegisterRows(DiagnosisController::commandRows());
 }
 
 void registerPageCallbacks() {
@@ -66,11 +88,13 @@ void registerPageCallbacks() {
     ProgramSession* pass = ProgramSession::current();
     uiRegisterCallback("GraphCallback", ProtectController::GraphCallbackOf,
                        pass != nullptr ? pass->pages.protect.get() : nullptr);
+    // The diagnosis values, bound by name, run on the pass's diagnosis page.
+    uiRegisterCallback("DiagnosisLoadCallback", DiagnosisController::DiagnosisLoadCallbackOf,
+                       pass != nullptr ? pass->pages.diagnosis.get() : nullptr);
     static const UiCallbackEntry kEntries[] = {
         {"TimerCallback", TimerCallback},
         {"MeasureTimerCallback", MeasureTimerCallback},
         {"GraphTimerCallback", GraphTimerCallback},
-        {"DiagnosisLoadCallback", DiagnosisLoadCallback},
     };
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
 }

@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/authority.h"
+#include "app/command_table.h"
+#include "app/hmi_main_uir.h"
+#include "app/hmi_panel_util.h"
+#include "app/program_session.h"
+#include "diagnosis_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/diagnosis/diagnosis.h"
 
 using namespace hmitest;
 
@@ -73,9 +78,10 @@ class DiagnosisCommandsTest : public MainPanelTest {
 TEST_F(DiagnosisCommandsTest, WithoutAScannerOnlyTheSplittingOfAServiceFileRuns) {
     connected = 0;
     for (auto command :
-         {funcShowDiagnosisValues, funcShowErrorList, funcStoreCoDiCollectionToFile}) {
+         {&DiagnosisController::funcShowDiagnosisValues, &DiagnosisController::funcShowErrorList,
+          &DiagnosisController::funcStoreCoDiCollectionToFile}) {
         shown.clear();
-        command();
+        (diagnosisPage().*command)();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, MessageText("MSG_WNG_VQ_NOT_CONNECT"));
     }
@@ -83,7 +89,7 @@ TEST_F(DiagnosisCommandsTest, WithoutAScannerOnlyTheSplittingOfAServiceFileRuns)
     EXPECT_TRUE(asked.empty());
     shown.clear();
     chosen = "/srv/service/old.vqs";
-    funcDivideCoDiCollectionFile();
+    diagnosisPage().funcDivideCoDiCollectionFile();
     EXPECT_EQ(calls, std::vector<std::string>{"divide /srv/service/old.vqs"});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, MessageText("MSG_OK_DIVIDE_SERVICE_DATA"));
@@ -91,22 +97,24 @@ TEST_F(DiagnosisCommandsTest, WithoutAScannerOnlyTheSplittingOfAServiceFileRuns)
 
 TEST_F(DiagnosisCommandsTest, TheScannerDialogsOpenAndADialogThatCannotBeCreatedIsReported) {
     connected = 1;
-    funcShowDiagnosisValues();
-    funcShowErrorList();
+    diagnosisPage().funcShowDiagnosisValues();
+    diagnosisPage().funcShowErrorList();
     EXPECT_EQ(calls, (std::vector<std::string>{"init values", "call values", "done values",
                                                "init errors", "call errors", "done errors"}));
     EXPECT_TRUE(shown.empty());
 
+    using Command = void (DiagnosisController::*)();
     struct Case {
-        void (*command)();
+        Command command;
         std::function<int()>* init;
         const char* message;
     };
     ProgramLibrary& lib = hmiLibrary();
-    for (const Case& c : {Case{funcShowDiagnosisValues, &lib.dialogs.initDiagnosisDialog,
-                               "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG"},
-                          Case{funcShowErrorList, &lib.dialogs.initErrorListDialog,
-                               "MSG_ERROR_OPEN_ERRORLIST_DIALOG"}}) {
+    for (const Case& c :
+         {Case{&DiagnosisController::funcShowDiagnosisValues, &lib.dialogs.initDiagnosisDialog,
+               "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG"},
+          Case{&DiagnosisController::funcShowErrorList, &lib.dialogs.initErrorListDialog,
+               "MSG_ERROR_OPEN_ERRORLIST_DIALOG"}}) {
         SCOPED_TRACE(c.message);
         calls.clear();
         shown.clear();
@@ -114,7 +122,7 @@ TEST_F(DiagnosisCommandsTest, TheScannerDialogsOpenAndADialogThatCannotBeCreated
             calls.push_back("init");
             return -2;
         };
-        c.command();
+        (diagnosisPage().*c.command)();
         // Reported once, neither shown nor closed.
         EXPECT_EQ(calls, std::vector<std::string>{"init"});
         ASSERT_EQ(shown.size(), 1u);
@@ -127,7 +135,7 @@ TEST_F(DiagnosisCommandsTest, TheServiceFileFolderIsRememberedAndACancelChangesN
     ASSERT_EQ(pcCfgWriteStrParameter("LAST_SERVICE_PATH", "/srv/before/"), 0);
     struct Step {
         const char* name;
-        void (*command)();
+        void (DiagnosisController::*command)();
         std::string chosen;
         int result;
         const char* startsIn;   // the folder the file dialog was given
@@ -135,16 +143,16 @@ TEST_F(DiagnosisCommandsTest, TheServiceFileFolderIsRememberedAndACancelChangesN
         const char* message;    // nullptr: none
         const char* call;       // the library call made, nullptr: none
     };
+    constexpr auto kStore = &DiagnosisController::funcStoreCoDiCollectionToFile;
+    constexpr auto kDivide = &DiagnosisController::funcDivideCoDiCollectionFile;
     const Step steps[] = {
-        {"cancelled save", funcStoreCoDiCollectionToFile, "", 0, "/srv/before/", "/srv/before/",
-         nullptr, nullptr},
-        {"written", funcStoreCoDiCollectionToFile, "/srv/a/unit1.vqs", 0, "/srv/before/", "/srv/a/",
+        {"cancelled save", kStore, "", 0, "/srv/before/", "/srv/before/", nullptr, nullptr},
+        {"written", kStore, "/srv/a/unit1.vqs", 0, "/srv/before/", "/srv/a/",
          "MSG_OK_SAVE_SERVICE_DATA", "store /srv/a/unit1.vqs"},
-        {"not written, folder kept", funcStoreCoDiCollectionToFile, "/srv/b/unit2.vqs", -1,
-         "/srv/a/", "/srv/b/", "MSG_ERROR_SAVE_SERVICE_DATA", "store /srv/b/unit2.vqs"},
-        {"cancelled split", funcDivideCoDiCollectionFile, "", 0, "/srv/b/", "/srv/b/", nullptr,
-         nullptr},
-        {"not split", funcDivideCoDiCollectionFile, "/srv/c/unit3.vqs", -4, "/srv/b/", "/srv/c/",
+        {"not written, folder kept", kStore, "/srv/b/unit2.vqs", -1, "/srv/a/", "/srv/b/",
+         "MSG_ERROR_SAVE_SERVICE_DATA", "store /srv/b/unit2.vqs"},
+        {"cancelled split", kDivide, "", 0, "/srv/b/", "/srv/b/", nullptr, nullptr},
+        {"not split", kDivide, "/srv/c/unit3.vqs", -4, "/srv/b/", "/srv/c/",
          "MSG_ERROR_DIVIDE_SERVICE_DATA", "divide /srv/c/unit3.vqs"},
     };
     for (const Step& s : steps) {
@@ -154,7 +162,7 @@ TEST_F(DiagnosisCommandsTest, TheServiceFileFolderIsRememberedAndACancelChangesN
         shown.clear();
         chosen = s.chosen;
         serviceResult = s.result;
-        s.command();
+        (diagnosisPage().*s.command)();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].directory, s.startsIn);
         EXPECT_EQ(asked[0].extension, "servicefiles");
@@ -170,8 +178,43 @@ TEST_F(DiagnosisCommandsTest, TheServiceFileFolderIsRememberedAndACancelChangesN
     // A configuration that may not be written asks for no file.
     asked.clear();
     hmiLibrary().configuration.cfgValid = [] { return 0; };
-    funcStoreCoDiCollectionToFile();
+    diagnosisPage().funcStoreCoDiCollectionToFile();
     EXPECT_TRUE(asked.empty());
+}
+
+// The page's commands run on the diagnosis page of the pass: its menu items and keys are bound to
+// it, the diagnosis values bound by name carry it as their data, and a row run without its page
+// (past the table) does nothing.
+TEST_F(DiagnosisCommandsTest, TheCommandsRunOnTheDiagnosisPageOfThePass) {
+    const void* page = session().pages.diagnosis.get();
+    ASSERT_NE(nullptr, page);
+    for (int id : std::initializer_list<int>{
+             MENU_MAIN_DIAGNOSIS_ERROR_LIST, MENU_MAIN_DIAGNOSIS_STSINFO,
+             MENU_MAIN_DIAGNOSIS_SERVICE_CREA, MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL,
+             MENU_MAIN_DIAGNOSIS_RESET_VQ, CMD_KEY_DIAGNOSIS_VALUES, CMD_KEY_DIVIDE_SERVICE_FILE}) {
+        SCOPED_TRACE(id);
+        const CommandRow* row = cmdFind(id);
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(page, cmdOwnerOf(*row));
+    }
+    EXPECT_EQ(page, uiCallbackDataOf("DiagnosisLoadCallback", nullptr));
+
+    connected = 1;
+    grantAll();
+    endStartPhase();
+    uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleDiagnosis, 1);
+    ASSERT_EQ(session().handleDiagnosis, hmiActiveTabPage());
+    const CommandRow* errors = cmdFind(MENU_MAIN_DIAGNOSIS_ERROR_LIST);
+    ASSERT_NE(nullptr, errors);
+    errors->handler(session().panelMain, errors->id, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_TRUE(calls.empty()) << "a row without its page ran";
+    errors->handler(session().panelMain, errors->id, UI_EVENT_COMMIT, cmdOwnerOf(*errors), 0, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"init errors", "call errors", "done errors"}));
+    calls.clear();
+    uiFindCallback("DiagnosisLoadCallback")(session().panelMain, 0, UI_EVENT_COMMIT,
+                                            uiCallbackDataOf("DiagnosisLoadCallback", nullptr), 0,
+                                            0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"init values", "call values", "done values"}));
 }
 
 }  // namespace

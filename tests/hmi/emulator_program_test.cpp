@@ -26,9 +26,9 @@
 #include "app/graph_view.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "diagnosis_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/diagnosis/diagnosis_commands.h"
 #include "pages/measure/measure_state.h"
 #include "plot/plot_widget.h"
 #include "protect_page_peer.h"
@@ -267,7 +267,8 @@ TEST_F(EmulatorProgramTest, TheStatusInformationListsTheScannerAtTheConnectionAn
         if (!windows->boxes.empty()) return;
         // The command of the diagnosis sheet.
         funcSetMenu(session().handleDiagnosis);
-        StatusInfoLoadCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+        diagnosisPage().StatusInfoLoadCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0,
+                                               0);
         waitFor([&] { return windows->status.size() >= 2 || !windows->boxes.empty(); }, 90000);
     });
     EXPECT_EQ(0, rc);
@@ -304,7 +305,8 @@ TEST_F(EmulatorProgramTest, TheSuperPasswordCodeAndTheCalibrationWindowAnswerOnT
              {std::pair<int, const char*>{2, "MAINT2"}, std::pair<int, const char*>{3, "CUST03"}}) {
             levels.push_back(
                 uiRunLongCall([&] { return athSetNewAuthorityLevel(level, password); }));
-            WindowEqualizeCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+            diagnosisPage().WindowEqualizeCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr,
+                                                   0, 0);
         }
     });
     EXPECT_EQ(0, rc);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/authority.h"
+#include "diagnosis_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/library.h"
-#include "pages/diagnosis/diagnosis_commands.h"
 
 using namespace hmitest;
 
@@ -72,7 +72,8 @@ TEST_F(LibraryFakeTest, TheServiceFileCommandRunsOnTheFakeLibraryAlone) {
     hmiLibrary() = fake;
 
     shown.clear();
-    ServiceFileCreateCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    diagnosisPage().ServiceFileCreateCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0,
+                                              0);
 
     EXPECT_EQ(calls,
               (std::vector<std::string>{"right CREATE_SERVICE_FILE", "valid?",
@@ -89,7 +90,8 @@ TEST_F(LibraryFakeTest, TheServiceFileCommandRunsOnTheFakeLibraryAlone) {
     };
     calls.clear();
     shown.clear();
-    ServiceFileCreateCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0, 0);
+    diagnosisPage().ServiceFileCreateCallback(session().panelMain, 0, UI_EVENT_COMMIT, nullptr, 0,
+                                              0);
     EXPECT_EQ(calls, std::vector<std::string>{"right CREATE_SERVICE_FILE"});
     EXPECT_TRUE(shown.empty());
 }

@@ -28,11 +28,11 @@
 #include "app/hmi_panel_util.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
+#include "diagnosis_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
-#include "pages/diagnosis/diagnosis_commands.h"
 #include "pages/measure/measure_commands.h"
 #include "plot/plot_widget.h"
 #include "protect_page_peer.h"
@@ -71,7 +71,7 @@ class RecordedConfiguration final : public ConfigurationController {
 void restoreEveryPagesWork() {
     protectPeer().work = {};
     restoreConfigurationWork();
-    restoreDiagnosisWork();
+    diagnosisPeer().work = {};
     restoreMeasureWork();
 }
 
@@ -134,7 +134,7 @@ class PanelCommandsTest : public MainPanelTest {
             return result;
         };
         hmiLibrary().link.teachInStop = answering("teachInStop");
-        DiagnosisWork& dw = diagnosisWork();
+        auto& dw = diagnosisPeer().work;
         dw.showDiagnosisValues = recorder("diagnosisValues");
         dw.showErrorList = recorder("errorList");
         dw.storeServiceFile = recorder("serviceFile");

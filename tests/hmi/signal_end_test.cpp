@@ -30,12 +30,12 @@
 
 #include "app/hmi_chain.h"
 #include "app/hmi_main.h"
+#include "diagnosis_page_peer.h"
 #include "emulator/scanner_emulator.h"
 #include "foundation/vq4_message_ids.h"
 #include "hmi_test_support.h"
 #include "library/dialogs.h"
 #include "library/dll_exports.h"
-#include "pages/diagnosis/diagnosis_commands.h"
 
 using namespace hmitest;
 
@@ -668,7 +668,7 @@ TEST_P(EndDuringExchangeTest, NoRequestBeginsAfterTheEndAndNothingIsLoggedAsAFau
                 serviceValuesBegun_ = true;
                 return real(file);
             };
-            diagnosisWork().storeServiceFile();
+            diagnosisPage().funcStoreCoDiCollectionToFile();
         });
     };
     char name[] = "hmi_tests";

@@ -1,6 +1,4 @@
-// Diagnosis commands.
-
-#include "pages/diagnosis/diagnosis.h"
+// The work of the diagnosis page's commands.
 
 #include <cstring>
 
@@ -12,6 +10,7 @@
 #include "app/hmi_seams.h"
 #include "app/program_session.h"
 #include "library/library.h"
+#include "pages/diagnosis/diagnosis_controller.h"
 #include "ui/ui_long_call.h"
 
 namespace {
@@ -52,33 +51,25 @@ void ShowScannerDialog(const std::function<int()>& init, const std::function<int
 
 }  // namespace
 
-int initDiagnosisDll() {
-    return hmiLibrary().diagnosis.init();
-}
-
-int doneDiagnosisDll() {
-    return hmiLibrary().diagnosis.done();
-}
-
-void funcShowDiagnosisValues() {
+void DiagnosisController::funcShowDiagnosisValues() {
     const ProgramLibrary& lib = hmiLibrary();
     ShowScannerDialog(lib.dialogs.initDiagnosisDialog, lib.dialogs.callDiagnosisDialog,
                       lib.dialogs.doneDiagnosisDialog, "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG");
 }
 
-void funcShowErrorList() {
+void DiagnosisController::funcShowErrorList() {
     const ProgramLibrary& lib = hmiLibrary();
     ShowScannerDialog(lib.dialogs.initErrorListDialog, lib.dialogs.callErrorListDialog,
                       lib.dialogs.doneErrorListDialog, "MSG_ERROR_OPEN_ERRORLIST_DIALOG");
 }
 
-void funcStoreCoDiCollectionToFile() {
+void DiagnosisController::funcStoreCoDiCollectionToFile() {
     const ProgramLibrary& lib = hmiLibrary();
     if (hmiLibrary().link.isConnect() == 0) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
-    if (!session().pages.configuration->cfgDataValid()) return;
+    if (!configuration->cfgDataValid()) return;
     const std::string file =
         lib.dialogs.saveFileDialog("file_save_title", "servicefiles", LastServicePath().c_str());
     if (file.empty()) return;
@@ -87,7 +78,7 @@ void funcStoreCoDiCollectionToFile() {
     funcCallMessagePopup(result >= 0 ? "MSG_OK_SAVE_SERVICE_DATA" : "MSG_ERROR_SAVE_SERVICE_DATA");
 }
 
-void funcDivideCoDiCollectionFile() {
+void DiagnosisController::funcDivideCoDiCollectionFile() {
     const ProgramLibrary& lib = hmiLibrary();
     const std::string file =
         lib.dialogs.openFileDialog("file_open_title", "servicefiles", LastServicePath().c_str());

@@ -1,26 +1,15 @@
 // The diagnosis page's commands: the diagnosis menu and the function keys of the page.
 
-#include "pages/diagnosis/diagnosis_commands.h"
-
 #include "app/authority.h"
 #include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_seams.h"
 #include "library/library.h"
-#include "pages/diagnosis/diagnosis.h"
+#include "pages/diagnosis/diagnosis_controller.h"
 #include "ui/ui.h"
 
 namespace {
-
-DiagnosisWork defaultWork() {
-    DiagnosisWork w;
-    w.showDiagnosisValues = [] { funcShowDiagnosisValues(); };
-    w.showErrorList = [] { funcShowErrorList(); };
-    w.storeServiceFile = [] { funcStoreCoDiCollectionToFile(); };
-    w.divideServiceFile = [] { funcDivideCoDiCollectionFile(); };
-    return w;
-}
 
 // Dimmed on the basic menu; the action on this page.
 constexpr CmdRights onThisPage(const char* action) {
@@ -29,14 +18,14 @@ constexpr CmdRights onThisPage(const char* action) {
 
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
 
-int DiagnosisValuesKey(int, int, int, void*, int, int) {
-    diagnosisWork().showDiagnosisValues();
-    return 0;
-}
-
-int DivideServiceFileKey(int, int, int, void*, int, int) {
-    diagnosisWork().divideServiceFile();
-    return 0;
+// A row's handler as the table calls it: the page the rows were bound to is the callback data.
+// Without it (a row run past the table) nothing happens.
+template <int (DiagnosisController::*handler)(int, int, int, void*, int, int)>
+int onPage(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    auto* page = static_cast<DiagnosisController*>(callbackData);
+    return page != nullptr
+               ? (page->*handler)(panel, control, event, callbackData, eventData1, eventData2)
+               : 0;
 }
 
 // The rows keep one command to a few lines.
@@ -47,60 +36,81 @@ const CommandRow kRows[] = {
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 21, .icon = "icons/holen-fehler.ico",
               .loadName = "IMAGE_LOAD_ERRORLIST"},
-     .handler = ErrorListLoadCallback},
+     .handler = onPage<&DiagnosisController::ErrorListLoadCallback>},
     {.id = MENU_MAIN_DIAGNOSIS_STSINFO, .text = "MENU_MAIN_DIAGNOSIS_STSINFO",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 2, .rights = onThisPage("GET_VQ_STATUS_INFO"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 20, .icon = "icons/holen-stsinfo.ico",
               .loadName = "IMAGE_LOAD_STSINFO"},
-     .handler = StatusInfoLoadCallback},
+     .handler = onPage<&DiagnosisController::StatusInfoLoadCallback>},
     {.id = MENU_MAIN_DIAGNOSIS_SERVICE_CREA, .text = "MENU_MAIN_DIAGNOSIS_SERVICE_CREA",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 3, .rights = onThisPage("CREATE_SERVICE_FILE"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 22, .icon = "icons/erzeuge-service-datei.ico",
               .loadName = "IMAGE_CREATE_SERVICE"},
-     .handler = ServiceFileCreateCallback},
+     .handler = onPage<&DiagnosisController::ServiceFileCreateCallback>},
     {.id = MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, .text = "MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 4, .rights = onThisPage("INIT_WINDOW_MONITORING"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 23, .icon = "icons/editieren-fenster.ico",
               .loadName = "IMAGE_WINDOW_EQUALIZE"},
-     .handler = WindowEqualizeCallback},
+     .handler = onPage<&DiagnosisController::WindowEqualizeCallback>},
     {.id = MENU_MAIN_DIAGNOSIS_RESET_VQ, .text = "MENU_MAIN_DIAGNOSIS_RESET_VQ",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 5, .rights = onThisPage("RESET_VAQUOLEX"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 24, .icon = "icons/reset-vq.ico",
               .loadName = "IMAGE_RESET_VQ"},
-     .handler = ResetVQ},
+     .handler = onPage<&DiagnosisController::ResetVQ>},
 
     // F6 shows the diagnosis values from level 4 on, F7 divides a service file; both only on
     // this page, elsewhere a beep.
     {.id = CMD_KEY_DIAGNOSIS_VALUES, .place = CmdPlace::Key, .order = 1, .key = UI_KEY_F1 + 5,
      .rights = {.basic = cmdDimmed(), .diagnosis = {CmdRule::Level, nullptr, 4}},
-     .handler = DiagnosisValuesKey},
+     .handler = onPage<&DiagnosisController::DiagnosisValuesKey>},
     {.id = CMD_KEY_DIVIDE_SERVICE_FILE, .place = CmdPlace::Key, .order = 1,
      .key = UI_KEY_F1 + 6, .rights = onThisPage("DIVIDE_SERVICE_FILE"),
-     .handler = DivideServiceFileKey},
+     .handler = onPage<&DiagnosisController::DivideServiceFileKey>},
 };
 // clang-format on
 
 }  // namespace
 
-std::span<const CommandRow> diagnosisCommandRows() {
+std::span<const CommandRow> DiagnosisController::commandRows() {
     return kRows;
 }
 
-int DiagnosisLoadCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(0, event)) diagnosisWork().showDiagnosisValues();
+int DiagnosisController::DiagnosisValuesKey(int, int, int, void*, int, int) {
+    run(work_.showDiagnosisValues, &DiagnosisController::funcShowDiagnosisValues);
     return 0;
 }
 
-int ErrorListLoadCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_DIAGNOSIS_ERROR_LIST, event)) diagnosisWork().showErrorList();
+int DiagnosisController::DivideServiceFileKey(int, int, int, void*, int, int) {
+    run(work_.divideServiceFile, &DiagnosisController::funcDivideCoDiCollectionFile);
     return 0;
 }
 
-int StatusInfoLoadCallback(int, int, int event, void*, int, int) {
+int DiagnosisController::DiagnosisLoadCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(0, event))
+        run(work_.showDiagnosisValues, &DiagnosisController::funcShowDiagnosisValues);
+    return 0;
+}
+
+int DiagnosisController::DiagnosisLoadCallbackOf(int panel, int control, int event,
+                                                 void* callbackData, int eventData1,
+                                                 int eventData2) {
+    auto* page = static_cast<DiagnosisController*>(static_cast<DiagnosisPage*>(callbackData));
+    return page != nullptr ? page->DiagnosisLoadCallback(panel, control, event, callbackData,
+                                                         eventData1, eventData2)
+                           : 0;
+}
+
+int DiagnosisController::ErrorListLoadCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(MENU_MAIN_DIAGNOSIS_ERROR_LIST, event))
+        run(work_.showErrorList, &DiagnosisController::funcShowErrorList);
+    return 0;
+}
+
+int DiagnosisController::StatusInfoLoadCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_DIAGNOSIS_STSINFO, event) || !hmiConnectedOrWarn()) return 0;
     // The distances it reads are the cyclic processing's business, not this window's.
     unsigned short minSF = 0;
@@ -109,30 +119,22 @@ int StatusInfoLoadCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int ServiceFileCreateCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_DIAGNOSIS_SERVICE_CREA, event)) diagnosisWork().storeServiceFile();
+int DiagnosisController::ServiceFileCreateCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(MENU_MAIN_DIAGNOSIS_SERVICE_CREA, event))
+        run(work_.storeServiceFile, &DiagnosisController::funcStoreCoDiCollectionToFile);
     return 0;
 }
 
-int WindowEqualizeCallback(int, int, int event, void*, int, int) {
+int DiagnosisController::WindowEqualizeCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, event) || !hmiConnectedOrWarn()) return 0;
     if (hmiLibrary().diagnosis.windowCheckAdjustment() < 0)
         funcCallMessagePopup("MSG_ERROR_WHILE_WINCHECK_ADJUSTMENT");
     return 0;
 }
 
-int ResetVQ(int, int, int event, void*, int, int) {
+int DiagnosisController::ResetVQ(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_DIAGNOSIS_RESET_VQ, event) || !hmiConnectedOrWarn()) return 0;
     if (uiRunLongCall([] { return hmiLibrary().diagnosis.resetScanner(); }) < 0)
         funcCallMessagePopup("MSG_ERROR_WHILE_RESET_VQ");
     return 0;
-}
-
-DiagnosisWork& diagnosisWork() {
-    static DiagnosisWork work = defaultWork();
-    return work;
-}
-
-void restoreDiagnosisWork() {
-    diagnosisWork() = defaultWork();
 }

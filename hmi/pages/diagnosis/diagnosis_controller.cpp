@@ -1,17 +1,29 @@
 #include "pages/diagnosis/diagnosis_controller.h"
 
-#include "pages/diagnosis/diagnosis.h"
+#include "app/program_session.h"
+#include "library/library.h"
 
-namespace {
+DiagnosisController::DiagnosisController(ConfigurationPage& configuration)
+    : configuration(&configuration) {
+    cmdBindRows(commandRows(), this);
+}
 
-class DiagnosisController final : public DiagnosisPage {
-  public:
-    int initDll() override { return initDiagnosisDll(); }
-    int doneDll() override { return doneDiagnosisDll(); }
-};
+DiagnosisController::~DiagnosisController() {
+    cmdUnbindRows(commandRows(), this);
+}
 
-}  // namespace
+int DiagnosisController::initDll() {
+    return hmiLibrary().diagnosis.init();
+}
 
-std::unique_ptr<DiagnosisPage> makeDiagnosisController() {
-    return std::make_unique<DiagnosisController>();
+int DiagnosisController::doneDll() {
+    return hmiLibrary().diagnosis.done();
+}
+
+void DiagnosisController::run(const std::function<void()>& replaced,
+                              void (DiagnosisController::*own)()) {
+    if (replaced)
+        replaced();
+    else
+        (this->*own)();
 }
