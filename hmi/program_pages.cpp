@@ -4,6 +4,8 @@
 
 #include "program_pages.h"
 
+#include <iterator>
+
 #include "app/app_commands.h"
 #include "app/command_table.h"
 #include "app/page_controllers.h"
@@ -14,13 +16,43 @@
 #include "pages/diagnosis/diagnosis.h"
 #include "pages/diagnosis/diagnosis_commands.h"
 #include "pages/diagnosis/diagnosis_controller.h"
-#include "pages/measure/measure_commands.h"
 #include "pages/measure/measure_controller.h"
-#include "pages/measure/measure_display.h"
 #include "pages/protect/protect_controller.h"
 #include "ui/ui.h"
 
 namespace {
+
+// The main panel's timers, whose callbacks run on the measure page of the pass, their data.
+const UiCallbackEntry kMeasureTimers[] = {
+    {"TimerCallback", MeasureController::TimerCallbackOf},
+    {"MeasureTimerCallback", MeasureController::MeasureTimerCallbackOf},
+    {"GraphTimerCallback", MeasureController::GraphTimerCallbackOf},
+};
+constexpr int kMeasureTimerCount = static_cast<int>(std::size(kMeasureTimers));
+
+// The measure page of a pass, the timers' callbacks registered on it for as long as it lives, as
+// the protective-field page below has the graph's: a pass inside another gives them back.
+class PassMeasurePage final : public MeasureController {
+  public:
+    PassMeasurePage() {
+        for (int i = 0; i < kMeasureTimerCount; ++i) {
+            before_[i] = uiCallbackDataOf(kMeasureTimers[i].name, nullptr);
+            registered_[i] = uiRegisterCallback(kMeasureTimers[i].name, kMeasureTimers[i].function,
+                                                static_cast<MeasurePage*>(this)) == UI_OK;
+        }
+    }
+    ~PassMeasurePage() override {
+        for (int i = 0; i < kMeasureTimerCount; ++i)
+            if (registered_[i])
+                uiRegisterCallback(kMeasureTimers[i].name, kMeasureTimers[i].function, before_[i]);
+    }
+    PassMeasurePage(const PassMeasurePage&) = delete;
+    PassMeasurePage& operator=(const PassMeasurePage&) = delete;
+
+  private:
+    void* before_[kMeasureTimerCount] = {};
+    bool registered_[kMeasureTimerCount] = {};
+};
 
 // The protective-field page of a pass, the main graph's callback registered on it for as long as
 // it lives: a pass inside another gives the outer page its callback back when it ends. Before
@@ -45,7 +77,7 @@ class PassProtectPage final : public ProtectController {
 
 PageControllers makePageControllers() {
     PageControllers pages;
-    pages.measure = makeMeasureController();
+    pages.measure = std::make_unique<PassMeasurePage>();
     pages.configuration = makeConfigurationController();
     pages.protect = std::make_unique<PassProtectPage>(*pages.configuration);
     pages.diagnosis = makeDiagnosisController();
@@ -54,7 +86,8 @@ PageControllers makePageControllers() {
 
 void registerCommands() {
     cmdRegisterRows(appCommandRows());
-    cmdRegisterRows(measureCommandRows());
+    // The page binds these to itself for its pass.
+    cmdRegisterRows(MeasureController::commandRows());
     cmdRegisterRows(configurationCommandRows());
     // The page binds these to itself for its pass.
     cmdRegisterRows(ProtectController::commandRows());
@@ -66,10 +99,11 @@ void registerPageCallbacks() {
     ProgramSession* pass = ProgramSession::current();
     uiRegisterCallback("GraphCallback", ProtectController::GraphCallbackOf,
                        pass != nullptr ? pass->pages.protect.get() : nullptr);
+    // The timers' callbacks run on the measure page of the pass.
+    for (const UiCallbackEntry& timer : kMeasureTimers)
+        uiRegisterCallback(timer.name, timer.function,
+                           pass != nullptr ? pass->pages.measure.get() : nullptr);
     static const UiCallbackEntry kEntries[] = {
-        {"TimerCallback", TimerCallback},
-        {"MeasureTimerCallback", MeasureTimerCallback},
-        {"GraphTimerCallback", GraphTimerCallback},
         {"DiagnosisLoadCallback", DiagnosisLoadCallback},
     };
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));

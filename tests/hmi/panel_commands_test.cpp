@@ -30,10 +30,10 @@
 #include "app/load_toolbar.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "measure_page_peer.h"
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
 #include "pages/diagnosis/diagnosis_commands.h"
-#include "pages/measure/measure_commands.h"
 #include "plot/plot_widget.h"
 #include "protect_page_peer.h"
 
@@ -72,7 +72,7 @@ void restoreEveryPagesWork() {
     protectPeer().work = {};
     restoreConfigurationWork();
     restoreDiagnosisWork();
-    restoreMeasureWork();
+    measurePeer().work = {};
 }
 
 class PanelCommandsTest : public MainPanelTest {
@@ -146,7 +146,7 @@ class PanelCommandsTest : public MainPanelTest {
             record(std::string("saveFile ") + title + " " + extension);
             return savePath;
         };
-        measureWork().setBackground = [this](const char* path) {
+        measurePeer().work.setBackground = [this](const char* path) {
             record(std::string("background ") + path);
             return 0;
         };
