@@ -12,9 +12,7 @@
 #include "pages/configuration/configuration_controller.h"
 #include "pages/configuration/vq_config.h"
 #include "pages/diagnosis/diagnosis_controller.h"
-#include "pages/measure/measure_commands.h"
 #include "pages/measure/measure_controller.h"
-#include "pages/measure/measure_display.h"
 #include "pages/protect/protect_controller.h"
 #include "ui/ui.h"
 
@@ -42,6 +40,28 @@ class PassCallback {
     bool registered_ = false;
 };
 
+// The main panel's timers, whose callbacks run on the measure page of the pass, their data.
+const UiCallbackEntry kMeasureTimers[] = {
+    {"TimerCallback", MeasureController::TimerCallbackOf},
+    {"MeasureTimerCallback", MeasureController::MeasureTimerCallbackOf},
+    {"GraphTimerCallback", MeasureController::GraphTimerCallbackOf},
+};
+
+// The measure page of a pass with the timers' callbacks.
+class PassMeasurePage final : public MeasureController {
+  public:
+    PassMeasurePage() : timer_(timerOf(0)), measureTimer_(timerOf(1)), graphTimer_(timerOf(2)) {}
+
+  private:
+    PassCallback timerOf(int i) {
+        return {kMeasureTimers[i].name, kMeasureTimers[i].function,
+                static_cast<MeasurePage*>(this)};
+    }
+    PassCallback timer_;
+    PassCallback measureTimer_;
+    PassCallback graphTimer_;
+};
+
 // The protective-field page of a pass with the main graph's callback.
 class PassProtectPage final : public ProtectController {
   public:
@@ -67,7 +87,7 @@ class PassDiagnosisPage final : public DiagnosisController {
 
 PageControllers makePageControllers() {
     PageControllers pages;
-    pages.measure = makeMeasureController();
+    pages.measure = std::make_unique<PassMeasurePage>();
     pages.configuration = makeConfigurationController();
     pages.protect = std::make_unique<PassProtectPage>(*pages.configuration);
     pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);
@@ -76,9 +96,9 @@ PageControllers makePageControllers() {
 
 void registerCommands() {
     cmdRegisterRows(appCommandRows());
-    cmdRegisterRows(measureCommandRows());
+    // The measure, protective-field and diagnosis pages bind theirs to themselves for their pass.
+    cmdRegisterRows(MeasureController::commandRows());
     cmdRegisterRows(configurationCommandRows());
-    // The page binds these to itself for its pass.
     cmdRegisterRows(ProtectController::commandRows());
     cmdRegisterRows(DiagnosisController::commandRows());
 }
@@ -91,12 +111,10 @@ void registerPageCallbacks() {
     // The diagnosis values, bound by name, run on the pass's diagnosis page.
     uiRegisterCallback("DiagnosisLoadCallback", DiagnosisController::DiagnosisLoadCallbackOf,
                        pass != nullptr ? pass->pages.diagnosis.get() : nullptr);
-    static const UiCallbackEntry kEntries[] = {
-        {"TimerCallback", TimerCallback},
-        {"MeasureTimerCallback", MeasureTimerCallback},
-        {"GraphTimerCallback", GraphTimerCallback},
-    };
-    uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
+    // The timers' callbacks run on the measure page of the pass.
+    for (const UiCallbackEntry& timer : kMeasureTimers)
+        uiRegisterCallback(timer.name, timer.function,
+                           pass != nullptr ? pass->pages.measure.get() : nullptr);
 }
 
 }  // namespace

@@ -84,9 +84,8 @@
 #include "app/panel_builders.h"
 #include "app/reading.h"
 #include "library/dll_exports.h"
+#include "measure_page_peer.h"
 #include "pages/configuration/vq_config.h"
-#include "pages/measure/measure_display.h"
-#include "pages/measure/measure_state.h"
 #include "plot/plot_widget.h"
 #include "program_pages.h"
 #include "ui/ui.h"
@@ -163,25 +162,25 @@ class Graph {
     }
 
     void draw() {
-        measurePageState().measurement.discard();
-        measurePageState().measure = 0;
+        measurePeer().measurement.discard();
+        measurePeer().measure = 0;
         measure_func(frame_.data(), 529, 0, 528, 1, nullptr, 0);
-        updateMeasureDisplay();
+        measurePage().updateMeasureDisplay();
         funcLoadAndDisplaySFArea();
-        measurePageState().measurement.discard();
-        measurePageState().measure = 0;
+        measurePeer().measurement.discard();
+        measurePeer().measure = 0;
     }
 
     // The live contour alone, every distance scaled.
     void draw(double scale) {
         std::vector<ConPointRecord> frame = frame_;
         for (ConPointRecord& p : frame) p.radius *= scale;
-        measurePageState().measurement.discard();
-        measurePageState().measure = 0;
+        measurePeer().measurement.discard();
+        measurePeer().measure = 0;
         measure_func(frame.data(), 529, 0, 528, 1, nullptr, 0);
-        updateMeasureDisplay();
-        measurePageState().measurement.discard();
-        measurePageState().measure = 0;
+        measurePage().updateMeasureDisplay();
+        measurePeer().measurement.discard();
+        measurePeer().measure = 0;
     }
 
   private:
@@ -279,7 +278,7 @@ class PaintClock : public QObject {
         static_cast<QObject&>(graph_).event(event);
         const auto now = std::chrono::steady_clock::now();
         paintMs.push_back(std::chrono::duration<double, std::milli>(now - begin).count());
-        const int plot = measurePageState().measure_plot_handles[0];
+        const int plot = measurePeer().measure_plot_handles[0];
         if (plot != 0 && plot != lastPlot_) {
             lastPlot_ = plot;
             const auto points = graph_.plotData(plot);
@@ -372,7 +371,7 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
                 for (int i = 0; i < 529; ++i) frame[size_t(i)] = {1000.0 + k, angles[size_t(i)], 0};
                 ++offeredCount;
                 // A frame is taken only when the mailbox is free; the display frees it.
-                if (!measurePageState().measurement.pending() && measurePageState().measure == 0) {
+                if (!measurePeer().measurement.pending() && measurePeer().measure == 0) {
                     clock.offered[size_t(k)] = std::chrono::steady_clock::now();
                     measure_func(frame.data(), 529, 0, 528, 1, nullptr, 0);
                     ++accepted;
@@ -390,8 +389,8 @@ void BM_LiveFramesAtLineRate(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = processCpuSeconds() - cpuBefore;
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
-        measurePageState().measurement.discard();
-        measurePageState().measure = 0;
+        measurePeer().measurement.discard();
+        measurePeer().measure = 0;
 
         const auto quantile = [](std::vector<double> v, double q) {
             std::sort(v.begin(), v.end());
@@ -607,7 +606,7 @@ class Operator : public QObject {
         const bool measuring = athGetCurrentLevel() == 2 && statusClosed_ &&
                                funcGetStartFlag() == 0 &&
                                hmiActivePanel() == session().handleMeasure &&
-                               measurePageState().measure_plot_handles[0] != 0;
+                               measurePeer().measure_plot_handles[0] != 0;
         quietTicks_ = alone && measuring ? quietTicks_ + 1 : 0;
         if (quietTicks_ == 10) {
             say("operating");
@@ -626,8 +625,8 @@ class Operator : public QObject {
             "frames %llu static %llu at %.3f received %llu superseded %llu visible %d plots %d\n",
             static_cast<unsigned long long>(graph->framesPainted()),
             static_cast<unsigned long long>(graph->staticLayerPaints()), now,
-            static_cast<unsigned long long>(measurePageState().measurement.frameCount()),
-            static_cast<unsigned long long>(measurePageState().measurement.supersededCount()),
+            static_cast<unsigned long long>(measurePeer().measurement.frameCount()),
+            static_cast<unsigned long long>(measurePeer().measurement.supersededCount()),
             graph->isVisible() ? 1 : 0, graph->plotCount());
         std::fflush(stdout);
     }

@@ -18,7 +18,7 @@
 #include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/measure/measure_state.h"
+#include "measure_page_peer.h"
 #include "plot/plot_widget.h"
 #include "status_fake.h"
 #include "ui/ui.h"
@@ -403,7 +403,7 @@ TEST_F(CyclicTest, APartialFrameOnTheProtectSheetAsksForTheWholeScanAndIsDrawnAn
     tick();
     EXPECT_EQ(1, fake.count("output 0 528 1"));
     EXPECT_FALSE(frameWaiting());
-    EXPECT_NE(0, measurePageState().measure_plot_handles[0]);
+    EXPECT_NE(0, measurePeer().measure_plot_handles[0]);
 
     // A whole scan asks for nothing.
     postFrame(0, 528, 1);
@@ -468,7 +468,7 @@ TEST_F(CyclicTest, APassWithNothingNewPaintsNeitherTheGraphNorTheStatusFields) {
     postFrame(0, 528, 1);
     tick();
     paintPending();
-    EXPECT_NE(0, measurePageState().measure_plot_handles[0]);
+    EXPECT_NE(0, measurePeer().measure_plot_handles[0]);
     EXPECT_LT(0, graph.count);
 }
 

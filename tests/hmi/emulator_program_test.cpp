@@ -29,7 +29,7 @@
 #include "diagnosis_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/measure/measure_state.h"
+#include "measure_page_peer.h"
 #include "plot/plot_widget.h"
 #include "protect_page_peer.h"
 
@@ -209,7 +209,7 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
             [&] {
                 connected = connected || text(PANEL_MAIN_STATUS_CONNECT) == "Connected";
                 loaded = loaded || stsConfigSource() == 1;
-                measured = measured || measurePageState().measure_plot_handles[0] != 0;
+                measured = measured || measurePeer().measure_plot_handles[0] != 0;
                 unsigned short a = 0;
                 unsigned short b = 0;
                 if (loaded && stsGetSelectedSF(&a, &b) == 0 && a >= 1 && a <= 7) {

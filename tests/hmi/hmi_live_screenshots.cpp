@@ -32,7 +32,7 @@
 #include "app/hmi_seams.h"
 #include "app/load_toolbar.h"
 #include "library/dll_exports.h"
-#include "pages/measure/measure_state.h"
+#include "measure_page_peer.h"
 #include "program_pages.h"
 #include "ui/ui.h"
 
@@ -103,8 +103,7 @@ void closeStartupWindows(const QString& prefix) {
 void simulated() {
     closeStartupWindows("sim_");
     const bool ready = runUntil(
-        [] { return funcGetStartFlag() == 0 && measurePageState().measure_plot_handles[0] != 0; },
-        120);
+        [] { return funcGetStartFlag() == 0 && measurePeer().measure_plot_handles[0] != 0; }, 120);
     std::printf("start-up %s\n", ready ? "done" : "NOT done");
     save("sim_live");
     logIn();
@@ -129,7 +128,7 @@ void emulated() {
                    session()
                            .pages.protect->field(session().pages.protect->activeFieldIndex())
                            .plot != 0 &&
-                   measurePageState().measure_plot_handles[0] != 0;
+                   measurePeer().measure_plot_handles[0] != 0;
         },
         120);
     std::printf("configuration %s\n", ready ? "loaded" : "NOT loaded");

@@ -18,7 +18,7 @@
 #include "app/load_toolbar.h"
 #include "app/panel_builders.h"
 #include "library/dll_exports.h"
-#include "pages/measure/measure_state.h"
+#include "measure_page_peer.h"
 #include "program_pages.h"
 
 namespace hmitest {
@@ -108,12 +108,12 @@ bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
 }
 
 bool frameWaiting() {
-    return measurePageState().measure == 1 || measurePageState().measurement.pending();
+    return measurePeer().measure == 1 || measurePeer().measurement.pending();
 }
 
 void dropFrames() {
-    measurePageState().measurement.discard();
-    measurePageState().measure = 0;
+    measurePeer().measurement.discard();
+    measurePeer().measure = 0;
 }
 
 std::string settingsHome() {

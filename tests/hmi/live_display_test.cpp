@@ -16,8 +16,7 @@
 #include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/measure/measure_display.h"
-#include "pages/measure/measure_state.h"
+#include "measure_page_peer.h"
 #include "plot/plot_widget.h"
 #include "support/wait.h"
 #include "ui/ui.h"
@@ -48,8 +47,8 @@ class LiveDisplayTest : public MainPanelTest {
         MainPanelTest::TearDown();
     }
     void measureTick() {
-        MeasureTimerCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_EVENT_TIMER_TICK,
-                             nullptr, 0, 0);
+        measurePage().MeasureTimerCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE,
+                                           UI_EVENT_TIMER_TICK, nullptr, 0, 0);
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
 };
@@ -66,7 +65,7 @@ TEST_F(LiveDisplayTest, AFrameThatCameWhileCallbacksWereSuspendedIsDrawnByTheMea
     uiResumeTimerCallbacks();
     ASSERT_TRUE(frameWaiting());
     EXPECT_TRUE(
-        waitFor([] { return !frameWaiting() && measurePageState().measure_plot_handles[0] != 0; }));
+        waitFor([] { return !frameWaiting() && measurePeer().measure_plot_handles[0] != 0; }));
 }
 
 TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTimer) {
@@ -77,8 +76,8 @@ TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTime
     std::thread receiver([&] { measure_func(points.data(), 529, 0, 528, 1, nullptr, 0); });
     receiver.join();
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return !frameWaiting() && measurePageState().measure_plot_handles[0] != 0; }, 30000));
-    const int plot = measurePageState().measure_plot_handles[0];
+        [] { return !frameWaiting() && measurePeer().measure_plot_handles[0] != 0; }, 30000));
+    const int plot = measurePeer().measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_TRUE(graph().plotStyle(plot)->live);
 }
@@ -96,7 +95,7 @@ TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
         receiver.join();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                const int plot = measurePageState().measure_plot_handles[0];
+                const int plot = measurePeer().measure_plot_handles[0];
                 return !frameWaiting() && plot != 0 && graph().plotData(plot).size() == 529 &&
                        std::abs(std::hypot(graph().plotData(plot)[0].x(),
                                            graph().plotData(plot)[0].y()) *
@@ -121,12 +120,12 @@ TEST_F(LiveDisplayTest, EachFrameIsDrawnOnceAndOnlyTheContourIsRepainted) {
     const auto points = scan(2500.0);
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     measureTick();
-    const int plot = measurePageState().measure_plot_handles[0];
+    const int plot = measurePeer().measure_plot_handles[0];
     ASSERT_NE(0, plot);
     // Ticks without a new frame leave the drawing as it is.
     measureTick();
     measureTick();
-    EXPECT_EQ(plot, measurePageState().measure_plot_handles[0]);
+    EXPECT_EQ(plot, measurePeer().measure_plot_handles[0]);
     EXPECT_TRUE(graph().hasPlot(plot));
 
     // A stream of frames repaints the contour over the cached fields and grid.
@@ -206,7 +205,7 @@ int countingMeasureTick(int panel, int ctrl, int event, void* data, int d1, int 
         ++g_measureTicks;
         if (!frameWaiting()) ++g_idleMeasureTicks;
     }
-    return MeasureTimerCallback(panel, ctrl, event, data, d1, d2);
+    return MeasureController::MeasureTimerCallbackOf(panel, ctrl, event, data, d1, d2);
 }
 
 // Each frame wakes the measure timer as it arrives; its own ticks only catch a frame held back
@@ -215,7 +214,7 @@ int countingMeasureTick(int panel, int ctrl, int event, void* data, int d1, int 
 TEST_F(LiveDisplayTest, WhileFramesStreamTheMeasureTimerSeldomTicksForNothing) {
     ASSERT_NE(nullptr, session().pages.protect->activeField());
     uiInstallCtrlCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE, countingMeasureTick,
-                          nullptr);
+                          session().pages.measure.get());
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     g_measureTicks = g_idleMeasureTicks = 0;
     std::atomic<bool> stop{false};

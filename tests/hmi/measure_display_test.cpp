@@ -2,8 +2,6 @@
 // and colours of a drawn frame, the motion table and state, the cursor read-outs, the drag-pan
 // request and the 190-degree field option.
 
-#include "pages/measure/measure_display.h"
-
 #include <QHeaderView>
 #include <QPixmap>
 #include <QTableWidget>
@@ -15,12 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_table.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/measure/measure_state.h"
+#include "measure_page_peer.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -53,7 +52,7 @@ class MailboxTest : public ::testing::Test {
   protected:
     vq4hmi::MeasurementFrame taken() {
         vq4hmi::MeasurementFrame frame;
-        EXPECT_TRUE(measurePageState().measurement.take(frame));
+        EXPECT_TRUE(measurePeer().measurement.take(frame));
         return frame;
     }
     std::unique_ptr<ProgramSession> pass_ = std::make_unique<ProgramSession>();
@@ -64,7 +63,7 @@ TEST_F(MailboxTest, AWholeFrameFillsTheSlotsAndLeavesTheLastOneZero) {
     points[7].flags = CON_POINT_MARKED;
     const std::uint32_t motion[15] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     measure_func(points.data(), 529, 0, 528, 1, motion, 15);
-    ASSERT_TRUE(measurePageState().measurement.pending());
+    ASSERT_TRUE(measurePeer().measurement.pending());
     const vq4hmi::MeasurementFrame f = taken();
     EXPECT_EQ(529u, f.measure_number);
     EXPECT_EQ(0, f.measure_start_index);
@@ -93,9 +92,9 @@ TEST_F(MailboxTest, AFrameNotYetTakenGivesWayToTheNextOne) {
     EXPECT_EQ(50, f.measure_stop_index);
     EXPECT_EQ(radiusOf(second[0]), radiusOf(f.measure_area_array[0]));
     EXPECT_EQ(77u, f.motion_value_array[0]);
-    EXPECT_EQ(2u, measurePageState().measurement.frameCount());
-    EXPECT_EQ(1u, measurePageState().measurement.supersededCount());
-    EXPECT_FALSE(measurePageState().measurement.pending());
+    EXPECT_EQ(2u, measurePeer().measurement.frameCount());
+    EXPECT_EQ(1u, measurePeer().measurement.supersededCount());
+    EXPECT_FALSE(measurePeer().measurement.pending());
 }
 
 TEST_F(MailboxTest, CountsIndicesAndArraysAreHeldWithinTheSlots) {
@@ -117,7 +116,7 @@ TEST_F(MailboxTest, CountsIndicesAndArraysAreHeldWithinTheSlots) {
         SCOPED_TRACE(std::to_string(c.points) + " " + std::to_string(c.start));
         // A full frame first: what the case leaves out must not show through from it.
         measure_func(full.data(), kMeasureSlots, 0, 529, 1, nullptr, 0);
-        measurePageState().measurement.discard();
+        measurePeer().measurement.discard();
         auto points = scan(std::max<std::size_t>(c.points, 1));
         measure_func(c.nullPoints ? nullptr : points.data(), c.count, c.start, c.stop, 1, nullptr,
                      0);
@@ -167,8 +166,8 @@ TEST_F(MailboxTest, EachFrameIsHandedOverWholeBetweenThreads) {
     int mixed = 0;
     int taken = 0;
     vq4hmi::MeasurementFrame frame;
-    while (!done || measurePageState().measurement.pending()) {
-        if (!measurePageState().measurement.take(frame)) continue;
+    while (!done || measurePeer().measurement.pending()) {
+        if (!measurePeer().measurement.take(frame)) continue;
         const double r = radiusOf(frame.measure_area_array[0]);
         for (int i = 1; i < 529; ++i)
             if (radiusOf(frame.measure_area_array[i]) != r) ++mixed;
@@ -194,7 +193,7 @@ class MeasureDisplayTest : public MainPanelTest {
     std::vector<int> drawnRuns() const {
         std::vector<int> at;
         for (int i = 0; i < kMeasureSlots; ++i)
-            if (measurePageState().measure_plot_handles[i] != 0) at.push_back(i);
+            if (measurePeer().measure_plot_handles[i] != 0) at.push_back(i);
         return at;
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
@@ -219,9 +218,9 @@ class MeasureDisplayTest : public MainPanelTest {
 TEST_F(MeasureDisplayTest, AnUnmarkedWholeScanIsOneYellowPlotOfAllPoints) {
     auto points = scan(529);
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
-    updateMeasureDisplay();
+    measurePage().updateMeasureDisplay();
     ASSERT_EQ((std::vector<int>{0}), drawnRuns());
-    const int plot = measurePageState().measure_plot_handles[0];
+    const int plot = measurePeer().measure_plot_handles[0];
     EXPECT_EQ(529u, graph().plotData(plot).size());
     EXPECT_EQ(0xFFFF00u, graph().plotStyle(plot)->color);
     EXPECT_EQ(4, graph().plotStyle(plot)->lineWidth);
@@ -231,7 +230,7 @@ TEST_F(MeasureDisplayTest, MarkedPointsGiveARedRunThatSharesItsBoundaryPoints) {
     auto points = scan(529);
     for (int i = 100; i <= 120; ++i) points[i].flags = CON_POINT_MARKED;
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
-    updateMeasureDisplay();
+    measurePage().updateMeasureDisplay();
     ASSERT_EQ((std::vector<int>{0, 100, 121}), drawnRuns());
     const struct {
         int at;
@@ -239,7 +238,7 @@ TEST_F(MeasureDisplayTest, MarkedPointsGiveARedRunThatSharesItsBoundaryPoints) {
         unsigned colour;
     } runs[] = {{100, 101, 0xFFFF00}, {121, 22, 0xFF0000}, {0, 408, 0xFFFF00}};
     for (const auto& r : runs) {
-        const int plot = measurePageState().measure_plot_handles[r.at];
+        const int plot = measurePeer().measure_plot_handles[r.at];
         EXPECT_EQ(r.points, graph().plotData(plot).size()) << r.at;
         EXPECT_EQ(r.colour, graph().plotStyle(plot)->color) << r.at;
     }
@@ -248,7 +247,7 @@ TEST_F(MeasureDisplayTest, MarkedPointsGiveARedRunThatSharesItsBoundaryPoints) {
     dropFrames();
     auto plain = scan(529);
     measure_func(plain.data(), 529, 0, 528, 1, nullptr, 0);
-    updateMeasureDisplay();
+    measurePage().updateMeasureDisplay();
     EXPECT_EQ((std::vector<int>{0}), drawnRuns());
     EXPECT_EQ(before - 2, graph().plotCount());
 }
@@ -259,31 +258,31 @@ TEST_F(MeasureDisplayTest, InvertedGraphColoursDrawUnmarkedRunsDarkerYellow) {
     auto points = scan(529);
     points[3].flags = CON_POINT_MARKED;
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
-    updateMeasureDisplay();
-    EXPECT_EQ(0xFFDD00u, graph().plotStyle(measurePageState().measure_plot_handles[0])->color);
-    EXPECT_EQ(0xFF0000u, graph().plotStyle(measurePageState().measure_plot_handles[4])->color);
+    measurePage().updateMeasureDisplay();
+    EXPECT_EQ(0xFFDD00u, graph().plotStyle(measurePeer().measure_plot_handles[0])->color);
+    EXPECT_EQ(0xFF0000u, graph().plotStyle(measurePeer().measure_plot_handles[4])->color);
 }
 
 TEST_F(MeasureDisplayTest, OnlyTheMeasuredRangeIsDrawnAndNothingWithoutAnActiveField) {
     auto points = scan(529);
     measure_func(points.data(), 529, 200, 300, 1, nullptr, 0);
-    updateMeasureDisplay();
+    measurePage().updateMeasureDisplay();
     ASSERT_EQ((std::vector<int>{0}), drawnRuns());
-    EXPECT_EQ(101u, graph().plotData(measurePageState().measure_plot_handles[0]).size());
+    EXPECT_EQ(101u, graph().plotData(measurePeer().measure_plot_handles[0]).size());
 
     // Without an active field the old drawing stays.
     const int active = session().pages.protect->activeFieldIndex();
     session().pages.protect->forgetActiveField();
-    const int old = measurePageState().measure_plot_handles[0];
-    updateMeasureDisplay();
-    EXPECT_EQ(old, measurePageState().measure_plot_handles[0]);
+    const int old = measurePeer().measure_plot_handles[0];
+    measurePage().updateMeasureDisplay();
+    EXPECT_EQ(old, measurePeer().measure_plot_handles[0]);
     session().pages.protect->selectActiveField(active);
 
     // A free mailbox belongs to the callback: nothing is read or drawn.
     dropFrames();
-    updateMeasureDisplay();
-    EXPECT_EQ(old, measurePageState().measure_plot_handles[0]);
-    deleteMeasureDisplay();
+    measurePage().updateMeasureDisplay();
+    EXPECT_EQ(old, measurePeer().measure_plot_handles[0]);
+    measurePage().deleteMeasureDisplay();
     EXPECT_TRUE(drawnRuns().empty());
     EXPECT_FALSE(graph().hasPlot(old));
 }
@@ -295,7 +294,7 @@ TEST_F(MeasureDisplayTest, TheMotionTableShowsTheRowAnglesAndTheMotionState) {
                                       0,   21, 22, 23, 24,   // row 2: index 0
                                       150, 31, 32, 33, 34};  // row 3: index 149
     measure_func(points.data(), 529, 0, 528, 1, motion, 15);
-    updateMotionData();
+    measurePage().updateMotionData();
     ASSERT_TRUE(visible(PANEL_MAIN_MOTION_TABLE));
     ASSERT_TRUE(visible(PANEL_MAIN_MOTION_STATE));
     char expected[64];
@@ -318,44 +317,44 @@ TEST_F(MeasureDisplayTest, TheMotionTableShowsTheRowAnglesAndTheMotionState) {
     std::uint32_t known[15] = {};
     known[4] = 1;
     measure_func(points.data(), 529, 0, 528, 1, known, 15);
-    updateMotionData();
+    measurePage().updateMotionData();
     EXPECT_EQ("Driving in speed range 1", text(PANEL_MAIN_MOTION_STATE));
 
     // A frame without motion values hides both.
     dropFrames();
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
-    updateMotionData();
+    measurePage().updateMotionData();
     EXPECT_FALSE(visible(PANEL_MAIN_MOTION_TABLE));
     EXPECT_FALSE(visible(PANEL_MAIN_MOTION_STATE));
 
     // So does another sheet.
     dropFrames();
     measure_func(points.data(), 529, 0, 528, 1, motion, 15);
-    updateMotionData();
+    measurePage().updateMotionData();
     ASSERT_TRUE(visible(PANEL_MAIN_MOTION_TABLE));
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig, 1);
-    updateMotionData();
+    measurePage().updateMotionData();
     EXPECT_FALSE(visible(PANEL_MAIN_MOTION_TABLE));
 }
 
 TEST_F(MeasureDisplayTest, CursorReadOutsShowThePointWithTheirUnits) {
-    setStartValues(0.0, 0.0, 0, 0);
+    measurePage().setStartValues(0.0, 0.0, 0, 0);
     EXPECT_EQ("0.000 m", text(PANEL_MAIN_X_START));
     EXPECT_EQ("0.000 m", text(PANEL_MAIN_Y_START));
     EXPECT_EQ("0.00 \xb0", text(PANEL_MAIN_ANG_START));
     EXPECT_EQ("0.000 m", text(PANEL_MAIN_RAD_START));
 
-    setStopValues(1.0, 2.0, 1, 0);
+    measurePage().setStopValues(1.0, 2.0, 1, 0);
     EXPECT_EQ("1.000 m", text(PANEL_MAIN_X_END));
     EXPECT_EQ("2.000 m", text(PANEL_MAIN_Y_END));
     EXPECT_EQ("", text(PANEL_MAIN_ANG_END));
     EXPECT_EQ("", text(PANEL_MAIN_RAD_END));
 
     // Straight ahead, 3 m: angle 90 degrees, radius 3 m.
-    setStopValues(0.0, 3.0, 0, 0);
+    measurePage().setStopValues(0.0, 3.0, 0, 0);
     EXPECT_EQ("90.00 \xb0", text(PANEL_MAIN_ANG_END));
     EXPECT_EQ("3.000 m", text(PANEL_MAIN_RAD_END));
-    setStopValues(0.0, 3.0, 0, 1);
+    measurePage().setStopValues(0.0, 3.0, 0, 1);
     EXPECT_EQ("", text(PANEL_MAIN_X_END));
     EXPECT_EQ("", text(PANEL_MAIN_RAD_END));
 }
@@ -377,13 +376,13 @@ TEST_F(MeasureDisplayTest, CursorReadOutsWriteNumbersAsTheLanguageDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_EQ(0, langReadFromFile((config + "/" + c.file).c_str()));
-        setStopValues(0.0, 4.176, 0, 0);
+        measurePage().setStopValues(0.0, 4.176, 0, 0);
         EXPECT_EQ(c.x, text(PANEL_MAIN_X_END));
         EXPECT_EQ(c.radius, text(PANEL_MAIN_Y_END));
         EXPECT_EQ(c.radius, text(PANEL_MAIN_RAD_END));
         EXPECT_EQ(c.angle, text(PANEL_MAIN_ANG_END));
         if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR")) {
-            setStartValues(-12.345, 15.0, 0, 0);
+            measurePage().setStartValues(-12.345, 15.0, 0, 0);
             uiProcessDrawEvents();
             uiGetPanelWidget(session().panelMain)
                 ->grab()
@@ -393,12 +392,56 @@ TEST_F(MeasureDisplayTest, CursorReadOutsWriteNumbersAsTheLanguageDoes) {
 }
 
 TEST_F(MeasureDisplayTest, TheDragPanRequestColoursTheGraphCursor) {
-    funcSetSlideGraph();
+    measurePage().funcSetSlideGraph();
     EXPECT_EQ(1, session().slide_graph_active);
     EXPECT_EQ(0xFF0000u, graph().cursorStyle(1)->color);
-    funcResetSlideGraph();
+    measurePage().funcResetSlideGraph();
     EXPECT_EQ(0, session().slide_graph_active);
     EXPECT_EQ(0x0000FFu, graph().cursorStyle(1)->color);
+}
+
+// The page's timer callbacks and command rows carry the page of the pass as their data, and run
+// only on it: without it they do nothing.
+TEST_F(MeasureDisplayTest, ThePagesCallbacksRunOnlyOnThePageTheyAreBoundTo) {
+    MeasurePage* const page = session().pages.measure.get();
+    for (const char* name : {"TimerCallback", "MeasureTimerCallback", "GraphTimerCallback"})
+        EXPECT_EQ(page, uiCallbackDataOf(name, nullptr)) << name;
+    for (const int item : {MENU_MAIN_OPTIONS_SHOW_PA, MENU_MAIN_OPTIONS_PC_CONFIG_190})
+        EXPECT_EQ(page, cmdOwnerOf(*cmdFind(item))) << item;
+
+    const UiCallbackFn tick = uiFindCallback("MeasureTimerCallback");
+    ASSERT_NE(nullptr, tick);
+    auto points = scan(529);
+    measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
+    tick(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_EVENT_TIMER_TICK, nullptr, 0, 0);
+    EXPECT_TRUE(frameWaiting());
+    EXPECT_TRUE(drawnRuns().empty());
+    tick(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_EVENT_TIMER_TICK, page, 0, 0);
+    EXPECT_FALSE(frameWaiting());
+    EXPECT_EQ((std::vector<int>{0}), drawnRuns());
+
+    // A pass inside this one has them run on its own page while it lasts, then gives them back.
+    const CommandRow* row = cmdFind(MENU_MAIN_OPTIONS_PC_CONFIG_190);
+    {
+        const auto inner = std::make_unique<ProgramSession>();
+        MeasurePage* const innerPage = inner->pages.measure.get();
+        EXPECT_EQ(innerPage, uiCallbackDataOf("MeasureTimerCallback", nullptr));
+        EXPECT_EQ(innerPage, cmdOwnerOf(*row));
+    }
+    EXPECT_EQ(page, uiCallbackDataOf("MeasureTimerCallback", nullptr));
+    EXPECT_EQ(page, cmdOwnerOf(*row));
+
+    // The 190 option's item: the library's option changes only when the item runs on its page.
+    ASSERT_EQ(0, initStsInterfaceDLL(nullptr));
+    endStartPhase();
+    stsSet190SF(1);
+    uiSetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_190,
+                          UI_ATTR_CHECKED, 1);
+    row->handler(session().panelMain, row->id, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(1, stsGet190SF());
+    row->handler(session().panelMain, row->id, UI_EVENT_COMMIT, cmdOwnerOf(*row), 0, 0);
+    EXPECT_EQ(0, stsGet190SF());
+    doneStsInterfaceDLL();
 }
 
 TEST_F(MeasureDisplayTest, TogglingThe190FieldOptionTwiceRestoresOptionMarkAndSetting) {
@@ -415,16 +458,16 @@ TEST_F(MeasureDisplayTest, TogglingThe190FieldOptionTwiceRestoresOptionMarkAndSe
                (checked(MENU_MAIN_OPTIONS_PC_CONFIG_190) ? "x" : "-") + std::to_string(setting);
     };
     EXPECT_EQ("1x1", state());
-    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0,
-                  0);
+    measurePage().SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190,
+                                UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ("0-0", state());
-    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0,
-                  0);
+    measurePage().SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190,
+                                UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ("1x1", state());
     doneStsInterfaceDLL();
     // Without the status module nothing is changed or stored.
-    SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_EVENT_COMMIT, nullptr, 0,
-                  0);
+    measurePage().SF190Callback(session().panelMain, MENU_MAIN_OPTIONS_PC_CONFIG_190,
+                                UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_TRUE(checked(MENU_MAIN_OPTIONS_PC_CONFIG_190));
     int setting = -1;
     pcCfgReadIntParameter("use-190-sf", &setting);

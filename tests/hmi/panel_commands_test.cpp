@@ -31,9 +31,9 @@
 #include "diagnosis_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "measure_page_peer.h"
 #include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
-#include "pages/measure/measure_commands.h"
 #include "plot/plot_widget.h"
 #include "protect_page_peer.h"
 
@@ -66,13 +66,13 @@ class RecordedConfiguration final : public ConfigurationController {
     void assistDownload(int ask) override { assist(ask); }
 };
 
-// The work behind every page's commands as the program starts with it (the running pass's
-// protective-field page does its own).
+// The work behind every page's commands as the program starts with it (on a page that is one
+// object, an empty entry is the page's own function).
 void restoreEveryPagesWork() {
     protectPeer().work = {};
     restoreConfigurationWork();
     diagnosisPeer().work = {};
-    restoreMeasureWork();
+    measurePeer().work = {};
 }
 
 class PanelCommandsTest : public MainPanelTest {
@@ -146,7 +146,7 @@ class PanelCommandsTest : public MainPanelTest {
             record(std::string("saveFile ") + title + " " + extension);
             return savePath;
         };
-        measureWork().setBackground = [this](const char* path) {
+        measurePeer().work.setBackground = [this](const char* path) {
             record(std::string("background ") + path);
             return 0;
         };

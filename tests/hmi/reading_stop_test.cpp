@@ -5,7 +5,7 @@
 
 #include "app/reading.h"
 #include "hmi_test_support.h"
-#include "pages/measure/measure_state.h"
+#include "measure_page_peer.h"
 
 using namespace hmitest;
 
@@ -28,5 +28,5 @@ TEST_F(HmiTest, AFrameDeliveredWhileTheReadingStopsIsNotLeftInTheMailbox) {
     EXPECT_EQ(1, starts);
     EXPECT_EQ(1, stops);
     EXPECT_FALSE(frameWaiting());
-    EXPECT_EQ(0u, measurePageState().measure_frame.measure_number);
+    EXPECT_EQ(0u, measurePeer().measure_frame.measure_number);
 }

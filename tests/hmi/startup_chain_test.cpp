@@ -8,8 +8,8 @@
 #include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "measure_page_peer.h"
 #include "pages/configuration/configuration_state.h"
-#include "pages/measure/measure_state.h"
 #include "protect_page_peer.h"
 
 using namespace hmitest;
@@ -202,8 +202,8 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
         ProgramSession& s = session();
         seen.push_back({protectPeer().pa_counter, protectPeer().define_mode,
                         s.pages.protect->activeFieldIndex(), s.pages.protect->field(3).visible,
-                        configurationPageState().cfg_confirm, measurePageState().measure,
-                        measurePageState().measurement.frameCount()});
+                        configurationPageState().cfg_confirm, measurePeer().measure,
+                        measurePeer().measurement.frameCount()});
         // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
         // frame in the mailbox.
         protectPeer().pa_counter = 7;

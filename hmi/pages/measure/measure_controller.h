@@ -1,8 +1,114 @@
 #pragma once
-// The measure page's controller: what the frame and the other pages ask of it.
+// The measure page: one object that owns what the page keeps of a pass, made by the composition
+// root. The frame and the other pages know it only as MeasurePage (app/page_controllers.h); its
+// commands and the main panel's timer callbacks reach it through the callback data they were
+// registered with.
 
-#include <memory>
+#include <cstdint>
+#include <functional>
+#include <span>
 
+#include "app/command_table.h"
+#include "app/measurement_mailbox.h"
 #include "app/page_controllers.h"
 
-std::unique_ptr<MeasurePage> makeMeasureController();
+struct MeasurePageTestPeer;  // tests/hmi: the tests' way to the page's state
+
+class MeasureController : public MeasurePage {
+  public:
+    // Its command rows run on it from here until it goes.
+    MeasureController();
+    ~MeasureController() override;
+    MeasureController(const MeasureController&) = delete;
+    MeasureController& operator=(const MeasureController&) = delete;
+
+    // ---- MeasurePage
+    bool takeMeasurement() override;
+    void setSlideGraph() override;
+    void resetSlideGraph() override;
+    void postMeasurement(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
+                         std::int32_t stopIndex, std::int32_t resolution,
+                         const std::uint32_t* motionValues, std::uint32_t motionCount) override;
+    void forgetMeasurements() override;
+    const vq4hmi::MeasurementFrame& measurementFrame() const override;
+    bool measurementWaiting() const override;
+    void measurementDrawn() override;
+    void forgetMeasurePlots() override;
+
+    // ---- the live measurement on the main graph and the motion table, drawn from the mailbox
+    // that the measurement callback fills (app/reading.h); the cursor read-outs, the drag-pan
+    // request and the graph background (measure_display.cpp)
+
+    // Takes the newest frame of the mailbox for drawing unless one waits to be drawn already;
+    // false when there is none.
+    bool hmiTakeMeasurement();
+    // Draws the frame of the mailbox: one plot per run of equal flags, marked runs red.
+    void updateMeasureDisplay() override;
+    // Removes the drawn frame.
+    void deleteMeasureDisplay() override;
+    // Fills or hides the motion table and the motion state.
+    void updateMotionData() override;
+
+    // The four start or stop read-outs of the main panel for a point of the graph (metres).
+    // blankPolar empties angle and radius, blankAll all four.
+    void setStartValues(double x, double y, int blankPolar, int blankAll) override;
+    void setStopValues(double x, double y, int blankPolar, int blankAll) override;
+
+    // The drag-pan request: cursor 1 red while it stands, blue otherwise.
+    void funcSetSlideGraph();
+    void funcResetSlideGraph();
+
+    // Draws the bitmap file stretched over the main graph; 0. The work entry a test put in its
+    // place runs instead.
+    int setGraphBackground(const char* path) override;
+
+    // The main panel's timer callbacks. The measure timer draws the frame of the mailbox; the
+    // others do nothing.
+    int TimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+    int MeasureTimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                             int eventData2);
+    int GraphTimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
+                           int eventData2);
+    // The timer callbacks as the panel layer calls them: the page, as MeasurePage, is their data
+    // (registered by the composition root). Without it they do nothing.
+    static int TimerCallbackOf(int panel, int control, int event, void* callbackData,
+                               int eventData1, int eventData2);
+    static int MeasureTimerCallbackOf(int panel, int control, int event, void* callbackData,
+                                      int eventData1, int eventData2);
+    static int GraphTimerCallbackOf(int panel, int control, int event, void* callbackData,
+                                    int eventData1, int eventData2);
+
+    // ---- the page's commands (measure_commands.cpp): rows whose handlers run on the page that
+    // the table hands them as callback data (cmdBindRows).
+    static std::span<const CommandRow> commandRows();
+    // The handlers of the rows. Each asks its row's right again when it runs.
+    int ShowProtectedAreaCallback(int panel, int control, int event, void* callbackData,
+                                  int eventData1, int eventData2);
+    // The 190-degree field option: toggles it, shows and stores what the library took
+    // (measure_display.cpp).
+    int SF190Callback(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+
+    // The work the page's commands start once their checks passed: the seam through which tests
+    // run the commands without that work. An empty entry (all start empty) is the page's own
+    // function.
+    struct Work {
+        // the picture behind the graph, for the "B" key: setGraphBackground()
+        std::function<int(const char* path)> setBackground;
+    };
+
+  private:
+    friend struct MeasurePageTestPeer;
+
+    Work work_;
+
+    // Frames of the library's receiving thread, the newest one wins.
+    vq4hmi::MeasurementMailbox measurement;
+    // The frame taken from it for drawing, and 1 while it waits to be drawn (user-interface
+    // thread only).
+    vq4hmi::MeasurementFrame measure_frame;
+    int measure = 0;
+    // Plots of the drawn frame on the main graph.
+    int measure_plot_handles[vq4hmi::kMeasureSlots] = {};
+};

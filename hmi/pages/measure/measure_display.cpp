@@ -1,6 +1,5 @@
-// Live measurement and motion display.
-
-#include "pages/measure/measure_display.h"
+// The measure page's drawing: the live measurement and the motion table, the cursor read-outs,
+// the drag-pan request, the graph background and the main panel's timer callbacks.
 
 #include <QImage>
 #include <QString>
@@ -17,7 +16,7 @@
 #include "app/hmi_panel_util.h"
 #include "app/language.h"
 #include "library/library.h"
-#include "pages/measure/measure_state.h"
+#include "pages/measure/measure_controller.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -69,6 +68,16 @@ void setPointValues(const ReadOut (&fields)[4], double x, double y, int blankPol
     for (int i = 0; i < 4; ++i) uiSetCtrlVal(session().panelMain, fields[i].ctrl, texts[i].c_str());
 }
 
+// A timer callback as the panel layer calls it: the page registered with its name, as
+// MeasurePage, is the callback data. Without it nothing happens.
+template <int (MeasureController::*callback)(int, int, int, void*, int, int)>
+int onPage(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    auto* page = static_cast<MeasureController*>(static_cast<MeasurePage*>(callbackData));
+    return page != nullptr
+               ? (page->*callback)(panel, control, event, callbackData, eventData1, eventData2)
+               : 0;
+}
+
 void setVisible(int ctrl, int visible) {
     int shown = 0;
     uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, &shown);
@@ -77,15 +86,14 @@ void setVisible(int ctrl, int visible) {
 
 }  // namespace
 
-bool hmiTakeMeasurement() {
-    MeasurePageState& s = measurePageState();
-    if (s.measure == 1) return true;
-    if (!s.measurement.take(s.measure_frame)) return false;
-    s.measure = 1;
+bool MeasureController::hmiTakeMeasurement() {
+    if (measure == 1) return true;
+    if (!measurement.take(measure_frame)) return false;
+    measure = 1;
     return true;
 }
 
-void updateMeasureDisplay() {
+void MeasureController::updateMeasureDisplay() {
     const int runColour =
         menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
     const ProtectedAreaRecord* const active = session().pages.protect->activeField();
@@ -93,13 +101,12 @@ void updateMeasureDisplay() {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     if (!hmiTakeMeasurement()) return;
-    MeasurePageState& page = measurePageState();
 
     std::array<double, kMeasureSlots> x{};
     std::array<double, kMeasureSlots> y{};
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
-    hmiLibrary().contour.convertArrayToXY(page.measure_frame.measure_area_array, x.data(), y.data(),
+    hmiLibrary().contour.convertArrayToXY(measure_frame.measure_area_array, x.data(), y.data(),
                                           flags.data(), kMeasureSlots, active->startAngle,
                                           active->stopAngle);
     // The old runs go and the new ones come in one change: the graph works out once where the
@@ -107,8 +114,8 @@ void updateMeasureDisplay() {
     vq4::plot::PlotWidget::Batch batch(*graph);
     deleteMeasureDisplay();
 
-    const int start = std::clamp(page.measure_frame.measure_start_index, 0, kMeasureSlots - 1);
-    const int stop = std::clamp(page.measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
+    const int start = std::clamp(measure_frame.measure_start_index, 0, kMeasureSlots - 1);
+    const int stop = std::clamp(measure_frame.measure_stop_index, 0, kMeasureSlots - 1);
     if (start > stop) return;
     auto plotRun = [&](int first, int last, std::uint8_t flag) {
         vq4::plot::PlotStyle style;
@@ -126,24 +133,23 @@ void updateMeasureDisplay() {
     std::uint8_t flag = flags[start];
     for (int i = start; i <= stop; ++i) {
         if (flags[i] == flag) continue;
-        page.measure_plot_handles[i] = plotRun(first, i, flag);
+        measure_plot_handles[i] = plotRun(first, i, flag);
         first = i;
         flag = flags[i];
     }
-    page.measure_plot_handles[0] = plotRun(first, stop, flag);
+    measure_plot_handles[0] = plotRun(first, stop, flag);
 }
 
-void deleteMeasureDisplay() {
+void MeasureController::deleteMeasureDisplay() {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
-    MeasurePageState& page = measurePageState();
-    for (int& handle : page.measure_plot_handles) {
+    for (int& handle : measure_plot_handles) {
         if (handle == 0) continue;
         if (graph != nullptr) graph->deletePlot(handle);
         handle = 0;
     }
 }
 
-void updateMotionData() {
+void MeasureController::updateMotionData() {
     const auto hide = [] {
         setVisible(PANEL_MAIN_MOTION_TABLE, 0);
         setVisible(PANEL_MAIN_MOTION_STATE, 0);
@@ -153,7 +159,7 @@ void updateMotionData() {
         return;
     }
     if (!hmiTakeMeasurement()) return;
-    const vq4hmi::MeasurementFrame& frame = measurePageState().measure_frame;
+    const vq4hmi::MeasurementFrame& frame = measure_frame;
     if (frame.motion_value_available == 0) {
         hide();
         return;
@@ -184,7 +190,7 @@ void updateMotionData() {
     setVisible(PANEL_MAIN_MOTION_STATE, 1);
 }
 
-void setStartValues(double x, double y, int blankPolar, int blankAll) {
+void MeasureController::setStartValues(double x, double y, int blankPolar, int blankAll) {
     static const ReadOut kFields[4] = {{PANEL_MAIN_X_START, "PANEL_MAIN_X_START"},
                                        {PANEL_MAIN_Y_START, "PANEL_MAIN_Y_START"},
                                        {PANEL_MAIN_ANG_START, "PANEL_MAIN_ANG_START"},
@@ -192,7 +198,7 @@ void setStartValues(double x, double y, int blankPolar, int blankAll) {
     setPointValues(kFields, x, y, blankPolar, blankAll);
 }
 
-void setStopValues(double x, double y, int blankPolar, int blankAll) {
+void MeasureController::setStopValues(double x, double y, int blankPolar, int blankAll) {
     static const ReadOut kFields[4] = {{PANEL_MAIN_X_END, "PANEL_MAIN_X_END"},
                                        {PANEL_MAIN_Y_END, "PANEL_MAIN_Y_END"},
                                        {PANEL_MAIN_ANG_END, "PANEL_MAIN_ANG_END"},
@@ -200,17 +206,19 @@ void setStopValues(double x, double y, int blankPolar, int blankAll) {
     setPointValues(kFields, x, y, blankPolar, blankAll);
 }
 
-void funcSetSlideGraph() {
+void MeasureController::funcSetSlideGraph() {
     session().slide_graph_active = 1;
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0xFF0000);
 }
 
-void funcResetSlideGraph() {
+void MeasureController::funcResetSlideGraph() {
     session().slide_graph_active = 0;
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0x0000FF);
 }
 
-int setGraphBackground(const char* path) {
+int MeasureController::setGraphBackground(const char* path) {
+    // The entry a test put into the seam, else the page's own.
+    if (const auto& replaced = work_.setBackground) return replaced(path);
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr || path == nullptr) return 0;
     // Names may come with either separator.
@@ -221,11 +229,11 @@ int setGraphBackground(const char* path) {
     return 0;
 }
 
-int TimerCallback(int, int, int, void*, int, int) {
+int MeasureController::TimerCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int MeasureTimerCallback(int, int, int event, void*, int, int) {
+int MeasureController::MeasureTimerCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_TIMER_TICK) return 0;
     // Each frame wakes this callback as it arrives, so no frame waits for the slower status
     // pass. Like that pass it never overlaps another timer callback.
@@ -235,11 +243,29 @@ int MeasureTimerCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int GraphTimerCallback(int, int, int, void*, int, int) {
+int MeasureController::GraphTimerCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int SF190Callback(int, int, int event, void*, int, int) {
+int MeasureController::TimerCallbackOf(int panel, int control, int event, void* callbackData,
+                                       int eventData1, int eventData2) {
+    return onPage<&MeasureController::TimerCallback>(panel, control, event, callbackData,
+                                                     eventData1, eventData2);
+}
+
+int MeasureController::MeasureTimerCallbackOf(int panel, int control, int event, void* callbackData,
+                                              int eventData1, int eventData2) {
+    return onPage<&MeasureController::MeasureTimerCallback>(panel, control, event, callbackData,
+                                                            eventData1, eventData2);
+}
+
+int MeasureController::GraphTimerCallbackOf(int panel, int control, int event, void* callbackData,
+                                            int eventData1, int eventData2) {
+    return onPage<&MeasureController::GraphTimerCallback>(panel, control, event, callbackData,
+                                                          eventData1, eventData2);
+}
+
+int MeasureController::SF190Callback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
     if (funcMenuItemAllowed(MENU_MAIN_OPTIONS_PC_CONFIG_190) != 1) {
         uiBeep();
