@@ -120,6 +120,26 @@ void cmdBindRows(std::span<const CommandRow> rows, void* owner);
 void cmdUnbindRows(std::span<const CommandRow> rows, void* owner);
 // The callback data of the row's handler: its owner, null while it has none (the frame's rows).
 void* cmdOwnerOf(const CommandRow& row);
+
+template <class>
+struct CmdPageOfHandler;
+template <class Page>
+struct CmdPageOfHandler<int (Page::*)(int, int, int, void*, int, int)> {
+    using type = Page;
+};
+// A bound row's handler: runs the page's member function on the page the rows were bound to,
+// which the table hands it as callback data. Without it (a row run past the table) nothing
+// happens. A callback bound by name whose data is the page as the frame knows it names that
+// interface as As.
+template <auto handler, class As = typename CmdPageOfHandler<decltype(handler)>::type>
+int cmdOnPage(int panel, int control, int event, void* callbackData, int eventData1,
+              int eventData2) {
+    using Page = typename CmdPageOfHandler<decltype(handler)>::type;
+    auto* page = static_cast<Page*>(static_cast<As*>(callbackData));
+    return page != nullptr
+               ? (page->*handler)(panel, control, event, callbackData, eventData1, eventData2)
+               : 0;
+}
 // Every row, in the order the groups were registered.
 const std::vector<const CommandRow*>& cmdRows();
 const CommandRow* cmdFind(int id);

@@ -18,16 +18,6 @@ constexpr CmdRights onThisPage(const char* action) {
 
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
 
-// A row's handler as the table calls it: the page the rows were bound to is the callback data.
-// Without it (a row run past the table) nothing happens.
-template <int (DiagnosisController::*handler)(int, int, int, void*, int, int)>
-int onPage(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    auto* page = static_cast<DiagnosisController*>(callbackData);
-    return page != nullptr
-               ? (page->*handler)(panel, control, event, callbackData, eventData1, eventData2)
-               : 0;
-}
-
 // The rows keep one command to a few lines.
 // clang-format off
 const CommandRow kRows[] = {
@@ -36,40 +26,40 @@ const CommandRow kRows[] = {
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 21, .icon = "icons/holen-fehler.ico",
               .loadName = "IMAGE_LOAD_ERRORLIST"},
-     .handler = onPage<&DiagnosisController::ErrorListLoadCallback>},
+     .handler = cmdOnPage<&DiagnosisController::ErrorListLoadCallback>},
     {.id = MENU_MAIN_DIAGNOSIS_STSINFO, .text = "MENU_MAIN_DIAGNOSIS_STSINFO",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 2, .rights = onThisPage("GET_VQ_STATUS_INFO"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 20, .icon = "icons/holen-stsinfo.ico",
               .loadName = "IMAGE_LOAD_STSINFO"},
-     .handler = onPage<&DiagnosisController::StatusInfoLoadCallback>},
+     .handler = cmdOnPage<&DiagnosisController::StatusInfoLoadCallback>},
     {.id = MENU_MAIN_DIAGNOSIS_SERVICE_CREA, .text = "MENU_MAIN_DIAGNOSIS_SERVICE_CREA",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 3, .rights = onThisPage("CREATE_SERVICE_FILE"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 22, .icon = "icons/erzeuge-service-datei.ico",
               .loadName = "IMAGE_CREATE_SERVICE"},
-     .handler = onPage<&DiagnosisController::ServiceFileCreateCallback>},
+     .handler = cmdOnPage<&DiagnosisController::ServiceFileCreateCallback>},
     {.id = MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, .text = "MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 4, .rights = onThisPage("INIT_WINDOW_MONITORING"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 23, .icon = "icons/editieren-fenster.ico",
               .loadName = "IMAGE_WINDOW_EQUALIZE"},
-     .handler = onPage<&DiagnosisController::WindowEqualizeCallback>},
+     .handler = cmdOnPage<&DiagnosisController::WindowEqualizeCallback>},
     {.id = MENU_MAIN_DIAGNOSIS_RESET_VQ, .text = "MENU_MAIN_DIAGNOSIS_RESET_VQ",
      .parent = MENU_MAIN_DIAGNOSIS, .order = 5, .rights = onThisPage("RESET_VAQUOLEX"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnDiagnosis, .order = 24, .icon = "icons/reset-vq.ico",
               .loadName = "IMAGE_RESET_VQ"},
-     .handler = onPage<&DiagnosisController::ResetVQ>},
+     .handler = cmdOnPage<&DiagnosisController::ResetVQ>},
 
     // F6 shows the diagnosis values from level 4 on, F7 divides a service file; both only on
     // this page, elsewhere a beep.
     {.id = CMD_KEY_DIAGNOSIS_VALUES, .place = CmdPlace::Key, .order = 1, .key = UI_KEY_F1 + 5,
      .rights = {.basic = cmdDimmed(), .diagnosis = {CmdRule::Level, nullptr, 4}},
-     .handler = onPage<&DiagnosisController::DiagnosisValuesKey>},
+     .handler = cmdOnPage<&DiagnosisController::DiagnosisValuesKey>},
     {.id = CMD_KEY_DIVIDE_SERVICE_FILE, .place = CmdPlace::Key, .order = 1,
      .key = UI_KEY_F1 + 6, .rights = onThisPage("DIVIDE_SERVICE_FILE"),
-     .handler = onPage<&DiagnosisController::DivideServiceFileKey>},
+     .handler = cmdOnPage<&DiagnosisController::DivideServiceFileKey>},
 };
 // clang-format on
 
@@ -98,10 +88,8 @@ int DiagnosisController::DiagnosisLoadCallback(int, int, int event, void*, int, 
 int DiagnosisController::DiagnosisLoadCallbackOf(int panel, int control, int event,
                                                  void* callbackData, int eventData1,
                                                  int eventData2) {
-    auto* page = static_cast<DiagnosisController*>(static_cast<DiagnosisPage*>(callbackData));
-    return page != nullptr ? page->DiagnosisLoadCallback(panel, control, event, callbackData,
-                                                         eventData1, eventData2)
-                           : 0;
+    return cmdOnPage<&DiagnosisController::DiagnosisLoadCallback, DiagnosisPage>(
+        panel, control, event, callbackData, eventData1, eventData2);
 }
 
 int DiagnosisController::ErrorListLoadCallback(int, int, int event, void*, int, int) {

@@ -7,16 +7,6 @@
 
 namespace {
 
-// A row's handler as the table calls it: the page the rows were bound to is the callback data.
-// Without it (a row run past the table) nothing happens.
-template <int (MeasureController::*handler)(int, int, int, void*, int, int)>
-int onPage(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    auto* page = static_cast<MeasureController*>(callbackData);
-    return page != nullptr
-               ? (page->*handler)(panel, control, event, callbackData, eventData1, eventData2)
-               : 0;
-}
-
 // The rows keep one command to a few lines.
 // clang-format off
 const CommandRow kRows[] = {
@@ -26,11 +16,11 @@ const CommandRow kRows[] = {
      .defining = CmdDefining::Dimmed,
      .tool = {.pages = kOnMeasure | kOnProtect, .order = 10, .icon = "icons/schutzfeldauswahl.ico",
               .loadName = "IMAGE_SHOW_PA"},
-     .handler = onPage<&MeasureController::ShowProtectedAreaCallback>},
+     .handler = cmdOnPage<&MeasureController::ShowProtectedAreaCallback>},
     // Left alone by the menus: asked only of its handler.
     {.id = MENU_MAIN_OPTIONS_PC_CONFIG_190, .text = "MENU_MAIN_OPTIONS_PC_CONFIG_190",
      .parent = MENU_MAIN_OPTIONS_PC_CONFIG, .order = 5,
-     .handler = onPage<&MeasureController::SF190Callback>},
+     .handler = cmdOnPage<&MeasureController::SF190Callback>},
 };
 // clang-format on
 

@@ -68,16 +68,6 @@ void setPointValues(const ReadOut (&fields)[4], double x, double y, int blankPol
     for (int i = 0; i < 4; ++i) uiSetCtrlVal(session().panelMain, fields[i].ctrl, texts[i].c_str());
 }
 
-// A timer callback as the panel layer calls it: the page registered with its name, as
-// MeasurePage, is the callback data. Without it nothing happens.
-template <int (MeasureController::*callback)(int, int, int, void*, int, int)>
-int onPage(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    auto* page = static_cast<MeasureController*>(static_cast<MeasurePage*>(callbackData));
-    return page != nullptr
-               ? (page->*callback)(panel, control, event, callbackData, eventData1, eventData2)
-               : 0;
-}
-
 void setVisible(int ctrl, int visible) {
     int shown = 0;
     uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, &shown);
@@ -249,20 +239,20 @@ int MeasureController::GraphTimerCallback(int, int, int, void*, int, int) {
 
 int MeasureController::TimerCallbackOf(int panel, int control, int event, void* callbackData,
                                        int eventData1, int eventData2) {
-    return onPage<&MeasureController::TimerCallback>(panel, control, event, callbackData,
-                                                     eventData1, eventData2);
+    return cmdOnPage<&MeasureController::TimerCallback, MeasurePage>(
+        panel, control, event, callbackData, eventData1, eventData2);
 }
 
 int MeasureController::MeasureTimerCallbackOf(int panel, int control, int event, void* callbackData,
                                               int eventData1, int eventData2) {
-    return onPage<&MeasureController::MeasureTimerCallback>(panel, control, event, callbackData,
-                                                            eventData1, eventData2);
+    return cmdOnPage<&MeasureController::MeasureTimerCallback, MeasurePage>(
+        panel, control, event, callbackData, eventData1, eventData2);
 }
 
 int MeasureController::GraphTimerCallbackOf(int panel, int control, int event, void* callbackData,
                                             int eventData1, int eventData2) {
-    return onPage<&MeasureController::GraphTimerCallback>(panel, control, event, callbackData,
-                                                          eventData1, eventData2);
+    return cmdOnPage<&MeasureController::GraphTimerCallback, MeasurePage>(
+        panel, control, event, callbackData, eventData1, eventData2);
 }
 
 int MeasureController::SF190Callback(int, int, int event, void*, int, int) {

@@ -215,10 +215,8 @@ void ProtectController::graphRightClick(int mode) {
 
 int ProtectController::GraphCallbackOf(int panel, int control, int event, void* callbackData,
                                        int eventData1, int eventData2) {
-    auto* page = static_cast<ProtectController*>(static_cast<ProtectPage*>(callbackData));
-    return page != nullptr
-               ? page->GraphCallback(panel, control, event, callbackData, eventData1, eventData2)
-               : 0;
+    return cmdOnPage<&ProtectController::GraphCallback, ProtectPage>(
+        panel, control, event, callbackData, eventData1, eventData2);
 }
 
 int ProtectController::GraphCallback(int, int, int event, void*, int, int) {

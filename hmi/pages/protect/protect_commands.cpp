@@ -35,16 +35,6 @@ constexpr CmdRights kTeachIn{.basic = {CmdRule::TeachIn},
 constexpr CmdDefining kOpen = CmdDefining::Open;
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
 
-// A row's handler as the table calls it: the page the rows were bound to is the callback data.
-// Without it (a row run past the table) nothing happens.
-template <int (ProtectController::*handler)(int, int, int, void*, int, int)>
-int onPage(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    auto* page = static_cast<ProtectController*>(callbackData);
-    return page != nullptr
-               ? (page->*handler)(panel, control, event, callbackData, eventData1, eventData2)
-               : 0;
-}
-
 // The work behind a command: the entry a test put into the seam, else the page's own.
 int workOf(const std::function<int()>& replaced, ProtectController& page,
            int (ProtectController::*own)()) {
@@ -67,21 +57,21 @@ const CommandRow kRows[] = {
      .order = 1, .rights = onThisPage("LOAD_SF_FROM_FILE"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 20, .icon = "icons/oeffnen-schutzfeld.ico",
               .loadName = "IMAGE_PA_OPEN", .separatorsBefore = 1},
-     .handler = onPage<&ProtectController::OpenPaCallback>},
+     .handler = cmdOnPage<&ProtectController::OpenPaCallback>},
     {.id = MENU_MAIN_FILE_SAVE_PA, .text = "MENU_MAIN_FILE_SAVE_PA", .parent = MENU_MAIN_FILE,
      .order = 2, .separatorAfter = true, .rights = onThisPage("STORE_SF_TO_FILE"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 21, .icon = "icons/speichern-schutzfeld.ico",
               .loadName = "IMAGE_PA_SAVE"},
-     .handler = onPage<&ProtectController::SavePaCallback>},
+     .handler = cmdOnPage<&ProtectController::SavePaCallback>},
 
     // The menu item opens the selection popup; its toolbar face is the area ring.
     {.id = MENU_MAIN_PROTECT_SELECT_AREA, .text = "MENU_MAIN_PROTECT_SELECT_AREA",
      .parent = MENU_MAIN_PROTECT, .order = 1, .separatorAfter = true,
      .rights = onThisPage("SELECT_SF"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 23, .icon = "", .loadName = "Ring",
-              .separatorsBefore = 1, .ring = true, .callback = onPage<&ProtectController::RingCallback>},
-     .handler = onPage<&ProtectController::SelectProtectedAreaCallback>},
+              .separatorsBefore = 1, .ring = true, .callback = cmdOnPage<&ProtectController::RingCallback>},
+     .handler = cmdOnPage<&ProtectController::SelectProtectedAreaCallback>},
 
     {.id = MENU_MAIN_PROTECT_DEFINE, .text = "MENU_MAIN_PROTECT_DEFINE",
      .parent = MENU_MAIN_PROTECT, .order = 2, .isMenu = true, .rights = {.basic = cmdEnabled()},
@@ -91,31 +81,31 @@ const CommandRow kRows[] = {
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 24, .icon = "icons/editieren-schutzfeld.ico",
               .loadName = "IMAGE_PA_DEF", .separatorsBefore = 1},
-     .handler = onPage<&ProtectController::PointsDefPaCallback>},
+     .handler = cmdOnPage<&ProtectController::PointsDefPaCallback>},
     {.id = MENU_MAIN_PROTECT_DEFINE_CIRCLE, .text = "MENU_MAIN_PROTECT_DEFINE_CIRCLE",
      .parent = MENU_MAIN_PROTECT_DEFINE, .order = 2, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 25, .icon = "icons/zeichnen-kreis.ico",
               .loadName = "IMAGE_PA_CIRCLE"},
-     .handler = onPage<&ProtectController::CircleDefPaCallback>},
+     .handler = cmdOnPage<&ProtectController::CircleDefPaCallback>},
     {.id = MENU_MAIN_PROTECT_DEFINE_RECTANG, .text = "MENU_MAIN_PROTECT_DEFINE_RECTANG",
      .parent = MENU_MAIN_PROTECT_DEFINE, .order = 3, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 26, .icon = "icons/zeichnen-rechteck.ico",
               .loadName = "IMAGE_PA_RECTANGLE"},
-     .handler = onPage<&ProtectController::RectangleDefPaCallback>},
+     .handler = cmdOnPage<&ProtectController::RectangleDefPaCallback>},
     {.id = MENU_MAIN_PROTECT_DEFINE_POLYGON, .text = "MENU_MAIN_PROTECT_DEFINE_POLYGON",
      .parent = MENU_MAIN_PROTECT_DEFINE, .order = 4, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 27, .icon = "icons/zeichnen-polygon.ico",
               .loadName = "IMAGE_PA_POLYGON"},
-     .handler = onPage<&ProtectController::PolygonDefPaCallback>},
+     .handler = cmdOnPage<&ProtectController::PolygonDefPaCallback>},
     {.id = MENU_MAIN_PROTECT_DEFINE_TEACHIN, .text = "MENU_MAIN_PROTECT_DEFINE_TEACHIN",
      .parent = MENU_MAIN_PROTECT_DEFINE, .order = 5, .rights = kTeachIn,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 28, .icon = "icons/schutzfeld-scannen.ico",
               .loadName = "IMAGE_PA_TEACHIN", .present = teachInScanner},
-     .handler = onPage<&ProtectController::TeachDefPaCallback>},
+     .handler = cmdOnPage<&ProtectController::TeachDefPaCallback>},
 
     {.id = MENU_MAIN_PROTECT_CHANGE, .text = "MENU_MAIN_PROTECT_CHANGE",
      .parent = MENU_MAIN_PROTECT, .order = 3, .isMenu = true, .rights = {.basic = cmdEnabled()},
@@ -125,25 +115,25 @@ const CommandRow kRows[] = {
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 29, .icon = "icons/schutzfeld-aendern.ico",
               .loadName = "IMAGE_PA_CHANGE", .separatorsBefore = 1},
-     .handler = onPage<&ProtectController::ChangePaCallback>},
+     .handler = cmdOnPage<&ProtectController::ChangePaCallback>},
     {.id = MENU_MAIN_PROTECT_CHANGE_MULTICH, .text = "MENU_MAIN_PROTECT_CHANGE_MULTICH",
      .parent = MENU_MAIN_PROTECT_CHANGE, .order = 2, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 30, .icon = "icons/schutzfeld-aendern-multi.ico",
               .loadName = "IMAGE_PA_MULTICH"},
-     .handler = onPage<&ProtectController::ChangeMultiPaCallback>},
+     .handler = cmdOnPage<&ProtectController::ChangeMultiPaCallback>},
     {.id = MENU_MAIN_PROTECT_CHANGE_CUT, .text = "MENU_MAIN_PROTECT_CHANGE_CUT",
      .parent = MENU_MAIN_PROTECT_CHANGE, .order = 3, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 31, .icon = "icons/schutzfeld-stutzen.ico",
               .loadName = "IMAGE_PA_CUT"},
-     .handler = onPage<&ProtectController::CutPaCallback>},
+     .handler = cmdOnPage<&ProtectController::CutPaCallback>},
     {.id = MENU_MAIN_PROTECT_CHANGE_CUT_SEG, .text = "MENU_MAIN_PROTECT_CHANGE_CUT_SEG",
      .parent = MENU_MAIN_PROTECT_CHANGE, .order = 4, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 32, .icon = "icons/schutzfeld-segment.ico",
               .loadName = "IMAGE_PA_CUT_SEG"},
-     .handler = onPage<&ProtectController::CutSegPaCallback>},
+     .handler = cmdOnPage<&ProtectController::CutSegPaCallback>},
 
     {.id = MENU_MAIN_PROTECT_REFCONT, .text = "MENU_MAIN_PROTECT_REFCONT",
      .parent = MENU_MAIN_PROTECT, .order = 4, .isMenu = true, .separatorAfter = true,
@@ -153,35 +143,35 @@ const CommandRow kRows[] = {
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 33, .icon = "icons/schutzfeld-refcont.ico",
               .loadName = "IMAGE_PA_REFCONT", .separatorsBefore = 1},
-     .handler = onPage<&ProtectController::RefcontSegPaCallback>},
+     .handler = cmdOnPage<&ProtectController::RefcontSegPaCallback>},
     {.id = MENU_MAIN_PROTECT_REFCONT_RESET, .text = "MENU_MAIN_PROTECT_REFCONT_RESET",
      .parent = MENU_MAIN_PROTECT_REFCONT, .order = 2, .rights = kRefcont,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 34, .icon = "icons/schutzfeld-norefcont.ico",
               .loadName = "IMAGE_PA_NOREFCONT"},
-     .handler = onPage<&ProtectController::NoRefcontSegPaCallback>},
+     .handler = cmdOnPage<&ProtectController::NoRefcontSegPaCallback>},
 
     {.id = MENU_MAIN_PROTECT_DELETE, .text = "MENU_MAIN_PROTECT_DELETE",
      .parent = MENU_MAIN_PROTECT, .order = 5, .rights = kChangeField,
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 35, .icon = "icons/loeschen-schutzfeld.ico",
               .loadName = "IMAGE_PA_DELETE", .separatorsBefore = 1},
-     .handler = onPage<&ProtectController::DeletePaCallback>},
+     .handler = cmdOnPage<&ProtectController::DeletePaCallback>},
     {.id = MENU_MAIN_PROTECT_PRINTPA, .text = "MENU_MAIN_PROTECT_PRINTPA",
      .parent = MENU_MAIN_PROTECT, .order = 6, .separatorAfter = true,
      .rights = onThisPage("PRINT_CONFIG"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 22, .icon = "icons/drucken-schutzfeld.ico",
               .loadName = "IMAGE_PA_PRINT"},
-     .handler = onPage<&ProtectController::PrintPaCallback>},
+     .handler = cmdOnPage<&ProtectController::PrintPaCallback>},
     {.id = MENU_MAIN_PROTECT_CHANGED_AREA, .text = "MENU_MAIN_PROTECT_CHANGED_AREA",
      .parent = MENU_MAIN_PROTECT, .order = 7, .rights = kChangeField,
-     .defining = kDimmedWhileDefining, .handler = onPage<&ProtectController::ChangedAreaCallback>},
+     .defining = kDimmedWhileDefining, .handler = cmdOnPage<&ProtectController::ChangedAreaCallback>},
     {.id = MENU_MAIN_PROTECT_TRANSFER, .text = "MENU_MAIN_PROTECT_TRANSFER",
      .parent = MENU_MAIN_PROTECT, .order = 8, .rights = onThisPage("STORE_SF_TO_VQ"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnProtect, .order = 36, .icon = "icons/uebertragen-schutzfeld.ico",
               .loadName = "IMAGE_PA_TRANSFER", .separatorsBefore = 1},
-     .handler = onPage<&ProtectController::TransferPaCallback>},
+     .handler = cmdOnPage<&ProtectController::TransferPaCallback>},
 
     // Shown only while a polygon is defined, when the menus are dimmed: its right holds on
     // whatever page.
@@ -189,15 +179,15 @@ const CommandRow kRows[] = {
      .place = CmdPlace::Toolbar, .rights = {.basic = cmdAction("CHANGE_PSF")},
      .tool = {.pages = kOnProtect, .order = 37, .icon = "icons/undo.ico",
               .loadName = "IMAGE_PA_UNDO", .separatorsBefore = 1, .hidden = true},
-     .handler = onPage<&ProtectController::UndoPolylineCallback>},
+     .handler = cmdOnPage<&ProtectController::UndoPolylineCallback>},
 
     // The area-selection popup: its buttons and its close box.
     {.id = CMD_PA_SELECT_OK, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT,
-     .order = PANEL_PA_OK, .handler = onPage<&ProtectController::CmdPaOkCallback>},
+     .order = PANEL_PA_OK, .handler = cmdOnPage<&ProtectController::CmdPaOkCallback>},
     {.id = CMD_PA_SELECT_CANCEL, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT,
-     .order = PANEL_PA_CANCEL, .handler = onPage<&ProtectController::CmdPaCancelCallback>},
+     .order = PANEL_PA_CANCEL, .handler = cmdOnPage<&ProtectController::CmdPaCancelCallback>},
     {.id = CMD_PA_SELECT_CLOSE, .place = CmdPlace::Popup, .parent = PANEL_PA_SELECT, .order = 0,
-     .handler = onPage<&ProtectController::SelectPaCallback>},
+     .handler = cmdOnPage<&ProtectController::SelectPaCallback>},
 };
 // clang-format on
 
