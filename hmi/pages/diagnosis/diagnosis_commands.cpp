@@ -5,6 +5,7 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_seams.h"
+#include "app/page_work.h"
 #include "library/library.h"
 #include "pages/diagnosis/diagnosis_controller.h"
 #include "ui/ui.h"
@@ -70,18 +71,18 @@ std::span<const CommandRow> DiagnosisController::commandRows() {
 }
 
 int DiagnosisController::DiagnosisValuesKey(int, int, int, void*, int, int) {
-    run(work_.showDiagnosisValues, &DiagnosisController::funcShowDiagnosisValues);
+    pageWork(work_.showDiagnosisValues, *this, &DiagnosisController::funcShowDiagnosisValues);
     return 0;
 }
 
 int DiagnosisController::DivideServiceFileKey(int, int, int, void*, int, int) {
-    run(work_.divideServiceFile, &DiagnosisController::funcDivideCoDiCollectionFile);
+    pageWork(work_.divideServiceFile, *this, &DiagnosisController::funcDivideCoDiCollectionFile);
     return 0;
 }
 
 int DiagnosisController::DiagnosisLoadCallback(int, int, int event, void*, int, int) {
     if (commandStarts(0, event))
-        run(work_.showDiagnosisValues, &DiagnosisController::funcShowDiagnosisValues);
+        pageWork(work_.showDiagnosisValues, *this, &DiagnosisController::funcShowDiagnosisValues);
     return 0;
 }
 
@@ -94,7 +95,7 @@ int DiagnosisController::DiagnosisLoadCallbackOf(int panel, int control, int eve
 
 int DiagnosisController::ErrorListLoadCallback(int, int, int event, void*, int, int) {
     if (commandStarts(MENU_MAIN_DIAGNOSIS_ERROR_LIST, event))
-        run(work_.showErrorList, &DiagnosisController::funcShowErrorList);
+        pageWork(work_.showErrorList, *this, &DiagnosisController::funcShowErrorList);
     return 0;
 }
 
@@ -109,7 +110,8 @@ int DiagnosisController::StatusInfoLoadCallback(int, int, int event, void*, int,
 
 int DiagnosisController::ServiceFileCreateCallback(int, int, int event, void*, int, int) {
     if (commandStarts(MENU_MAIN_DIAGNOSIS_SERVICE_CREA, event))
-        run(work_.storeServiceFile, &DiagnosisController::funcStoreCoDiCollectionToFile);
+        pageWork(work_.storeServiceFile, *this,
+                 &DiagnosisController::funcStoreCoDiCollectionToFile);
     return 0;
 }
 

@@ -19,11 +19,3 @@ int DiagnosisController::initDll() {
 int DiagnosisController::doneDll() {
     return hmiLibrary().diagnosis.done();
 }
-
-void DiagnosisController::run(const std::function<void()>& replaced,
-                              void (DiagnosisController::*own)()) {
-    if (replaced)
-        replaced();
-    else
-        (this->*own)();
-}

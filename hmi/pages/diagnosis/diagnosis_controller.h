@@ -71,7 +71,6 @@ class DiagnosisController : public DiagnosisPage {
         std::function<void()> storeServiceFile;
         std::function<void()> divideServiceFile;
     };
-    void run(const std::function<void()>& replaced, void (DiagnosisController::*own)());
 
     ConfigurationPage* configuration;
     Work work_;

@@ -101,6 +101,9 @@ class MeasureController : public MeasurePage {
   private:
     friend struct MeasurePageTestPeer;
 
+    // The page's own work behind setGraphBackground().
+    int drawGraphBackground(const char* path);
+
     Work work_;
 
     // Frames of the library's receiving thread, the newest one wins.

@@ -15,6 +15,7 @@
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
 #include "app/language.h"
+#include "app/page_work.h"
 #include "library/library.h"
 #include "pages/measure/measure_controller.h"
 #include "plot/plot_widget.h"
@@ -207,8 +208,10 @@ void MeasureController::funcResetSlideGraph() {
 }
 
 int MeasureController::setGraphBackground(const char* path) {
-    // The entry a test put into the seam, else the page's own.
-    if (const auto& replaced = work_.setBackground) return replaced(path);
+    return pageWork(work_.setBackground, *this, &MeasureController::drawGraphBackground, path);
+}
+
+int MeasureController::drawGraphBackground(const char* path) {
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr || path == nullptr) return 0;
     // Names may come with either separator.
