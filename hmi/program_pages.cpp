@@ -8,9 +8,7 @@
 #include "app/command_table.h"
 #include "app/page_controllers.h"
 #include "app/program_session.h"
-#include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
-#include "pages/configuration/vq_config.h"
 #include "pages/diagnosis/diagnosis_controller.h"
 #include "pages/measure/measure_controller.h"
 #include "pages/protect/protect_controller.h"
@@ -86,19 +84,14 @@ class PassDiagnosisPage final : public DiagnosisController {
 };
 
 PageControllers makePageControllers() {
-    PageControllers pages;
-    pages.measure = std::make_unique<PassMeasurePage>();
-    pages.configuration = makeConfigurationController();
-    pages.protect = std::make_unique<PassProtectPage>(*pages.configuration);
-    pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);
-    return pages;
+    return hmiMakeProgramPages(nullptr);
 }
 
 void registerCommands() {
     cmdRegisterRows(appCommandRows());
-    // The measure, protective-field and diagnosis pages bind theirs to themselves for their pass.
+    // Every page binds its rows to itself for its pass.
     cmdRegisterRows(MeasureController::commandRows());
-    cmdRegisterRows(configurationCommandRows());
+    cmdRegisterRows(ConfigurationController::commandRows());
     cmdRegisterRows(ProtectController::commandRows());
     cmdRegisterRows(DiagnosisController::commandRows());
 }
@@ -118,6 +111,16 @@ void registerPageCallbacks() {
 }
 
 }  // namespace
+
+PageControllers hmiMakeProgramPages(std::unique_ptr<ConfigurationController> configuration) {
+    PageControllers pages;
+    pages.measure = std::make_unique<PassMeasurePage>();
+    pages.configuration = configuration != nullptr ? std::move(configuration)
+                                                   : std::make_unique<ConfigurationController>();
+    pages.protect = std::make_unique<PassProtectPage>(*pages.configuration);
+    pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);
+    return pages;
+}
 
 ProgramParts hmiProgramPages() {
     ProgramParts parts;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/program_parts.h"
 
@@ -15,7 +16,9 @@ std::atomic<ProgramSession*>& running() {
 
 }  // namespace
 
-ProgramSession::ProgramSession() : pages(hmiProgramParts().makePageControllers()) {
+ProgramSession::ProgramSession() : ProgramSession(hmiProgramParts().makePageControllers()) {}
+
+ProgramSession::ProgramSession(PageControllers pages) : pages(std::move(pages)) {
     std::lock_guard<std::mutex> lock(handoverMutex());
     previous_ = running().exchange(this);
 }

@@ -29,8 +29,10 @@ inline constexpr int kPolygonEntries = 529;
 
 class ProgramSession {
   public:
-    // Becomes the session of the running pass; the one it replaces comes back when it ends.
+    // Becomes the session of the running pass; the one it replaces comes back when it ends. Its
+    // pages are those of the installed parts, or the given ones.
     ProgramSession();
+    explicit ProgramSession(PageControllers pages);
     ~ProgramSession();
     ProgramSession(const ProgramSession&) = delete;
     ProgramSession& operator=(const ProgramSession&) = delete;

@@ -18,9 +18,9 @@
 #include "app/hmi_echo_uir.h"
 #include "app/hmi_main.h"
 #include "app/language.h"
+#include "configuration_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/configuration_state.h"
 #include "pages/configuration/hmi_echo.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
@@ -109,9 +109,10 @@ class EchoPanelTest : public MainPanelTest {
             atPanel(panel);
         });
         probe.start();
-        const int result = fromWorker
-                               ? uiRunLongCall([field] { return funcShowVQ4EchoPanel(field); })
-                               : funcShowVQ4EchoPanel(field);
+        ConfigurationController& page = configurationPage();
+        const int result =
+            fromWorker ? uiRunLongCall([&page, field] { return page.funcShowVQ4EchoPanel(field); })
+                       : page.funcShowVQ4EchoPanel(field);
         probe.stop();
         panelSeen = seen;
         return result;
@@ -220,7 +221,7 @@ TEST_F(EchoPanelTest, ReturnAndEscapeRefuseTheEcho) {
             cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL);
             focus = window->focusWidget();
             QTest::keyClick(focus != nullptr ? focus : window, key);
-            closedByKey = configurationPageState().confirm_exit == 1;
+            closedByKey = configurationPeer().confirm_exit == 1;
             if (!closedByKey) click(panel, ECHOPA_CANCEL);
         });
         EXPECT_EQ(0, result);

@@ -135,7 +135,7 @@ std::string hintOf(const char* menuId) {
 
 void HmiTest::SetUp() {
     // The state of one pass of the program, fresh for every test.
-    pass_ = std::make_unique<ProgramSession>();
+    pass_ = std::make_unique<ProgramSession>(makePages());
     // Settings of their own: tests run side by side in one working directory, and the settings
     // store takes its file at its first use in the process.
     if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
@@ -183,6 +183,10 @@ void HmiTest::SetUp() {
         shown.push_back({false, request.title, request.message});
         return 1;
     });
+}
+
+PageControllers HmiTest::makePages() {
+    return hmiProgramParts().makePageControllers();
 }
 
 void HmiTest::TearDown() {

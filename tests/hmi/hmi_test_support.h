@@ -14,6 +14,7 @@
 
 #include "app/hmi_main.h"
 #include "app/hmi_seams.h"
+#include "app/page_controllers.h"
 #include "support/wait.h"
 #include "ui/ui.h"
 
@@ -48,6 +49,9 @@ class HmiTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // The pages of the test's pass: the installed parts' unless a fixture hands the composition
+    // root pages of its own.
+    virtual PageControllers makePages();
 
     // Runs the program (hmiMain) with "-source simulate"; `onShown` runs inside its loop once
     // the main panel is shown.

@@ -28,13 +28,14 @@
 #include "app/hmi_panel_util.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
+#include "configuration_page_peer.h"
 #include "diagnosis_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "measure_page_peer.h"
-#include "pages/configuration/configuration_commands.h"
 #include "pages/configuration/configuration_controller.h"
 #include "plot/plot_widget.h"
+#include "program_pages.h"
 #include "protect_page_peer.h"
 
 using namespace hmitest;
@@ -49,8 +50,8 @@ std::string messageText(const char* id) {
     return text;
 }
 
-// The configuration page with the four services the commands ask of it answered by the test; the
-// rest is the page's own.
+// The configuration page with the four services the commands ask of it answered by the test once
+// it set them; the rest, and what it did not set, is the page's own.
 class RecordedConfiguration final : public ConfigurationController {
   public:
     std::function<int()> valid;
@@ -58,25 +59,35 @@ class RecordedConfiguration final : public ConfigurationController {
     std::function<void(int mode)> dialog;
     std::function<void(int ask)> assist;
 
-    int cfgDataValid() override { return valid(); }
-    unsigned char cfgDataChanged(int oldPage, int newPage, int quitting) override {
-        return changed(oldPage, newPage, quitting);
+    int cfgDataValid() override {
+        return valid ? valid() : ConfigurationController::cfgDataValid();
     }
-    void showConfigDialog(int mode) override { dialog(mode); }
-    void assistDownload(int ask) override { assist(ask); }
+    unsigned char cfgDataChanged(int oldPage, int newPage, int quitting) override {
+        return changed ? changed(oldPage, newPage, quitting)
+                       : ConfigurationController::cfgDataChanged(oldPage, newPage, quitting);
+    }
+    void showConfigDialog(int mode) override {
+        dialog ? dialog(mode) : ConfigurationController::showConfigDialog(mode);
+    }
+    void assistDownload(int ask) override {
+        assist ? assist(ask) : ConfigurationController::assistDownload(ask);
+    }
 };
 
 // The work behind every page's commands as the program starts with it (on a page that is one
 // object, an empty entry is the page's own function).
 void restoreEveryPagesWork() {
     protectPeer().work = {};
-    restoreConfigurationWork();
+    configurationPeer().work = {};
     diagnosisPeer().work = {};
     measurePeer().work = {};
 }
 
 class PanelCommandsTest : public MainPanelTest {
   protected:
+    PageControllers makePages() override {
+        return hmiMakeProgramPages(std::make_unique<RecordedConfiguration>());
+    }
     void SetUp() override {
         MainPanelTest::SetUp();
         // The cyclic processing is not under test: its timer would run inside the commands'
@@ -85,9 +96,10 @@ class PanelCommandsTest : public MainPanelTest {
                           PANEL_MAIN_TIMER})
             uiSetCtrlAttribute(session().panelMain, timer, UI_ATTR_ENABLED, 0);
         restoreEveryPagesWork();
-        auto recorded = std::make_unique<RecordedConfiguration>();
-        recorded->state() =
-            static_cast<ConfigurationController&>(*session().pages.configuration).state();
+        // The composition root made the pass's pages around the test's configuration page.
+        RecordedConfiguration* recorded =
+            dynamic_cast<RecordedConfiguration*>(session().pages.configuration.get());
+        ASSERT_NE(nullptr, recorded);
         recorded->valid = [this] { return valid; };
         recorded->changed = [this](int, int, int quitting) {
             record("changed?" + std::to_string(quitting));
@@ -95,9 +107,8 @@ class PanelCommandsTest : public MainPanelTest {
         };
         recorded->dialog = [this](int mode) { record("configDialog" + std::to_string(mode)); };
         recorded->assist = [this](int ask) { record("assistDownload" + std::to_string(ask)); };
-        configuration = recorded.get();
-        pageOfTheSession = std::exchange(session().pages.configuration, std::move(recorded));
-        ConfigurationWork& cw = configurationWork();
+        configuration = recorded;
+        auto& cw = configurationPeer().work;
         cw.loadConfigFromFile = recorder("loadConfig");
         cw.storeConfigToFile = recorder("storeConfig");
         cw.fetchConfig = recorder("fetch");
@@ -176,7 +187,6 @@ class PanelCommandsTest : public MainPanelTest {
     void TearDown() override {
         restoreEveryPagesWork();
         configuration = nullptr;
-        session().pages.configuration = std::move(pageOfTheSession);
         MainPanelTest::TearDown();
     }
 
@@ -274,8 +284,7 @@ class PanelCommandsTest : public MainPanelTest {
     }
 
     std::vector<std::string> calls;
-    RecordedConfiguration* configuration = nullptr;  // in the session while the test runs
-    std::unique_ptr<ConfigurationPage> pageOfTheSession;
+    RecordedConfiguration* configuration = nullptr;  // the pass's configuration page
     int valid = 1;
     int sameScanner = 1;
     int result = 0;  // answer of the library calls and dialogs
@@ -360,6 +369,45 @@ TEST_F(PanelCommandsTest, EveryMenuItemReachesItsWorkOnceItsChecksPass) {
         EXPECT_EQ(c.calls, calls);
         EXPECT_EQ(std::vector<std::string>{}, messages());
     }
+}
+
+// The configuration page's commands run on the page they are bound to: the pass's (here the
+// test's, which the composition root was handed), or a newer one while it lives, then the pass's
+// again; a row run without its page (past the table) does nothing.
+TEST_F(PanelCommandsTest, TheConfigurationCommandsRunOnThePageTheyAreBoundTo) {
+    const std::initializer_list<int> kItems = {
+        MENU_MAIN_FILE_LOAD_CONFIG, MENU_MAIN_FILE_SAVE_CONFIG, MENU_MAIN_CONFIG_OPENTRANS,
+        MENU_MAIN_CONFIG_FETCH,     MENU_MAIN_CONFIG_TRANSFER,  MENU_MAIN_CONFIG_ASSIST,
+        MENU_MAIN_CONFIG_CHANGE,    MENU_MAIN_CONFIG_PRINT,     MENU_MAIN_CONFIG_LOAD_STD};
+    auto owners = [&] {
+        std::vector<const void*> seen;
+        for (int id : kItems) {
+            const CommandRow* row = cmdFind(id);
+            seen.push_back(row != nullptr ? cmdOwnerOf(*row) : row);
+        }
+        return seen;
+    };
+    const std::vector<const void*> ours(kItems.size(), configuration);
+    EXPECT_EQ(ours, owners());
+
+    grantAll();
+    endStartPhase();
+    ASSERT_TRUE(offerItem(MENU_MAIN_CONFIG_CHANGE));
+    const CommandRow* change = cmdFind(MENU_MAIN_CONFIG_CHANGE);
+    ASSERT_NE(nullptr, change);
+    change->handler(session().panelMain, change->id, UI_EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(std::vector<std::string>{}, calls) << "a row without its page ran";
+    {
+        RecordedConfiguration other;
+        other.valid = [] { return 1; };
+        other.dialog = [this](int mode) { record("other's dialog" + std::to_string(mode)); };
+        EXPECT_EQ(std::vector<const void*>(kItems.size(), &other), owners());
+        change->handler(session().panelMain, change->id, UI_EVENT_COMMIT, cmdOwnerOf(*change), 0,
+                        0);
+    }
+    EXPECT_EQ(ours, owners());
+    choose(MENU_MAIN_CONFIG_CHANGE);
+    EXPECT_EQ((std::vector<std::string>{"other's dialog0", "configDialog0"}), calls);
 }
 
 TEST_F(PanelCommandsTest, ACommandWhoseCheckFailsStopsWithTheChecksMessage) {

@@ -28,10 +28,10 @@
 #include "app/hmi_panel_util.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
+#include "configuration_page_peer.h"
 #include "dialogs/text_room.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/hmi_echo.h"
 #include "protect_page_peer.h"
 #include "support/gui_wait.h"
 
@@ -182,7 +182,7 @@ class ProgramTextRoomTest : public HmiTest, public ::testing::WithParamInterface
             QTest::mouseClick(uiGetCtrlWidget(panel, ECHOPA_CANCEL), Qt::LeftButton);
         });
         probe.start(5);
-        funcShowVQ4EchoPanel(4);
+        configurationPage().funcShowVQ4EchoPanel(4);
         probe.stop();
         EXPECT_TRUE(seen) << "the echo panel was not shown";
     }

@@ -15,9 +15,9 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/load_toolbar.h"
+#include "configuration_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
-#include "pages/configuration/configuration_state.h"
 #include "pages/configuration/hmi_echo.h"
 #include "protect_page_peer.h"
 
@@ -80,12 +80,12 @@ class ProgramWindowKeysTest : public HmiTest {
                          return;
                      pressed = true;
                      press(modal);
-                     out.closedByKey = configurationPageState().confirm_exit == 1;
+                     out.closedByKey = configurationPeer().confirm_exit == 1;
                      if (!out.closedByKey)
                          QTest::mouseClick(uiGetCtrlWidget(panel, ECHOPA_CANCEL), Qt::LeftButton);
                  });
                  probe.start(5);
-                 out.answer = funcShowVQ4EchoPanel(4);
+                 out.answer = configurationPage().funcShowVQ4EchoPanel(4);
                  return out;
              },
              0, 0},  // the refusal: accepting what the scanner holds stays a click

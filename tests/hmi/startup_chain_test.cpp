@@ -6,10 +6,10 @@
 
 #include "app/pc_config.h"
 #include "app/reading.h"
+#include "configuration_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "measure_page_peer.h"
-#include "pages/configuration/configuration_state.h"
 #include "protect_page_peer.h"
 
 using namespace hmitest;
@@ -202,7 +202,7 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
         ProgramSession& s = session();
         seen.push_back({protectPeer().pa_counter, protectPeer().define_mode,
                         s.pages.protect->activeFieldIndex(), s.pages.protect->field(3).visible,
-                        configurationPageState().cfg_confirm, measurePeer().measure,
+                        configurationPeer().cfg_confirm, measurePeer().measure,
                         measurePeer().measurement.frameCount()});
         // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
         // frame in the mailbox.
@@ -210,7 +210,7 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
         protectPeer().define_mode = DEFINE_MODE_POLYGON;
         s.pages.protect->selectActiveField(5);
         protectPeer().ProtectedAreaStruct[3].visible = 1;
-        configurationPageState().cfg_confirm = 1;
+        configurationPeer().cfg_confirm = 1;
         const std::vector<ConPointRecord> points(529, ConPointRecord{2000.0, 0.0, 0});
         measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
         chain.answer("serial link", passes == 1 ? -1 : 0);

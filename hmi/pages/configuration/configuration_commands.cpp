@@ -1,14 +1,14 @@
 // The configuration page's commands: its files and the configuration menu.
 
-#include "pages/configuration/configuration_commands.h"
-
 #include "app/authority.h"
 #include "app/cyclic.h"
 #include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
+#include "app/page_work.h"
 #include "app/program_session.h"
 #include "library/library.h"
+#include "pages/configuration/configuration_controller.h"
 #include "pages/configuration/vq_config.h"
 #include "ui/ui.h"
 
@@ -33,118 +33,94 @@ const CommandRow kRows[] = {
      .rights = withTheFields("LOAD_CONFIG_FROM_FILE"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 20, .icon = "icons/oeffnen-parameter.ico",
               .loadName = "IMAGE_CONFIG_OPEN"},
-     .handler = LoadConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::LoadConfigCallback>},
     {.id = MENU_MAIN_FILE_SAVE_CONFIG, .text = "MENU_MAIN_FILE_SAVE_CONFIG",
      .parent = MENU_MAIN_FILE, .order = 4, .separatorAfter = true, .shortcut = "Ctrl+S",
      .rights = withTheFields("STORE_CONFIG_TO_FILE"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 21, .icon = "icons/speichern-parameter.ico",
               .loadName = "IMAGE_CONFIG_SAVE"},
-     .handler = SaveConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::SaveConfigCallback>},
 
     {.id = MENU_MAIN_CONFIG_OPENTRANS, .text = "MENU_MAIN_CONFIG_OPENTRANS",
      .parent = MENU_MAIN_CONFIG, .order = 1, .rights = onThisPage("CONFIG_OPEN_TRANS"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 23, .icon = "icons/uebertragen-param-assist.ico",
               .loadName = "IMAGE_CONFIG_OPENTRANS", .separatorsBefore = 1},
-     .handler = OpenTransConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::OpenTransConfigCallback>},
     {.id = MENU_MAIN_CONFIG_FETCH, .text = "MENU_MAIN_CONFIG_FETCH", .parent = MENU_MAIN_CONFIG,
      .order = 2, .rights = onThisPage("LOAD_CONFIG_FROM_VQ"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 24, .icon = "icons/holen-parameter.ico",
               .loadName = "IMAGE_CONFIG_FETCH"},
-     .handler = FetchConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::FetchConfigCallback>},
     {.id = MENU_MAIN_CONFIG_TRANSFER, .text = "MENU_MAIN_CONFIG_TRANSFER",
      .parent = MENU_MAIN_CONFIG, .order = 3, .separatorAfter = true,
      .rights = onThisPage("STORE_CONFIG_TO_VQ"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 25, .icon = "icons/uebertragen-parameter.ico",
               .loadName = "IMAGE_CONFIG_TRANSFER"},
-     .handler = TransferConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::TransferConfigCallback>},
     {.id = MENU_MAIN_CONFIG_ASSIST, .text = "MENU_MAIN_CONFIG_ASSIST", .parent = MENU_MAIN_CONFIG,
      .order = 4, .rights = onThisPage("ASSIST_CONFIG"), .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 26, .icon = "icons/editieren-param-assist.ico",
               .loadName = "IMAGE_CONFIG_ASSIST"},
-     .handler = AssistConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::AssistConfigCallback>},
     {.id = MENU_MAIN_CONFIG_CHANGE, .text = "MENU_MAIN_CONFIG_CHANGE", .parent = MENU_MAIN_CONFIG,
      .order = 5, .separatorAfter = true, .rights = onThisPage("CHANGE_CONFIG"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 27, .icon = "icons/editieren-parameter.ico",
               .loadName = "IMAGE_CONFIG_CHANGE"},
-     .handler = ChangeConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::ChangeConfigCallback>},
     {.id = MENU_MAIN_CONFIG_PRINT, .text = "MENU_MAIN_CONFIG_PRINT", .parent = MENU_MAIN_CONFIG,
      .order = 6, .shortcut = "Ctrl+P", .rights = onThisPage("PRINT_CONFIG"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 22, .icon = "icons/drucken-parameter.ico",
               .loadName = "IMAGE_CONFIG_PRINT"},
-     .handler = PrintConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::PrintConfigCallback>},
     {.id = MENU_MAIN_CONFIG_LOAD_STD, .text = "MENU_MAIN_CONFIG_LOAD_STD",
      .parent = MENU_MAIN_CONFIG, .order = 7, .rights = onThisPage("SET_STANDARD_CONFIG"),
      .defining = kDimmedWhileDefining,
      .tool = {.pages = kOnConfig, .order = 28, .icon = "icons/standard.ico",
               .loadName = "IMAGE_STD_LOAD"},
-     .handler = LoadStdConfigCallback},
+     .handler = cmdOnPage<&ConfigurationController::LoadStdConfigCallback>},
 };
 // clang-format on
 
 }  // namespace
 
-std::span<const CommandRow> configurationCommandRows() {
+std::span<const CommandRow> ConfigurationController::commandRows() {
     return kRows;
 }
 
-namespace {
-
-ConfigurationWork defaultWork() {
-    ConfigurationWork w;
-    w.loadConfigFromFile = [] { funcLoadConfigFromFile(); };
-    w.storeConfigToFile = [] { funcStoreConfigToFile(); };
-    w.fetchConfig = [] { funcFetchConfig(); };
-    w.transferConfig = [](int checkScanner) { funcTransferConfig(checkScanner); };
-    w.transferPA = [] { funcTransferPA(); };
-    return w;
-}
-
-}  // namespace
-
-ConfigurationWork& configurationWork() {
-    static ConfigurationWork work = defaultWork();
-    return work;
-}
-
-void restoreConfigurationWork() {
-    configurationWork() = defaultWork();
-}
-
-int LoadConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_FILE_LOAD_CONFIG, event)) configurationWork().loadConfigFromFile();
+int ConfigurationController::LoadConfigCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(MENU_MAIN_FILE_LOAD_CONFIG, event))
+        pageWork(work_.loadConfigFromFile, funcLoadConfigFromFile);
     return 0;
 }
 
-int SaveConfigCallback(int, int, int event, void*, int, int) {
+int ConfigurationController::SaveConfigCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_CONFIG, event))
-        configurationWork().storeConfigToFile();
+        pageWork(work_.storeConfigToFile, funcStoreConfigToFile);
     return 0;
 }
 
-int AssistConfigCallback(int, int, int event, void*, int, int) {
+int ConfigurationController::AssistConfigCallback(int, int, int event, void*, int, int) {
     if (!hmiStartValidCommand(MENU_MAIN_CONFIG_ASSIST, event)) return 0;
-    session().pages.configuration->showConfigDialog(1);
+    showConfigDialog(1);
     // Whoever opened the assistant himself needs no reminder at the next start.
     hmiLibrary().settings.writeInt("NoConfAssist_atStart_count", 0);
     return 0;
 }
 
-int ChangeConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_CONFIG_CHANGE, event))
-        session().pages.configuration->showConfigDialog(0);
+int ConfigurationController::ChangeConfigCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_CONFIG_CHANGE, event)) showConfigDialog(0);
     return 0;
 }
 
-int PrintConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_CONFIG_PRINT, event))
-        session().pages.configuration->showConfigDialog(5);
+int ConfigurationController::PrintConfigCallback(int, int, int event, void*, int, int) {
+    if (hmiStartValidCommand(MENU_MAIN_CONFIG_PRINT, event)) showConfigDialog(5);
     return 0;
 }
 
-int LoadStdConfigCallback(int, int, int event, void*, int, int) {
+int ConfigurationController::LoadStdConfigCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_CONFIG_LOAD_STD, event) || !hmiConnectedOrWarn()) return 0;
     // The standard configuration is written only into a scanner known to be the same one, as
     // a transfer is: a comparison that could not be made stops it too.
@@ -163,18 +139,18 @@ int LoadStdConfigCallback(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int OpenTransConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_CONFIG_OPENTRANS, event))
-        session().pages.configuration->assistDownload(0);
+int ConfigurationController::OpenTransConfigCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(MENU_MAIN_CONFIG_OPENTRANS, event)) assistDownload(0);
     return 0;
 }
 
-int FetchConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_CONFIG_FETCH, event)) configurationWork().fetchConfig();
+int ConfigurationController::FetchConfigCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(MENU_MAIN_CONFIG_FETCH, event)) pageWork(work_.fetchConfig, funcFetchConfig);
     return 0;
 }
 
-int TransferConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_CONFIG_TRANSFER, event)) configurationWork().transferConfig(1);
+int ConfigurationController::TransferConfigCallback(int, int, int event, void*, int, int) {
+    if (commandStarts(MENU_MAIN_CONFIG_TRANSFER, event))
+        pageWork(work_.transferConfig, funcTransferConfig, 1);
     return 0;
 }

@@ -1,10 +1,15 @@
 #include "pages/configuration/configuration_controller.h"
 
-#include "app/program_session.h"
-#include "pages/configuration/configuration_commands.h"
-#include "pages/configuration/configuration_state.h"
-#include "pages/configuration/hmi_echo.h"
+#include "app/page_work.h"
 #include "pages/configuration/vq_config.h"
+
+ConfigurationController::ConfigurationController() {
+    cmdBindRows(commandRows(), this);
+}
+
+ConfigurationController::~ConfigurationController() {
+    cmdUnbindRows(commandRows(), this);
+}
 
 int ConfigurationController::initDll() {
     return initVqConfigDll();
@@ -55,13 +60,5 @@ int ConfigurationController::showEchoPanel(unsigned short areaIndex) {
     return funcShowVQ4EchoPanel(areaIndex);
 }
 void ConfigurationController::transferProtectedAreas() {
-    configurationWork().transferPA();
-}
-
-std::unique_ptr<ConfigurationPage> makeConfigurationController() {
-    return std::make_unique<ConfigurationController>();
-}
-
-ConfigurationPageState& configurationPageState() {
-    return static_cast<ConfigurationController&>(*session().pages.configuration).state();
+    pageWork(work_.transferPA, funcTransferPA);
 }

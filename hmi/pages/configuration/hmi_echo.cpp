@@ -25,7 +25,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "library/library.h"
-#include "pages/configuration/configuration_state.h"
+#include "pages/configuration/configuration_controller.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
 
@@ -103,14 +103,14 @@ void showDistances(int panel, std::uint32_t area) {
     put(ECHOPA_MAX_RIGHT, right);
 }
 
-void setGraphLook(int panel) {
+// `background` is the graph's colour (0xRRGGBB) when the colours are not inverted.
+void setGraphLook(int panel, int background) {
     vq4::plot::PlotWidget* graph = echoGraph(panel);
     if (graph == nullptr) return;
     int inverted = 0;
     if (hmiLibrary().settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
-    graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
-        inverted != 0 ? kGraphBackgroundColourInverted
-                      : configurationPageState().echo_graph_backround_color));
+    graph->setPlotAreaColor(
+        static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphBackgroundColourInverted : background));
     graph->setGridColor(
         static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphGridColourInverted : kGraphGridColour));
     int distance = hmiLibrary().link.maxPSFDistance();
@@ -119,10 +119,12 @@ void setGraphLook(int panel) {
     graph->setAxisRanges(-r, r, -r * std::sin(5.04 * std::numbers::pi / 180.0), r);
 }
 
+}  // namespace
+
 // Builds, fills and runs the panel on the user-interface thread; the answer, or -3 when the
 // panel could not be built (nothing could then end its wait).
-int runEchoPanel(std::uint32_t area, unsigned short index) {
-    configurationPageState().cfg_confirm = 0;
+int ConfigurationController::runEchoPanel(std::uint32_t area, unsigned short index) {
+    cfg_confirm = 0;
     const int panel = uiLoadPanel(session().panelMain, kHmiEchoUir, PANEL_ECHO);
     if (panel < 0 || echoGraph(panel) == nullptr) {
         if (panel >= 0) uiDiscardPanel(panel);
@@ -133,9 +135,12 @@ int runEchoPanel(std::uint32_t area, unsigned short index) {
         uiSetCtrlAttribute(panel, ctrl, UI_ATTR_VISIBLE, 1);
     uiSetCtrlAttribute(panel, ECHOPA_WARNING, UI_ATTR_TEXT_COLOR, static_cast<int>(kRed));
     uiSetCtrlAttribute(panel, ECHOPA_TZ_WARNING, UI_ATTR_TEXT_COLOR, static_cast<int>(kRed));
-    uiInstallPanelCallback(panel, EchoPaCallback, nullptr);
-    uiInstallCtrlCallback(panel, ECHOPA_ACCEPT, OkEchoPaCallback, nullptr);
-    uiInstallCtrlCallback(panel, ECHOPA_CANCEL, CancelEchoPaCallback, nullptr);
+    // The answer goes to the page that asked.
+    uiInstallPanelCallback(panel, cmdOnPage<&ConfigurationController::EchoPaCallback>, this);
+    uiInstallCtrlCallback(panel, ECHOPA_ACCEPT,
+                          cmdOnPage<&ConfigurationController::OkEchoPaCallback>, this);
+    uiInstallCtrlCallback(panel, ECHOPA_CANCEL,
+                          cmdOnPage<&ConfigurationController::CancelEchoPaCallback>, this);
     funcInitLanguageEchoPanel(panel);
 
     // What could not be shown cannot be accepted: the operator can only refuse it.
@@ -144,7 +149,7 @@ int runEchoPanel(std::uint32_t area, unsigned short index) {
         funcCallMessagePopup("MSG_ERROR_SHOW_ECHO_PARAM");
         complete = false;
     }
-    setGraphLook(panel);
+    setGraphLook(panel, echo_graph_backround_color);
     showDistances(panel, area);
     int outline = 0;
     if (funcDrawGivenContourToEcho(panel, area, static_cast<int>(kRed), 0.0, 0.0, &outline) < 0) {
@@ -157,19 +162,17 @@ int runEchoPanel(std::uint32_t area, unsigned short index) {
     }
     if (!complete) uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_DIMMED, 1);
 
-    configurationPageState().confirm_exit = 0;
+    confirm_exit = 0;
     // Nothing the operator reads can take the focus: the refusal has it, so that a key
     // pressed by chance never accepts.
     if (QWidget* cancel = uiGetCtrlWidget(panel, ECHOPA_CANCEL)) cancel->setFocus();
     uiRunPopup(panel);
     funcDeleteEchoPlot(panel);
     uiDiscardPanel(panel);
-    return configurationPageState().cfg_confirm == 1 ? 1 : 0;
+    return cfg_confirm == 1 ? 1 : 0;
 }
 
-}  // namespace
-
-int funcShowVQ4EchoPanel(unsigned short areaIndex) {
+int ConfigurationController::funcShowVQ4EchoPanel(unsigned short areaIndex) {
     std::uint32_t area = 0;
     if (hmiLibrary().contour.createConfigArea(&area, 1) < 0) return -1;
     int result = -2;
@@ -254,29 +257,31 @@ void funcDeleteEchoPlot(int panel) {
     st().echo_plot = 0;
 }
 
-int EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {
+int ConfigurationController::EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {
     // Escape refuses, and so does Return: its default is the refusal, accepting stays a click.
     if (event == UI_EVENT_KEYPRESS && (eventData1 == UI_KEY_ESC || eventData1 == UI_KEY_ENTER)) {
-        configurationPageState().cfg_confirm = 0;
-        configurationPageState().confirm_exit = 1;
+        cfg_confirm = 0;
+        confirm_exit = 1;
         uiEndPopup(panel, 0);
         return 1;
     }
     if (event == UI_EVENT_CLOSE) {
-        configurationPageState().confirm_exit = 1;
+        confirm_exit = 1;
         uiEndPopup(panel, 0);
     }
     return 0;
 }
 
-int OkEchoPaCallback(int panel, int control, int event, void* callbackData, int, int) {
+int ConfigurationController::OkEchoPaCallback(int panel, int control, int event, void* callbackData,
+                                              int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
-    configurationPageState().cfg_confirm = 1;
+    cfg_confirm = 1;
     return EchoPaCallback(panel, control, UI_EVENT_CLOSE, callbackData, 0, 0);
 }
 
-int CancelEchoPaCallback(int panel, int control, int event, void* callbackData, int, int) {
+int ConfigurationController::CancelEchoPaCallback(int panel, int control, int event,
+                                                  void* callbackData, int, int) {
     if (event != UI_EVENT_COMMIT) return 0;
-    configurationPageState().cfg_confirm = 0;
+    cfg_confirm = 0;
     return EchoPaCallback(panel, control, UI_EVENT_CLOSE, callbackData, 0, 0);
 }

@@ -265,7 +265,7 @@ void ProtectController::segmentStart(const SegmentKind& kind) {
 void ProtectController::reportCalculation(int rc) {
     funcCallMessagePopup(rc > -4 ? "MSG_ERROR_CALC_CONTOUR" : "MSG_ERROR_SAVE_CONTOUR");
     funcDeletePlots();
-    session().pages.configuration->loadAndDisplaySFArea();
+    configuration->loadAndDisplaySFArea();
 }
 
 // The operator's polygon points as point records within the field's angles; -3 when fewer than
@@ -535,9 +535,9 @@ void ProtectController::funcSetToDefineMode(int mode) {
         // The couple being edited is shown first.
         const int index = index_actual_protected_area;
         a->visible = 1;
-        session().pages.configuration->showProtectedArea(index);
+        configuration->showProtectedArea(index);
         ProtectedAreaStruct[index ^ 1].visible = 1;
-        session().pages.configuration->showProtectedArea(index ^ 1);
+        configuration->showProtectedArea(index ^ 1);
         funcSetSFCoupleString();
     }
     hmiRefreshFieldLimits();
@@ -640,7 +640,7 @@ void ProtectController::funcChangeValueCircle() {
 // the operator is told the least semi-axis and to drag the circle open.
 void ProtectController::refuseSmallCircle(double least) {
     funcDeletePlots();
-    session().pages.configuration->loadAndDisplaySFArea();
+    configuration->loadAndDisplaySFArea();
     static const char kId[] = "MSG_WNG_DEFINE_SMALL_CIRCLE";
     char headline[100] = "";
     char text[500] = "";
@@ -901,7 +901,7 @@ int ProtectController::funcCalculatePa(int mode) {
             const int n = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
             for (int i = index % 2; i < n; i += 2) {
                 // The polygon changes what the configuration holds, not what was drawn.
-                session().pages.configuration->showProtectedArea(i);
+                configuration->showProtectedArea(i);
                 if (hmiLibrary().contour.editChangedPolygon(
                         static_cast<std::uint32_t>(ProtectedAreaStruct[i].area), records.data(),
                         count) < 0)
@@ -911,15 +911,14 @@ int ProtectController::funcCalculatePa(int mode) {
             }
             int result = 0;
             for (int i : changed)
-                if ((result = session().pages.configuration->storeDefinedProtectedArea(i)) < 0)
-                    return -4;
-            session().pages.configuration->loadAndDisplaySFArea();
+                if ((result = configuration->storeDefinedProtectedArea(i)) < 0) return -4;
+            configuration->loadAndDisplaySFArea();
             return result;
         }
         default:
             break;
     }
-    const int stored = session().pages.configuration->storeDefinedProtectedArea(index);
+    const int stored = configuration->storeDefinedProtectedArea(index);
     return stored < 0 ? -4 : stored;
 }
 
@@ -945,7 +944,7 @@ int ProtectController::funcDeleteProtectedArea() {
     if (index % 2 == 0) memorise(index);
     if (hmiLibrary().contour.makeDefaultArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
     supply(index);
-    const int r = session().pages.configuration->storeDefinedProtectedArea(index);
+    const int r = configuration->storeDefinedProtectedArea(index);
     return r < 0 ? -2 : r;
 }
 
@@ -1000,12 +999,11 @@ int ProtectController::segmentApply(const SegmentKind& kind) {
         return r;
     }
     funcDeletePlots();
-    if (const int stored = session().pages.configuration->storeDefinedProtectedArea(index);
-        stored < 0) {
+    if (const int stored = configuration->storeDefinedProtectedArea(index); stored < 0) {
         // The library's area must not keep a change that the configuration does not hold.
         funcCallMessagePopup(kind.message);
         funcDeletePlots();
-        session().pages.configuration->showProtectedArea(index);
+        configuration->showProtectedArea(index);
         return stored;
     }
     return r;

@@ -252,8 +252,8 @@ void ProtectController::funcStopTeachIn() {
     // again, and without it the field is taken from the configuration again.
     if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
-        session().pages.configuration->showProtectedArea(index_actual_protected_area);
+        configuration->showProtectedArea(index_actual_protected_area);
         return;
     }
-    session().pages.configuration->storeDefinedProtectedArea(index_actual_protected_area);
+    configuration->storeDefinedProtectedArea(index_actual_protected_area);
 }

@@ -14,6 +14,7 @@
 #include "app/hmi_seams.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
+#include "app/page_work.h"
 #include "app/program_session.h"
 #include "library/library.h"
 #include "pages/protect/protect_controller.h"
@@ -34,12 +35,6 @@ constexpr CmdRights kTeachIn{.basic = {CmdRule::TeachIn},
 
 constexpr CmdDefining kOpen = CmdDefining::Open;
 constexpr CmdDefining kDimmedWhileDefining = CmdDefining::Dimmed;
-
-// The work behind a command: the entry a test put into the seam, else the page's own.
-int workOf(const std::function<int()>& replaced, ProtectController& page,
-           int (ProtectController::*own)()) {
-    return replaced ? replaced() : (page.*own)();
-}
 
 bool polygonMode(int mode) {
     return mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
@@ -204,7 +199,7 @@ void ProtectController::discardSelectionPopup() {
 // A command that changes a field: its item allowed now (the right asked again) and valid
 // configuration data; then the define mode.
 bool ProtectController::startDefinition(int menuItem) {
-    return commandAllowed(menuItem) && session().pages.configuration->cfgDataValid() == 1;
+    return commandAllowed(menuItem) && configuration->cfgDataValid() == 1;
 }
 
 // Reference contours are kept for a PSF only, and only by scanners of the shorter range.
@@ -222,13 +217,13 @@ std::span<const CommandRow> ProtectController::commandRows() {
 
 int ProtectController::OpenPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_FILE_OPEN_PA, event))
-        workOf(work_.loadAreaFromFile, *this, &ProtectController::funcLoadProtectedAreaFromFile);
+        pageWork(work_.loadAreaFromFile, *this, &ProtectController::funcLoadProtectedAreaFromFile);
     return 0;
 }
 
 int ProtectController::SavePaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_PA, event))
-        workOf(work_.storeAreaToFile, *this, &ProtectController::funcStoreProtectedAreaToFile);
+        pageWork(work_.storeAreaToFile, *this, &ProtectController::funcStoreProtectedAreaToFile);
     return 0;
 }
 
@@ -278,7 +273,7 @@ int ProtectController::ChangedAreaCallback(int, int, int event, void*, int, int)
 
 int ProtectController::PointsDefPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
-        workOf(work_.defineContourDialog, *this, &ProtectController::funcCallDefineContourDialog);
+        pageWork(work_.defineContourDialog, *this, &ProtectController::funcCallDefineContourDialog);
     return 0;
 }
 
@@ -308,19 +303,19 @@ int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) 
 
 int ProtectController::CutPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event))
-        workOf(work_.cutContourDialog, *this, &ProtectController::funcCallCutContourDialog);
+        pageWork(work_.cutContourDialog, *this, &ProtectController::funcCallCutContourDialog);
     return 0;
 }
 
 int ProtectController::DeletePaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_DELETE, event))
-        workOf(work_.deleteContour, *this, &ProtectController::funcDeleteContour);
+        pageWork(work_.deleteContour, *this, &ProtectController::funcDeleteContour);
     return 0;
 }
 
 int ProtectController::PrintPaCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_PRINTPA, event))
-        workOf(work_.printAreaDialog, *this, &ProtectController::funcShowPrintPADialog);
+        pageWork(work_.printAreaDialog, *this, &ProtectController::funcShowPrintPADialog);
     return 0;
 }
 
@@ -355,7 +350,7 @@ int ProtectController::UndoPolylineCallback(int, int, int event, void*, int, int
         uiBeep();
         return 0;
     }
-    if (session().pages.configuration->cfgDataValid() == 1) funcUndoPolygon(&last_polygon_point);
+    if (configuration->cfgDataValid() == 1) funcUndoPolygon(&last_polygon_point);
     return 0;
 }
 
