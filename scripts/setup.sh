@@ -3,6 +3,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config ccache
       qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libsodium-dev libserialport-dev
+      libx11-dev libxcb1-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       xvfb xauth openbox xdotool x11-utils clang-14 libclang-rt-14-dev
       poppler-utils fonts-dejavu-core xdg-utils)

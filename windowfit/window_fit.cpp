@@ -10,7 +10,14 @@
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 namespace vq4fit {
 
@@ -31,12 +38,67 @@ bool decorated(const QWidget* window) {
            type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
 }
 
+// Under X, the frame's extents as the window manager told them (_NET_FRAME_EXTENTS), where it
+// tells them: nothing (not framed) until it has. What Qt reports before is a guess from the
+// windows around the client, which a window manager still at work on the frame has not put in
+// place yet: a window placed by it lands off by the frame. Nothing known where the window
+// manager tells no extents, or not under X.
+std::optional<QMargins> toldExtents(const QWindow* handle) {
+    auto* x11 = qGuiApp != nullptr
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return std::nullopt;
+    struct Atoms {
+        xcb_connection_t* connection = nullptr;
+        xcb_atom_t supported = XCB_ATOM_NONE;
+        xcb_atom_t extents = XCB_ATOM_NONE;
+    };
+    static Atoms atoms;
+    if (atoms.connection != connection) {
+        const auto intern = [connection](const char* name) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name),
+                nullptr);
+            const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(reply);
+            return atom;
+        };
+        atoms = {connection, intern("_NET_SUPPORTED"), intern("_NET_FRAME_EXTENTS")};
+    }
+    if (atoms.supported == XCB_ATOM_NONE || atoms.extents == XCB_ATOM_NONE) return std::nullopt;
+    const auto property = [connection](xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                                       uint32_t longs) {
+        std::vector<uint32_t> values;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, name, type, 0, longs), nullptr);
+        if (reply != nullptr && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        free(reply);
+        return values;
+    };
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen == nullptr) return std::nullopt;
+    const std::vector<uint32_t> supported =
+        property(screen->root, atoms.supported, XCB_ATOM_ATOM, 4096);
+    if (std::find(supported.begin(), supported.end(), atoms.extents) == supported.end())
+        return std::nullopt;
+    const std::vector<uint32_t> told =
+        property(xcb_window_t(handle->winId()), atoms.extents, XCB_ATOM_CARDINAL, 4);
+    if (told.size() != 4) return QMargins();
+    // Told as left, right, top, bottom.
+    return QMargins(int(told[0]), int(told[2]), int(told[1]), int(told[3]));
+}
+
 // What the window system reports of the frame; nothing before it has framed the window. Asked of
 // the native window: the widget's own copy is renewed only when the window moves or is resized,
 // which may come before the window system has said how large the frame is.
 QMargins reportedMargins(const QWidget* window) {
     const QWindow* handle = window->windowHandle();
     if (handle == nullptr || handle->handle() == nullptr) return QMargins();
+    if (const std::optional<QMargins> told = toldExtents(handle)) return *told;
     return handle->frameMargins();
 }
 

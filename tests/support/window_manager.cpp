@@ -137,7 +137,7 @@ std::optional<int> Child::Stop(int signal, std::chrono::milliseconds deadline) {
 
 // ---- the display -------------------------------------------------------------------------------
 
-WindowManagerDisplay::WindowManagerDisplay(int width, int height) {
+WindowManagerDisplay::WindowManagerDisplay(int width, int height, const std::string& manager) {
     const std::string missing = MissingWindowManagerTools();
     if (!missing.empty()) {
         error_ = "not installed: " + missing;
@@ -196,9 +196,9 @@ WindowManagerDisplay::WindowManagerDisplay(int width, int height) {
         return;
     }
     name_ = ":" + number;
-    manager_ = Child("openbox", {}, {{"DISPLAY", name_}}, "openbox.log");
+    manager_ = Child(manager, {}, {{"DISPLAY", name_}}, "window-manager.log");
     if (manager_.Pid() <= 0) {
-        error_ = "openbox did not start";
+        error_ = manager + " did not start";
         return;
     }
     // The window manager is at work once it has announced itself on the root window.
@@ -209,7 +209,7 @@ WindowManagerDisplay::WindowManagerDisplay(int width, int height) {
                 return out && std::regex_search(*out, announced);
             },
             kWaitDeadline * 2)) {
-        error_ = "openbox did not take over the display (see openbox.log)";
+        error_ = manager + " did not take over the display (see window-manager.log)";
         return;
     }
     ready_ = true;

@@ -67,10 +67,14 @@ bool Inside(const WindowFrame& f, const Screen& s) {
 
 class WindowPlaceTest : public ::testing::TestWithParam<Screen> {
   protected:
+    // The window manager the display runs.
+    virtual std::string Manager() const { return "openbox"; }
+
     void SetUp() override {
         const std::string missing = MissingWindowManagerTools();
         if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
-        display_ = std::make_unique<WindowManagerDisplay>(GetParam().width, GetParam().height);
+        display_ = std::make_unique<WindowManagerDisplay>(GetParam().width, GetParam().height,
+                                                          Manager());
         ASSERT_TRUE(display_->Ready()) << display_->Error();
         // The settings and logs of this case alone: the cases of one process share its folder,
         // and a start would find the window another case left.
@@ -140,6 +144,23 @@ class MainWindowPlaceTest : public WindowPlaceTest {
         s.ended = status && WIFEXITED(*status);
         return s;
     }
+
+    // `starts` starts with the settings of `home`: each time the frame where it was `left`, the
+    // whole frame on the screen, and the program ended as it should.
+    void RestoredStarts(const fs::path& home, const WindowFrame& left, int starts) {
+        const Screen screen = GetParam();
+        for (int start = 1; start <= starts; ++start) {
+            SCOPED_TRACE("restored start " + std::to_string(start));
+            const Start s = Run(home, [&](const WindowFrame& f) {
+                return f.frameX() == left.frameX() && f.frameY() == left.frameY() &&
+                       f.width == left.width && f.height == left.height;
+            });
+            ASSERT_TRUE(s.frame) << "not where it was left (" << left.Describe() << "); "
+                                 << s.last;
+            EXPECT_TRUE(Inside(*s.frame, screen)) << s.frame->Describe();
+            ASSERT_TRUE(s.ended);
+        }
+    }
 };
 
 // The frame where the program puts it on a fresh start: its default place, moved as little as
@@ -188,20 +209,42 @@ TEST_P(MainWindowPlaceTest, RestoredStartsKeepTheWindowWhereTheOperatorLeftIt) {
         });
     ASSERT_TRUE(first.frame) << first.last;
     ASSERT_TRUE(first.ended);
-    for (int start = 1; start <= 10; ++start) {
-        SCOPED_TRACE("restored start " + std::to_string(start));
-        const Start s = Run(home, [&](const WindowFrame& f) {
-            return f.frameX() == left.frameX() && f.frameY() == left.frameY() &&
-                   f.width == left.width && f.height == left.height;
-        });
-        ASSERT_TRUE(s.frame) << "not where it was left (" << left.Describe() << "); " << s.last;
-        EXPECT_TRUE(Inside(*s.frame, screen)) << s.frame->Describe();
-        ASSERT_TRUE(s.ended);
-    }
+    RestoredStarts(home, left, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainWindowPlaceTest,
                          ::testing::Values(Screen{1280, 1024}, Screen{1024, 768}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+namespace {
+
+// Under a window manager that frames a window in two steps: first into a frame without telling
+// its extents, the window in the frame's corner; the extents, and the window's place inside the
+// frame, only a moment after the program has placed its window.
+class StepwiseFramingTest : public MainWindowPlaceTest {
+  protected:
+    std::string Manager() const override { return Binary("wm_stepwise"); }
+};
+
+}  // namespace
+
+// The frame is taken as known only once the window manager has told it: a window placed by a
+// frame guessed from the half-made one would keep its title bar above the screen.
+TEST_P(StepwiseFramingTest, StartsPutTheFrameWhereItBelongs) {
+    const Screen screen = GetParam();
+    const fs::path home = caseDir_ / "stepwise";
+    fs::create_directories(home);
+    const Start first = Run(home, [&](const WindowFrame& f) { return DefaultPlace(f, screen); });
+    ASSERT_TRUE(first.frame) << "not at its default place with its whole frame; " << first.last;
+    ASSERT_TRUE(first.ended);
+    const WindowFrame left = *first.frame;
+    RestoredStarts(home, left, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StepwiseFramingTest, ::testing::Values(Screen{1280, 1024}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
