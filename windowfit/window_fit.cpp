@@ -79,17 +79,18 @@ std::optional<QMargins> toldExtents(const QWindow* handle) {
         free(reply);
         return values;
     };
+    const std::vector<uint32_t> told =
+        property(xcb_window_t(handle->winId()), atoms.extents, XCB_ATOM_CARDINAL, 4);
+    // Told as left, right, top, bottom.
+    if (told.size() == 4) return QMargins(int(told[0]), int(told[2]), int(told[1]), int(told[3]));
+    // Not told yet: not framed yet where the window manager tells extents at all.
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (screen == nullptr) return std::nullopt;
     const std::vector<uint32_t> supported =
         property(screen->root, atoms.supported, XCB_ATOM_ATOM, 4096);
     if (std::find(supported.begin(), supported.end(), atoms.extents) == supported.end())
         return std::nullopt;
-    const std::vector<uint32_t> told =
-        property(xcb_window_t(handle->winId()), atoms.extents, XCB_ATOM_CARDINAL, 4);
-    if (told.size() != 4) return QMargins();
-    // Told as left, right, top, bottom.
-    return QMargins(int(told[0]), int(told[2]), int(told[1]), int(told[3]));
+    return QMargins();
 }
 
 // What the window system reports of the frame; nothing before it has framed the window. Asked of

@@ -56,6 +56,11 @@ struct Screen {
     int width, height;
 };
 
+// A case's name by its screen: "1280x1024".
+std::string ScreenName(const ::testing::TestParamInfo<Screen>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
 void PrintTo(const Screen& s, std::ostream* os) {
     *os << s.width << "x" << s.height;
 }
@@ -214,10 +219,7 @@ TEST_P(MainWindowPlaceTest, RestoredStartsKeepTheWindowWhereTheOperatorLeftIt) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainWindowPlaceTest,
                          ::testing::Values(Screen{1280, 1024}, Screen{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ScreenName);
 
 namespace {
 
@@ -245,10 +247,7 @@ TEST_P(StepwiseFramingTest, StartsPutTheFrameWhereItBelongs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StepwiseFramingTest, ::testing::Values(Screen{1280, 1024}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ScreenName);
 
 namespace {
 
@@ -312,7 +311,4 @@ TEST_P(LibraryWindowPlaceTest, OpensWhereItWasLeftWithItsWholeFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LibraryWindowPlaceTest, ::testing::Values(Screen{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ScreenName);
