@@ -14,7 +14,9 @@
 #include <string>
 
 #include "emulator/config_handler.h"
+#include "emulator/diag_handler.h"
 #include "emulator/scanner_emulator.h"
+#include "foundation/log_directory.h"
 #include "platform/registry.h"
 #include "support/child_process.h"
 #include "support/wait.h"
@@ -39,7 +41,8 @@ vq4test::ChildEnd RunClient(const std::vector<std::string>& args) {
 
 enum class End { Killed, ExitInCallback };
 
-class BrokenTransferTest : public testing::TestWithParam<End> {
+// The demo scanner on a pseudo-terminal that the clients find as port 7.
+class BrokenTransferRig : public testing::Test {
   protected:
     void SetUp() override {
         // The mark of an earlier case in the same process is not this one's.
@@ -62,34 +65,41 @@ class BrokenTransferTest : public testing::TestWithParam<End> {
         emu_.reset();
     }
 
+    // A client's store that ends while the echo is shown, as `end` says.
+    void BreakOffAStore(End end) {
+        std::future<vq4test::ChildEnd> store = std::async(std::launch::async, [end] {
+            return RunClient({"store", end == End::Killed ? "hang" : "exit"});
+        });
+        ASSERT_TRUE(vq4test::WaitUntil(
+            [&] {
+                return std::filesystem::exists("echo-shown") ||
+                       store.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            },
+            std::chrono::milliseconds(120000)));
+        ASSERT_TRUE(std::filesystem::exists("echo-shown")) << store.get().Describe();
+        if (end == End::Killed) {
+            int pid = 0;
+            std::ifstream("echo-shown") >> pid;
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        }
+        const vq4test::ChildEnd stored = store.get();
+        ASSERT_TRUE(stored.started);
+        ASSERT_TRUE(emu_->WaitIdle());
+        ASSERT_EQ(scanner_->Config().StoreCount(), 0) << stored.Describe();
+    }
+
     std::unique_ptr<vq4emu::ScannerEmulator> emu_;
     std::unique_ptr<vq4emu::DemoScanner> scanner_;
 };
+
+class BrokenTransferTest : public BrokenTransferRig, public testing::WithParamInterface<End> {};
 
 TEST_P(BrokenTransferTest, TheScannerKeepsItsConfigurationAndTheNextStartSaysSo) {
     const vq4emu::Bytes before = scanner_->Config().Image();
 
     // The store runs until the echo is shown, and the client ends there.
-    std::future<vq4test::ChildEnd> store = std::async(std::launch::async, [] {
-        return RunClient({"store", GetParam() == End::Killed ? "hang" : "exit"});
-    });
-    ASSERT_TRUE(vq4test::WaitUntil(
-        [&] {
-            return std::filesystem::exists("echo-shown") ||
-                   store.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        },
-        std::chrono::milliseconds(120000)));
-    ASSERT_TRUE(std::filesystem::exists("echo-shown")) << store.get().Describe();
-    if (GetParam() == End::Killed) {
-        int pid = 0;
-        std::ifstream("echo-shown") >> pid;
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    }
-    const vq4test::ChildEnd stored = store.get();
-    ASSERT_TRUE(stored.started);
-    ASSERT_TRUE(emu_->WaitIdle());
-    ASSERT_EQ(scanner_->Config().StoreCount(), 0) << stored.Describe();
+    ASSERT_NO_FATAL_FAILURE(BreakOffAStore(GetParam()));
 
     // The next start reads the configuration: the scanner keeps the one it had, and the operator
     // hears that the transfer was not stored.
@@ -122,5 +132,87 @@ INSTANTIATE_TEST_SUITE_P(Ends, BrokenTransferTest,
                              return std::string(info.param == End::Killed ? "KilledDuringTheEcho"
                                                                           : "ExitInTheCallback");
                          });
+
+// How often the clients' output tells that the transfer was not stored.
+int NotStoredTold(const std::string& output) {
+    int n = 0;
+    for (size_t at = 0; (at = output.find("Transfer not stored", at)) != std::string::npos; ++at)
+        ++n;
+    return n;
+}
+
+std::filesystem::path RecordOfThePort() {
+    return MscLogDirectory::Path() / ("unconfirmed-transfer-port" + std::to_string(kPort) + ".txt");
+}
+
+// The record names the scanner it was written for. Another scanner on the port hears nothing of
+// a transfer it never had; the record waits for its own scanner, which is told when it is back.
+TEST_F(BrokenTransferRig, OnlyTheScannerOfTheBrokenTransferIsToldOfIt) {
+    const vq4emu::Bytes before = scanner_->Config().Image();
+    ASSERT_NO_FATAL_FAILURE(BreakOffAStore(End::Killed));
+
+    // Another scanner takes the place on the line: its own serial number.
+    scanner_->Diagnosis().SetItemText(3, "DEMO-000043");
+    const vq4test::ChildEnd other = RunClient({"load"});
+    ASSERT_TRUE(other.Clean()) << other.Describe();
+    EXPECT_NE(other.output.find("LOAD 0"), std::string::npos) << other.output;
+    EXPECT_EQ(NotStoredTold(other.output), 0) << other.output;
+
+    // The scanner of the transfer is back: told once, with the configuration it kept.
+    scanner_->Diagnosis().SetItemText(3, "DEMO-000042");
+    const vq4test::ChildEnd own = RunClient({"load"});
+    ASSERT_TRUE(own.Clean()) << own.Describe();
+    EXPECT_EQ(NotStoredTold(own.output), 1) << own.output;
+    const vq4test::ChildEnd again = RunClient({"load"});
+    ASSERT_TRUE(again.Clean()) << again.Describe();
+    EXPECT_EQ(NotStoredTold(again.output), 0) << again.output;
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->Config().StoreCount(), 0);
+    EXPECT_EQ(scanner_->Config().Image(), before);
+}
+
+// Something at the record's place that cannot be removed (here a folder with a file in it) is
+// told once, as a record that cannot be read; the log says why it stays, and no later start
+// tells of it again.
+TEST_F(BrokenTransferRig, ARecordThatCannotBeRemovedIsToldOnceAndTheLogSaysWhy) {
+    const std::filesystem::path record = RecordOfThePort();
+    std::filesystem::create_directories(record);
+    std::ofstream(record / "note.txt") << "the operator's own\n";
+    const vq4emu::Bytes before = scanner_->Config().Image();
+
+    const vq4test::ChildEnd first = RunClient({"load"});
+    ASSERT_TRUE(first.Clean()) << first.Describe();
+    EXPECT_NE(first.output.find("LOAD 0"), std::string::npos) << first.output;
+    EXPECT_EQ(NotStoredTold(first.output), 1) << first.output;
+    std::ifstream log(MscLogDirectory::Path() / "exception.log");
+    std::string line;
+    int why = 0;
+    while (std::getline(log, line))
+        why += line.find(record.string()) != std::string::npos &&
+               line.find("Directory not empty") != std::string::npos;
+    EXPECT_EQ(why, 1) << "the log does not say why the record stays";
+
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const vq4test::ChildEnd next = RunClient({"load"});
+        ASSERT_TRUE(next.Clean()) << next.Describe();
+        EXPECT_NE(next.output.find("LOAD 0"), std::string::npos) << next.output;
+        EXPECT_EQ(NotStoredTold(next.output), 0) << next.output;
+    }
+    ASSERT_TRUE(emu_->WaitIdle());
+    EXPECT_EQ(scanner_->Config().Image(), before);
+    EXPECT_TRUE(std::filesystem::exists(record / "note.txt")) << "the folder is not ours to empty";
+}
+
+// A record of an older version names no scanner: on the safe side, it is told to whichever
+// scanner the next start reads.
+TEST_F(BrokenTransferRig, ARecordWithoutAScannerIsToldToTheScannerOnTheLine) {
+    std::filesystem::create_directories(RecordOfThePort().parent_path());
+    std::ofstream(RecordOfThePort()) << "echo=none\n";
+    const vq4test::ChildEnd next = RunClient({"load"});
+    ASSERT_TRUE(next.Clean()) << next.Describe();
+    EXPECT_EQ(NotStoredTold(next.output), 1) << next.output;
+    EXPECT_FALSE(std::filesystem::exists(RecordOfThePort()));
+}
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "cfg_link_rig.h"
 #include "cfg_test_util.h"
 #include "contour/con_vq4_areas.h"
+#include "foundation/log_directory.h"
 #include "foundation/msc_progress.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vqcfginterface.h"
@@ -443,6 +445,37 @@ TEST_F(TransferTest, LinePulledDuringTheEchoKeepsTheScannersConfiguration) {
     // Told once: the next load has nothing to tell.
     ASSERT_EQ(vqCfgLoad(), 0);
     EXPECT_EQ(dialogs->Messages().size(), boxes + 1);
+}
+
+// Something else holds the record's place (a folder of its name): the store goes on as before,
+// the log says once why no record is kept, and the reads after it tell of no broken transfer.
+TEST_F(TransferTest, ATakenRecordPlaceNeitherStopsAStoreNorTellsOfABrokenTransfer) {
+    const fs::path record = MscLogDirectory::Path() /
+                            ("unconfirmed-transfer-port" + std::to_string(LinkRig::kPort) + ".txt");
+    fs::create_directories(record / "the operator's");
+    ASSERT_EQ(vqCfgSetParameter("SK-DATA.STARTING_TYPE", "1", 0), 1);
+    EXPECT_EQ(vqCfgStore(), 0);
+    EXPECT_EQ(rig->Scanner().StoreCount(), 1);
+    const size_t boxes = dialogs->Messages().size();
+
+    for (int read = 1; read <= 2; ++read) {
+        SCOPED_TRACE("read " + std::to_string(read));
+        ASSERT_EQ(vqCfgLoad(), 0);
+        EXPECT_EQ(Get("SK-DATA.STARTING_TYPE"), "1");
+        ASSERT_EQ(dialogs->Messages().size(), boxes) << dialogs->Messages().back().text;
+    }
+    int written = 0;
+    int removed = 0;
+    std::ifstream log(MscLogDirectory::Path() / "exception.log");
+    for (std::string line; std::getline(log, line);) {
+        written += line.find("cannot be written") != std::string::npos &&
+                   line.find(record.string()) != std::string::npos;
+        removed += line.find("cannot be removed") != std::string::npos &&
+                   line.find(record.string()) != std::string::npos;
+    }
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(fs::exists(record / "the operator's"));
 }
 
 TEST_F(TransferTest, UnpluggedInTheMiddleOfAStore) {

@@ -40,6 +40,8 @@ TEST(OperatorMessagesPictures, InBothLanguages) {
          nullptr, QMessageBox::Critical},
         {"transfer_stored", "MESSAGE_MAINPANEL", "msg-cfg-transfer-broken-stored", nullptr,
          QMessageBox::Information},
+        {"settings_utf16_ports", "MESSAGE_MAINPANEL", "MSG_SETTINGS_FILE_UTF16_PORTS", nullptr,
+         QMessageBox::Warning},
     };
     for (const char* lang : {"english", "german"}) {
         auto language =
@@ -51,6 +53,10 @@ TEST(OperatorMessagesPictures, InBothLanguages) {
                     "\n\n" +
                     vclFromCp1252(LangReader::GetText(b.section, b.second)).replace("%1", "PSF 3");
             text.replace("%1", "Start-up").replace("%2", "Automatic start").replace("%3", "Manual");
+            // A settings file set aside: the ports kept, and where the file went.
+            if (text.contains("%s"))
+                text.replace("%s", "COM3 = /dev/ttyUSB0, COM4 = /dev/serial/by-id/usb-FTDI_A1-if00")
+                    .append("\n/home/operator/.config/Tarvo/settings.reg.utf16-20260301-091500");
             QMessageBox box(b.icon, vclFromCp1252(LangReader::GetDescription(b.section, b.id)),
                             text);
             box.show();

@@ -98,19 +98,24 @@ TEST(DemoPortMapTest, TheDemoScannerAppendsOnlyItsLineAndLeavesEvenALargeFileInP
          true},
         {"a file over the size the program reads", true, "REGEDIT4\n" + large, false},
     };
-    // A registry export of Windows: UTF-16 with its byte-order mark.
+    // A registry export of Windows: UTF-16 low byte first with its byte-order mark, line ends
+    // CR LF, the operator's adapter in its serial port map.
     std::string utf16 = "\xFF\xFE";
     for (char ch : std::string("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER"
-                               "\\Software\\Tarvo\\VQ4-configprogram]\r\n\"COM\"=dword:00000001\r\n"))
+                               "\\Software\\Tarvo\\VQ4-configprogram]\r\n\"COM\"=dword:00000001\r\n"
+                               "\r\n[HKEY_CURRENT_USER\\Software\\Tarvo\\SerialPorts]\r\n"
+                               "\"COM3\"=\"/dev/ttyUSB1\"\r\n\r\n"))
         utf16 += std::string{ch, '\0'};
     const struct {
         const char* what;
         std::string content;
         RegistryStore::SetAside::Reason reason;
+        std::vector<std::string> ports;  // kept from the file besides the demo scanner's
     } setAside[] = {
         {"a file over the size the program reads", "REGEDIT4\n" + large,
-         RegistryStore::SetAside::Reason::TooLarge},
-        {"a file in UTF-16", utf16, RegistryStore::SetAside::Reason::Utf16},
+         RegistryStore::SetAside::Reason::TooLarge, {}},
+        {"a Windows export in UTF-16", utf16, RegistryStore::SetAside::Reason::Utf16,
+         {"COM3 = /dev/ttyUSB1"}},
     };
     int n = 0;
     for (const auto& c : setAside) {
@@ -139,11 +144,20 @@ TEST(DemoPortMapTest, TheDemoScannerAppendsOnlyItsLineAndLeavesEvenALargeFileInP
         const auto notice = store.TakeSetAsideNotice();
         ASSERT_TRUE(notice.has_value());
         EXPECT_EQ(notice->reason, c.reason);
-        EXPECT_EQ(notice->ports, std::vector<std::string>{"COM1 = " + pty});
+        std::vector<std::string> ports = c.ports;
+        ports.push_back("COM1 = " + pty);
+        EXPECT_EQ(notice->ports, ports);
         EXPECT_TRUE(ReadAll(notice->path) == withLine) << "the file set aside is as it was";
-        // The start writes its settings; the line goes with the emulator.
+        // The start writes its settings; the line goes with the emulator, the operator's own
+        // entries stay.
         ASSERT_TRUE(store.CreateKey("Software\\Tarvo\\VQ4-configprogram"));
         EXPECT_NE(std::string::npos, ReadAll(settings).find("\"COM1\"=\"" + pty + "\""));
+        for (const std::string& port : c.ports) {
+            const std::string name = port.substr(0, port.find(' '));
+            const auto kept = RegistryStore(settings).QueryValue(kSerialPortMapKey, name);
+            ASSERT_TRUE(kept.has_value()) << port << " is lost after the start";
+            EXPECT_EQ(name + " = " + kept->text, port);
+        }
         EXPECT_TRUE(emulator.End());
         EXPECT_EQ(std::string::npos, ReadAll(settings).find(pty)) << ReadAll(settings);
     }

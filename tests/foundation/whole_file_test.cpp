@@ -1,24 +1,32 @@
 // Files written whole or not at all: a save killed at any moment, a save that fails half way
 // and a writer left by an exception all leave the old file as it was or the new one complete.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_save_stream.h"
 #include "platform/registry.h"
 #include "support/kill_while_saving.h"
+#include "support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -119,20 +127,24 @@ std::string CheckSettings(const fs::path& file) {
     return WholeContent(value->text, kSettingSize);
 }
 
-TEST(WholeFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
-    struct Kind {
-        const char* name;
-        std::function<void(const fs::path&, unsigned, const std::function<void()>&)> save;
-        std::function<std::string(const fs::path&)> check;
-        int maxDelayUs;  // about the time from the announcement to the end of the writing
-    };
-    const Kind kinds[] = {
+struct Kind {
+    const char* name;
+    std::function<void(const fs::path&, unsigned, const std::function<void()>&)> save;
+    std::function<std::string(const fs::path&)> check;
+    int maxDelayUs;  // about the time from the announcement to the end of the writing
+};
+
+const std::vector<Kind>& Kinds() {
+    static const std::vector<Kind> kinds = {
         {"configuration, area and service files", SaveContainer, CheckContainer, 20000},
         {"reports and pictures", SaveReport, CheckReport, 20000},
         {"settings file",
          [](const fs::path& file, unsigned g, const std::function<void()>& started) {
-             // One store for the child's life, as in the program: a save is a rewrite.
-             static RegistryStore* store = new RegistryStore(file);
+             // One store per file for the process's life, as in the program: a save is a
+             // rewrite.
+             static auto& stores = *new std::map<fs::path, RegistryStore*>;
+             RegistryStore*& store = stores[file];
+             if (!store) store = new RegistryStore(file);
              (void)store->KeyExists(kKey);
              const std::string content = Content(g, kSettingSize);
              started();
@@ -140,27 +152,205 @@ TEST(WholeFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
          },
          CheckSettings, 60000},
     };
-    for (const Kind& kind : kinds) {
+    return kinds;
+}
+
+// A loop of killed saves of the kind into a fresh folder; the file is saved once before.
+vq4test::KillLoop KillLoopOf(const Kind& kind, const fs::path& file) {
+    if (std::string(kind.name) == "settings file") {
+        WriteFile(file, "REGEDIT4\n\n" + kForeign + "\n[HKEY_CURRENT_USER\\" + kKey + "]\n");
+    }
+    kind.save(file, 0, [] {});
+    vq4test::KillLoop loop;
+    loop.folder = file.parent_path();
+    loop.maxDelayUs = kind.maxDelayUs;
+    loop.save = [&kind, file](unsigned g, const std::function<void()>& started) {
+        kind.save(file, g, started);
+    };
+    loop.check = [&kind, file] { return kind.check(file); };
+    return loop;
+}
+
+TEST(WholeFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
+    for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
-        const fs::path dir = FreshDir("kill");
-        const fs::path file = dir / "file";
-        if (std::string(kind.name) == "settings file") {
-            WriteFile(file, "REGEDIT4\n\n" + kForeign + "\n[HKEY_CURRENT_USER\\" + kKey + "]\n");
-        }
-        kind.save(file, 0, [] {});
+        const fs::path file = FreshDir("kill") / "file";
+        const vq4test::KillLoop loop = KillLoopOf(kind, file);
         ASSERT_EQ(kind.check(file), "");
-        vq4test::KillLoop loop;
-        loop.folder = dir;
-        loop.maxDelayUs = kind.maxDelayUs;
-        loop.save = [&](unsigned g, const std::function<void()>& started) {
-            kind.save(file, g, started);
-        };
-        loop.check = [&] { return kind.check(file); };
         EXPECT_EQ(vq4test::KillWhileSaving(loop), "");
         // Where the kills landed is chance; shown for a look, never asserted.
         std::printf("%s: %d of %d kills inside the writing\n", kind.name, loop.insideWrite,
                     loop.kills);
     }
+}
+
+// A killed save leaves its temporary file beside the file; the next save of the same file
+// removes it, so that kills do not pile them up in the folder.
+TEST(WholeFileTest, TheNextSaveRemovesWhatKilledSavesOfTheFileLeft) {
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        const fs::path file = FreshDir("leftovers") / "file";
+        vq4test::KillLoop loop = KillLoopOf(kind, file);
+        loop.leaveTemporaries = true;
+        EXPECT_EQ(vq4test::KillWhileSaving(loop), "");
+        // Each save removes what the kill before it left: never more than the last kill's.
+        EXPECT_LE(loop.mostLeft, 1) << loop.insideWrite << " of " << loop.kills
+                                    << " kills inside the writing";
+        kind.save(file, 1, [] {});
+        EXPECT_EQ(kind.check(file), "");
+        EXPECT_EQ(Temporaries(file.parent_path()), 0);
+    }
+}
+
+// A child that saves the file and waits inside the writing: it announces itself on a pipe once
+// its temporary file is there, then commits when told (exit 0 when the commit succeeded) or
+// waits to be killed.
+class SavingChild {
+  public:
+    SavingChild(const fs::path& file, const std::string& content) {
+        int up[2], down[2];
+        if (::pipe2(up, O_CLOEXEC) != 0 || ::pipe2(down, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            MscFileWriter writer(file);
+            writer.Stream() << content;
+            writer.Stream().flush();
+            char byte = 1;
+            if (::write(up[1], &byte, 1) != 1 || ::read(down[0], &byte, 1) != 1) ::_exit(3);
+            ::_exit(writer.Commit() ? 0 : 1);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        announce_ = up[0];
+        go_ = down[1];
+    }
+    ~SavingChild() {
+        if (pid_ > 0) End(SIGKILL);
+        ::close(announce_);
+        ::close(go_);
+    }
+    // True once the child's temporary file is there.
+    bool Writing() {
+        pollfd p{announce_, POLLIN, 0};
+        char byte = 0;
+        return pid_ > 0 && ::poll(&p, 1, vq4test::kWaitMs) == 1 && ::read(announce_, &byte, 1) == 1;
+    }
+    pid_t Pid() const { return pid_; }
+    // Lets the child commit; true when it said the commit succeeded.
+    bool Commit() {
+        const char byte = 1;
+        if (::write(go_, &byte, 1) != 1) return false;
+        return End(0) == 0;
+    }
+    // Ends the child (signal 0: waits for its own end); its exit code, or -1.
+    int End(int signal) {
+        if (signal != 0) ::kill(pid_, signal);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int announce_ = -1;
+    int go_ = -1;
+};
+
+// A process number nobody uses: that of a child that has ended.
+pid_t GoneProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A save takes for leftovers only the temporary files of saves of its own file whose writer is
+// gone. A save still running keeps its file, in this process or in another, and so does one still
+// held by a writer whose number means nothing here (another machine's, another container's);
+// so does anything that only looks like a temporary file, and the leftovers of other files.
+TEST(WholeFileTest, ASaveRemovesOnlyTheLeftoversOfGoneWritersOfItsOwnFile) {
+    const fs::path dir = FreshDir("leftover-rules");
+    const fs::path file = dir / "config.vq4";
+    WriteFile(file, "old");
+    const std::string name = file.filename().string();
+    const std::string gone = std::to_string(GoneProcess());
+
+    SavingChild running(file, "the other process's save");
+    ASSERT_TRUE(running.Writing());
+    MscFileWriter ownRunning(file);
+    ownRunning.Stream() << "this process's save";
+    // Killed last: the saves above would have taken its file already.
+    SavingChild killed(file, "half of a save");
+    ASSERT_TRUE(killed.Writing());
+    killed.End(SIGKILL);
+    const std::set<std::string> writers = Names(dir);
+    ASSERT_EQ(writers.size(), 4u) << "the file and three saves' temporary files";
+
+    const struct {
+        const char* what;
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"left by a writer that is gone", name + ".tmp." + gone + ".1a2b.0", true},
+        {"left by an earlier process of this number (a restart in a container)",
+         name + ".tmp." + std::to_string(::getpid()) + ".ffff.999999", true},
+        {"held by a writer whose number means nothing here", name + ".tmp." + gone + ".77.1",
+         false},
+        {"a killed save of another file", "report.txt.tmp." + gone + ".1a2b.0", false},
+        {"of a file whose name begins alike", name + ".old.tmp." + gone + ".1a2b.0", false},
+        {"the operator's own notes", name + ".tmp.notes", false},
+        {"a number without the rest", name + ".tmp." + gone, false},
+    };
+    for (const auto& c : cases) WriteFile(dir / c.name, "x");
+    // The writer elsewhere holds its file's lock as every writer does while it writes.
+    const int held = ::open((dir / cases[2].name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::flock(held, LOCK_EX);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(held);
+    ASSERT_TRUE(vq4test::WaitUntil([&] {
+        const int probe = ::open((dir / cases[2].name).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool locked = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+        ::close(probe);
+        return locked;
+    }));
+
+    ASSERT_TRUE(MscFileWriter::WriteWhole(file, "new"));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    const std::set<std::string> after = Names(dir);
+    for (const auto& c : cases)
+        EXPECT_EQ(after.count(c.name), c.removed ? 0u : 1u) << c.what << ": " << c.name;
+    int leftOfKilled = 0;
+    for (const std::string& n : writers) {
+        if (n.find(".tmp." + std::to_string(running.Pid()) + ".") != std::string::npos) {
+            EXPECT_EQ(after.count(n), 1u) << "the other process's running save lost " << n;
+        } else if (n.find(".tmp.") != std::string::npos && after.count(n) == 0) {
+            ++leftOfKilled;
+        }
+    }
+    EXPECT_EQ(leftOfKilled, 1) << "the killed save's temporary file is not removed";
+    EXPECT_EQ(ReadFile(file), "new");
+
+    // The running saves still put their content in place.
+    ASSERT_TRUE(ownRunning.Commit()) << ownRunning.GetError();
+    EXPECT_EQ(ReadFile(file), "this process's save");
+    ASSERT_TRUE(running.Commit());
+    EXPECT_EQ(ReadFile(file), "the other process's save");
 }
 
 // A save that fails half way (here: the file size limit of the process) reports the failure

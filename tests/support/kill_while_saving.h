@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 
 #include "support/wait.h"
@@ -34,14 +36,29 @@ struct KillLoop {
     std::function<std::string()> check;
     // Removes what a killed save may leave beside the file (its temporary file).
     std::filesystem::path folder;
+    // Leaves what a killed save left beside the file for the next save to find, as the program
+    // finds it after a crash; the folder is then only looked at.
+    bool leaveTemporaries = false;
     // Out: how many kills left a temporary file behind, that is, landed inside the writing.
     mutable int insideWrite = 0;
+    // Out: the most temporary files found beside the file after a kill.
+    mutable int mostLeft = 0;
 };
 
-inline bool HasTemporary(const std::filesystem::path& folder) {
+inline std::set<std::string> Temporaries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.path().filename().string().find(".tmp.") != std::string::npos) return true;
+        if (e.path().filename().string().find(".tmp.") != std::string::npos)
+            names.insert(e.path().filename().string());
+    return names;
+}
+
+// A temporary file that was not there before.
+inline bool HasTemporary(const std::filesystem::path& folder,
+                         const std::set<std::string>& before = {}) {
+    for (const std::string& name : Temporaries(folder))
+        if (!before.count(name)) return true;
     return false;
 }
 
@@ -50,6 +67,8 @@ inline std::string KillWhileSaving(const KillLoop& loop) {
     std::string problems;
     std::mt19937 random(std::random_device{}());
     for (int kill = 0; kill < loop.kills; ++kill) {
+        const std::set<std::string> before =
+            loop.folder.empty() ? std::set<std::string>{} : Temporaries(loop.folder);
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
         const pid_t pid = ::fork();
@@ -80,7 +99,7 @@ inline std::string KillWhileSaving(const KillLoop& loop) {
         const auto until = std::chrono::steady_clock::now() +
                            (atTemporary ? std::chrono::microseconds(1000000) : delay);
         while (std::chrono::steady_clock::now() < until) {
-            if (atTemporary && HasTemporary(loop.folder)) {
+            if (atTemporary && HasTemporary(loop.folder, before)) {
                 const auto jitter =
                     std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 2000);
                 while (std::chrono::steady_clock::now() < jitter) {
@@ -97,13 +116,14 @@ inline std::string KillWhileSaving(const KillLoop& loop) {
         if (const std::string problem = loop.check(); !problem.empty())
             problems += "kill " + std::to_string(kill + 1) + ": " + problem + "\n";
         std::error_code ec;
+        const std::set<std::string> left =
+            loop.folder.empty() ? std::set<std::string>{} : Temporaries(loop.folder);
+        loop.mostLeft = std::max(loop.mostLeft, static_cast<int>(left.size()));
         bool inside = false;
-        if (!loop.folder.empty())
-            for (const auto& e : std::filesystem::directory_iterator(loop.folder, ec))
-                if (e.path().filename().string().find(".tmp.") != std::string::npos) {
-                    inside = true;
-                    std::filesystem::remove(e.path(), ec);
-                }
+        for (const std::string& name : left) {
+            inside = inside || !before.count(name);
+            if (!loop.leaveTemporaries) std::filesystem::remove(loop.folder / name, ec);
+        }
         if (inside) ++loop.insideWrite;
     }
     return problems;

@@ -220,15 +220,33 @@ TEST(SettingsFileTest, AFileAbove16MBIsKeptAsideUntouchedAndTheStoreStartsEmpty)
 TEST(SettingsFileTest, AFileSetAsideKeepsItsSerialPortMapAndNothingElse) {
     std::string big;
     while (big.size() <= RegistryStore::kMaxFileSize) big += "; a comment of the operator's own\n";
-    const auto utf16 = [](const std::string& text) {
-        std::string out = "\xFF\xFE";
-        for (char c : text) out += std::string{c, '\0'};
+    // Each character as two bytes, low byte first (as Windows writes) or high byte first.
+    const auto utf16 = [](const std::string& text, bool bigEndian = false) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        out.reserve(2 + 2 * text.size());
+        for (char c : text) {
+            out.push_back(bigEndian ? '\0' : c);
+            out.push_back(bigEndian ? c : '\0');
+        }
         return out;
     };
     const std::string map = "[HKEY_CURRENT_USER\\Software\\Tarvo\\SerialPorts]\n"
                             "\"COM3\"=\"/dev/ttyUSB0\"\n";
     const std::string settings = "[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram]\n"
                                  "\"COM\"=dword:00000003\n";
+    // A registry export of Windows: line ends CR LF, the map between keys of the program, a
+    // folder with umlauts (one byte each in UTF-16's low byte) in the key before it.
+    const std::string windowsExport =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram]\r\n"
+        "\"COM\"=dword:00000003\r\n\"LASTDIR\"=\"C:\\\\Pr\xFC" "fung\\\\Gr\xF6\xDF" "e\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Tarvo\\SerialPorts]\r\n"
+        "\"COM3\"=\"/dev/ttyUSB0\"\r\n\"COM4\"=\"/dev/serial/by-id/usb-FTDI_A1-if00\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Tarvo\\VQ4-configprogram\\msg-dialog]\r\n"
+        "\"LEFT\"=dword:00000010\r\n\r\n";
+    std::string bigExport;
+    while (bigExport.size() <= RegistryStore::kMaxFileSize / 2)
+        bigExport += "; a comment of the operator's own\r\n";
     // One value longer than any device path: passed over, the scan goes on behind it.
     const std::string longLine = "\"COM9\"=\"" + std::string(RegistryStore::kMaxFileSize, 'x') + "\"\n";
     struct Case {
@@ -247,7 +265,15 @@ TEST(SettingsFileTest, AFileSetAsideKeepsItsSerialPortMapAndNothingElse) {
          RegistryStore::SetAside::Reason::TooLarge, {}},
         {"UTF-16 with its byte-order mark", utf16("Windows Registry Editor Version 5.00\r\n\r\n" +
                                                   settings + map),
-         RegistryStore::SetAside::Reason::Utf16, {}},
+         RegistryStore::SetAside::Reason::Utf16, {"COM3 = /dev/ttyUSB0"}},
+        {"UTF-16 as Windows exports it", utf16(windowsExport),
+         RegistryStore::SetAside::Reason::Utf16,
+         {"COM3 = /dev/ttyUSB0", "COM4 = /dev/serial/by-id/usb-FTDI_A1-if00"}},
+        {"UTF-16 high byte first, the map right behind the mark", utf16(map + settings, true),
+         RegistryStore::SetAside::Reason::Utf16, {"COM3 = /dev/ttyUSB0"}},
+        {"a Windows export in UTF-16 too large to read", utf16(windowsExport + bigExport),
+         RegistryStore::SetAside::Reason::TooLarge,
+         {"COM3 = /dev/ttyUSB0", "COM4 = /dev/serial/by-id/usb-FTDI_A1-if00"}},
         {"UTF-16 without a mark, a map appended as single bytes",
          utf16("REGEDIT4\r\n\r\n" + settings).substr(2) + "\n" + map,
          RegistryStore::SetAside::Reason::Utf16, {"COM3 = /dev/ttyUSB0"}},
@@ -306,7 +332,8 @@ TEST_F(SettingsStartTest, AStartOnAFileTooLargeGoesOnDefaultsAndSaysSoOnce) {
 }
 
 // A settings file in UTF-16 (a registry export of Windows) is not understood: the start goes on
-// its defaults and the operator is told once, in the language of the program.
+// its defaults and the operator is told once, in the language of the program. The adapter's port
+// of the file's serial port map stays mapped, and the box names it.
 TEST_F(SettingsStartTest, AStartOnAFileInUtf16GoesOnDefaultsAndSaysSoOnce) {
     const fs::path languages = TEXTS_CONFIG_FILES;
     const struct {
@@ -321,9 +348,12 @@ TEST_F(SettingsStartTest, AStartOnAFileInUtf16GoesOnDefaultsAndSaysSoOnce) {
         SCOPED_TRACE(c.file);
         const fs::path file = RegistryStore::DefaultFilePath();
         fs::create_directories(file.parent_path());
+        // As Windows exports it: UTF-16 low byte first with its mark, line ends CR LF.
         std::string content = "\xFF\xFE";
         for (char ch : "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software"
-                       "\\Tarvo\\" + app_ + "]\r\n\"P1\"=dword:00000063\r\n")
+                       "\\Tarvo\\" + app_ + "]\r\n\"P1\"=dword:00000063\r\n\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Tarvo\\SerialPorts]\r\n"
+                       "\"COM3\"=\"/dev/ttyUSB7\"\r\n\r\n")
             content += std::string{ch, '\0'};
         WriteFile(file, content);
         auto boxes = std::make_shared<SystemDialogs::RecordingProvider>();
@@ -332,11 +362,14 @@ TEST_F(SettingsStartTest, AStartOnAFileInUtf16GoesOnDefaultsAndSaysSoOnce) {
         int value = -1;
         ASSERT_EQ(pcCfgReadIntParameter("P1", &value), 0);
         EXPECT_EQ(value, 1) << "the default";
+        EXPECT_EQ(ResolveSerialPortDevice(3), "/dev/ttyUSB7") << "the adapter's port is lost";
         { LangReader reader((languages / c.file).string()); }
         const auto messages = boxes->Messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, c.caption);
         EXPECT_NE(messages[0].text.find(c.says), std::string::npos)
+            << messages[0].text;
+        EXPECT_NE(messages[0].text.find("(COM3 = /dev/ttyUSB7)"), std::string::npos)
             << messages[0].text;
         std::vector<fs::path> aside;
         for (const auto& e : fs::directory_iterator(file.parent_path()))

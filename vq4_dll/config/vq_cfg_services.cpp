@@ -1,6 +1,7 @@
 #include "config/vq_cfg_services.h"
 
 #include "authority/ath_interface.h"
+#include "diagnosis/dgn_vq4_diagnosis.h"
 #include "foundation/lang_reader.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
@@ -116,6 +117,18 @@ int GetRangeType() {
 
 int GetOperationMode() {
     return Status().Get().GetOperationMode();
+}
+
+std::string ReadScannerIdentity() {
+    try {
+        if (!MscSingleInstance<DgnVQ4Diagnosis>::Exists()) return {};
+        DgnVQ4Diagnosis::Bytes serial;
+        MscSingleInstance<DgnVQ4Diagnosis>::GetUser()->ReadSerialNumber(serial);
+        return std::string(serial.begin(), serial.end());
+    } catch (...) {
+        // A scanner that cannot be named is treated as any scanner.
+        return {};
+    }
 }
 
 }  // namespace VqCfgServices

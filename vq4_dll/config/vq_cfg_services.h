@@ -41,6 +41,10 @@ uint32_t GetLineBaudRate();
 // Number of the serial port of that line; 0 likewise.
 uint32_t GetLinePort();
 
+// The serial number of the scanner on the line, read from it; empty when there is no
+// diagnosis to ask or the scanner does not answer.
+std::string ReadScannerIdentity();
+
 // Language texts: the identifier itself when the panel or identifier is missing.
 std::string GetLangText(const std::string& panel, const std::string& id);
 std::string GetLangDescription(const std::string& panel, const std::string& id);

@@ -7,15 +7,25 @@
 // it: that read first refuses whatever the scanner holds and then tells from a hash of the
 // image it reads whether the scanner had stored the echoed write before.
 //
+// The record names the scanner it was written to (its serial number): a read of another
+// scanner on the port leaves it for its own scanner. A record without a name (an older one, or
+// a scanner whose number could not be read) is told to whichever scanner is read.
+//
 // Every function swallows file-system failures: without the file the refusal before a read
-// still protects the scanner, only the operator's note about the lost write is missing.
+// still protects the scanner, only the operator's note about the lost write is missing. Each
+// failure is logged once. Something at the record's place that cannot be removed (a folder of
+// that name) is settled all the same: a mark beside it says so, so that it is told only once.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace VqCfgUnconfirmedTransfer {
 
 // Port 0 (no real line) keeps no record.
+// Before configuration mode: the scanner the next record of the port is begun for; empty
+// when its identity could not be read.
+void NoteScanner(uint32_t port, const std::string& identity);
 // Before the end of a protected write: from here on the scanner may hold it.
 void Begin(uint32_t port);
 // The scanner echoed the write: the echo is the image it stores on acceptance.
@@ -31,8 +41,9 @@ void SettleAtEndOfConfigMode(uint32_t port);
 // Whether a record is open for the port.
 bool IsOpen(uint32_t port);
 // After a read on a line where a record was open and the scanner was told to refuse: the
-// record is closed and what became of the write is kept for TakeOutcome.
-void Conclude(uint32_t port, const uint8_t* image, size_t size);
+// record is closed and what became of the write is kept for TakeOutcome. `identity` is the
+// scanner that was read (empty when unknown); a record of another scanner stays open.
+void Conclude(uint32_t port, const uint8_t* image, size_t size, const std::string& identity);
 
 enum class Outcome {
     None,       // nothing was broken off

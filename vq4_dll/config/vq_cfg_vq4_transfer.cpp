@@ -190,6 +190,9 @@ void VqCfgVQ4ConfigData::CheckTransferAddress(uint32_t address) const {
 
 void VqCfgVQ4ConfigData::EnterConfigMode() {
     if (configMode_) throw EX_InConfig();
+    // Asked before configuration mode: a record of a write names the scanner it went to.
+    if (const uint32_t port = VqCfgServices::GetLinePort(); port != 0)
+        VqCfgUnconfirmedTransfer::NoteScanner(port, VqCfgServices::ReadScannerIdentity());
     {
         Exchange ex(true);
         ex.StartQueueing(VqCfgVQ4ConfigData::GetTiming().answerWaitMs);
@@ -397,8 +400,10 @@ void VqCfgVQ4ConfigData::ReadFromDevice(uint32_t first, uint32_t last) {
     if (delayOff) ex.RestoreWriteDelay();
     ex.StopQueueing();
     ex.Unlock();
+    // The scanner is asked who it is after the read: nothing goes before the refusal.
     if (unconfirmed && IsValid())
-        VqCfgUnconfirmedTransfer::Conclude(port, GetBuffer(), GetSize());
+        VqCfgUnconfirmedTransfer::Conclude(port, GetBuffer(), GetSize(),
+                                           VqCfgServices::ReadScannerIdentity());
 }
 
 // --- receiving ---

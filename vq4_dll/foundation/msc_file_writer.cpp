@@ -1,15 +1,21 @@
 #include "foundation/msc_file_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <streambuf>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -28,6 +34,75 @@ bool WriteAll(int fd, const char* data, size_t n, int& error) {
         n -= static_cast<size_t>(w);
     }
     return true;
+}
+
+// The temporary files this process is writing now. A file whose name carries this process's
+// number but is none of them was left by an earlier process of the same number (a restart in a
+// container gets the same number again).
+std::mutex& WritingMutex() {
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+std::set<std::string>& Writing() {
+    static std::set<std::string>& files = *new std::set<std::string>;
+    return files;
+}
+
+// The writer's process number of a temporary file of `name` ("<name>.tmp.<pid>.<hex>.<n>", as
+// UniqueSuffix makes it), or 0 for any other name.
+pid_t WriterOf(std::string_view entry, std::string_view name) {
+    const std::string_view mark = ".tmp.";
+    if (entry.size() <= name.size() + mark.size() || entry.substr(0, name.size()) != name ||
+        entry.substr(name.size(), mark.size()) != mark)
+        return 0;
+    entry.remove_prefix(name.size() + mark.size());
+    const auto part = [&](bool hex) -> std::string_view {
+        size_t n = 0;
+        while (n < entry.size() && (hex ? std::isxdigit(static_cast<unsigned char>(entry[n]))
+                                        : std::isdigit(static_cast<unsigned char>(entry[n]))))
+            ++n;
+        const std::string_view digits = entry.substr(0, n);
+        entry.remove_prefix(n);
+        return digits;
+    };
+    const std::string_view pid = part(false);
+    if (pid.empty() || pid.size() > 9 || entry.empty() || entry[0] != '.') return 0;
+    entry.remove_prefix(1);
+    if (part(true).empty() || entry.empty() || entry[0] != '.') return 0;
+    entry.remove_prefix(1);
+    if (part(false).empty() || !entry.empty()) return 0;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// Whether the writer of a temporary file may still be at work. Its process number says so in
+// this process's view; its lock says so also for a writer whose number means nothing here (a
+// process of another machine or another container on the same folder).
+bool StillWriting(const fs::path& file, pid_t writer) {
+    if (writer == ::getpid()) {
+        std::lock_guard<std::mutex> lock(WritingMutex());
+        if (Writing().count(file.string())) return true;
+    } else if (::kill(writer, 0) == 0 || errno != ESRCH) {
+        return true;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return true;
+    // A file system without locks cannot tell: the process number has told already.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// A killed save leaves its temporary file behind; the next save of the same file removes those
+// whose writer is gone, so that crashes do not fill the folder.
+void RemoveLeftovers(const fs::path& target) {
+    const std::string name = target.filename().string();
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const pid_t writer = WriterOf(entry, name);
+        if (writer > 0 && !StillWriting(it->path(), writer)) ::unlink(it->path().c_str());
+    }
 }
 
 // A name nobody else uses at this moment: pid, time and a counter of this process.
@@ -125,18 +200,27 @@ MscFileWriter::MscFileWriter(const fs::path& target) : target_(target) {
         if (fd_ < 0) Fail("open", errno);
         return;
     }
+    RemoveLeftovers(target_);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        ForgetTemporary();
         temporary_ = target_;
         temporary_ += UniqueSuffix();
+        {
+            std::lock_guard<std::mutex> lock(WritingMutex());
+            Writing().insert(temporary_.string());
+        }
         // 0666 so that the process's umask decides, as for any file the program creates.
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
-        Fail("open", errno);
-        temporary_.clear();
+        const int error = errno;
+        ForgetTemporary();
+        Fail("open", error);
         return;
     }
+    // Held while the file is written: the saves of other processes leave it alone.
+    (void)::flock(fd_, LOCK_EX | LOCK_NB);
     // The new content keeps the old file's permissions.
     if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
 }
@@ -159,11 +243,18 @@ void MscFileWriter::Fail(const char* step, int error) {
     stream_->setstate(std::ios::badbit);
 }
 
+void MscFileWriter::ForgetTemporary() {
+    if (temporary_.empty()) return;
+    std::lock_guard<std::mutex> lock(WritingMutex());
+    Writing().erase(temporary_.string());
+    temporary_.clear();
+}
+
 void MscFileWriter::RemoveTemporary() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    ForgetTemporary();
 }
 
 void MscFileWriter::Discard() {
@@ -211,7 +302,7 @@ bool MscFileWriter::Commit() {
         Discard();
         return false;
     }
-    temporary_.clear();
+    ForgetTemporary();
     done_ = true;
     SyncFolder(target_.parent_path());
     return true;

@@ -5,6 +5,10 @@
 // crash or a power cut the target holds either its old or its new content, never a part. On any
 // failure the old file stays as it was and the temporary file is removed.
 //
+// A save killed on its way leaves its temporary file (`<file>.tmp.<pid>.<...>`); the next save of
+// the same file removes those whose writer is gone. A writer holds its temporary file's lock while
+// it writes, so that a save of another process never takes a running save's file.
+//
 // An existing target that is no regular file (a device, a pipe) is written in place: there is
 // nothing to replace. A symbolic link keeps pointing where it did; the file it names is replaced.
 // An existing target that may not be written is refused as opening it would be.
@@ -44,6 +48,8 @@ class MscFileWriter {
 
     void Fail(const char* step, int error);
     void RemoveTemporary();
+    // The temporary file is no longer this writer's to write.
+    void ForgetTemporary();
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;

@@ -369,19 +369,29 @@ void RegistryStore::SetAsideLocked(SetAside::Reason reason, std::uintmax_t size)
 
 // Only the lines of the port map's key are kept, in one pass over the file that holds no more
 // than one line at a time; a line too long for a device path is passed over unread.
+// A line in UTF-16 (a registry export of Windows, to which a single-byte map may have been
+// appended since) holds a zero byte beside each of its characters: without them it is the line's
+// text, whichever byte comes first.
 void RegistryStore::TakePortMapLocked(const fs::path& from, SetAside& notice) {
-    constexpr size_t kLongestLine = 4096;
+    // In bytes: a path of 4096 characters takes twice that in UTF-16.
+    constexpr size_t kLongestRaw = 2 * 4096;
     constexpr size_t kMostKept = 64 * 1024;
     const std::string wanted = Fold(NormalizeKey(std::string(kRoot) + "\\" + kSerialPortMapKey));
     const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     std::string kept = std::string(kHeader) + "\n\n";
     bool inMap = false;
+    bool firstLine = true;
     std::string line;
     bool overlong = false;
     const auto endOfLine = [&] {
         if (!overlong) {
+            line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
             std::string_view l(line);
+            if (firstLine) {
+                for (std::string_view mark : {"\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"})
+                    if (l.substr(0, mark.size()) == mark) l.remove_prefix(mark.size());
+            }
             while (!l.empty() && l.back() == '\r') l.remove_suffix(1);
             const size_t b = l.find_first_not_of(" \t");
             if (b != std::string_view::npos && l[b] == '[') {
@@ -393,6 +403,7 @@ void RegistryStore::TakePortMapLocked(const fs::path& from, SetAside& notice) {
         }
         line.clear();
         overlong = false;
+        firstLine = false;
     };
     std::vector<char> buffer(1 << 20);
     for (;;) {
@@ -402,13 +413,13 @@ void RegistryStore::TakePortMapLocked(const fs::path& from, SetAside& notice) {
         std::string_view chunk(buffer.data(), static_cast<size_t>(n));
         for (size_t nl; (nl = chunk.find('\n')) != std::string_view::npos;
              chunk.remove_prefix(nl + 1)) {
-            if (!overlong && line.size() + nl <= kLongestLine)
+            if (!overlong && line.size() + nl <= kLongestRaw)
                 line.append(chunk.substr(0, nl));
             else
                 overlong = true;
             endOfLine();
         }
-        if (!overlong && line.size() + chunk.size() <= kLongestLine)
+        if (!overlong && line.size() + chunk.size() <= kLongestRaw)
             line.append(chunk);
         else
             overlong = true;
