@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "cfgmanager/cfg_test_util.h"
 #include "diagnosis/dgn_timing.h"
 #include "emulator/config_handler.h"
+#include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
 #include "link/ptk_timing.h"
 #include "platform/system_dialogs.h"
@@ -156,6 +158,12 @@ class LibraryRightsTest : public ::testing::Test {
         line_.Scanner().SetItem(24, {uint8_t(maximum >> 8), uint8_t(maximum & 0xFF)});
     }
 
+    // The library reads the limits the scanner reports, as the program does at every connection.
+    static int ReadLimits() {
+        unsigned short minimum = 0, maximum = 0;
+        return vqReadSFDistanceValues(&minimum, &maximum);
+    }
+
     // The configuration requests the library sent: entering or leaving configuration mode, reads,
     // writes, the answers to an echo and the standard configuration.
     std::vector<uint8_t> ConfigurationRequests() {
@@ -280,8 +288,7 @@ TEST_F(LibraryRightsTest, WritingExportsRefuseAtLevel1AndChangeAndSendNothing) {
 TEST_F(LibraryRightsTest, TheScannersLimitsStayItsOwnAcrossALineDrop) {
     ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
     ScannerReportsLimits(70, 3500);
-    unsigned short minimum = 0, maximum = 0;
-    ASSERT_EQ(vqReadSFDistanceValues(&minimum, &maximum), 0);
+    ASSERT_EQ(ReadLimits(), 0);
     struct Setter {
         const char* name;
         std::function<int()> call;
@@ -335,8 +342,7 @@ TEST_F(LibraryRightsTest, TheScannersLimitsStayItsOwnAcrossALineDrop) {
 // the connection before, so nothing is stored.
 TEST_F(LibraryRightsTest, AFieldIsNotCheckedAgainstTheLimitsOfTheConnectionBefore) {
     ScannerReportsLimits(70, 3500);
-    unsigned short minimum = 0, maximum = 0;
-    ASSERT_EQ(vqReadSFDistanceValues(&minimum, &maximum), 0);
+    ASSERT_EQ(ReadLimits(), 0);
     ASSERT_NO_FATAL_FAILURE(AcrossALineDrop([] {}));
     ASSERT_EQ(athSetNewAuthorityLevel(3, vq4test::ScannerLine::kLevel3), 1);
     // No diagnosis read is answered from now on; the wait for one is short.
@@ -352,6 +358,50 @@ TEST_F(LibraryRightsTest, AFieldIsNotCheckedAgainstTheLimitsOfTheConnectionBefor
     EXPECT_EQ(config_->StoreCount(), 0);
     EXPECT_EQ(config_->Image(), image);
     EXPECT_EQ(stsGetMaxPSFDistance(), 3500);
+}
+
+// A field set while the scanner allowed it stays in the configuration across a line drop; the
+// scanner that answers after it has shorter limits. Each transfer checks the fields against the
+// limits of the scanner that answers now: the operator is told that a field is too far, and
+// nothing of it reaches the scanner.
+TEST_F(LibraryRightsTest, TransfersCheckTheFieldsAgainstTheScannerThatAnswersNow) {
+    // The boxes in the words the operator reads.
+    LangReader language(std::string(std::getenv("VQ4_CONFIG_FILES")) + "/vq4language_english.cfg");
+    ASSERT_EQ(athSetNewAuthorityLevel(3, vq4test::ScannerLine::kLevel3), 1);
+    ScannerReportsLimits(70, 3500);
+    ASSERT_EQ(ReadLimits(), 0);
+    ASSERT_EQ(conMakeCircleContour(area_, 3.2, 3.2), 0);
+    ASSERT_EQ(vqCfgSetContourParameter(vqCalcSFName(0, 1, ""), 0, area_, 0), 1);
+    const vq4emu::Bytes image = config_->Image();
+    const std::vector<unsigned char> allFields(14, 1);
+    struct Transfer {
+        const char* name;
+        std::function<int()> call;
+    };
+    const Transfer transfers[] = {
+        {"vqCfgStore", [] { return vqCfgStore(); }},
+        {"vqCfgStoreCheckedSF", [&] { return vqCfgStoreCheckedSF(allFields.data(), 14); }},
+    };
+    for (const Transfer& transfer : transfers) {
+        SCOPED_TRACE(transfer.name);
+        // Each transfer meets the first check after a reconnection, the lost scanner's limits
+        // still in force.
+        ScannerReportsLimits(70, 3500);
+        ASSERT_EQ(ReadLimits(), 0);
+        ASSERT_NO_FATAL_FAILURE(AcrossALineDrop([&] { ScannerReportsLimits(60, 3000); }));
+        Sent();
+        line_.Emulator().ClearReceived();
+        boxes_->Clear();
+        EXPECT_EQ(transfer.call(), kFieldBeyondTheLimit);
+        std::vector<std::string> told;
+        for (const auto& box : boxes_->Messages()) told.push_back(box.text);
+        EXPECT_EQ(told, std::vector<std::string>{"A distance of the protective field exceeds the "
+                                                 "protective field range of the scanner."});
+        EXPECT_EQ(ConfigurationRequests(), std::vector<uint8_t>{});
+        EXPECT_EQ(config_->StoreCount(), 0);
+        EXPECT_EQ(config_->Image(), image);
+        EXPECT_EQ(stsGetMaxPSFDistance(), 3000);
+    }
 }
 
 // The program calls these below their action's level on purpose; refusing them would break it.
