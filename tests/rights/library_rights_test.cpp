@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,11 +18,15 @@
 #include <vector>
 
 #include "cfgmanager/cfg_test_util.h"
+#include "diagnosis/dgn_timing.h"
 #include "emulator/config_handler.h"
+#include "foundation/lang_reader.h"
 #include "foundation/msc_single_instance.h"
+#include "link/ptk_timing.h"
 #include "platform/system_dialogs.h"
 #include "status/sts_vq4_info.h"
 #include "support/scanner_line.h"
+#include "support/wait.h"
 #include "vq4/athdllinterface.h"
 #include "vq4/coninterface.h"
 #include "vq4/dgninterface.h"
@@ -34,6 +40,9 @@ constexpr unsigned char kPort = 31;
 constexpr int kConfigRefused = -11;
 constexpr int kDiagnosisRefused = -6;
 constexpr int kServiceRefused = -6;
+constexpr int kFailed = -1;
+// A field of the configuration lies beyond the scanner's largest PSF distance.
+constexpr int kFieldBeyondTheLimit = -10;
 
 void AcceptEveryEcho(short*) {
     vqCfgSetConfirmation(1);
@@ -122,6 +131,48 @@ class LibraryRightsTest : public ::testing::Test {
     std::vector<vq4emu::Request> Sent() {
         EXPECT_TRUE(line_.Emulator().WaitIdle());
         return line_.Emulator().Received();
+    }
+
+    // Pulls the line until the link has given it up, runs whileDown and puts the line back until
+    // the link is up again. The link's supervision is short only while the line is pulled (it
+    // takes the timing at its next round).
+    void AcrossALineDrop(const std::function<void()>& whileDown) {
+        PtkTiming& timing = ptkTiming();
+        const uint32_t interval = timing.checkIntervalMs;
+        const uint32_t rounds = timing.checkRounds;
+        // The link reads these while it runs.
+        std::atomic_ref<uint32_t>(timing.checkIntervalMs).store(20);
+        std::atomic_ref<uint32_t>(timing.checkRounds).store(5);
+        line_.Emulator().SetLinePulled(true);
+        ASSERT_TRUE(vq4test::WaitUntil([] { return stsIsConnect() == 0; }));
+        std::atomic_ref<uint32_t>(timing.checkIntervalMs).store(interval);
+        std::atomic_ref<uint32_t>(timing.checkRounds).store(rounds);
+        whileDown();
+        line_.Emulator().SetLinePulled(false);
+        ASSERT_TRUE(vq4test::WaitUntil([] { return stsIsConnect() == 1; }));
+    }
+
+    // The scanner reports its field limits, as every connection of the program reads them.
+    void ScannerReportsLimits(uint16_t minimum, uint16_t maximum) {
+        line_.Scanner().SetItem(23, {uint8_t(minimum >> 8), uint8_t(minimum & 0xFF)});
+        line_.Scanner().SetItem(24, {uint8_t(maximum >> 8), uint8_t(maximum & 0xFF)});
+    }
+
+    // The library reads the limits the scanner reports, as the program does at every connection.
+    static int ReadLimits() {
+        unsigned short minimum = 0, maximum = 0;
+        return vqReadSFDistanceValues(&minimum, &maximum);
+    }
+
+    // The configuration requests the library sent: entering or leaving configuration mode, reads,
+    // writes, the answers to an echo and the standard configuration.
+    std::vector<uint8_t> ConfigurationRequests() {
+        std::vector<uint8_t> ids;
+        for (const vq4emu::Request& r : Sent())
+            if (r.frame.id == 0x11 || r.frame.id == 0x12 ||
+                (r.frame.id >= 0x30 && r.frame.id <= 0x38))
+                ids.push_back(r.frame.id);
+        return ids;
     }
 
     std::shared_ptr<SystemDialogs::RecordingProvider> boxes_ =
@@ -227,6 +278,129 @@ TEST_F(LibraryRightsTest, WritingExportsRefuseAtLevel1AndChangeAndSendNothing) {
         EXPECT_EQ(Now(), before);
         EXPECT_TRUE(Sent().empty());
         EXPECT_TRUE(boxes_->Messages().empty());
+    }
+}
+
+// Once the scanner reported its field limits, a program below the production right changes them
+// neither while the line is down nor after it: at reconnection the library reads the scanner's
+// own limits again before it checks a field against them, and refuses a field beyond them
+// without sending any of it.
+TEST_F(LibraryRightsTest, TheScannersLimitsStayItsOwnAcrossALineDrop) {
+    ASSERT_EQ(athSetNewAuthorityLevel(1, ""), 1);
+    ScannerReportsLimits(70, 3500);
+    ASSERT_EQ(ReadLimits(), 0);
+    struct Setter {
+        const char* name;
+        std::function<int()> call;
+    };
+    // Raised last: a door left open would let the fields below pass.
+    const Setter setters[] = {
+        {"vqDgnSetSFDistances lowered", [] { return vqDgnSetSFDistances(10, 100); }},
+        {"vqDgnSetMaxPSFDistance lowered", [] { return vqDgnSetMaxPSFDistance(100); }},
+        {"vqDgnSetMaxPSFDistance raised", [] { return vqDgnSetMaxPSFDistance(65000); }},
+        {"vqDgnSetSFDistances raised", [] { return vqDgnSetSFDistances(50, 65000); }},
+    };
+    ASSERT_NO_FATAL_FAILURE(AcrossALineDrop([&] {
+        for (const Setter& setter : setters) {
+            SCOPED_TRACE(setter.name);
+            EXPECT_EQ(setter.call(), kDiagnosisRefused);
+            EXPECT_EQ(stsGetMinSFDistance(), 70);
+            EXPECT_EQ(stsGetMaxPSFDistance(), 3500);
+        }
+        // Meanwhile another scanner comes to the port, one with shorter limits.
+        ScannerReportsLimits(60, 3000);
+    }));
+    // The level at which the lost limits let a 5 m field through to the scanner.
+    ASSERT_EQ(athSetNewAuthorityLevel(3, vq4test::ScannerLine::kLevel3), 1);
+    const vq4emu::Bytes image = config_->Image();
+    struct Case {
+        const char* what;
+        uint16_t radius;
+    };
+    // The first check after the reconnection meets a field within the lost scanner's limits.
+    const Case cases[] = {
+        {"a field beyond the new scanner's limit only", 3200},
+        {"a field of 5 m", 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir_ / ("field" + std::to_string(c.radius) + ".vq4")).string();
+        cfgtest::WriteConfigFile(path, cfgtest::PlausibleImage(c.radius));
+        Sent();
+        line_.Emulator().ClearReceived();
+        EXPECT_EQ(vqCfgLoadConfigDataFromFileAndStoreWithoutDialog(path.c_str()),
+                  kFieldBeyondTheLimit);
+        EXPECT_EQ(ConfigurationRequests(), std::vector<uint8_t>{});
+        EXPECT_EQ(config_->StoreCount(), 0);
+        EXPECT_EQ(config_->Image(), image);
+        EXPECT_EQ(stsGetMinSFDistance(), 60);
+        EXPECT_EQ(stsGetMaxPSFDistance(), 3000);
+    }
+}
+
+// A reconnected scanner that does not tell its limits: no field is checked against the limits of
+// the connection before, so nothing is stored.
+TEST_F(LibraryRightsTest, AFieldIsNotCheckedAgainstTheLimitsOfTheConnectionBefore) {
+    ScannerReportsLimits(70, 3500);
+    ASSERT_EQ(ReadLimits(), 0);
+    ASSERT_NO_FATAL_FAILURE(AcrossALineDrop([] {}));
+    ASSERT_EQ(athSetNewAuthorityLevel(3, vq4test::ScannerLine::kLevel3), 1);
+    // No diagnosis read is answered from now on; the wait for one is short.
+    line_.Scanner().SetNoAnswer(0x40, true);
+    dgnTiming().readWaitMs = 200;
+    const std::string path = (dir_ / "field2800.vq4").string();
+    cfgtest::WriteConfigFile(path, cfgtest::PlausibleImage(2800));
+    const vq4emu::Bytes image = config_->Image();
+    Sent();
+    line_.Emulator().ClearReceived();
+    EXPECT_EQ(vqCfgLoadConfigDataFromFileAndStoreWithoutDialog(path.c_str()), kFailed);
+    EXPECT_EQ(ConfigurationRequests(), std::vector<uint8_t>{});
+    EXPECT_EQ(config_->StoreCount(), 0);
+    EXPECT_EQ(config_->Image(), image);
+    EXPECT_EQ(stsGetMaxPSFDistance(), 3500);
+}
+
+// A field set while the scanner allowed it stays in the configuration across a line drop; the
+// scanner that answers after it has shorter limits. Each transfer checks the fields against the
+// limits of the scanner that answers now: the operator is told that a field is too far, and
+// nothing of it reaches the scanner.
+TEST_F(LibraryRightsTest, TransfersCheckTheFieldsAgainstTheScannerThatAnswersNow) {
+    // The boxes in the words the operator reads.
+    LangReader language(std::string(std::getenv("VQ4_CONFIG_FILES")) + "/vq4language_english.cfg");
+    ASSERT_EQ(athSetNewAuthorityLevel(3, vq4test::ScannerLine::kLevel3), 1);
+    ScannerReportsLimits(70, 3500);
+    ASSERT_EQ(ReadLimits(), 0);
+    ASSERT_EQ(conMakeCircleContour(area_, 3.2, 3.2), 0);
+    ASSERT_EQ(vqCfgSetContourParameter(vqCalcSFName(0, 1, ""), 0, area_, 0), 1);
+    const vq4emu::Bytes image = config_->Image();
+    const std::vector<unsigned char> allFields(14, 1);
+    struct Transfer {
+        const char* name;
+        std::function<int()> call;
+    };
+    const Transfer transfers[] = {
+        {"vqCfgStore", [] { return vqCfgStore(); }},
+        {"vqCfgStoreCheckedSF", [&] { return vqCfgStoreCheckedSF(allFields.data(), 14); }},
+    };
+    for (const Transfer& transfer : transfers) {
+        SCOPED_TRACE(transfer.name);
+        // Each transfer meets the first check after a reconnection, the lost scanner's limits
+        // still in force.
+        ScannerReportsLimits(70, 3500);
+        ASSERT_EQ(ReadLimits(), 0);
+        ASSERT_NO_FATAL_FAILURE(AcrossALineDrop([&] { ScannerReportsLimits(60, 3000); }));
+        Sent();
+        line_.Emulator().ClearReceived();
+        boxes_->Clear();
+        EXPECT_EQ(transfer.call(), kFieldBeyondTheLimit);
+        std::vector<std::string> told;
+        for (const auto& box : boxes_->Messages()) told.push_back(box.text);
+        EXPECT_EQ(told, std::vector<std::string>{"A distance of the protective field exceeds the "
+                                                 "protective field range of the scanner."});
+        EXPECT_EQ(ConfigurationRequests(), std::vector<uint8_t>{});
+        EXPECT_EQ(config_->StoreCount(), 0);
+        EXPECT_EQ(config_->Image(), image);
+        EXPECT_EQ(stsGetMaxPSFDistance(), 3000);
     }
 }
 

@@ -119,6 +119,7 @@ void VqCfgConfigManager::RunChecks(uint8_t dataId, CheckFor purpose) {
 
     // 5: field distance
     {
+        VqCfgManagerServices::RenewScannerLimits();
         uint16_t limit = 4000;
         TellStatus([&](StsVQ4Info& s) {
             limit =

@@ -1,6 +1,7 @@
 #include "cfgmanager/vq_cfg_manager_services.h"
 
 #include "authority/ath_interface.h"
+#include "diagnosis/dgn_scanner_limits.h"
 #include "foundation/lang_reader.h"
 #include "platform/system_dialogs.h"
 
@@ -12,6 +13,10 @@ StsVQ4Info* Status::Cast(StsInfoBase* base) {
     auto* model = dynamic_cast<StsVQ4Info*>(base);
     if (!model) throw MscSingleInstanceExceptions::EX_InstanceNotExists(mscTypeName<StsVQ4Info>());
     return model;
+}
+
+void RenewScannerLimits() {
+    dgnRenewScannerLimits();
 }
 
 uint16_t NumberOfProtectedFields() {

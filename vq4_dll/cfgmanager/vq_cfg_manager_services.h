@@ -1,8 +1,9 @@
 #pragma once
 
-// What the configuration managers need of their neighbours (status model, authority, progress
-// reporter, message boxes), in one place. Each helper keeps the neighbour's failure rule that
-// the managers rely on, so the manager code reads like the operations it performs.
+// What the configuration managers need of their neighbours (status model, the scanner's limits,
+// authority, progress reporter, message boxes), in one place. Each helper keeps the neighbour's
+// failure rule that the managers rely on, so the manager code reads like the operations it
+// performs.
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,11 @@ void TellStatus(Fn&& fn) {
     } catch (...) {
     }
 }
+
+// Before a field is checked against the scanner's limits: reads them again when the line came
+// back since the scanner reported them. Throws when the scanner does not tell them, so that no
+// field is checked against the limits of the connection before.
+void RenewScannerLimits();
 
 // Number of protective fields of the connected scanner; 8 when the status model cannot tell.
 uint16_t NumberOfProtectedFields();

@@ -479,6 +479,7 @@ std::vector<uint16_t> VqCfgVq4ConfigManager::SelectFields(const std::vector<bool
             throw EX_IncompatibleAreaNumber();
     }
 
+    VqCfgManagerServices::RenewScannerLimits();
     uint16_t limit = 4000;
     TellStatus([&](StsVQ4Info& s) { limit = s.GetEffectiveMaxPSFDistance(); });
     if (largest > limit + 1.0) throw EX_IncompatiblePSFDistance();

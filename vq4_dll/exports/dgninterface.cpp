@@ -13,6 +13,7 @@
 
 #include "authority/ath_secret.h"
 #include "diagnosis/dgn_link.h"
+#include "diagnosis/dgn_scanner_limits.h"
 #include "diagnosis/dgn_status.h"
 #include "diagnosis/dgn_vq4_diagnosis.h"
 #include "diagnosis/dgn_vq4_error_list.h"
@@ -20,7 +21,6 @@
 #include "diagnosis/dgn_window_hooks.h"
 #include "foundation/export_frame.h"
 #include "foundation/lang_reader.h"
-#include "foundation/misc_info_file.h"
 #include "foundation/msc_exit.h"
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_string.h"
@@ -40,8 +40,6 @@ constexpr uint16_t kAccessMask = 0xA55A;
 constexpr uint16_t kAccessConstant = 0x1E2D;
 
 std::atomic<bool> g_initialised{false};
-// True once a connected scanner reported its field limits into the status model.
-std::atomic<bool> g_scannerLimits{false};
 std::unique_ptr<DgnVQ4ErrorList> g_errorList;
 std::unique_ptr<DgnVQ4Diagnosis> g_diagnosis;
 std::unique_ptr<DgnVQ4Manager> g_manager;
@@ -126,7 +124,6 @@ int initVqDiagnosisDLL() {
             {
                 std::lock_guard<std::mutex> lock(g_identityMutex);
                 g_storedIdentity.clear();
-                g_scannerLimits = false;
             }
             if (!g_errorList || !g_diagnosis || !g_manager) {
                 DeleteObjects();
@@ -374,17 +371,9 @@ int vqDgnCompareVQID() {
 int vqReadSFDistanceValues(unsigned short* minSFDistance, unsigned short* maxPSFDistance) {
     return vq4::Export(kModule, g_initialised, [&] {
         if (!dgnIsConnected()) return kNotConnected;
-        auto number = [](const std::vector<uint8_t>& bytes) {
-            const long value = mscReadLeadingNumber(std::string(bytes.begin(), bytes.end()));
-            return static_cast<uint16_t>(value > 0 ? value : 0);
-        };
-        const uint16_t minimum = number(Read(25));
-        const uint16_t maximum = number(Read(26));
-        DgnStatusUser status;
-        status->SetSFDistances(minimum, maximum);
-        g_scannerLimits = true;
-        if (minSFDistance) *minSFDistance = minimum;
-        if (maxPSFDistance) *maxPSFDistance = maximum;
+        const DgnScannerLimits limits = dgnReadScannerLimits();
+        if (minSFDistance) *minSFDistance = limits.minSFDistance;
+        if (maxPSFDistance) *maxPSFDistance = limits.maxPSFDistance;
         return 0;
     });
 }
@@ -406,12 +395,13 @@ int vqDgnSetBaudrate(int value) {
     });
 }
 
-// The field limits a connected scanner reported are its own: the library checks every field
-// against them, so only the maker's level may set others while it is connected. Without a
-// scanner, or before it reported them, the host sets them from the device info file.
+// The field limits a scanner reported are its own: the library checks every field against them,
+// so only the maker's level may set others, connected or not, as a line drop must not open the
+// door. Before any scanner reported them, the host sets them from the device info file.
 namespace {
 bool MayReplaceScannerLimits() {
-    return !(g_scannerLimits && dgnIsConnected()) || Allowed("CHANGE_PRODUCTION_PARAM");
+    DgnStatusUser status;
+    return !status->HasScannerLimits() || Allowed("CHANGE_PRODUCTION_PARAM");
 }
 }  // namespace
 

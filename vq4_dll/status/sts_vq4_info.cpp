@@ -76,6 +76,7 @@ StsVQInfo::StsVQInfo(ConnectionCallback callback) : changedFields_(nullptr), cal
 StsVQInfo::~StsVQInfo() = default;
 
 void StsVQInfo::OnConnect() {
+    ++connection_;
     connected_ = true;
     if (callback_) callback_(1);
 }
@@ -275,6 +276,16 @@ void StsVQ4Info::SetSFDistances(uint16_t minimum, uint16_t maximum) {
 void StsVQ4Info::SetMaxPSFDistance(uint16_t maximum) {
     maxPSFDistance_ = maximum;
     rangeType_ = maximum > 10000 ? 3 : 0;
+}
+
+void StsVQ4Info::SetScannerSFDistances(uint16_t minimum, uint16_t maximum, uint64_t connection) {
+    SetSFDistances(minimum, maximum);
+    limitsConnection_ = connection;
+}
+
+bool StsVQ4Info::AreScannerLimitsOutdated() const {
+    const uint64_t reported = limitsConnection_.load();
+    return reported != 0 && IsConnected() && reported != GetConnection();
 }
 
 int32_t StsVQ4Info::GetRangeType() const {

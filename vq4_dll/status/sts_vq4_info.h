@@ -50,6 +50,9 @@ class StsVQInfo : public StsInfoBase {
     bool IsConnected() const { return connected_.load(); }
     void OnConnect();
     void OnDisconnect();
+    // Each connect begins a new connection (the first is 1). What holds only for the scanner it
+    // was read from remembers the connection it was read on.
+    uint64_t GetConnection() const { return connection_.load(); }
 
     // Field numbers 0..15; 16 and above throw MscBitFieldExceptions::EX_InvalidBitNr.
     void SetSFAreaChanged(int field);
@@ -97,6 +100,7 @@ class StsVQInfo : public StsInfoBase {
 
   private:
     std::atomic<bool> connected_{false};
+    std::atomic<uint64_t> connection_{0};
     mutable std::mutex changedMutex_;
     MscBitField<unsigned short> changedFields_;
     std::atomic<bool> configChanged_{false};
@@ -144,6 +148,13 @@ class StsVQ4Info : public StsVQInfo {
     void SetSFDistances(uint16_t minimum, uint16_t maximum);
     void SetMaxPSFDistance(uint16_t maximum);
     void SetMaxOSFDistance(uint16_t maximum) { maxOSFDistance_ = maximum; }
+    // The limits a scanner reported, read on the given connection (the one in force when the
+    // read began). From then on the limits are the scanner's own.
+    void SetScannerSFDistances(uint16_t minimum, uint16_t maximum, uint64_t connection);
+    bool HasScannerLimits() const { return limitsConnection_.load() != 0; }
+    // The line came back since the scanner reported its limits: another scanner may answer now,
+    // so they are read again before a field is checked against them.
+    bool AreScannerLimitsOutdated() const;
     // 0 (normal range) is reported as 1; 3 is the long range.
     int32_t GetRangeType() const;
 
@@ -163,5 +174,6 @@ class StsVQ4Info : public StsVQInfo {
     std::atomic<uint16_t> minSFDistance_{200};
     std::atomic<uint16_t> maxPSFDistance_{4000};
     std::atomic<uint16_t> maxOSFDistance_{15000};
+    std::atomic<uint64_t> limitsConnection_{0};  // 0: no scanner reported its limits
     std::atomic<int32_t> rangeType_{0};
 };
