@@ -50,8 +50,8 @@ R Guard(const char* module, R errorValue, Body&& body) {
     return Guard(module, errorValue, std::forward<Body>(body), [] {});
 }
 
-// Whether a module's flag is set: a flag object (an atomic) or a function that asks, read when
-// called, so that a caller inside the exit gate reads it there.
+// Whether a module's flag is set, read only now: the flag (an atomic, passed by reference) or a
+// function that asks, so that vq4::Export reads it inside the exit gate.
 template <class Flag>
 bool IsSet(const Flag& flag) {
     if constexpr (std::is_invocable_r_v<bool, const Flag&>)
