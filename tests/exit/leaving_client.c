@@ -9,6 +9,9 @@
  *              the sequence is up; main meanwhile waits without calling the library
  *   busy       a second thread keeps reading diagnosis values and the configuration from the
  *              scanner; main returns while that thread is inside such a call
+ *   poll       a second thread keeps asking what a status display shows (the configuration's
+ *              state, the link's status, the level, texts, settings, the kept errors), calls
+ *              that do not talk to the scanner; main returns while that thread is inside one
  *
  *   exit_leaving_client <sequence> <how>
  *   exit_leaving_gui_client <sequence> <how>     (the same inside a QApplication)
@@ -252,6 +255,42 @@ static void* keepReading(void* unused) {
     return NULL;
 }
 
+/* Asks without pause what a status display shows, as a client's display thread might; runs
+ * until the process ends. Each round counts as one call begun. */
+static void* keepPolling(void* unused) {
+    char text[64];
+    const char* level;
+    unsigned short field1, field2, count;
+    int value;
+    ErrArrayRecord* errors = NULL;
+    (void)unused;
+    for (;;) {
+        atomic_fetch_add(&g_busyCalls, 1);
+        vqCfgGetParameter("SK-DATA.DUST_ENABLE", text, sizeof text, 4);
+        vqCfgIsDataValid();
+        vqCfgDataNotInDevice();
+        vqCfgDataNotInFile();
+        vqCfgDataFromFile();
+        vqCfgIsSKDataNotStored();
+        vqCfgGetVoteOutNotSavedDialog();
+        vqCalcSFName(0, 1, "");
+        vqCfgTeachInRunning();
+        stsIsConnect();
+        stsGetOperationMode(text, sizeof text);
+        stsGetVq4SfStatus(text, sizeof text);
+        stsGetSelectedSF(&field1, &field2);
+        stsDisplaySFArea();
+        athGetCurrentLevel();
+        athGetCurrentLevelDesc(&level);
+        langGetTextFromID("MAIN_PANEL", "PSF");
+        pcCfgReadIntParameter("COM", &value);
+        if (errReadErrorArray(&errors, &count) == 0) errDeleteErrorArray(&errors, &count);
+        cmdTeachInRunning();
+        mscGetSerialItfSource();
+    }
+    return NULL;
+}
+
 /* The thread has done one call and is inside the next. */
 static int busy(void) {
     return atomic_load(&g_busyCalls) >= 2;
@@ -270,7 +309,7 @@ static int waitForTheLeavingCallback(void) {
 }
 
 int vq4ExitClient(int argc, char** argv, void (*idle)(void)) {
-    static const char* const kWays[] = {"leave", "done", "exit", "callback", "busy"};
+    static const char* const kWays[] = {"leave", "done", "exit", "callback", "busy", "poll"};
     const struct Sequence* sequence = NULL;
     const char* how = NULL;
     size_t i;
@@ -305,9 +344,10 @@ int vq4ExitClient(int argc, char** argv, void (*idle)(void)) {
             return 3;
         }
     }
-    if (strcmp(how, "busy") == 0) {
+    if (strcmp(how, "busy") == 0 || strcmp(how, "poll") == 0) {
         pthread_t reader;
-        if (pthread_create(&reader, NULL, &keepReading, NULL) != 0) return 2;
+        if (pthread_create(&reader, NULL, how[0] == 'b' ? &keepReading : &keepPolling, NULL) != 0)
+            return 2;
         if (!waitFor(busy)) {
             fprintf(stderr, "the reading thread did not get on\n");
             return 3;

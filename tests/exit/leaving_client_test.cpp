@@ -1,7 +1,7 @@
 // A client of the library may leave at any time: a program that started modules and returns
 // from main without its done calls ends as cleanly as one that calls them, whatever it started;
 // so does one that calls exit() with windows open, inside a callback of the library, or while
-// another of its threads is inside a call to the scanner.
+// another of its threads is inside a call, to the scanner or a small query of a module's state.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -144,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         Leaving{"exit_leaving_gui_client", "windows", "exit", "ExitWithWindowsOpen_InQt"},
         // main returns while another thread reads diagnosis values and the configuration.
         Leaving{"exit_leaving_client", "client", "busy", "ReturnWhileAThreadReads"},
-        Leaving{"exit_leaving_client", "program", "busy", "ReturnWhileAThreadReadsAllModules"}),
+        Leaving{"exit_leaving_client", "program", "busy", "ReturnWhileAThreadReadsAllModules"},
+        // main returns while another thread asks, without pause, what a status display shows:
+        // small queries of every module that do not talk to the scanner.
+        Leaving{"exit_leaving_client", "program", "poll", "ReturnWhileAThreadPolls"}),
     [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -96,6 +96,7 @@ std::string MakerSecretsPath() {
 }  // namespace
 
 int initAuthorityDLL() {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised) return -4;
     if (!DgnLink::Exists()) return -5;
@@ -125,6 +126,7 @@ int initAuthorityDLL() {
 }
 
 int doneAuthorityDLL() {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return vq4::kNotInitialised;
     g_initialised = false;
@@ -163,6 +165,7 @@ int athGetNumberOfLevels() {
 
 int athGetLevelName(unsigned short index, char* buffer, unsigned short length) {
     if (!buffer || length == 0) return 0;
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (!g_initialised) return vq4::kNotInitialised;
     return vq4::Guard<int>(kModule, vq4::kException, [&] {
         const std::vector<AthControl::LevelItem> levels = AthControl::GetLevelList();

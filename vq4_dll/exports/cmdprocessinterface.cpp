@@ -150,6 +150,7 @@ int Init() {
 }  // namespace
 
 int initCmdProcessDLL(CmdMeasurementCallback callback) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised) return 0;
     g_measurementCallback = callback;
@@ -157,6 +158,7 @@ int initCmdProcessDLL(CmdMeasurementCallback callback) {
 }
 
 int initCmdProcessMotionDLL(CmdMotionCallback callback) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised) return 0;
     g_motionCallback = callback;
@@ -164,6 +166,7 @@ int initCmdProcessMotionDLL(CmdMotionCallback callback) {
 }
 
 int doneCmdProcessDLL(void) {
+    VQ4_EXIT_GATE(0);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return 0;
     MscExit::Done(MscExit::kMeasurement);
@@ -188,6 +191,7 @@ int doneCmdProcessDLL(void) {
 }
 
 int cmdStartReading(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised == 1, [] {
         g_processing->StartReading();
@@ -196,6 +200,7 @@ int cmdStartReading(void) {
 }
 
 int cmdStopReading(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised == 1, [] {
         g_processing->StopReading();
@@ -204,6 +209,7 @@ int cmdStopReading(void) {
 }
 
 int cmdSetCallbackFunction(CmdMeasurementCallback callback) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised == 1, [callback] {
         // Once reading is off no measurement is in flight: the callback can change.
@@ -214,6 +220,7 @@ int cmdSetCallbackFunction(CmdMeasurementCallback callback) {
 }
 
 int cmdSetMotionCallbackFunction(CmdMotionCallback callback) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised == 1, [callback] {
         g_processing->StopReading();
@@ -223,6 +230,7 @@ int cmdSetMotionCallbackFunction(CmdMotionCallback callback) {
 }
 
 int cmdRequestMeasurement(uint32_t handle) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised == 1, [handle] {
         ConVQ4ConfigArea* area = ConHandles::Find(handle);
@@ -233,6 +241,7 @@ int cmdRequestMeasurement(uint32_t handle) {
 }
 
 int cmdGetMeasureDistanceValue(uint16_t index, ConPointRecord* record) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised == 1, [index, record] {
         // The receiving thread overwrites the area with every measurement.
@@ -253,6 +262,7 @@ int getNumberOfObjects(void) {
 
 int cmdTeachInStart(uint32_t handle, uint16_t scans, uint16_t offset, double startAngle,
                     double stopAngle) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised != 1) return vq4::kNotInitialised;
     if (g_teachIn) return -3;
@@ -269,6 +279,7 @@ int cmdTeachInStart(uint32_t handle, uint16_t scans, uint16_t offset, double sta
 }
 
 int cmdTeachInStop(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised != 1) return vq4::kNotInitialised;
     if (!g_teachIn) return -3;
@@ -276,6 +287,7 @@ int cmdTeachInStop(void) {
 }
 
 unsigned char cmdTeachInRunning(void) {
+    VQ4_EXIT_GATE(0);
     std::lock_guard<std::mutex> lock(g_mutex);
     return (g_teachIn && g_teachIn->IsRunning()) ? 1 : 0;
 }

@@ -43,6 +43,7 @@ void statusCodeCallback(const uint8_t* code) {
 }  // namespace
 
 int initCmdStatusDLL(CmdStatusCallback statusCallback, CmdStatusCallback codeCallback) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised) return 0;
     g_statusCallback = statusCallback;
@@ -62,6 +63,7 @@ int initCmdStatusDLL(CmdStatusCallback statusCallback, CmdStatusCallback codeCal
 }
 
 int doneCmdStatusDLL(void) {
+    VQ4_EXIT_GATE(0);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return 0;
     MscExit::Done(MscExit::kStatusReading);
@@ -78,6 +80,7 @@ int doneCmdStatusDLL(void) {
 }
 
 int cmdStatusStartReading(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     // Without a link there is no status to read.
     const bool ready = g_initialised == 1 && MscSingleInstance<PtkInterface>::Exists();
@@ -88,6 +91,7 @@ int cmdStatusStartReading(void) {
 }
 
 int cmdStatusStopReading(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised == 1, [] {
         g_status->StopReading();
@@ -96,6 +100,7 @@ int cmdStatusStopReading(void) {
 }
 
 int cmdStatusSetCallbackFunction(CmdStatusCallback statusCallback, CmdStatusCallback codeCallback) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised == 1, [statusCallback, codeCallback] {
         g_status->StopReading();

@@ -25,7 +25,7 @@ constexpr int kUnknownHandle = -3;
 
 template <class Body>
 int ConExport(Body&& body) {
-    return vq4::Export(kModule, ConHandles::IsInitialised(), std::forward<Body>(body));
+    return vq4::Export(kModule, ConHandles::IsInitialised, std::forward<Body>(body));
 }
 
 template <class Body>
@@ -137,10 +137,12 @@ int ReadAreaFile(const char* fileName, ConArea& area) {
 // Set-up and handles
 
 int initContourDLL(int32_t scannerType) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return Guarded([&] { return ConHandles::Initialise(scannerType) ? 0 : vq4::kNotInitialised; });
 }
 
 int doneContourDLL() {
+    VQ4_EXIT_GATE(0);
     return Guarded([] {
         ConHandles::Done();
         return 0;
@@ -148,6 +150,7 @@ int doneContourDLL() {
 }
 
 int createConConfigArea(uint32_t* handle, int32_t areaType) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (!ConHandles::IsInitialised()) return vq4::kNotInitialised;
     return vq4::Guard<int>(
         kModule, vq4::kException,
@@ -191,6 +194,7 @@ int conReadAreaValues(uint32_t handle, ConPointRecord* records, uint32_t count) 
 
 int conConvertToAngleRadius(double x, double y, ConPointRecord* record) {
     if (!record) return -2;
+    VQ4_EXIT_GATE(-3);  // as without a reference
     const ConVQ4MeasureArea* reference = ConHandles::GetMeasureArea();
     if (!reference) return -3;
     return Guarded([&] {
@@ -204,6 +208,7 @@ int conConvertToAngleRadius(double x, double y, ConPointRecord* record) {
 
 int conConvertArrayToAngleRadius(const double* x, const double* y, ConPointRecord* records,
                                  uint32_t count, double lowerAngle, double upperAngle) {
+    VQ4_EXIT_GATE(0);
     return Guarded([&] {
         if (count == 0) return 0;
         RequirePointer(x, "x");
@@ -218,6 +223,7 @@ int conConvertArrayToAngleRadius(const double* x, const double* y, ConPointRecor
 
 int conConvertToXY(ConPointRecord record, double* x, double* y, uint8_t* flags) {
     if (!x || !y || !flags) return -2;
+    VQ4_EXIT_GATE(-3);  // as without a reference
     const ConVQ4MeasureArea* reference = ConHandles::GetMeasureArea();
     if (!reference) return -3;
     return Guarded([&] {
@@ -232,6 +238,7 @@ int conConvertToXY(ConPointRecord record, double* x, double* y, uint8_t* flags) 
 
 int conConvertArrayToXY(const ConPointRecord* records, double* x, double* y, uint8_t* flags,
                         uint32_t count, double, double) {
+    VQ4_EXIT_GATE(0);  // as without a reference: no point converts
     return Guarded([&] {
         if (count == 0) return 0;
         RequirePointer(records, "records");
@@ -286,16 +293,19 @@ int conGetMaxDistances(uint32_t handle, double* front, double* left, double* rig
 }
 
 double conStartAngle() {
+    VQ4_EXIT_GATE(-2.0);
     if (!ConHandles::IsInitialised()) return -2.0;
     return vq4::Guard<double>(kModule, 0.0, [] { return ConVQ4MeasureArea().GetStartAngle(); });
 }
 
 double conStopAngle() {
+    VQ4_EXIT_GATE(-2.0);
     if (!ConHandles::IsInitialised()) return -2.0;
     return vq4::Guard<double>(kModule, 0.0, [] { return ConVQ4MeasureArea().GetStopAngle(); });
 }
 
 double conGetAngleFromIndexForDisplay(int32_t index) {
+    VQ4_EXIT_GATE(-2.0);
     if (!ConHandles::IsInitialised()) return -2.0;
     return vq4::Guard<double>(kModule, 0.0, [&] {
         return ConVQ4MeasureArea().GetExternalAngleFromIndex(static_cast<uint32_t>(index));
@@ -304,6 +314,7 @@ double conGetAngleFromIndexForDisplay(int32_t index) {
 
 void conNextMatchingPoint(double* x, double* y, int32_t limit) {
     if (!x || !y) return;
+    VQ4_EXIT_GATE();
     vq4::Guard<int>(kModule, vq4::kException, [&] {
         const ConArea::XYPoint snapped = ConHandles::GetSnappingArea().SnapPointToGrid(
             ConArea::XYPoint(*x * 1000.0, *y * 1000.0), limit != 0);

@@ -112,6 +112,7 @@ bool PasswordFollowsRule(const std::string& password) {
 }  // namespace
 
 int initVqDiagnosisDLL() {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (g_initialised) return 0;
     if (!DgnLink::Exists()) return vq4::kNotInitialised;
     if (!DgnLink::IsInitialized()) return 0;
@@ -141,6 +142,7 @@ int initVqDiagnosisDLL() {
 }
 
 int doneVqDiagnosisDLL() {
+    VQ4_EXIT_GATE(0);
     if (!g_initialised) return 0;
     MscExit::Done(MscExit::kDiagnosis);
     return vq4::Guard<int>(kModule, vq4::kException, [] {

@@ -47,6 +47,7 @@ void DeleteArray(ErrArrayRecord** array, unsigned short* count) {
 
 int initErrHandlerDLL(const char* logFilePath, const char* errorTextFilePath,
                       ErrCallbackFunction callback) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised) return 0;
     if (!logFilePath || !errorTextFilePath) return vq4::kNotInitialised;
@@ -71,6 +72,7 @@ int initErrHandlerDLL(const char* logFilePath, const char* errorTextFilePath,
 }
 
 int doneErrHandlerDLL() {
+    VQ4_EXIT_GATE(0);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return 0;
     MscExit::Done(MscExit::kErrorHandler);
@@ -86,6 +88,7 @@ int doneErrHandlerDLL() {
 }
 
 int errReadErrorArray(ErrArrayRecord** array, unsigned short* count) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised, [&] {
         if (!array || !count) return -3;
@@ -119,6 +122,7 @@ int errReadErrorArray(ErrArrayRecord** array, unsigned short* count) {
 }
 
 int errDeleteErrorArray(ErrArrayRecord** array, unsigned short* count) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised, [&] {
         if (!array || !count) return -3;
@@ -128,6 +132,7 @@ int errDeleteErrorArray(ErrArrayRecord** array, unsigned short* count) {
 }
 
 int errSetCallbackFunction(ErrCallbackFunction callback) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised, [&] {
         g_callback = callback;
@@ -136,6 +141,7 @@ int errSetCallbackFunction(ErrCallbackFunction callback) {
 }
 
 int errResetErrHandler() {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     return vq4::Export(kModule, g_initialised, [] {
         g_handler->Clear();
@@ -144,6 +150,7 @@ int errResetErrHandler() {
 }
 
 int errShowErrorHandlerDialog() {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     bool initialised;
     {
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -44,6 +44,7 @@ void DeleteObjects() {
 }  // namespace
 
 int initLanguageDLL(const char* directory, const char* pattern) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     MscLockGuard guard(DllLock());
     if (g_reader) return 0;
     if (!directory || !pattern) return vq4::kNotInitialised;
@@ -114,6 +115,7 @@ int initLanguageDLL(const char* directory, const char* pattern) {
 }
 
 int doneLanguageDLL() {
+    VQ4_EXIT_GATE(0);
     MscLockGuard guard(DllLock());
     return vq4::Guard<int>(kModule, vq4::kException, [] {
         DeleteObjects();
@@ -122,6 +124,7 @@ int doneLanguageDLL() {
 }
 
 int langReadFromFile(const char* path) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     MscLockGuard guard(DllLock());
     return vq4::Export(kModule, g_reader != nullptr, [&] {
         g_reader->ReadFromFile(Safe(path));
@@ -129,7 +132,10 @@ int langReadFromFile(const char* path) {
     });
 }
 
+// Refused at exit, a text call answers with its key as it does without texts, but in the
+// caller's own storage: the module's copies may be gone by then.
 const char* langGetTextFromID(const char* panel, const char* id) {
+    VQ4_EXIT_GATE(Safe(id));
     MscLockGuard guard(DllLock());
     g_text = Safe(id);
     vq4::Guard<int>(kModule, 0, [&] {
@@ -140,6 +146,7 @@ const char* langGetTextFromID(const char* panel, const char* id) {
 }
 
 const char* langGetDescriptionFromID(const char* panel, const char* id) {
+    VQ4_EXIT_GATE(Safe(id));
     MscLockGuard guard(DllLock());
     g_description = Safe(id);
     vq4::Guard<int>(kModule, 0, [&] {
@@ -150,6 +157,7 @@ const char* langGetDescriptionFromID(const char* panel, const char* id) {
 }
 
 const char* langGetHeadlineFromName(const char* panel) {
+    VQ4_EXIT_GATE(Safe(panel));
     MscLockGuard guard(DllLock());
     g_headline = Safe(panel);
     vq4::Guard<int>(kModule, 0, [&] {
@@ -160,6 +168,7 @@ const char* langGetHeadlineFromName(const char* panel) {
 }
 
 const char* langGetElementFromID(const char* panel, const char* id, unsigned short index) {
+    VQ4_EXIT_GATE(Safe(id));
     MscLockGuard guard(DllLock());
     g_element = Safe(id);
     vq4::Guard<int>(kModule, 0, [&] {
@@ -170,6 +179,7 @@ const char* langGetElementFromID(const char* panel, const char* id, unsigned sho
 }
 
 unsigned short langGetNumberOfElement(const char* panel, const char* id) {
+    VQ4_EXIT_GATE(0);
     MscLockGuard guard(DllLock());
     return vq4::Guard<unsigned short>(kModule, 0, [&]() -> unsigned short {
         if (!g_reader) return 0;

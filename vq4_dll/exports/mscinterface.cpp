@@ -81,6 +81,7 @@ const char* FileDialog(SystemDialogs::FileRequest::Kind kind, const char* titleI
 }  // namespace
 
 int initMiscDLL() {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised) return -1;
     return vq4::Guard<int>(kModule, vq4::kException, [] {
@@ -91,6 +92,7 @@ int initMiscDLL() {
 }
 
 int doneMiscDLL() {
+    VQ4_EXIT_GATE(-1);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return -1;
     return vq4::Guard<int>(kModule, vq4::kException, [] {
@@ -110,6 +112,7 @@ int mscSleep(unsigned int milliseconds) {
 }
 
 int mscAnalyzeCommandline(int argc, const char* const* argv) {
+    VQ4_EXIT_GATE(-1);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return -1;
     // 0 also after a caught exception; -1 only when the parser cannot be created.
@@ -135,6 +138,7 @@ int mscAnalyzeCommandline(int argc, const char* const* argv) {
 }
 
 int mscGetSerialItfSource() {
+    VQ4_EXIT_GATE(0);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised || !g_commandLine) return 0;
     return vq4::Guard<int>(kModule, 0, [] {
@@ -146,6 +150,7 @@ int mscGetSerialItfSource() {
 }
 
 int mscGetLockLogging() {
+    VQ4_EXIT_GATE(0);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised || !g_commandLine) return 0;
     return vq4::Guard<int>(kModule, 0, [] { return g_commandLine->GetBoolValue("log") ? 1 : 0; });
@@ -163,6 +168,7 @@ const char* mscGetDLLVersionNumber() {
 int mscConfirmDialog(const char* caption, const char* text) {
     if (!caption) return -2;
     if (!text) return -3;
+    VQ4_EXIT_GATE(0);  // No: nobody is left to answer
     return vq4::Guard<int>(kModule, vq4::kException, [&] {
         SystemDialogs::MessageRequest request;
         request.caption = caption;
@@ -179,17 +185,20 @@ int mscConfirmDialog(const char* caption, const char* text) {
 
 const char* mscOpenFileDialog(const char* titleId, const char* extensionId,
                               const char* initialDirectory) {
+    VQ4_EXIT_GATE(nullptr);
     return FileDialog(SystemDialogs::FileRequest::Kind::Open, titleId, extensionId,
                       initialDirectory, g_openFileName);
 }
 
 const char* mscSaveFileDialog(const char* titleId, const char* extensionId,
                               const char* initialDirectory) {
+    VQ4_EXIT_GATE(nullptr);
     return FileDialog(SystemDialogs::FileRequest::Kind::Save, titleId, extensionId,
                       initialDirectory, g_saveFileName);
 }
 
 const char* mscGetEchoTZWarning() {
+    VQ4_EXIT_GATE("");
     vq4::Guard<int>(
         kModule, 0,
         [] {
@@ -202,6 +211,7 @@ const char* mscGetEchoTZWarning() {
 }
 
 const char* mscTakeLastErrorReason() {
+    VQ4_EXIT_GATE("");  // the reason is told in the words of the language module
     static thread_local std::string reason;
     reason = mscTakeLastReason();
     return reason.c_str();
@@ -238,6 +248,7 @@ void TellLaunchFailure(int code, const std::string& resolved, const std::string&
 }  // namespace
 
 int mscLaunchFile(const char* file, const char* parameters, const char* directory) {
+    VQ4_EXIT_GATE(SystemDialogs::kDocNoAssociation);  // no handler takes it once the end began
     std::string fileText = Safe(file);
     std::string params = Safe(parameters);
     std::string dir = Safe(directory);
@@ -272,12 +283,14 @@ int mscLaunchFile(const char* file, const char* parameters, const char* director
 }
 
 int mscGetMaxPsfDistanceFromInfoFile() {
+    VQ4_EXIT_GATE(-1);
     return vq4::Guard<int>(kModule, -1, [] {
         return MscInfoFile::PositiveNumberOnLine(Startup::GetDeviceInfoFilePath(), 8);
     });
 }
 
 int mscGetMaxOsfDistanceFromInfoFile() {
+    VQ4_EXIT_GATE(-1);
     return vq4::Guard<int>(kModule, -1, [] {
         return MscInfoFile::PositiveNumberOnLine(Startup::GetDeviceInfoFilePath(), 9);
     });
@@ -303,6 +316,7 @@ int mscDisableDebug() {
 }
 
 int mscPrintAllExistingInstances() {
+    VQ4_EXIT_GATE(0);
     if (!MscBase::IsDebug()) return 0;
     vq4::Guard<int>(kModule, 0, [] {
         std::ofstream log(MscLogDirectory::FileFor("instances.log"), std::ios::app);

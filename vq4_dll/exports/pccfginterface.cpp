@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "foundation/export_frame.h"
 #include "foundation/pccfg_manager.h"
@@ -14,9 +15,15 @@ constexpr const char* kModule = "exports/pccfginterface";
 
 PcCfgManager* g_manager = nullptr;
 
+template <class Body>
+int Run(Body&& body) {
+    return vq4::Export(kModule, [] { return g_manager != nullptr; }, std::forward<Body>(body));
+}
+
 }  // namespace
 
 int initPcCfgManagerDLL(const char* applicationSubkey, const char* layoutFilePath) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (g_manager) return 0;
     if (!applicationSubkey || !layoutFilePath) return vq4::kNotInitialised;
     try {
@@ -36,6 +43,7 @@ int initPcCfgManagerDLL(const char* applicationSubkey, const char* layoutFilePat
 }
 
 int donePcCfgManagerDLL() {
+    VQ4_EXIT_GATE(0);
     if (!g_manager) return 0;
     return vq4::Guard<int>(kModule, vq4::kException, [] {
         std::unique_ptr<PcCfgManager> manager(g_manager);
@@ -48,7 +56,7 @@ int donePcCfgManagerDLL() {
 }
 
 int pcCfgReadIntParameter(const char* name, int* value) {
-    return vq4::Export(kModule, g_manager != nullptr, [&] {
+    return Run([&] {
         if (!name) return -3;
         auto* p = g_manager->GetParameter(name);
         if (!p || p->GetType() != 2) return -3;
@@ -59,7 +67,7 @@ int pcCfgReadIntParameter(const char* name, int* value) {
 }
 
 int pcCfgReadStrParameter(const char* name, char* buffer, int length) {
-    return vq4::Export(kModule, g_manager != nullptr, [&] {
+    return Run([&] {
         if (!name) return -3;
         auto* p = g_manager->GetParameter(name);
         if (!p || p->GetType() != 1) return -3;
@@ -77,14 +85,14 @@ int pcCfgReadStrParameter(const char* name, char* buffer, int length) {
 }
 
 int pcCfgWriteIntParameter(const char* name, int value) {
-    return vq4::Export(kModule, g_manager != nullptr, [&] {
+    return Run([&] {
         if (!name) return -3;
         return g_manager->SetIntegerParameter(name, value) ? 0 : -3;
     });
 }
 
 int pcCfgWriteStrParameter(const char* name, const char* value) {
-    return vq4::Export(kModule, g_manager != nullptr, [&] {
+    return Run([&] {
         if (!name) return -3;
         if (!value) return -4;
         return g_manager->SetStringParameter(name, value) ? 0 : -3;
@@ -92,14 +100,14 @@ int pcCfgWriteStrParameter(const char* name, const char* value) {
 }
 
 int pcCfgReadParametersFromRegistry() {
-    return vq4::Export(kModule, g_manager != nullptr, [] {
+    return Run([] {
         g_manager->ReadAll();
         return 0;
     });
 }
 
 int pcCfgWriteParametersToRegistry() {
-    return vq4::Export(kModule, g_manager != nullptr, [] {
+    return Run([] {
         g_manager->WriteAll();
         return 0;
     });

@@ -120,6 +120,7 @@ void ptkOnError(const MscBase::Error& error) {
 }
 
 int initPtkVQInterfaceDLL(unsigned char port, int baudRate, int lineType, int readTimeoutMs) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initialised) return 0;
     return vq4::Guard<int>(
@@ -161,6 +162,7 @@ int initPtkVQInterfaceDLL(unsigned char port, int baudRate, int lineType, int re
 }
 
 int donePtkVQInterfaceDLL() {
+    VQ4_EXIT_GATE(0);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return 0;
     g_initialised = false;
@@ -183,6 +185,7 @@ int donePtkVQInterfaceDLL() {
 }
 
 int ptkSetCommParameter(unsigned char port, int baudRate, int lineType) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialised) return vq4::kNotInitialised;
     if (!g_serial) return 0;
@@ -197,6 +200,7 @@ int ptkSetCommParameter(unsigned char port, int baudRate, int lineType) {
 }
 
 int ptkEndCallWaits(int end) {
+    VQ4_EXIT_GATE(0);  // the end has cut every wait already
     if (end != 0)
         MscCallWaits::End();
     else

@@ -60,6 +60,7 @@ std::string DividedFileName(const std::string& serviceFile, const std::string& e
 }  // namespace
 
 int serviceStoreCoDiCollectionToFile(const char* fileName) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kModule, vq4::kException, [fileName] {
         if (!MscSingleInstance<VqCfgConfigManager>::Exists()) return -2;
         // The diagnosis module creates its error list, reader and manager together; the
@@ -107,6 +108,7 @@ int serviceStoreCoDiCollectionToFile(const char* fileName) {
 }
 
 int serviceDivideCoDiCollectionFile(const char* fileName) {
+    VQ4_EXIT_GATE(kRefused);  // as without the authority module
     return vq4::Guard<int>(kModule, vq4::kException, [fileName] {
         // The text file opens the scrambled diagnosis values and error list to anyone.
         if (!Allowed("DIVIDE_SERVICE_FILE")) return kRefused;

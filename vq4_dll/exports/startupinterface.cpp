@@ -2,10 +2,12 @@
 // settings, language file or splash goes on silently.
 #include "vq4/startupinterface.h"
 
+#include "foundation/export_frame.h"
 #include "foundation/startup.h"
 
 void initStartupDLL(const char* applicationSubkey, const char* layoutFile,
                     const char* configDirectory, const char* languageParameter) {
+    VQ4_EXIT_GATE();
     if (!applicationSubkey || !layoutFile || !configDirectory || !languageParameter) return;
     try {
         Startup::Init(applicationSubkey, layoutFile, configDirectory, languageParameter);
@@ -14,6 +16,7 @@ void initStartupDLL(const char* applicationSubkey, const char* layoutFile,
 }
 
 void doneStartupDLL() {
+    VQ4_EXIT_GATE();
     try {
         Startup::Done();
     } catch (...) {

@@ -39,8 +39,7 @@ void stsWindowCallback(int shown) {
 // Plain query over the status model: false (0) when there is none or it throws.
 template <class Fn>
 int Plain(Fn&& fn) {
-    MscExit::Call call;
-    if (call.Refused()) return 0;
+    VQ4_EXIT_GATE(0);
     try {
         if (!MscSingleInstance<StsInfoBase>::Exists()) return 0;
         DgnStatusUser status;
@@ -59,6 +58,7 @@ void CopyText(const std::string& text, char* buffer, unsigned short length) {
 }  // namespace
 
 int initStsInterfaceDLL(StsDisplayMsgCallback displayMsgFunction) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (g_initialised) return vq4::kNotInitialised;
     return vq4::Guard<int>(
         kModule, vq4::kException,
@@ -85,6 +85,7 @@ int initStsInterfaceDLL(StsDisplayMsgCallback displayMsgFunction) {
 }
 
 int doneStsInterfaceDLL() {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (!g_initialised) return vq4::kNotInitialised;
     g_initialised = false;
     MscExit::Done(MscExit::kStatusModule);
@@ -274,8 +275,8 @@ int stsPrintMessage(const char* key) {
 
 int stsShowStatusInfoDialog(unsigned short* minSFDistance, unsigned short* maxPSFDistance,
                             int withButtons) {
-    MscExit::Call call;
-    if (call.Refused() || !g_initialised) return vq4::kNotInitialised;
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
+    if (!g_initialised) return vq4::kNotInitialised;
     std::unique_ptr<DgnWindowHooks::StatusInfoDialog> dialog;
     bool progressOpen = false;
     return vq4::Guard<int>(
@@ -318,6 +319,7 @@ int stsShowStatusInfoDialog(unsigned short* minSFDistance, unsigned short* maxPS
 }
 
 int stsToleranceZone(unsigned short distance, int withDust) {
+    VQ4_EXIT_GATE(-1);  // no zone, as before any were read
     return vq4::Guard<int>(kModule, -1, [&] {
         std::lock_guard<std::mutex> lock(g_zonesMutex);
         return DgnVQ4Diagnosis::FindDustTolerance(distance, g_zones, (withDust & 0xFF) == 1);
@@ -325,6 +327,7 @@ int stsToleranceZone(unsigned short distance, int withDust) {
 }
 
 int stsGetVQType() {
+    VQ4_EXIT_GATE(2);
     return vq4::Guard<int>(kModule, 0, [] {
         if (!MscSingleInstance<StsInfoBase>::Exists()) return 2;
         DgnStatusUser status;
@@ -343,6 +346,7 @@ int stsIsRefcontAvailable() {
 }
 
 int stsMemorizeFwVersion(const char* version) {
+    VQ4_EXIT_GATE(vq4::kException);
     return vq4::Guard<int>(kModule, vq4::kException, [version] {
         DgnStatusUser status;
         status->MemorizeFwVersion(version ? version : "");

@@ -12,6 +12,7 @@ vq4::KeptForm<TAuthorityDialog> g_form{kSource};
 }  // namespace
 
 int initAuthorityDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (g_form.IsKept()) return vq4::kNotInitialised;
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         VclGuiServices::Install();
@@ -24,5 +25,6 @@ int initAuthorityDialogDLL(void) {
 }
 
 int doneAuthorityDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return g_form.Done(vq4::kNotInitialised);
 }

@@ -234,6 +234,7 @@ bool reportInfoValueHook(const std::string& key, std::string& out) {
 
 int initConfigDialogDLL(ConfigDialogHostFunction changeParamFunction,
                         ConfigDialogHostFunction formatParamFunction, int mode) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         if (configDialogInitialised) return 0;
         hostChangeParamFunction = changeParamFunction;
@@ -252,6 +253,7 @@ int initConfigDialogDLL(ConfigDialogHostFunction changeParamFunction,
 }
 
 int doneConfigDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     if (!configDialogInitialised) return 0;
     VqCfgConfigViewer* viewer = configViewer;
     // Forgotten first: no later call may reach a half-destroyed viewer.

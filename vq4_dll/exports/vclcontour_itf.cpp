@@ -20,6 +20,7 @@ vq4::KeptForm<ContourViewer> g_form{kSource};
 // Runs a dialog of the viewer on the area of the handle.
 template <class Body>
 int WithArea(uint32_t contourHandle, Body&& body) {
+    VQ4_EXIT_GATE(0);
     if (!g_form.IsKept()) return 0;
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         ConVQ4ConfigArea* area = ConHandles::Find(contourHandle);
@@ -31,10 +32,12 @@ int WithArea(uint32_t contourHandle, Body&& body) {
 }  // namespace
 
 int initContourDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return g_form.Init([] { return new ContourViewer(); });
 }
 
 int doneContourDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }
 
@@ -53,6 +56,7 @@ int callDefContourDialog(uint32_t contourHandle, double maxDistance) {
 // One window per call, owned for the call only; the manager stays in use meanwhile, so
 // that it cannot be released under the window.
 int showPrintPADialog(int32_t fieldIndex) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (!MscSingleInstance<VqCfgConfigManager>::Exists()) return vq4::kNotInitialised;
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         auto user = MscSingleInstance<VqCfgConfigManager>::GetUser();

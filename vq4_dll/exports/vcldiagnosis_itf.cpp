@@ -54,6 +54,7 @@ VqDgnDiagnosisViewer::ActionCallback ActionCallbackForLevel() {
 }  // namespace
 
 int initDiagnosisDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         if (g_form.IsKept()) return 0;
         VclGuiServices::Install();
@@ -71,5 +72,6 @@ int callDiagnosisDialog(void) {
 }
 
 int doneDiagnosisDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

@@ -12,6 +12,7 @@ vq4::KeptForm<VqDgnErrorListViewer, vq4::DestroyOn::Caller> g_form{kSource};
 }  // namespace
 
 int initErrorListDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         if (g_form.IsKept()) return 0;
         VclGuiServices::Install();
@@ -28,5 +29,6 @@ int callErrorListDialog(void) {
 }
 
 int doneErrorListDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

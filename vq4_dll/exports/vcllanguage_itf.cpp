@@ -14,6 +14,7 @@ vq4::KeptForm<TLanguageDialog> g_form{kSource};
 }  // namespace
 
 int initLanguageDialogDLL(short reload) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     const uint8_t reloadFlag = reload != 0 ? 1 : 0;
     return g_form.Init([reloadFlag] { return new TLanguageDialog(nullptr, 1, reloadFlag); });
 }
@@ -29,10 +30,12 @@ int callLanguageDialog(void) {
 }
 
 int doneLanguageDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }
 
 int setSystemWindowsLanguageDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         if (!MscSingleInstance<LangFileCollector>::Exists()) return vq4::kNotInitialised;
         std::string path = MscSingleInstance<LangFileCollector>::GetUser()->GetSelectedFileName();

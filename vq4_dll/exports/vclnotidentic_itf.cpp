@@ -12,10 +12,12 @@ vq4::KeptForm<TNotIdenticDialog> g_form{kSource};
 }  // namespace
 
 int initNotIdenticDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return g_form.Init([] { return new TNotIdenticDialog(nullptr); });
 }
 
 int doneNotIdenticDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }
 

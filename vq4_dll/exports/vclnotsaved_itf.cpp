@@ -12,10 +12,12 @@ vq4::KeptForm<TNotSavedDialog> g_form{kSource};
 }  // namespace
 
 int initNotSavedDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return g_form.Init([] { return new TNotSavedDialog(nullptr); });
 }
 
 int doneNotSavedDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }
 

@@ -12,6 +12,7 @@ vq4::KeptForm<TOkCancelDialog> g_form{kSource};
 }  // namespace
 
 int initOkCancelDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return g_form.Init([] { return new TOkCancelDialog(nullptr); });
 }
 
@@ -29,5 +30,6 @@ int callOkCancelDialog(const char* messageId, const char* questionId) {
 }
 
 int doneOkCancelDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

@@ -73,6 +73,7 @@ int StorePassword(const QStringList& names, const QString& chosen, const std::st
 }  // namespace
 
 int initPasswordDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (g_form.IsKept()) return vq4::kNotInitialised;
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         if (stsIsConnect() == 0) {
@@ -115,10 +116,12 @@ int initPasswordDialogDLL(void) {
 }
 
 int donePasswordDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return g_form.Done(vq4::kNotInitialised);
 }
 
 int callVq4SetPWWithSPWDialog(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         VclGuiServices::Install();
         VclGuiThread::Invoke([] {

@@ -18,6 +18,7 @@ vq4::KeptForm<TPcConfigDialog> g_form{kSource};
 }  // namespace
 
 int initPcConfigDialogDLL(int port, int baudRate, int interfaceType) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return g_form.Init([&] { return new TPcConfigDialog(nullptr, port, baudRate, interfaceType); });
 }
 
@@ -32,11 +33,13 @@ int callPcConfigDialog(int* port, int* baudRate, int* interfaceType) {
 }
 
 int donePcConfigDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }
 
 int getPcConfigPortFailureText(int port, char* text, unsigned int length) {
     if (!text || length == 0) return vq4::kNotInitialised;
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         const std::string device = port >= 1 ? serialPortDevicePath(port) : std::string();
         std::string line = "COM " + std::to_string(port) + ": " + device;

@@ -15,6 +15,7 @@ vq4::KeptForm<TPreselectOfflineDialog> g_form{kSource};
 }  // namespace
 
 int initPreselectOfflineDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         if (g_form.IsKept()) return 0;
         if (!MscSingleInstance<VqCfgConfigManager>::Exists()) return kNoManager;
@@ -38,5 +39,6 @@ int callPreselectOfflineDialog(void) {
 }
 
 int donePreselectOfflineDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

@@ -1,14 +1,17 @@
 #include "vq4/vclprogress_itf.h"
 
 #include "dialogs/system/vclwindowmodules.h"
+#include "foundation/export_frame.h"
 
 // The module lives with the forms, beside the window hooks of the core.
 
 int initProgressDialogDLL(const char* actionId) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return VclWindowModules::initProgressDialogDLL(actionId);
 }
 
 int doneProgressDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return VclWindowModules::doneProgressDialogDLL();
 }
 

@@ -30,6 +30,7 @@ void closeCallback(uint8_t accepted, const TableRow* rows, uint32_t count) {
 
 int initTableDialogDLL(TableDialogCallback callback, double minAngle, double maxAngle,
                        double angleStep) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         if (g_form.IsKept()) return 0;
         VclGuiServices::Install();
@@ -67,5 +68,6 @@ int closeTableDialog(void) {
 }
 
 int doneTableDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

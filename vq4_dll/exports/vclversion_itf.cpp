@@ -15,6 +15,7 @@ vq4::KeptForm<TVersionDialog> g_form{kSource};
 }  // namespace
 
 int initVersionDialogDLL(const char* configDir) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [configDir] {
         if (g_form.IsKept()) return 0;
         if (!configDir) return vq4::kNotInitialised;
@@ -36,5 +37,6 @@ int callVersionDialog(void) {
 }
 
 int doneVersionDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

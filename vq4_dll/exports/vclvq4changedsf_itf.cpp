@@ -17,6 +17,7 @@ vq4::KeptForm<TVQ4ChangedSfDialog> g_form{kSource};
 }  // namespace
 
 int initVQ4ChangedSfDialogDLL(void) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [] {
         if (g_form.IsKept()) return 0;
         if (!MscSingleInstance<VqCfgConfigManager>::Exists()) return -3;
@@ -63,5 +64,6 @@ int callVQ4CheckedChangedSfDialogDLL(unsigned char** fields, int count) {
 }
 
 int doneVQ4ChangedSfDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

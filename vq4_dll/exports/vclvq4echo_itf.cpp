@@ -20,6 +20,7 @@ vq4::KeptForm<TVQ4EchoDialog> g_form{kSource};
 // Called inside the store's confirmation, on the storing thread: the window is built and shown
 // on the GUI thread while this thread waits for the operator's answer.
 int initVQ4EchoDialogDLL(unsigned char echoKind, const char* section) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         if (g_form.IsKept()) return 0;
         if (!section) return vq4::kNotInitialised;
@@ -44,5 +45,6 @@ int initVQ4EchoDialogDLL(unsigned char echoKind, const char* section) {
 }
 
 int doneVQ4EchoDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

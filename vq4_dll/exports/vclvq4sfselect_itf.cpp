@@ -15,6 +15,7 @@ vq4::KeptForm<TVq4SfSelectDialog> g_form{kSource};
 }  // namespace
 
 int initVq4SfSelectDialogDLL(unsigned char** couples, int count) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         if (g_form.IsKept()) return 0;
         const auto n = static_cast<uint16_t>(count);
@@ -41,5 +42,6 @@ int initVq4SfSelectDialogDLL(unsigned char** couples, int count) {
 }
 
 int doneVq4SfSelectDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

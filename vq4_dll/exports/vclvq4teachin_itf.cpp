@@ -13,6 +13,7 @@ vq4::KeptForm<TVq4TeachInDialog> g_form{kSource};
 
 int initVq4TeachInDialogDLL(double minAngle, double maxAngle, uint16_t* numberOfScans,
                             uint16_t* offset, double* startAngle, double* stopAngle) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     return vq4::Guard<int>(kSource, vq4::kException, [&] {
         if (g_form.IsKept()) return 0;
         VclGuiServices::Install();
@@ -33,5 +34,6 @@ int initVq4TeachInDialogDLL(double minAngle, double maxAngle, uint16_t* numberOf
 }
 
 int doneVq4TeachInDialogDLL(void) {
+    VQ4_EXIT_GATE(0);
     return g_form.Done();
 }

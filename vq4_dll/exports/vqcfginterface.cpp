@@ -52,7 +52,7 @@ std::unique_ptr<ConVQ4ConfigArea> g_teachInArea;
 
 template <class Body>
 int Run(Body&& body) {
-    return vq4::Export(kModule, g_started.load(), std::forward<Body>(body));
+    return vq4::Export(kModule, g_started, std::forward<Body>(body));
 }
 
 // Reads a configuration file's content into the manager; a content not in the file's format, or
@@ -215,6 +215,7 @@ std::string Safe(const char* text) {
 // --- set-up ---------------------------------------------------------------------------------
 
 int initVqCfgManagerDLL(const char* layoutPath, VqCfgConfirmCallback callback, int rangeLimit) {
+    VQ4_EXIT_GATE(vq4::kNotInitialised);
     if (g_started) return 0;
     g_host = callback;
     if (!LinkExists()) return vq4::kNotInitialised;
@@ -238,6 +239,7 @@ int initVqCfgManagerDLL(const char* layoutPath, VqCfgConfirmCallback callback, i
 }
 
 int doneVqCfgManagerDLL() {
+    VQ4_EXIT_GATE(0);
     if (!g_started) {
         g_host = nullptr;
         return 0;
@@ -443,6 +445,7 @@ int vqCfgSetStandardConfig() {
 }
 
 int vqCfgIsDataValid() {
+    VQ4_EXIT_GATE(0);
     if (!g_started) return 0;
     return vq4::Guard<int>(kModule, 0, [] { return g_manager->IsDataValid() ? 1 : 0; });
 }
@@ -565,23 +568,28 @@ int vqCfgResetConfigChangedVsFile() {
 }
 
 int vqCfgDataFromFile() {
+    VQ4_EXIT_GATE(0);
     return vq4::Guard<int>(kModule, 0, [] { return g_manager && g_manager->IsDataFromFile(); });
 }
 
 int vqCfgDataNotInDevice() {
+    VQ4_EXIT_GATE(0);
     return vq4::Guard<int>(kModule, 0, [] { return g_manager && g_manager->IsNotInDevice(); });
 }
 
 int vqCfgDataNotInFile() {
+    VQ4_EXIT_GATE(0);
     return vq4::Guard<int>(kModule, 0, [] { return g_manager && g_manager->IsNotInFile(); });
 }
 
 int vqCfgGetVoteOutNotSavedDialog() {
+    VQ4_EXIT_GATE(0);
     return vq4::Guard<int>(kModule, 0,
                            [] { return g_manager && g_manager->IsQuestionSuppressed(); });
 }
 
 void vqCfgSetVoteOutNotSavedDialog() {
+    VQ4_EXIT_GATE();
     vq4::Guard<int>(kModule, 0, [] {
         if (g_manager) g_manager->SetQuestionSuppressed();
         return 0;
@@ -589,6 +597,7 @@ void vqCfgSetVoteOutNotSavedDialog() {
 }
 
 void vqCfgResetVoteOutNotSavedDialog() {
+    VQ4_EXIT_GATE();
     vq4::Guard<int>(kModule, 0, [] {
         if (g_manager) g_manager->ResetQuestionSuppressed();
         return 0;
@@ -596,14 +605,17 @@ void vqCfgResetVoteOutNotSavedDialog() {
 }
 
 int vqCfgIsSKDataNotStored() {
+    VQ4_EXIT_GATE(0);
     return vq4::Guard<int>(kModule, 0, [] { return g_manager && g_manager->IsSKDataNotStored(); });
 }
 
 int vqCfgIsNSKDataNotStored() {
+    VQ4_EXIT_GATE(0);
     return vq4::Guard<int>(kModule, 0, [] { return g_manager && g_manager->IsNSKDataNotStored(); });
 }
 
 int vqCfgValid() {
+    VQ4_EXIT_GATE(0);
     if (!g_started) return 0;
     return vq4::Guard<int>(kModule, 0, [] {
         if (g_manager->IsDataValid()) return 1;
@@ -693,6 +705,7 @@ int vqCfgSetVQ4StandardConfigWithoutDialog() {
 
 const char* vqCalcSFName(int field, unsigned char withIndex, const char* suffix) {
     static const char kEmpty[] = "";
+    VQ4_EXIT_GATE(kEmpty);
     if (!g_started || !g_manager) return kEmpty;
     return vq4::Guard<const char*>(
         kModule, kEmpty,
@@ -707,6 +720,7 @@ const char* vqCalcSFName(int field, unsigned char withIndex, const char* suffix)
 }
 
 unsigned short vqCalcSFNumber(unsigned short field) {
+    VQ4_EXIT_GATE(0);
     if (!g_started || !g_manager) return 0;
     return vq4::Guard<unsigned short>(kModule, 0,
                                       [field] { return g_manager->CalcSFNumber(field); });
@@ -749,6 +763,7 @@ int vqCfgTeachInStop() {
 }
 
 unsigned char vqCfgTeachInRunning() {
+    VQ4_EXIT_GATE(0);
     return vq4::Guard<unsigned char>(
         kModule, 0, [] { return static_cast<unsigned char>(g_teachIn && g_teachIn->IsRunning()); });
 }

@@ -7,6 +7,7 @@
 // not reported: the error handler is for faults of the library.
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/ex_base.h"
@@ -49,13 +50,33 @@ R Guard(const char* module, R errorValue, Body&& body) {
     return Guard(module, errorValue, std::forward<Body>(body), [] {});
 }
 
+// Whether a module's flag is set, read only now: the flag (an atomic, passed by reference) or a
+// function that asks, so that vq4::Export reads it inside the exit gate.
+template <class Flag>
+bool IsSet(const Flag& flag) {
+    if constexpr (std::is_invocable_r_v<bool, const Flag&>)
+        return flag();
+    else
+        return static_cast<bool>(flag);
+}
+
 // Integer export of an initialised module: -2 when not initialised (also once the library ends
-// at exit), -1 after an exception.
-template <class Body>
-int Export(const char* module, bool initialised, Body&& body) {
+// at exit), -1 after an exception. The flag is read inside the exit gate: a done call at exit
+// changes it.
+template <class Flag, class Body>
+int Export(const char* module, const Flag& initialised, Body&& body) {
     MscExit::Call call;
-    if (call.Refused() || !initialised) return kNotInitialised;
+    if (call.Refused() || !IsSet(initialised)) return kNotInitialised;
     return Guard<int>(module, kException, std::forward<Body>(body));
 }
 
 }  // namespace vq4
+
+// Opens an export that does not run in vq4::Export at the exit gate: once the library ends at
+// exit, the export returns the given answer at once (its answer when its module is not
+// initialised) and touches no module; a call already running is waited for by the end. Every
+// export that touches a module's state passes it before it reads any flag or object of the
+// module (scripts/check-library-exports.sh names those that do not).
+#define VQ4_EXIT_GATE(...)                       \
+    ::MscExit::Call vq4ExitGate;                 \
+    if (vq4ExitGate.Refused()) return __VA_ARGS__
