@@ -12,9 +12,10 @@
 
 namespace {
 
-// A running call that does not come back within this time after its waits were cut is left
-// behind: the ending goes on rather than hang.
-constexpr auto kRunningCallsWait = std::chrono::seconds(10);
+// The waits of the end are over this long after its start: a running call that has not come
+// back by then is left behind, and the ending goes on rather than hang. The rest of the bound is
+// the done calls'.
+constexpr auto kWaitsBound = MscExit::kEndBound * 3 / 4;
 
 struct Registry {
     std::mutex mutex;
@@ -60,6 +61,7 @@ void Done(Order order) {
 
 void EndAll() {
     Registry& r = registry();
+    const auto waitsEnd = std::chrono::steady_clock::now() + kWaitsBound;
     t_ending = true;
     // The frames below this thread (a callback that called exit) never return to unlock.
     MscLockable::ReleaseHeldByThisThread();
@@ -67,8 +69,7 @@ void EndAll() {
     r.ending.store(true);
     MscCallWaits::EndForOthers();
     const int own = t_callDepth > 0 ? 1 : 0;
-    const auto deadline = std::chrono::steady_clock::now() + kRunningCallsWait;
-    while (r.calls.load() > own && std::chrono::steady_clock::now() < deadline)
+    while (r.calls.load() > own && std::chrono::steady_clock::now() < waitsEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (;;) {
         void (*end)() = nullptr;

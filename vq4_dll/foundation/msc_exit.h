@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 // A client may leave at any time: return from main or call exit with modules still started,
 // from any thread, inside a callback of the library, or while another of its threads is inside
 // a call. Each module that owns threads, or objects that the threads of other modules use, says
@@ -18,6 +20,10 @@
 // without a destructor (a std::mutex, an atomic, a plain struct of numbers) need nothing.
 // The structure check scripts/check-library-statics.sh finds any other function's static with a
 // destructor in the library.
+//
+// The end is bounded by kEndBound: its waits for other threads (the GUI thread, the running
+// calls) leave the done calls a quarter of it, whatever those threads do; what does not come in
+// time is left to the process end.
 namespace MscExit {
 
 // The order at exit: the larger ends first.
@@ -44,6 +50,11 @@ void Done(Order order);
 void EndAll();
 // The number of modules started and not done.
 int StartedCount();
+
+// The time the exit handler takes at most, its done calls included: its waits for other
+// threads are over in time for them.
+inline constexpr std::chrono::milliseconds kEndBound{2000};
+
 // True once the exit handler has begun: windows are no longer shown or served, as Qt may
 // already have destroyed what it made late.
 bool Ending();
