@@ -5,6 +5,8 @@
 //   status       inside the status reading's callback (the link's receiving thread)
 //   measurement  inside the measurement callback
 //   thread       from a plain thread of its own
+//   stuck        from a plain thread of its own, while another one is inside a call of the
+//                library that never returns (its status-text callback does not come back)
 //   main         from main, the GUI thread, for comparison
 //
 //   exit_leaving_windows_client <how>
@@ -12,7 +14,8 @@
 // Before exit it prints "exit called at <s>", and once the library has ended "library ended at
 // <s>", both in seconds of CLOCK_MONOTONIC. Talks to the scanner on serial port 7 (the test maps
 // it to the emulator). Exits 0; 10 + n when the n-th start failed, 2 for a wrong call, 3 when
-// the scanner never answered or a window never opened, 4 when nothing left in time.
+// the scanner never answered, a window never opened or the call that hangs never got to its
+// callback, 4 when nothing left in time.
 // Needs VQ4_CONFIG_FILES.
 #include <QApplication>
 #include <QTimer>
@@ -85,7 +88,29 @@ void OnMeasurement(const ConPointRecord*, uint32_t, int32_t, int32_t, int32_t) {
     if (g_leaveInMeasurement.exchange(false)) Leave();
 }
 
-void OnStatusText(const char*) {}
+// The thread whose status-text callback never comes back, and whether it is inside it.
+thread_local bool t_getStuck = false;
+std::atomic<bool> g_stuck{false};
+
+void OnStatusText(const char*) {
+    if (!t_getStuck) return;
+    g_stuck = true;
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void GetStuck() {
+    t_getStuck = true;
+    statusViewerBeginAction("WAIT_FOR_CONNECTION");
+}
+
+void LeaveOnceStuck() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!g_stuck && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (g_stuck) Leave();
+    std::fprintf(stderr, "the callback was never called\n");
+    std::_Exit(3);
+}
 
 void OnConfirm(short*) {}
 
@@ -154,7 +179,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 2) return 2;
     const std::string how = argv[1];
-    if (how != "status" && how != "measurement" && how != "thread" && how != "main") return 2;
+    if (how != "status" && how != "measurement" && how != "thread" && how != "stuck" &&
+        how != "main")
+        return 2;
     std::atexit(&TellLibraryEnded);
     if (const int r = StartWithWindows(); r != 0) return r;
 
@@ -171,14 +198,18 @@ int main(int argc, char** argv) {
     poll.start(10);
     std::thread leaver;
     QTimer::singleShot(0, &app, [&] {
-        if (how == "status")
+        if (how == "status") {
             g_leaveInStatus = true;
-        else if (how == "measurement")
+        } else if (how == "measurement") {
             g_leaveInMeasurement = true;
-        else if (how == "thread")
+        } else if (how == "thread") {
             leaver = std::thread(&Leave);
-        else
+        } else if (how == "stuck") {
+            std::thread(&GetStuck).detach();
+            leaver = std::thread(&LeaveOnceStuck);
+        } else {
             QTimer::singleShot(0, &app, &Leave);
+        }
     });
     QTimer::singleShot(kDeadlineMs, &app, [] {
         std::fprintf(stderr, "nothing left in time\n");

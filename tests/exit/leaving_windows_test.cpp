@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         Way{"measurement", "ExitInMeasurementCallback"},
         // From a thread of the client that never called the library.
         Way{"thread", "ExitFromAPlainThread"},
+        // The same while another thread of the client is inside a call that never returns: its
+        // status-text callback does not come back. The end goes on without it, in time.
+        Way{"stuck", "ExitFromAPlainThreadWhileACallHangs"},
         // From the GUI thread: the windows' own thread ends them.
         Way{"main", "ExitFromTheGuiThread"}),
     [](const testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
