@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 // A client may leave at any time: return from main or call exit with modules still started,
 // from any thread, inside a callback of the library, or while another of its threads is inside
 // a call. Each module that owns threads, or objects that the threads of other modules use, says
@@ -12,12 +14,17 @@
 //
 // The exit handler is registered at the first start, so it runs before the destructors of the
 // statics made before that start (the library's globals among them) but after those of every
-// static made later: a function's static made once the first module has started is already
-// destroyed when the done calls run. Hence the rule: a function's static that a thread or a done
-// call may use is made once and never destroyed (`static T& x = *new T(...)`); statics of types
-// without a destructor (a std::mutex, an atomic, a plain struct of numbers) need nothing.
+// static made later (unless it is registered again after them, EndBeforeStaticsMadeUntilNow): a
+// function's static made once the first module has started may already be destroyed when the
+// done calls run. Hence the rule: a function's static that a thread or a done call may use is
+// made once and never destroyed (`static T& x = *new T(...)`); statics of types without a
+// destructor (a std::mutex, an atomic, a plain struct of numbers) need nothing.
 // The structure check scripts/check-library-statics.sh finds any other function's static with a
 // destructor in the library.
+//
+// The end is bounded by kEndBound: its waits for other threads (the GUI thread, the running
+// calls) leave the done calls a quarter of it, whatever those threads do; what does not come in
+// time is left to the process end.
 namespace MscExit {
 
 // The order at exit: the larger ends first.
@@ -44,6 +51,25 @@ void Done(Order order);
 void EndAll();
 // The number of modules started and not done.
 int StartedCount();
+
+// The time the exit handler takes at most, its done calls included: its waits for other
+// threads are over in time for them.
+inline constexpr std::chrono::milliseconds kEndBound{2000};
+
+// Hands the end of the windows to the thread that owns them and returns at the latest at
+// deadline. The window layer sets it; the exit handler calls it once the doors are closed.
+using WindowsEnd = void (*)(std::chrono::steady_clock::time_point deadline);
+void SetWindowsEnd(WindowsEnd end);
+
+// Registers the exit handler once more, so that it also runs before the statics made until now
+// are destroyed. A toolkit makes statics of its own when a window first paints (a pixmap cache
+// with a timer); the end of the windows must come before they go. The handler runs once.
+void EndBeforeStaticsMadeUntilNow();
+
+// The calling thread stops here until the process is gone. Only while the library ends: a call
+// of the thread that is still running never returns and is no longer waited for.
+[[noreturn]] void ParkForGood();
+
 // True once the exit handler has begun: windows are no longer shown or served, as Qt may
 // already have destroyed what it made late.
 bool Ending();

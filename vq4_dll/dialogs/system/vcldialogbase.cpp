@@ -2,12 +2,15 @@
 
 #include <QChildEvent>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QShowEvent>
+#include <set>
 
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
+#include "foundation/msc_exit.h"
 #include "foundation/msc_thread.h"
 #include "windowfit/window_fit.h"
 
@@ -59,7 +62,20 @@ bool VclDialogBase::PreviewKey(QKeyEvent* event) {
     return handled;
 }
 
+void VclDialogBase::NotePaint() {
+    // The first paint of a kind of form makes the toolkit's statics for its controls (a pixmap
+    // cache among them); the library's end at exit must come before they are destroyed. GUI
+    // thread only; never destroyed, as a form may paint while the process ends.
+    static auto& painted = *new std::set<const QMetaObject*>;
+    if (!painted.insert(metaObject()).second) return;
+    // Queued: once the paint is through, the controls' included.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { MscExit::EndBeforeStaticsMadeUntilNow(); },
+        Qt::QueuedConnection);
+}
+
 bool VclDialogBase::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Paint) NotePaint();
     // Controls made after the form was shown (a grid's cell editor) are previewed too, once
     // their maker has put its own filter on them: the last filter installed sees keys first.
     if (event->type() == QEvent::ChildAdded && isVisible()) {

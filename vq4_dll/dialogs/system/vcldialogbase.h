@@ -49,6 +49,7 @@ class VclDialogBase : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void NotePaint();
     bool PreviewKey(QKeyEvent* event);
     void WatchChildren();
 

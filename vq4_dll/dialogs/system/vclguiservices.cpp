@@ -4,8 +4,10 @@
 #include <memory>
 #include <mutex>
 
+#include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs/system/vclwindowmodules.h"
+#include "foundation/msc_exit.h"
 #include "platform/vclwindowhooks.h"
 
 void VclGuiServices::Install() {
@@ -20,6 +22,7 @@ void VclGuiServices::Install() {
                 .toStdString();
         });
         VclWindows::Install(&VclWindowModules::kHooks);
+        MscExit::SetWindowsEnd(&VclGuiThread::EndAtExit);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QPixmapCache>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -24,6 +25,9 @@ QApplication* application() {
     if (MscExit::Ending()) return nullptr;
     return qobject_cast<QApplication*>(QCoreApplication::instance());
 }
+
+// Set once the GUI thread has stopped for good at exit: an operation it was running never ends.
+std::atomic<bool> g_guiStopped{false};
 
 // An operation handed to the GUI thread, and the wait of the thread that handed it over.
 struct HandedOver {
@@ -102,11 +106,12 @@ void VclGuiThread::Call(const std::function<void()>& fn) {
     ticket.reset();
     if (!queued) throw EX_NoApplication();
     // Waits for the GUI thread. Once the library ends at exit that thread may never serve its
-    // queue again: an operation it has not begun is dropped, so that the caller, and the done
-    // call that stops the caller's thread, do not wait for ever.
+    // queue again: an operation it has not begun, or one it will never finish as it stopped for
+    // good, is dropped, so that the caller, and the done call that stops the caller's thread, do
+    // not wait for ever.
     std::unique_lock<std::mutex> lock(state->mutex);
     while (!state->ran && !state->dropped) {
-        if (!state->running && MscExit::Ending()) {
+        if ((!state->running || g_guiStopped.load()) && MscExit::Ending()) {
             state->dropped = true;
             break;
         }
@@ -164,4 +169,34 @@ void VclGuiThread::StopThread(MscThread& thread) {
     });
     WaitUntil([&finished] { return finished.load(); });
     stopper.join();
+}
+
+void VclGuiThread::EndAtExit(std::chrono::steady_clock::time_point deadline) {
+    // The application as it is: the library already counts as ending (application()).
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() == app->thread()) return;
+    struct Stop {
+        std::mutex mutex;
+        std::condition_variable stopped;
+        bool done = false;
+        bool late = false;  // the ending thread went on without it
+    };
+    auto stop = std::make_shared<Stop>();
+    QMetaObject::invokeMethod(
+        app,
+        [stop] {
+            {
+                std::lock_guard<std::mutex> lock(stop->mutex);
+                // Late, the ending thread may be destroying the cache itself.
+                if (!stop->late) QPixmapCache::clear();
+                g_guiStopped = true;
+                stop->done = true;
+            }
+            stop->stopped.notify_all();
+            MscExit::ParkForGood();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(stop->mutex);
+    if (!stop->stopped.wait_until(lock, deadline, [&stop] { return stop->done; }))
+        stop->late = true;
 }

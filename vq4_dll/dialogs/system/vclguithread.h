@@ -9,6 +9,7 @@
 // a lock, the end of a viewer thread) keep its events flowing, so that a worker that is
 // handing a window operation to the GUI thread at that moment can finish.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -60,6 +61,14 @@ class VclGuiThread {
     // Stops the thread and waits for its end; on the GUI thread the thread may still hand
     // window operations to it while it ends.
     static void StopThread(MscThread& thread);
+
+    // The windows' part of the library's end at exit (MscExit::WindowsEnd). When another thread
+    // ends the process, the GUI thread would go on painting while the toolkit's statics are
+    // destroyed under it: it lets go of what the toolkit cached for painting (a cache whose
+    // timer only its own thread may stop) and stops for good. The windows are left to the
+    // process end. Returns once the GUI thread has stopped, at the latest at deadline; on the
+    // GUI thread itself there is nothing to do, as its loop never turns again.
+    static void EndAtExit(std::chrono::steady_clock::time_point deadline);
 
     class EX_NoApplication : public EX_Base {
       public:

@@ -5,6 +5,7 @@
 
 #include "dialogs/system/vclguithread.h"
 #include "foundation/lang_reader.h"
+#include "foundation/msc_exit.h"
 #include "foundation/msc_thread.h"
 #include "status/sts_vq4_info.h"
 
@@ -48,21 +49,31 @@ void StatusViewer::RestoreCursor() {
     VclGuiThread::Post([] { QApplication::restoreOverrideCursor(); });
 }
 
+void StatusViewer::Tell(const std::string& text) {
+    if (!callback_) return;
+    // Once the library ends the host is leaving and hears nothing more, and the lock is not
+    // waited for: its holder may be inside a callback that never returns.
+    bool taken = false;
+    VclGuiThread::WaitUntil(
+        [&taken] { return MscExit::Ending() || (taken = CallbackLock().TryLock(1)); });
+    if (!taken) return;
+    if (!MscExit::Ending()) {
+        try {
+            callback_(text);
+        } catch (...) {
+            CallbackLock().Unlock();
+            throw;
+        }
+    }
+    CallbackLock().Unlock();
+}
+
 void StatusViewer::BeginAction(const std::string& actionId) {
     setActionFlag(true);
     try {
         std::string text = LangReader::GetText(kSection, actionId);
         ShowBusyCursor();
-        if (callback_) {
-            VclGuiThread::Lock(CallbackLock());
-            try {
-                callback_(text);
-            } catch (...) {
-                CallbackLock().Unlock();
-                throw;
-            }
-            CallbackLock().Unlock();
-        }
+        Tell(text);
         std::lock_guard<std::mutex> lock(textMutex_);
         currentText_ = text;
     } catch (...) {
@@ -73,16 +84,7 @@ void StatusViewer::BeginAction(const std::string& actionId) {
 void StatusViewer::EndAction() {
     setActionFlag(false);
     try {
-        if (callback_) {
-            VclGuiThread::Lock(CallbackLock());
-            try {
-                callback_(std::string());
-            } catch (...) {
-                CallbackLock().Unlock();
-                throw;
-            }
-            CallbackLock().Unlock();
-        }
+        Tell(std::string());
     } catch (...) {
     }
     RestoreCursor();

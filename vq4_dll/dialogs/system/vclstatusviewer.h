@@ -31,6 +31,8 @@ class StatusViewer : public MscBase {
     static MscLockable& CallbackLock();
 
   private:
+    // Gives the text to the callback under the callback lock.
+    void Tell(const std::string& text);
     void ShowBusyCursor();
     void RestoreCursor();
 
