@@ -265,8 +265,7 @@ TEST_F(ConfigDialogTest, TimesAndAnglesReadInTheirUnitsAndTheRestartTime255AsMan
         {"SK-DATA.MEASURE_STOP", "528", "528 (185.04 " + deg + ")", "528 (185,04 " + deg + ")"},
         {"NSK-DATA.OUTPUT_START", "0", "0 (-5.04 " + deg + ")", "0 (-5,04 " + deg + ")"},
         {"NSK-DATA.OUTPUT_STOP", "100", "100 (30.96 " + deg + ")", "100 (30,96 " + deg + ")"},
-        {"NSK-DATA.OUTPUT_MOTION_3", "300", "300 (102.96 " + deg + ")",
-         "300 (102,96 " + deg + ")"},
+        {"NSK-DATA.OUTPUT_MOTION_3", "300", "300 (102.96 " + deg + ")", "300 (102,96 " + deg + ")"},
     };
     InBothLanguages([&](bool german) {
         for (const Case& c : cases) {
@@ -278,7 +277,8 @@ TEST_F(ConfigDialogTest, TimesAndAnglesReadInTheirUnitsAndTheRestartTime255AsMan
                 SelectGroup(f, name.substr(0, name.find('.')));
                 QTreeWidgetItem* row = Row(f, name);
                 ASSERT_NE(row, nullptr);
-                EXPECT_EQ(row->text(1).toStdString(), (german ? c.german : c.english).toStdString());
+                EXPECT_EQ(row->text(1).toStdString(),
+                          (german ? c.german : c.english).toStdString());
                 const std::vector<textroom::Cut> cuts = textroom::CutTexts(&f);
                 EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
             });
@@ -306,8 +306,8 @@ TEST_F(ConfigDialogTest, TheChangeBoxSaysTheUnitTheStepAndWhatTheRestartTime255M
          {"Current value", "= manual restart", "New value", "= automatic restart after 10160 ms",
           "Allowed: 1 to 255", "One step: 40 ms", "255 = manual restart"},
          {"Aktueller Wert", "= manueller Wiederanlauf", "Neuer Wert",
-          "= automatischer Wiederanlauf nach 10160 ms", "Erlaubt: 1 bis 255",
-          "Ein Schritt: 40 ms", "255 = manueller Wiederanlauf"}},
+          "= automatischer Wiederanlauf nach 10160 ms", "Erlaubt: 1 bis 255", "Ein Schritt: 40 ms",
+          "255 = manueller Wiederanlauf"}},
         {"SK-DATA.PSF_WA_TIME",
          "25",
          "255",
@@ -828,8 +828,8 @@ TEST_F(ConfigDialogPictures, TheTreeInBothLanguages) {
 TEST_F(ConfigDialogPictures, TheRestartTimeAndItsChangeBox) {
     const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
-    ASSERT_TRUE(manager_->SetParameter("SK-DATA.PSF_WA_TIME", "255",
-                                       VqCfgConfigManager::ActualDataId()));
+    ASSERT_TRUE(
+        manager_->SetParameter("SK-DATA.PSF_WA_TIME", "255", VqCfgConfigManager::ActualDataId()));
     InBothLanguages([&](bool german) {
         Open([&](TConfigDialog& f) {
             SelectGroup(f, "SK-DATA");

@@ -33,6 +33,7 @@
 #include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 #include "foundation/msc_deferred_notice.h"
+#include "support/box_text.h"
 #include "support/number_texts.h"
 #include "text_room.h"
 #include "vq4/mscinterface.h"
@@ -100,7 +101,7 @@ TEST_F(SystemDialogsTest, MessageBoxFromAWorkerAnswersTheWorker) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Answer answer = AskFromWorker<QMessageBox, Answer>([] { return ShowMessage(question()); },
                                                        [&](QMessageBox& box) {
-                                                           text = box.text();
+                                                           text = vq4test::BoxText(box);
                                                            icon = box.icon();
                                                            box.button(QMessageBox::No)->click();
                                                        });
@@ -122,7 +123,7 @@ TEST_F(SystemDialogsTest, BoxesOfTheSystemStayOnTopAndTextsAreCodePage1252) {
         AskFromWorker<QMessageBox, Answer>([&] { return ShowMessage(error); },
                                            [&](QMessageBox& box) {
                                                onTop = box.windowFlags() & Qt::WindowStaysOnTopHint;
-                                               text = box.text();
+                                               text = vq4test::BoxText(box);
                                                box.button(QMessageBox::Ok)->click();
                                            });
     EXPECT_EQ(answer, Answer::Ok);
@@ -202,12 +203,14 @@ TEST_F(SystemDialogsTest, AFileNameInABoxIsNeverBrokenAcrossLines) {
                     box = shown.frameGeometry();
                     // Kept for a look by eye when VQ4_SCREENSHOT_DIR names a folder.
                     if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"); dir && &path == paths)
-                        shown.grab().save(QString("%1/settings_set_aside_box_%2.png").arg(dir, lang));
+                        shown.grab().save(
+                            QString("%1/settings_set_aside_box_%2.png").arg(dir, lang));
                     shown.button(QMessageBox::Ok)->click();
                 });
             ASSERT_FALSE(lines.isEmpty());
             EXPECT_TRUE(lines.contains(QString::fromStdString(path)))
-                << "laid out as:\n" << lines.join("|\n").toStdString();
+                << "laid out as:\n"
+                << lines.join("|\n").toStdString();
             EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(box));
         }
     }
@@ -437,7 +440,7 @@ TEST_F(SystemDialogsTest, AnOpenerThatFailsAfterTheWaitStillBringsTheBoxWithTheF
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 if (box == nullptr || !box->isVisible()) continue;
-                boxes.push_back(box->text().toStdString());
+                boxes.push_back(vq4test::BoxText(*box).toStdString());
                 box->buttons().value(0)->click();
             }
         });

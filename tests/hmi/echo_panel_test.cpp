@@ -257,9 +257,10 @@ TEST_F(EchoPanelTest, WhatCouldNotBeShownCanOnlyBeRefused) {
     });
     EXPECT_EQ(0, result);
     EXPECT_EQ("", name);
-    EXPECT_EQ("Not everything of the echo could be shown, so it cannot be accepted; cancel and "
-              "transfer again.",
-              tip);
+    EXPECT_EQ(
+        "Not everything of the echo could be shown, so it cannot be accepted; cancel and "
+        "transfer again.",
+        tip);
     ASSERT_EQ(1u, shown.size());
     char headline[100];
     char text[500];

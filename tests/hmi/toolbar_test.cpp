@@ -218,8 +218,8 @@ TEST_F(MainPanelTest, EveryDimmedButtonShowsItsReasonWhereTheMouseRests) {
         ASSERT_GT(toolItem(c.id), 0);
         EXPECT_EQ(!c.reason.empty(), toolDimmed(c.id));
         int ctrl = -1;
-        uiToolbarGetItemAttribute(loadToolbarState().toolbar, toolItem(c.id),
-                                  UI_ATTR_TB_ITEM_CTRL, &ctrl);
+        uiToolbarGetItemAttribute(loadToolbarState().toolbar, toolItem(c.id), UI_ATTR_TB_ITEM_CTRL,
+                                  &ctrl);
         QWidget* button = uiGetCtrlWidget(*c.sheet, ctrl);
         ASSERT_NE(nullptr, button);
         const QString expected = QString::fromStdString(hintOf(c.id) + c.reason);
@@ -310,8 +310,7 @@ TEST_F(MainPanelTest, ATipStaysAndTellsTheNewReasonWhenTheToolbarIsBroughtUpToDa
         c.meanwhile();
         const std::string after = hintOf(c.id) + c.after;
         EXPECT_TRUE(waitFor([&] { return shows(after); }))
-            << "shown: "
-            << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
+            << "shown: " << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
         EXPECT_EQ(!c.after.empty(), toolDimmed(c.id));
     }
     QToolTip::hideText();

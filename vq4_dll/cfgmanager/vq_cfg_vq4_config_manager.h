@@ -90,8 +90,7 @@ class VqCfgVq4ConfigManager : public VqCfgConfigManager {
     static std::string ValueMeaning(const std::string& pathName, const std::string& value);
     // The value with a meaning of its own (the restart time's 255) and that meaning; false for
     // a parameter without one.
-    static bool SpecialValue(const std::string& pathName, std::string& value,
-                             std::string& meaning);
+    static bool SpecialValue(const std::string& pathName, std::string& value, std::string& meaning);
 
     const int16_t* GetFieldConfirmFlags() const { return fieldConfirm_; }
 

@@ -689,8 +689,8 @@ QString TConfigDialog::UnitText(const Parameter* parameter) const {
         lines << Text(Filled(LangReader::GetText(section, "label_step_"), {step}));
     std::string value, meaning;
     if (VqCfgVq4ConfigManager::SpecialValue(path, value, meaning))
-        lines << Text(Filled(LangReader::GetText(section, "label_special_value_"),
-                             {value, meaning}));
+        lines << Text(
+            Filled(LangReader::GetText(section, "label_special_value_"), {value, meaning}));
     return lines.join('\n');
 }
 

@@ -160,8 +160,8 @@ QString filterText(const FileFilter& filter) {
 }
 
 // A line that names a file (an absolute path) is read and copied whole: it is laid out on a line
-// of its own that never wraps, at a hyphen, a slash or a blank; the box widens for it. A text
-// without such a line stays plain text.
+// of its own that never wraps, at a hyphen, a slash or a blank; the box widens for it. The other
+// lines keep their blanks and wrap as plain text does. A text without such a line stays plain.
 void setBoxText(QMessageBox& box, const QString& text) {
     const QStringList lines = text.split('\n');
     const auto names = [](const QString& line) { return line.startsWith('/'); };
@@ -171,11 +171,26 @@ void setBoxText(QMessageBox& box, const QString& text) {
         return;
     }
     QString html;
+    QStringList between;
+    const auto paragraph = [&html](const QString& wrap, const QString& body) {
+        html += QStringLiteral("<p style=\"margin:0; white-space:%1\">%2</p>").arg(wrap, body);
+    };
+    const auto flush = [&] {
+        if (between.isEmpty()) return;
+        const QString body = between.join(QStringLiteral("<br>"));
+        // An empty paragraph would be dropped, and its empty line with it.
+        paragraph(QStringLiteral("pre-wrap"), body.isEmpty() ? QStringLiteral(" ") : body);
+        between.clear();
+    };
     for (const QString& line : lines) {
-        const QString shown = line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped();
-        html += names(line) ? QStringLiteral("<p style=\"margin:0; white-space:pre\">%1</p>").arg(shown)
-                            : QStringLiteral("<p style=\"margin:0\">%1</p>").arg(shown);
+        if (!names(line)) {
+            between << line.toHtmlEscaped();
+            continue;
+        }
+        flush();
+        paragraph(QStringLiteral("pre"), line.toHtmlEscaped());
     }
+    flush();
     box.setTextFormat(Qt::RichText);
     box.setText(html);
 }
