@@ -169,6 +169,13 @@ void insertSeparators(int tb, int count) {
                             nullptr, nullptr, "");
 }
 
+// The button says what its menu item says, the reason included.
+void applyButtonState(int tb, int position, const CommandRow& row, CmdPage page, bool starting) {
+    const CmdState state = starting ? CmdState::Plainly : stateOn(row, page);
+    uiToolbarDimItem(tb, position, state == CmdState::Offered ? 0 : 1);
+    uiToolbarSetItemTip(tb, position, statusTip(row, state).c_str());
+}
+
 void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting,
                   void (*onLoadError)(int result, const char* name)) {
     const CmdTool& tool = row.tool;
@@ -192,10 +199,32 @@ void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting,
         return;
     }
     if (tool.ring) uiToolbarSetItemWidth(tb, UI_TB_END_OF_LIST, 160);
-    // The button says what its menu item says, the reason included.
-    const CmdState state = starting ? CmdState::Plainly : stateOn(row, page);
-    uiToolbarDimItem(tb, UI_TB_END_OF_LIST, state == CmdState::Offered ? 0 : 1);
-    uiToolbarSetItemTip(tb, UI_TB_END_OF_LIST, statusTip(row, state).c_str());
+    applyButtonState(tb, UI_TB_END_OF_LIST, row, page, starting);
+}
+
+// The items a page's toolbar holds, by their hints in order ("" for a gap), as
+// cmdBuildToolbar appends them.
+std::vector<std::string> toolbarHints(CmdPage page) {
+    std::vector<std::string> hints;
+    for (const CommandRow* row : cmdToolbarRows(page)) {
+        if (row->tool.present != nullptr && !row->tool.present()) continue;
+        hints.insert(hints.end(), static_cast<size_t>(row->tool.separatorsBefore), "");
+        hints.push_back(hintOf(row->text));
+        hints.insert(hints.end(), static_cast<size_t>(row->tool.separatorsAfter), "");
+    }
+    return hints;
+}
+
+std::vector<std::string> itemHints(int tb) {
+    int count = 0;
+    if (uiToolbarGetNumItems(tb, &count) != UI_OK) return {};
+    std::vector<std::string> hints;
+    for (int position = 1; position <= count; ++position) {
+        std::string hint;
+        uiToolbarGetItemHint(tb, position, &hint);
+        hints.push_back(hint);
+    }
+    return hints;
 }
 
 unsigned pageBit(CmdPage page) {
@@ -395,8 +424,27 @@ void cmdInstallPopup(int panel, int panelNumber) {
     }
 }
 
+bool cmdToolbarHolds(int tb, CmdPage page) {
+    const std::vector<std::string> hints = itemHints(tb);
+    return !hints.empty() && hints == toolbarHints(page);
+}
+
 void cmdBuildToolbar(int tb, CmdPage page, bool starting,
                      void (*onLoadError)(int result, const char* name)) {
+    if (cmdToolbarHolds(tb, page)) {
+        // Brought up to date where it stands: the button under a resting mouse keeps its tip.
+        int position = 1;
+        for (const CommandRow* row : cmdToolbarRows(page)) {
+            if (row->tool.present != nullptr && !row->tool.present()) continue;
+            position += row->tool.separatorsBefore;
+            applyButtonState(tb, position, *row, page, starting);
+            int shown = 0;
+            uiToolbarGetItemAttribute(tb, position, UI_ATTR_VISIBLE, &shown);
+            if (row->tool.hidden && shown != 0) uiToolbarShowItem(tb, position, 0);
+            position += 1 + row->tool.separatorsAfter;
+        }
+        return;
+    }
     for (const CommandRow* row : cmdToolbarRows(page)) {
         if (row->tool.present != nullptr && !row->tool.present()) continue;
         insertSeparators(tb, row->tool.separatorsBefore);

@@ -169,10 +169,12 @@ void cmdAddWindowKeys(int panel);
 // Installs the handlers of the popup rows of panel number `panelNumber` on the loaded panel.
 void cmdInstallPopup(int panel, int panelNumber);
 // Appends the buttons of the page's toolbar with their rights applied (all dimmed while the
-// program starts).
-// onLoadError reports an item that could not be inserted (its result and its name).
+// program starts); a toolbar that holds them already gets the rights applied again, its buttons
+// kept. onLoadError reports an item that could not be inserted (its result and its name).
 void cmdBuildToolbar(int toolbar, CmdPage page, bool starting,
                      void (*onLoadError)(int result, const char* name));
+// Whether the toolbar holds exactly the buttons and gaps of the page's toolbar.
+bool cmdToolbarHolds(int toolbar, CmdPage page);
 
 // ---- dimming -----------------------------------------------------------------------------------
 

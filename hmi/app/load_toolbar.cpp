@@ -58,6 +58,8 @@ void fillAreaRing(int tb) {
     }
     if (ring < 0) return;
     const int sheet = uiToolbarGetPanel(tb);
+    // A kept toolbar's ring is filled anew: the number of fields may have changed.
+    uiClearListCtrl(sheet, ring);
     const int areas = std::clamp(hmiLibrary().link.nrOfProtectedAreas(), 0, kProtectedAreaCount);
     for (int i = 0; i < areas; ++i)
         uiInsertListItem(sheet, ring, UI_LIST_END, session().pages.protect->field(i).name, i);
@@ -115,7 +117,12 @@ int enableTabPanel(int sheet) {
     if (sheet == 0) return 0;
     if (sheet != session().handleMeasure) stopReading();
     const int bar = uiGetPanelMenuBar(session().panelMain);
-    if (own.displayed_toolbar != 0) {
+    // The sheet's toolbar on the screen is kept while it holds the sheet's buttons: only their
+    // rights change, and a button under the resting mouse keeps its tip (the measure page's
+    // toolbar follows each switch of the scanner's field couple).
+    const bool keep = own.displayed_toolbar != 0 && sheet == own.enabled_tab_panel &&
+                      cmdToolbarHolds(own.displayed_toolbar, cmdPageOf(sheet));
+    if (own.displayed_toolbar != 0 && !keep) {
         uiToolbarDiscard(own.displayed_toolbar);
         own.displayed_toolbar = 0;
     }
@@ -134,7 +141,7 @@ int enableTabPanel(int sheet) {
     for (const auto& s : sheets)
         uiTabSetPageColor(session().panelMain, session().mainTabCtrl, s.sheet,
                           s.sheet == sheet ? 0xFFFF00 : 0x00FF00);
-    own.toolbar = uiToolbarNew(sheet, bar, 0, 0);
+    own.toolbar = keep ? own.displayed_toolbar : uiToolbarNew(sheet, bar, 0, 0);
     if (own.toolbar <= 0) {
         own.toolbar = 0;
         funcCallMessagePopup(which->failure);

@@ -889,8 +889,12 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, double value) {
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, const char* value) {
     Ctrl* c = nullptr;
     if (const int r = lookUp(panel, ctrl, &c); r != UI_OK) return r;
-    if (attribute != UI_ATTR_LABEL_TEXT) return UI_ERR_ATTRIBUTE;
     const QString text = toQ(value);
+    if (attribute == UI_ATTR_STATUS_TIP) {
+        c->widget->setToolTip(text);
+        return UI_OK;
+    }
+    if (attribute != UI_ATTR_LABEL_TEXT) return UI_ERR_ATTRIBUTE;
     Panel& p = *findPanel(panel);
     if (auto* b = qobject_cast<QAbstractButton*>(c->widget.data());
         b != nullptr && c->toolbar == 0) {
@@ -1046,6 +1050,10 @@ int uiGetCtrlAttribute(int panel, int ctrl, int attribute, std::string* value) {
     if (value == nullptr) return UI_ERR_ARGUMENT;
     Ctrl* c = nullptr;
     if (const int r = lookUp(panel, ctrl, &c); r != UI_OK) return r;
+    if (attribute == UI_ATTR_STATUS_TIP) {
+        *value = toStd(c->widget->toolTip());
+        return UI_OK;
+    }
     if (attribute != UI_ATTR_LABEL_TEXT) return UI_ERR_ATTRIBUTE;
     if (auto* b = qobject_cast<QAbstractButton*>(c->widget.data()); b != nullptr && c->toolbar == 0)
         *value = toStd(b->text());

@@ -166,7 +166,8 @@ enum UiAttribute {
     UI_ATTR_ITEM_NAME = 70,  // string: text of a menu item or title of a menu
     UI_ATTR_MENU_NAME,       // string: same as UI_ATTR_ITEM_NAME, for menus
     UI_ATTR_CHECKED,         // int 0/1
-    UI_ATTR_STATUS_TIP,      // string: what the item does, or why it is dimmed
+    UI_ATTR_STATUS_TIP,      // string: what the item does, or why it is dimmed; for a
+                             // control its tool tip
     // toolbar items (uiToolbarGetItemAttribute)
     UI_ATTR_TB_ITEM_KIND = 80,  // UiToolbarItemKind
     UI_ATTR_TB_ITEM_CTRL,       // control id of the item on the toolbar's panel, 0 for separators

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <QLayout>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "ui/ui_internal.h"
 #include "ui/ui_menu.h"
@@ -293,7 +295,15 @@ int uiToolbarSetItemTip(int toolbar, int position, const char* tip) {
     ToolbarItem* item = nullptr;
     if (const int r = lookUpItem(toolbar, position, &tb, &item); r != UI_OK) return r;
     if (item->kind == UI_TB_SEPARATOR) return UI_ERR_ARGUMENT;
-    if (QWidget* w = itemWidget(*tb, *item)) w->setToolTip(tip != nullptr ? toQ(tip) : item->hint);
+    QWidget* w = itemWidget(*tb, *item);
+    if (w == nullptr) return UI_OK;
+    const QString text = tip != nullptr ? toQ(tip) : item->hint;
+    if (text == w->toolTip()) return UI_OK;
+    w->setToolTip(text);
+    // The tip on the screen for this button says what holds now (a reason that came or went
+    // while the mouse rests on it).
+    if (QToolTip::isVisible() && w->isVisible() && w->underMouse())
+        QToolTip::showText(QCursor::pos(), text, w);
     return UI_OK;
 }
 

@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
+#include "text_room.h"
 #include "vq4/vclconfig_itf.h"
 
 using dialogs_test::TopLevels;
@@ -100,6 +103,16 @@ class ConfigDialogTest : public ::testing::Test {
         QTest::mouseClick(f.tree_view_->viewport(), Qt::LeftButton, {},
                           f.tree_view_->visualItemRect(node).center());
         ASSERT_EQ(f.tree_view_->currentItem(), node);
+    }
+
+    // Runs look once in each shipped language, with that language's texts in force.
+    void InBothLanguages(const std::function<void(bool german)>& look) {
+        for (const std::string lang : {"english", "german"}) {
+            SCOPED_TRACE(lang);
+            language_.reset();
+            language_ = dialogs_test::ScopedLanguage::Shipped("vq4language_" + lang + ".cfg");
+            look(lang == "german");
+        }
     }
 
     static QTreeWidgetItem* Row(TConfigDialog& f, const std::string& path) {
@@ -203,7 +216,8 @@ TEST_F(ConfigDialogTest, ListShowsValuesDescriptionsAndTheFormattedRows) {
         EXPECT_TRUE(Row(f, "NSK-DATA.NAME")->text(1).startsWith("VQ4 TEST"));
         // Selections show their item's text; numbers their description after the value.
         EXPECT_EQ(Row(f, "NSK-DATA.BAUDRATE")->text(1), "115200 Baud");
-        EXPECT_TRUE(Row(f, "NSK-DATA.OUTPUT_START")->text(1).contains("x 0.36"));
+        // An angle as counted from the scan's start.
+        EXPECT_EQ(Row(f, "NSK-DATA.OUTPUT_START")->text(1), QString::fromUtf8("0 (-5.04 \u00b0)"));
         EXPECT_EQ(Row(f, "NSK-DATA.NAME")->text(2), "");
 
         SelectGroup(f, "SF.PSF");
@@ -211,6 +225,145 @@ TEST_F(ConfigDialogTest, ListShowsValuesDescriptionsAndTheFormattedRows) {
         ASSERT_NE(date, nullptr);
         // The field's switching word as the numbers of the couples it names.
         EXPECT_EQ(date->text(1), "1");
+    });
+}
+
+// The texts of the change box as the operator reads them: every line of its visible labels,
+// from the top down.
+QStringList ChangeBoxLines(const TConfigDialog& f) {
+    std::vector<const QLabel*> shown;
+    for (const QLabel* label : f.group_change_param_->findChildren<QLabel*>())
+        if (label->isVisible()) shown.push_back(label);
+    std::stable_sort(shown.begin(), shown.end(), [](const QLabel* a, const QLabel* b) {
+        return a->geometry().top() < b->geometry().top();
+    });
+    QStringList lines;
+    for (const QLabel* label : shown) lines << label->text().split('\n');
+    return lines;
+}
+
+// The restart time, the response times, the output resolution and the angles show what their
+// number means, in the tree as in the report: 255 of the restart time is a manual restart, any
+// other value a time in milliseconds; an angle counts from the scan's start at -5.04 degrees.
+// Both languages, with the language's decimal mark; the tree's column shows each text whole.
+TEST_F(ConfigDialogTest, TimesAndAnglesReadInTheirUnitsAndTheRestartTime255AsManual) {
+    const QString deg = QString::fromUtf8("\u00b0");
+    struct Case {
+        const char* name;
+        const char* value;
+        QString english;
+        QString german;
+    };
+    const Case cases[] = {
+        {"SK-DATA.PSF_WA_TIME", "255", "manual restart", "manueller Wiederanlauf"},
+        {"SK-DATA.PSF_WA_TIME", "254", "254 x 40 ms (10160 ms)", "254 x 40 ms (10160 ms)"},
+        {"SK-DATA.PSF_MIN_VIOLATIONS", "3", "3 x 40 ms (120 ms)", "3 x 40 ms (120 ms)"},
+        {"SK-DATA.OSF_MIN_VIOLATIONS", "25", "25 x 40 ms (1000 ms)", "25 x 40 ms (1000 ms)"},
+        {"NSK-DATA.OUTPUT_RESOLUTION", "3", "3 x 0.36 " + deg + " (1.08 " + deg + ")",
+         "3 x 0,36 " + deg + " (1,08 " + deg + ")"},
+        {"SK-DATA.MEASURE_START", "14", "14 (0 " + deg + ")", "14 (0 " + deg + ")"},
+        {"SK-DATA.MEASURE_STOP", "528", "528 (185.04 " + deg + ")", "528 (185,04 " + deg + ")"},
+        {"NSK-DATA.OUTPUT_START", "0", "0 (-5.04 " + deg + ")", "0 (-5,04 " + deg + ")"},
+        {"NSK-DATA.OUTPUT_STOP", "100", "100 (30.96 " + deg + ")", "100 (30,96 " + deg + ")"},
+        {"NSK-DATA.OUTPUT_MOTION_3", "300", "300 (102.96 " + deg + ")", "300 (102,96 " + deg + ")"},
+    };
+    InBothLanguages([&](bool german) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+            ASSERT_TRUE(
+                manager_->SetParameter(c.name, c.value, VqCfgConfigManager::ActualDataId()));
+            Open([&](TConfigDialog& f) {
+                const std::string name = c.name;
+                SelectGroup(f, name.substr(0, name.find('.')));
+                QTreeWidgetItem* row = Row(f, name);
+                ASSERT_NE(row, nullptr);
+                EXPECT_EQ(row->text(1).toStdString(),
+                          (german ? c.german : c.english).toStdString());
+                const std::vector<textroom::Cut> cuts = textroom::CutTexts(&f);
+                EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
+            });
+        }
+    });
+}
+
+// The change box says what the number means: the unit and what one step is worth, the value a
+// number stands for below each field (following what is typed), and a value with a meaning of
+// its own, so that 254 cannot be typed for the manual restart unawares. A plain number gets
+// none of these lines.
+TEST_F(ConfigDialogTest, TheChangeBoxSaysTheUnitTheStepAndWhatTheRestartTime255Means) {
+    const QString deg = QString::fromUtf8("\u00b0");
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* typed;
+        QStringList english;  // the lines of the box after typing, in order, below the name
+        QStringList german;
+    };
+    const Case cases[] = {
+        {"SK-DATA.PSF_WA_TIME",
+         "255",
+         "254",
+         {"Current value", "= manual restart", "New value", "= automatic restart after 10160 ms",
+          "Allowed: 1 to 255", "One step: 40 ms", "255 = manual restart"},
+         {"Aktueller Wert", "= manueller Wiederanlauf", "Neuer Wert",
+          "= automatischer Wiederanlauf nach 10160 ms", "Erlaubt: 1 bis 255", "Ein Schritt: 40 ms",
+          "255 = manueller Wiederanlauf"}},
+        {"SK-DATA.PSF_WA_TIME",
+         "25",
+         "255",
+         {"Current value", "= automatic restart after 1000 ms", "New value", "= manual restart",
+          "Allowed: 1 to 255", "One step: 40 ms", "255 = manual restart"},
+         {"Aktueller Wert", "= automatischer Wiederanlauf nach 1000 ms", "Neuer Wert",
+          "= manueller Wiederanlauf", "Erlaubt: 1 bis 255", "Ein Schritt: 40 ms",
+          "255 = manueller Wiederanlauf"}},
+        {"SK-DATA.PSF_MIN_VIOLATIONS",
+         "2",
+         "4",
+         {"Current value", "= 80 ms", "New value", "= 160 ms", "Allowed: 2 to 25",
+          "One step: 40 ms"},
+         {"Aktueller Wert", "= 80 ms", "Neuer Wert", "= 160 ms", "Erlaubt: 2 bis 25",
+          "Ein Schritt: 40 ms"}},
+        // Out of range or no number: no value is promised for it.
+        {"SK-DATA.PSF_MIN_VIOLATIONS",
+         "2",
+         "99",
+         {"Current value", "= 80 ms", "New value", "Allowed: 2 to 25", "One step: 40 ms"},
+         {"Aktueller Wert", "= 80 ms", "Neuer Wert", "Erlaubt: 2 bis 25", "Ein Schritt: 40 ms"}},
+        {"SK-DATA.MEASURE_START",
+         "14",
+         "0",
+         {"Current value", "= 0 " + deg, "New value", "= -5.04 " + deg, "Allowed: 0 to 528",
+          "One step: 0.36 " + deg},
+         {"Aktueller Wert", "= 0 " + deg, "Neuer Wert", "= -5,04 " + deg, "Erlaubt: 0 bis 528",
+          "Ein Schritt: 0,36 " + deg}},
+        {"SK-DATA.VERSION",
+         "4",
+         "5",
+         {"Current value", "New value", "Allowed: 0 or more"},
+         {"Aktueller Wert", "Neuer Wert", "Erlaubt: ab 0"}},
+    };
+    InBothLanguages([&](bool german) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " = " + c.value + ", typed " + c.typed);
+            ASSERT_TRUE(
+                manager_->SetParameter(c.name, c.value, VqCfgConfigManager::ActualDataId()));
+            Open([&](TConfigDialog& f) {
+                const std::string name = c.name;
+                SelectGroup(f, name.substr(0, name.find('.')));
+                DoubleClickRow(f, name);
+                ASSERT_TRUE(f.group_change_param_->isVisible());
+                f.edit_change_->selectAll();
+                QTest::keyClick(f.edit_change_, Qt::Key_Delete);
+                QTest::keyClicks(f.edit_change_, c.typed);
+                QStringList lines = ChangeBoxLines(f);
+                ASSERT_FALSE(lines.isEmpty());
+                lines.removeFirst();  // the parameter's name
+                EXPECT_EQ(lines.join('\n').toStdString(),
+                          (german ? c.german : c.english).join('\n').toStdString());
+                const std::vector<textroom::Cut> cuts = textroom::CutTexts(&f);
+                EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
+            });
+        }
     });
 }
 
@@ -670,6 +823,25 @@ TEST_F(ConfigDialogPictures, TheTreeInBothLanguages) {
             f.grab().save(out + "/config_dialog_safety_" + lang + ".png");
         });
     }
+}
+
+TEST_F(ConfigDialogPictures, TheRestartTimeAndItsChangeBox) {
+    const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "VQ4_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(
+        manager_->SetParameter("SK-DATA.PSF_WA_TIME", "255", VqCfgConfigManager::ActualDataId()));
+    InBothLanguages([&](bool german) {
+        Open([&](TConfigDialog& f) {
+            SelectGroup(f, "SK-DATA");
+            DoubleClickRow(f, "SK-DATA.PSF_WA_TIME");
+            f.edit_change_->selectAll();
+            QTest::keyClick(f.edit_change_, Qt::Key_Delete);
+            QTest::keyClicks(f.edit_change_, "254");
+            QApplication::processEvents();
+            f.grab().save(QString::fromLocal8Bit(dir) + "/config_dialog_restart_" +
+                          (german ? "german" : "english") + ".png");
+        });
+    });
 }
 
 TEST_F(ConfigDialogPictures, TheHintOverARow) {

@@ -18,6 +18,7 @@
 #include "dialogs_test_util.h"
 #include "foundation/msc_save_stream.h"
 #include "foundation/pccfg_manager.h"
+#include "support/box_text.h"
 #include "vq4/langinterface.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,7 @@ TEST(LanguageFallbackBoxTest, SaysInTheOtherLanguageWhichFileCannotBeReadOrIsMis
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !text.isEmpty()) return;
-            text = box->text();
+            text = vq4test::BoxText(*box);
             if (const char* shots = std::getenv("VQ4_SCREENSHOT_DIR"))
                 box->grab().save(QString::fromStdString(std::string(shots) + "/" + c.picture));
             box->buttons().value(0)->click();

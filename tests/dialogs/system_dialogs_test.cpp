@@ -9,8 +9,14 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -26,6 +32,8 @@
 #include "dialogs/system/vclqttranslation.h"
 #include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
+#include "foundation/msc_deferred_notice.h"
+#include "support/box_text.h"
 #include "support/number_texts.h"
 #include "text_room.h"
 #include "vq4/mscinterface.h"
@@ -93,7 +101,7 @@ TEST_F(SystemDialogsTest, MessageBoxFromAWorkerAnswersTheWorker) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Answer answer = AskFromWorker<QMessageBox, Answer>([] { return ShowMessage(question()); },
                                                        [&](QMessageBox& box) {
-                                                           text = box.text();
+                                                           text = vq4test::BoxText(box);
                                                            icon = box.icon();
                                                            box.button(QMessageBox::No)->click();
                                                        });
@@ -115,7 +123,7 @@ TEST_F(SystemDialogsTest, BoxesOfTheSystemStayOnTopAndTextsAreCodePage1252) {
         AskFromWorker<QMessageBox, Answer>([&] { return ShowMessage(error); },
                                            [&](QMessageBox& box) {
                                                onTop = box.windowFlags() & Qt::WindowStaysOnTopHint;
-                                               text = box.text();
+                                               text = vq4test::BoxText(box);
                                                box.button(QMessageBox::Ok)->click();
                                            });
     EXPECT_EQ(answer, Answer::Ok);
@@ -133,6 +141,79 @@ TEST_F(SystemDialogsTest, EscapeAnswersCancelOrTheOnlyButton) {
     answer = AskFromWorker<QMessageBox, Answer>([&] { return ShowMessage(r); },
                                                 [](QMessageBox& box) { box.reject(); });
     EXPECT_EQ(answer, Answer::Ok);
+}
+
+namespace {
+
+// The lines of a label as it lays its text out for painting: a rich text's document, or the
+// plain text wrapped at the label's width as a word-wrapped label paints it.
+QStringList LaidOutLines(const QLabel& label) {
+    QStringList lines;
+    if (const auto* document = label.findChild<QTextDocument*>()) {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; layout != nullptr && i < layout->lineCount(); ++i)
+                lines << block.text().mid(layout->lineAt(i).textStart(),
+                                          layout->lineAt(i).textLength());
+        }
+        return lines;
+    }
+    QTextOption wrap;
+    wrap.setWrapMode(label.wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                      : QTextOption::ManualWrap);
+    for (const QString& paragraph : label.text().split('\n')) {
+        QTextLayout layout(paragraph, label.font());
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(label.contentsRect().width());
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i)
+            lines << paragraph.mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A file name in a box is read and copied whole: the settings file set aside at the start names
+// its new name on a line of its own, and no hyphen, slash or blank in it breaks that line, in
+// either language. The box stays on the screen.
+TEST_F(SystemDialogsTest, AFileNameInABoxIsNeverBrokenAcrossLines) {
+    const std::string paths[] = {
+        "/home/schichtleitung-halle-3/.config/Tarvo/settings.reg.too-large-20260314-101522",
+        "/home/Max Mustermann-Schulze/.config/Tarvo/settings.reg.too-large-20260314-101522-2",
+    };
+    for (const char* lang : {"english", "german"}) {
+        const auto language =
+            dialogs_test::ScopedLanguage::Shipped(std::string("vq4language_") + lang + ".cfg");
+        for (const std::string& path : paths) {
+            SCOPED_TRACE(std::string(lang) + ": " + path);
+            QStringList lines;
+            QRect box;
+            AskFromWorker<QMessageBox, int>(
+                [&] {
+                    MscDeferredNotice::Add("MESSAGE_MAINPANEL", "MSG_SETTINGS_FILE_SET_ASIDE",
+                                           path);
+                    return 0;
+                },
+                [&](QMessageBox& shown) {
+                    if (auto* label = shown.findChild<QLabel*>("qt_msgbox_label"))
+                        lines = LaidOutLines(*label);
+                    box = shown.frameGeometry();
+                    // Kept for a look by eye when VQ4_SCREENSHOT_DIR names a folder.
+                    if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"); dir && &path == paths)
+                        shown.grab().save(
+                            QString("%1/settings_set_aside_box_%2.png").arg(dir, lang));
+                    shown.button(QMessageBox::Ok)->click();
+                });
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_TRUE(lines.contains(QString::fromStdString(path)))
+                << "laid out as:\n"
+                << lines.join("|\n").toStdString();
+            EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(box));
+        }
+    }
 }
 
 TEST_F(SystemDialogsTest, SaveDialogFromAWorkerReturnsThePath) {
@@ -359,7 +440,7 @@ TEST_F(SystemDialogsTest, AnOpenerThatFailsAfterTheWaitStillBringsTheBoxWithTheF
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 if (box == nullptr || !box->isVisible()) continue;
-                boxes.push_back(box->text().toStdString());
+                boxes.push_back(vq4test::BoxText(*box).toStdString());
                 box->buttons().value(0)->click();
             }
         });

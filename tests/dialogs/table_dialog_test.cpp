@@ -15,6 +15,7 @@
 
 #include "dialogs/system/vcltabledialog.h"
 #include "dialogs_test_util.h"
+#include "support/box_text.h"
 #include "vq4/vcltable_itf.h"
 
 using dialogs_test::TopLevels;
@@ -55,7 +56,8 @@ class MessageAnswerer {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) return;
-            shown.push_back({box->text().toStdString(), box->icon(), box->standardButtons()});
+            shown.push_back(
+                {vq4test::BoxText(*box).toStdString(), box->icon(), box->standardButtons()});
             box->buttons().front()->click();
         });
         timer_.start();

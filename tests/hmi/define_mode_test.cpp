@@ -227,7 +227,9 @@ TEST_F(DefineModeTest, ACircleDraggedBeyondTheMaximumKeepsEachSemiAxisWithinIt) 
 // cursor's jump to the click would give an ellipse through the clicked point) and a circle whose
 // shorter semi-axis lies below the smallest distance of a field (a drag along an axis) are
 // refused with the hint that says so and names the least semi-axis; the field stays as the
-// configuration holds it. Beyond the smallest distance the circle is taken.
+// configuration holds it. The circle can still be drawn after the hint: the drag it asks for
+// draws and stores the circle and leaves the graph's scale alone. Beyond the smallest distance
+// the circle is taken.
 TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingStored) {
     int smallest = 500;
     hmiLibrary().link.minSFDistance = [&smallest] { return smallest; };
@@ -255,10 +257,12 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
             click(c.from);
         else
             drag(c.from, c.to);
-        EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
         EXPECT_EQ(c.stored, !writes.empty());
         EXPECT_EQ(!c.stored, showed("MSG_WNG_DEFINE_SMALL_CIRCLE"));
-        if (c.stored) continue;
+        if (c.stored) {
+            EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
+            continue;
+        }
         ASSERT_EQ(1u, shown.size());
         EXPECT_NE(std::string::npos, shown[0].text.find("0.500 m")) << shown[0].text;
         // The graph shows the field as configured, and no preview is left (the one arc is the
@@ -268,6 +272,18 @@ TEST_F(DefineModeTest, ACircleBelowTheSmallestFieldDistanceIsRefusedAndNothingSt
             if (h != fieldDisplayState().min_sf_arc_plot) {
                 EXPECT_NE(vq4::plot::PlotKind::Arc, *graph().plotKind(h));
             }
+        // What the hint asks for, done after it: the circle is drawn and stored, not zoomed into.
+        const auto x = graph().axisRange(vq4::plot::Axis::X);
+        const auto y = graph().axisRange(vq4::plot::Axis::Y);
+        shown.clear();
+        drag({0.2, 0.2}, {2.0, 3.0});
+        EXPECT_TRUE(shown.empty()) << shown[0].text;
+        ASSERT_EQ(std::vector<int>{0}, writes) << "the drag after the hint stored nothing";
+        expectRadii(reference(0, [](uint32_t h) { conMakeCircleContour(h, 2.0, 3.0); }),
+                    configuration[0]);
+        EXPECT_EQ(x, graph().axisRange(vq4::plot::Axis::X)) << "the drag zoomed the graph";
+        EXPECT_EQ(y, graph().axisRange(vq4::plot::Axis::Y)) << "the drag zoomed the graph";
+        EXPECT_EQ(DEFINE_MODE_NONE, protectPage().funcGetDefineMode());
     }
     // Without a scanner's word the status model's smallest distance counts.
     smallest = -1;

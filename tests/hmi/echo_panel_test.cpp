@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -234,13 +235,32 @@ TEST_F(EchoPanelTest, WhatCouldNotBeShownCanOnlyBeRefused) {
     // A parameter of the echo is missing: the message, the boxes as loaded, accept dimmed.
     parameters.erase("SK-DATA.SF[4].DATE");
     std::string name;
+    std::string tip;
     const int result = show(4, [&](int panel) {
         name = ctrlText(panel, ECHOPA_NAME);
+        // The dimmed button says why where the mouse rests on it. The main window steps aside
+        // meanwhile: the test screen gives the mouse to the first window under it, not to the
+        // one in front.
+        QWidget* accept = uiGetCtrlWidget(panel, ECHOPA_ACCEPT);
+        QWidget* main = uiGetPanelWidget(session().panelMain)->window();
+        const QPoint home = main->pos();
+        main->move(accept->window()->frameGeometry().right() + 10, home.y());
+        QToolTip::hideText();
+        QTest::mouseMove(uiGetPanelWidget(panel), QPoint(1, 1));
+        QTest::mouseMove(accept, accept->rect().center());
+        waitFor([] { return QToolTip::isVisible(); });
+        tip = QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing";
+        QToolTip::hideText();
+        main->move(home);
         click(panel, ECHOPA_ACCEPT);  // does nothing
         click(panel, ECHOPA_CANCEL);
     });
     EXPECT_EQ(0, result);
     EXPECT_EQ("", name);
+    EXPECT_EQ(
+        "Not everything of the echo could be shown, so it cannot be accepted; cancel and "
+        "transfer again.",
+        tip);
     ASSERT_EQ(1u, shown.size());
     char headline[100];
     char text[500];

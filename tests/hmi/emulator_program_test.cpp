@@ -32,6 +32,7 @@
 #include "measure_page_peer.h"
 #include "plot/plot_widget.h"
 #include "protect_page_peer.h"
+#include "support/box_text.h"
 
 using namespace hmitest;
 
@@ -153,7 +154,7 @@ class LibraryWindows {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
             if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                boxes.push_back(box->text().toStdString());
+                boxes.push_back(vq4test::BoxText(*box).toStdString());
                 box->done(QMessageBox::Ok);
             } else if (std::string(w->metaObject()->className()) == "TVQ4StatusInfoDialog") {
                 StatusWindow seen;

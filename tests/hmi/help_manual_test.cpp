@@ -19,6 +19,7 @@
 #include "app/language.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "support/box_text.h"
 
 using namespace hmitest;
 namespace fs = std::filesystem;
@@ -52,7 +53,7 @@ class Boxes {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 if (box == nullptr || !box->isVisible()) continue;
-                texts.push_back(box->text().toStdString());
+                texts.push_back(vq4test::BoxText(*box).toStdString());
                 if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
                     dir != nullptr && texts.size() == 1)
                     box->grab().save(QString::fromStdString(std::string(dir) + "/" + picture));

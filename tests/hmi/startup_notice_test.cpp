@@ -16,6 +16,7 @@
 #include "app/hmi_main.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "support/box_text.h"
 
 using namespace hmitest;
 namespace fs = std::filesystem;
@@ -49,8 +50,8 @@ class StartupBoxes : public QObject {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 if (box == nullptr || !box->isVisible()) continue;
-                boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
-                                 splashOnScreen()});
+                boxes.push_back({box->windowTitle().toStdString(),
+                                 vq4test::BoxText(*box).toStdString(), splashOnScreen()});
                 if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR");
                     dir != nullptr && !picture.empty() && boxes.size() == 1)
                     box->grab().save(QString::fromStdString(std::string(dir) + "/" + picture));

@@ -8,13 +8,17 @@
 #include <QToolTip>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "app/authority.h"
 #include "app/command_table.h"
 #include "app/field_display.h"
 #include "app/hmi_main_uir.h"
 #include "app/load_toolbar.h"
+#include "app/login.h"
 #include "hmi_test_support.h"
+#include "library/library.h"
 #include "protect_page_peer.h"
 
 using namespace hmitest;
@@ -170,6 +174,145 @@ TEST_F(MainPanelTest, AToolbarButtonsTipSaysWhatItsMenuItemSays) {
     QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(button, &rest);
     EXPECT_EQ(tip, QToolTip::text().toStdString());
+    QToolTip::hideText();
+}
+
+// Every dimmed button says why when the mouse rests on it, on every page, in the words of its
+// reason: the authority level, the missing scanner or the page that offers it. Resting on an
+// offered button gives what it does. The tip read is the one shown on the screen.
+TEST_F(MainPanelTest, EveryDimmedButtonShowsItsReasonWhereTheMouseRests) {
+    // The rights of a user's level here: looking and zooming.
+    grant({"ZOOM"});
+    endStartPhase();
+    const std::string level = ": not allowed at the authority level in force";
+    const std::string noScanner = ": no scanner connected";
+    struct Case {
+        int* sheet;
+        const char* id;
+        std::string reason;  // after the description; empty: offered
+    };
+    const Case cases[] = {
+        {&session().handleMeasure, "MENU_MAIN_OPTIONS_SHOW_PA", level},
+        {&session().handleMeasure, "MENU_MAIN_VIEW_ZOOM", ""},
+        {&session().handleConfig, "MENU_MAIN_FILE_LOAD_CONFIG", level},
+        {&session().handleConfig, "MENU_MAIN_CONFIG_PRINT", level},
+        {&session().handleConfig, "MENU_MAIN_CONFIG_TRANSFER", level},
+        {&session().handleConfig, "MENU_MAIN_CONFIG_CHANGE", level},
+        {&session().handleConfig, "MENU_MAIN_CONFIG_LOAD_STD", level},
+        {&session().handleProtect, "MENU_MAIN_FILE_OPEN_PA", level},
+        {&session().handleProtect, "MENU_MAIN_PROTECT_DEFINE_CIRCLE", level},
+        {&session().handleProtect, "MENU_MAIN_PROTECT_TRANSFER", level},
+        {&session().handleDiagnosis, "MENU_MAIN_DIAGNOSIS_STSINFO", level},
+        {&session().handleDiagnosis, "MENU_MAIN_DIAGNOSIS_RESET_VQ", level},
+    };
+    QWidget* window = uiGetPanelWidget(session().panelMain);
+    ASSERT_NE(nullptr, window);
+    window->activateWindow();
+    std::set<int*> failed;  // one button that shows nothing is enough to tell of its page
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        if (failed.count(c.sheet) != 0) continue;
+        // The page chosen as the operator chooses it: its tab.
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, *c.sheet, 1);
+        ASSERT_EQ(*c.sheet, page());
+        ASSERT_GT(toolItem(c.id), 0);
+        EXPECT_EQ(!c.reason.empty(), toolDimmed(c.id));
+        int ctrl = -1;
+        uiToolbarGetItemAttribute(loadToolbarState().toolbar, toolItem(c.id), UI_ATTR_TB_ITEM_CTRL,
+                                  &ctrl);
+        QWidget* button = uiGetCtrlWidget(*c.sheet, ctrl);
+        ASSERT_NE(nullptr, button);
+        const QString expected = QString::fromStdString(hintOf(c.id) + c.reason);
+        QToolTip::hideText();
+        QTest::mouseMove(window, QPoint(1, 1));
+        QTest::mouseMove(button, button->rect().center());
+        const bool told =
+            waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == expected; });
+        EXPECT_TRUE(told) << "shown: "
+                          << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
+        if (!told) failed.insert(c.sheet);
+    }
+    QToolTip::hideText();
+}
+
+// The program brings a page's toolbar up to date at any moment: the measure page's at every
+// switch of the scanner's field couple, every page's when the level falls. A mouse resting on a
+// button meanwhile keeps the button's tip, and the tip tells the reason that holds now.
+TEST_F(MainPanelTest, ATipStaysAndTellsTheNewReasonWhenTheToolbarIsBroughtUpToDate) {
+    endStartPhase();
+    unsigned short couple = 1;
+    hmiLibrary().link.selectedSF = [&couple](unsigned short* a, unsigned short* b) {
+        *a = couple;
+        *b = 0;
+        return 0;
+    };
+    int level = 3;
+    hmiLibrary().authority.currentLevel = [&level] { return level; };
+    const std::string byLevel = ": not allowed at the authority level in force";
+    struct Case {
+        const char* what;
+        int* sheet;
+        const char* id;
+        const char* right;  // granted before the rest (null: none)
+        std::function<void()> meanwhile;
+        std::string before, after;  // the reasons shown, after the description
+    };
+    const Case cases[] = {
+        {"the scanner switches its field couple", &session().handleMeasure,
+         "MENU_MAIN_OPTIONS_SHOW_PA", nullptr,
+         [&] {
+             couple = couple == 1 ? 2 : 1;
+             funcSetActiveSFString();
+             // The switch was taken: the page shows the scanner's couple now.
+             std::string shownCouples;
+             uiGetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, &shownCouples);
+             EXPECT_EQ(std::to_string(couple), shownCouples);
+         },
+         byLevel, byLevel},
+        {"the level falls", &session().handleConfig, "MENU_MAIN_CONFIG_TRANSFER",
+         "STORE_CONFIG_TO_VQ",
+         [&] {
+             rights.allowed.erase("STORE_CONFIG_TO_VQ");
+             level = 1;
+             funcFollowAuthorityLevel();
+         },
+         "", byLevel},
+    };
+    QWidget* window = uiGetPanelWidget(session().panelMain);
+    ASSERT_NE(nullptr, window);
+    window->activateWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rights.allowed.clear();
+        if (c.right != nullptr) grant({c.right});
+        level = 3;
+        funcNoteAuthorityLevel();
+        uiTabSetActivePage(session().panelMain, session().mainTabCtrl, *c.sheet, 1);
+        funcSetMenu(*c.sheet);
+        enableTabPanel(*c.sheet);
+        ASSERT_EQ(*c.sheet, page());
+        const auto button = [&]() -> QWidget* {
+            int ctrl = -1;
+            uiToolbarGetItemAttribute(loadToolbarState().toolbar, toolItem(c.id),
+                                      UI_ATTR_TB_ITEM_CTRL, &ctrl);
+            return uiGetCtrlWidget(*c.sheet, ctrl);
+        };
+        ASSERT_NE(nullptr, button());
+        QToolTip::hideText();
+        QTest::mouseMove(window, QPoint(1, 1));
+        QTest::mouseMove(button(), button()->rect().center());
+        const auto shows = [](const std::string& tip) {
+            return QToolTip::isVisible() && QToolTip::text().toStdString() == tip;
+        };
+        const std::string before = hintOf(c.id) + c.before;
+        ASSERT_TRUE(waitFor([&] { return shows(before); }))
+            << "shown: " << QToolTip::text().toStdString();
+        c.meanwhile();
+        const std::string after = hintOf(c.id) + c.after;
+        EXPECT_TRUE(waitFor([&] { return shows(after); }))
+            << "shown: " << (QToolTip::isVisible() ? QToolTip::text().toStdString() : "nothing");
+        EXPECT_EQ(!c.after.empty(), toolDimmed(c.id));
+    }
     QToolTip::hideText();
 }
 

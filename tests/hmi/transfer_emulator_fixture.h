@@ -26,6 +26,7 @@
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
+#include "support/box_text.h"
 #include "transfer_messages.h"
 #include "ui/ui.h"
 #include "ui/ui_long_call.h"
@@ -182,7 +183,7 @@ class TransferEmulatorTest : public HmiTest {
         QWidget* modal = QApplication::activeModalWidget();
         // A box of the library: read and closed as the operator would.
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.push_back(box->text().toStdString());
+            boxes.push_back(vq4test::BoxText(*box).toStdString());
             box->accept();
             return;
         }

@@ -26,6 +26,7 @@
 #include "app/program_exit.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
+#include "support/box_text.h"
 #include "transfer_messages.h"
 #include "ui/ui.h"
 #include "vq_config_fixture.h"
@@ -625,7 +626,7 @@ TEST_F(VqConfigTest, ReturnOnAQuestionThatWouldLoseTheChangesKeepsThem) {
         QObject::connect(&operatorKeys, &QTimer::timeout, [&questions] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible()) return;
-            questions.push_back(box->text().toStdString());
+            questions.push_back(vq4test::BoxText(*box).toStdString());
             QTest::keyClick(box, Qt::Key_Return);
         });
         operatorKeys.start(5);

@@ -13,6 +13,7 @@
 
 #include "plot/plot_test_support.h"
 #include "plot/plot_widget.h"
+#include "support/box_text.h"
 #include "vq4graph/tvq4graph.h"
 
 namespace vq4graph::test {
@@ -112,7 +113,7 @@ class MessageCatcher {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text().toStdString();
+                text = vq4test::BoxText(*box).toStdString();
                 ++count;
                 box->accept();
             }

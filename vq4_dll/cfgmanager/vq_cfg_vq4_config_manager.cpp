@@ -79,6 +79,41 @@ void ScaleOf(const std::string& pathName, double& factor, std::string& unit,
     in >> unit;
 }
 
+constexpr const char* kRestartTime = "SK-DATA.PSF_WA_TIME";
+
+// Counted in steps of a time or of the angle raster.
+bool IsScaledPath(const std::string& path) {
+    return path == kRestartTime || path == "SK-DATA.PSF_MIN_VIOLATIONS" ||
+           path == "SK-DATA.OSF_MIN_VIOLATIONS" || path == "NSK-DATA.OUTPUT_RESOLUTION";
+}
+
+// Angles counted in raster steps from the scan's start.
+bool IsOffsetPath(const std::string& path) {
+    return path == "SK-DATA.MEASURE_START" || path == "SK-DATA.MEASURE_STOP" ||
+           path == "NSK-DATA.OUTPUT_START" || path == "NSK-DATA.OUTPUT_STOP" ||
+           path == "NSK-DATA.OUTPUT_MOTION_2" || path == "NSK-DATA.OUTPUT_MOTION_3";
+}
+
+// The value times the factor of its description, with the description's unit ("10160 ms").
+std::string ScaledText(const std::string& pathName, const std::string& value) {
+    double factor = 0.0;
+    std::string unit;
+    std::string description;
+    ScaleOf(pathName, factor, unit, description);
+    return mscShownNumber(NumberOf(value) * factor) + " " + unit;
+}
+
+// An angle counted from the scan's start; a rounding rest shows as 0.
+std::string OffsetText(const std::string& pathName, const std::string& value) {
+    double factor = 0.0;
+    std::string unit;
+    std::string description;
+    ScaleOf(pathName, factor, unit, description);
+    double x = NumberOf(value) * factor - kScanStartOffset;
+    if (std::fabs(x) < 0.00001) x = 0.0;
+    return mscShownNumber(x) + " " + unit;
+}
+
 std::unique_ptr<VqCfgConfigData> NewImage() {
     try {
         return std::make_unique<VqCfgVQ4ConfigData>();
@@ -670,17 +705,53 @@ std::string VqCfgVq4ConfigManager::FormatScaledValue(const std::string& pathName
     std::string unit;
     std::string description;
     ScaleOf(pathName, factor, unit, description);
-    const double scaled = NumberOf(value) * factor;
-    return value + description + " (" + mscShownNumber(scaled) + " " + unit + ")";
+    return value + description + " (" + ScaledText(pathName, value) + ")";
 }
 
 std::string VqCfgVq4ConfigManager::FormatScaledOffsetValue(const std::string& pathName,
                                                            const std::string& value) {
+    return value + " (" + OffsetText(pathName, value) + ")";
+}
+
+bool VqCfgVq4ConfigManager::HasUnitValue(const std::string& pathName) {
+    return IsScaledPath(pathName) || IsOffsetPath(pathName);
+}
+
+std::string VqCfgVq4ConfigManager::FormatUnitValue(const std::string& pathName,
+                                                   const std::string& value) {
+    if (pathName == kRestartTime) {
+        std::string manual = FormatWaTimeValue(value);
+        if (!manual.empty()) return manual;
+    }
+    if (IsScaledPath(pathName)) return FormatScaledValue(pathName, value);
+    if (IsOffsetPath(pathName)) return FormatScaledOffsetValue(pathName, value);
+    return {};
+}
+
+std::string VqCfgVq4ConfigManager::StepText(const std::string& pathName) {
+    if (!HasUnitValue(pathName)) return {};
     double factor = 0.0;
     std::string unit;
     std::string description;
     ScaleOf(pathName, factor, unit, description);
-    double x = NumberOf(value) * factor - kScanStartOffset;
-    if (std::fabs(x) < 0.00001) x = 0.0;
-    return value + " (" + mscShownNumber(x) + " " + unit + ")";
+    return mscShownNumber(factor) + " " + unit;
+}
+
+std::string VqCfgVq4ConfigManager::ValueMeaning(const std::string& pathName,
+                                                const std::string& value) {
+    if (IsOffsetPath(pathName)) return OffsetText(pathName, value);
+    if (!IsScaledPath(pathName)) return {};
+    if (pathName != kRestartTime) return ScaledText(pathName, value);
+    const std::string manual = FormatWaTimeValue(value);
+    if (!manual.empty()) return manual;
+    return LangReader::GetText("VQ4_APPLICATION_DIALOG", "wa_automatic") + " " +
+           ScaledText(pathName, value);
+}
+
+bool VqCfgVq4ConfigManager::SpecialValue(const std::string& pathName, std::string& value,
+                                         std::string& meaning) {
+    if (pathName != kRestartTime) return false;
+    value = std::to_string(kManualRestartTime);
+    meaning = FormatWaTimeValue(value);
+    return true;
 }

@@ -77,6 +77,20 @@ class VqCfgVq4ConfigManager : public VqCfgConfigManager {
     static std::string FormatScaledValue(const std::string& pathName, const std::string& value);
     static std::string FormatScaledOffsetValue(const std::string& pathName,
                                                const std::string& value);
+    // Whether the parameter's number stands for a time or an angle: the restart and response
+    // times, the output resolution and the angles of the measuring range and the outputs.
+    static bool HasUnitValue(const std::string& pathName);
+    // The text of such a value as the parameter tree and the report show it: the restart time's
+    // manual restart, else the scaled value with its unit, an angle from the scan's start.
+    static std::string FormatUnitValue(const std::string& pathName, const std::string& value);
+    // What one step of such a parameter is worth in its unit ("40 ms"); empty for others.
+    static std::string StepText(const std::string& pathName);
+    // What the value of such a parameter means, in words and its unit ("manual restart",
+    // "automatic restart after 10160 ms", "-5.04 °"); empty for others.
+    static std::string ValueMeaning(const std::string& pathName, const std::string& value);
+    // The value with a meaning of its own (the restart time's 255) and that meaning; false for
+    // a parameter without one.
+    static bool SpecialValue(const std::string& pathName, std::string& value, std::string& meaning);
 
     const int16_t* GetFieldConfirmFlags() const { return fieldConfirm_; }
 

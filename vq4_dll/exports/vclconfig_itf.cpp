@@ -98,6 +98,13 @@ bool FormatRow(VqCfgConfigManager& manager, const Parameter* parameter, std::str
         text = Manager::CreateSwitchDefString(word);
         return true;
     }
+    // Times and angles read as the report and the status information give them.
+    if (Manager::HasUnitValue(path)) {
+        std::string value;
+        if (!manager.GetParameter(fullName, value, temporary)) return false;
+        text = Manager::FormatUnitValue(path, value);
+        return true;
+    }
     return false;
 }
 
@@ -151,22 +158,8 @@ bool reportFormatParameterHook(const Parameter* parameter, std::ostream& out) {
             out << Manager::CreateSwitchString(parameter, read(fullName));
             return true;
         }
-        if (path == "SK-DATA.PSF_WA_TIME") {
-            const std::string manual = Manager::FormatWaTimeValue(read(fullName));
-            if (!manual.empty()) {
-                out << manual;
-                return true;
-            }
-        }
-        if (path == "SK-DATA.PSF_WA_TIME" || path == "SK-DATA.PSF_MIN_VIOLATIONS" ||
-            path == "SK-DATA.OSF_MIN_VIOLATIONS" || path == "NSK-DATA.OUTPUT_RESOLUTION") {
-            out << Manager::FormatScaledValue(path, read(fullName));
-            return true;
-        }
-        if (path == "SK-DATA.MEASURE_START" || path == "SK-DATA.MEASURE_STOP" ||
-            path == "NSK-DATA.OUTPUT_START" || path == "NSK-DATA.OUTPUT_STOP" ||
-            path == "NSK-DATA.OUTPUT_MOTION_2" || path == "NSK-DATA.OUTPUT_MOTION_3") {
-            out << Manager::FormatScaledOffsetValue(path, read(fullName));
+        if (Manager::HasUnitValue(path)) {
+            out << Manager::FormatUnitValue(path, read(fullName));
             return true;
         }
     } catch (...) {

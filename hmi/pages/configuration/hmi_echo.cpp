@@ -160,7 +160,12 @@ int ConfigurationController::runEchoPanel(std::uint32_t area, unsigned short ind
         funcCallMessagePopup("MSG_ERROR_DRAW_ECHO_PA");
         complete = false;
     }
-    if (!complete) uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_DIMMED, 1);
+    if (!complete) {
+        uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_DIMMED, 1);
+        // The dimmed button says why, where the mouse rests on it.
+        if (const char* why = hmiLibrary().texts.textFromID("ECHO_PANEL", "ECHOPA_ACCEPT_DIMMED"))
+            uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_STATUS_TIP, why);
+    }
 
     confirm_exit = 0;
     // Nothing the operator reads can take the focus: the refusal has it, so that a key

@@ -658,16 +658,16 @@ void ProtectController::funcRefuseUndraggedCircle() {
     refuseSmallCircle(minDistance() / 1000.0);
 }
 
-void ProtectController::funcDrawCircleContour() {
+bool ProtectController::funcDrawCircleContour() {
     double w = 0.0;
     double h = 0.0;
     circleFromCursor(w, h);
     PlotWidget* graph = hmiMainGraph();
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
-    if (graph == nullptr || a == nullptr) return;
+    if (graph == nullptr || a == nullptr) return true;
     if (const double least = minDistance() / 1000.0; std::min(w, h) < least) {
         refuseSmallCircle(least);
-        return;
+        return false;
     }
     funcDeletePlots();
     const auto colour = static_cast<vq4::plot::Rgb>(a->color);
@@ -679,6 +679,7 @@ void ProtectController::funcDrawCircleContour() {
         reportCalculation(rc);
     else
         deletePlot(a->auxPlot);
+    return true;
 }
 
 int ProtectController::funcChangeValueRectangle() {

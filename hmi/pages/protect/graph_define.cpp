@@ -104,17 +104,24 @@ bool ProtectController::mayStoreDefinition() {
 void ProtectController::graphReleased(int mode) {
     session().slide_graph_active = 0;
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
+        bool refused = false;
         if (figure_started != 0) {
             if (!mayStoreDefinition()) return;
             if (mode == DEFINE_MODE_CIRCLE)
-                funcDrawCircleContour();
+                refused = !funcDrawCircleContour();
             else
                 funcDrawRectangleContour();
         } else if (mode == DEFINE_MODE_CIRCLE) {
             // A click: the circle is dragged open, and the operator is told so.
             funcRefuseUndraggedCircle();
+            refused = true;
         }
         figure_started = 0;
+        if (refused) {
+            // The hint asks for a drag on the graph: the circle definition waits for it.
+            setCrossHair(vq4::plot::CrossHair::None);
+            return;
+        }
         endDefinition();
     } else if (polygonMode(mode)) {
         // Any corner may complete the polygon (at the stop angle or the last free place).

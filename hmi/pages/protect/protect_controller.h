@@ -163,7 +163,8 @@ class ProtectController : public ProtectPage {
     // Circle, rectangle and polygon (cursor dragged / released). The rectangle and polygon
     // followers give 0 or the negative code of a failed conversion.
     void funcChangeValueCircle();
-    void funcDrawCircleContour();
+    // False when the circle was refused as smaller than a field's smallest distance.
+    bool funcDrawCircleContour();
     // A circle released without a drag: nothing is stored, and the hint says to drag it open.
     void funcRefuseUndraggedCircle();
     int funcChangeValueRectangle();

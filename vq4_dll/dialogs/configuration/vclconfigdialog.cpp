@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "cfgmanager/vq_cfg_config_manager.h"
+#include "cfgmanager/vq_cfg_vq4_config_manager.h"
 #include "dialogs/configuration/vclconfigviewer.h"
 #include "dialogs/system/vclprintchoice.h"
 #include "dialogs/system/vclscreenfit.h"
@@ -191,15 +192,25 @@ void TConfigDialog::BuildControls() {
     edit_actual_ = new QLineEdit(group_change_param_);
     edit_actual_->setObjectName("edit_actual_");
     edit_actual_->setReadOnly(true);
+    const auto line = [this](const char* name) {
+        auto* label = new QLabel(group_change_param_);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setVisible(false);
+        return label;
+    };
+    actual_meaning_label_ = line("actual_meaning_label_");
     label_edit_change_ = new QLabel(group_change_param_);
     label_edit_change_->setObjectName("label_edit_change_");
     edit_change_ = new QLineEdit(group_change_param_);
     edit_change_->setObjectName("edit_change_");
     box_change_ = new QComboBox(group_change_param_);
     box_change_->setObjectName("box_change_");
+    change_meaning_label_ = line("change_meaning_label_");
     range_label_ = new QLabel(group_change_param_);
     range_label_->setObjectName("range_label_");
     range_label_->setWordWrap(true);
+    unit_label_ = line("unit_label_");
     set_param_button_ = new QPushButton(group_change_param_);
     set_param_button_->setObjectName("set_param_button_");
     LayoutChangeBox();
@@ -246,6 +257,16 @@ void TConfigDialog::BuildControls() {
             [this] { Handle([this] { print_button_Click(); }); });
     connect(save_button_, &QPushButton::clicked, this,
             [this] { Handle([this] { save_button_Click(); }); });
+    // The meaning of a number follows what is typed.
+    connect(edit_change_, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        Handle([&] {
+            if (const Parameter* parameter = ParameterOf(list_view_->currentItem())) {
+                ShowLine(change_meaning_label_, MeaningText(parameter, typed));
+                LayoutChangeBox();
+                Arrange();
+            }
+        });
+    });
     connect(set_param_button_, &QPushButton::clicked, this, [this] {
         Handle([this] {
             if (!closing_) set_param_button_Click();
@@ -626,6 +647,9 @@ void TConfigDialog::OpenChangeBox() {
         param_name_label_->setText(Text(parameter->GetLabel()));
         range_label_->setText(RangeText(parameter));
         range_label_->setVisible(!range_label_->text().isEmpty());
+        ShowLine(actual_meaning_label_, MeaningText(parameter, Text(value)));
+        ShowLine(change_meaning_label_, MeaningText(parameter, edit_change_->text()));
+        ShowLine(unit_label_, UnitText(parameter));
         LayoutChangeBox();
         Arrange();
     }
@@ -644,6 +668,37 @@ QString TConfigDialog::RangeText(const Parameter* parameter) const {
                        {minimum, std::to_string(parameter->GetMaximum())}));
 }
 
+QString TConfigDialog::MeaningText(const Parameter* parameter, const QString& value) const {
+    const std::string path = parameter->GetPathName();
+    if (!VqCfgVq4ConfigManager::HasUnitValue(path)) return {};
+    long number = 0;
+    if (!ReadWholeNumber(vclToCp1252(value), number)) return {};
+    const long maximum = parameter->GetMaximum();
+    // -1 is the layout's "no maximum".
+    if (number < parameter->GetMinimum() || (maximum != -1 && number > maximum)) return {};
+    const std::string meaning = VqCfgVq4ConfigManager::ValueMeaning(path, std::to_string(number));
+    return Text(Filled(LangReader::GetText(configurationsDialogSection(), "label_value_means_"),
+                       {meaning}));
+}
+
+QString TConfigDialog::UnitText(const Parameter* parameter) const {
+    const std::string path = parameter->GetPathName();
+    const std::string& section = configurationsDialogSection();
+    QStringList lines;
+    if (const std::string step = VqCfgVq4ConfigManager::StepText(path); !step.empty())
+        lines << Text(Filled(LangReader::GetText(section, "label_step_"), {step}));
+    std::string value, meaning;
+    if (VqCfgVq4ConfigManager::SpecialValue(path, value, meaning))
+        lines << Text(
+            Filled(LangReader::GetText(section, "label_special_value_"), {value, meaning}));
+    return lines.join('\n');
+}
+
+void TConfigDialog::ShowLine(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
 // The change box is as wide as its widest text needs: the longest word of the parameter's
 // name, the value, the choices and the button; the window's column follows (Arrange).
 int TConfigDialog::ChangeBoxWidth() const {
@@ -657,6 +712,10 @@ int TConfigDialog::ChangeBoxWidth() const {
     if (!box_change_->isHidden()) inner = std::max(inner, vclComboWidth(box_change_));
     for (const QString& word : range_label_->text().split(' ', Qt::SkipEmptyParts))
         inner = std::max(inner, plain.horizontalAdvance(word) + 2);
+    // What a number means reads best on one line each, as far as the room allows.
+    for (const QLabel* meaning : {actual_meaning_label_, change_meaning_label_, unit_label_})
+        for (const QString& line : meaning->text().split('\n', Qt::SkipEmptyParts))
+            inner = std::max(inner, plain.horizontalAdvance(line) + 2);
     inner = std::max(inner, set_param_button_->sizeHint().width());
     return inner + 16;
 }
@@ -671,20 +730,30 @@ void TConfigDialog::LayoutChangeBox() {
         w->setGeometry(kLeft, y, kWidth, height);
         y += height + gapAfter;
     };
+    // A line of text as high as its words need at the box's width; a hidden one takes no room.
+    const auto placeLine = [&](QLabel* label, int gapAfter) {
+        if (label->isHidden()) return;
+        place(label, std::max(16, label->heightForWidth(kWidth)), gapAfter);
+    };
     const int nameHeight = std::max(16, param_name_label_->heightForWidth(kWidth));
     place(param_name_label_, nameHeight, 6);
     place(label_edit_actual_, 16, 2);
-    place(edit_actual_, 24, 10);
+    place(edit_actual_, 24, actual_meaning_label_->isHidden() ? 10 : 2);
+    placeLine(actual_meaning_label_, 8);
     place(label_edit_change_, 16, 2);
     edit_change_->setGeometry(kLeft, y, kWidth, 24);
     place(box_change_, 24, 2);
+    placeLine(change_meaning_label_, 4);
     const int rangeHeight = std::max(16, range_label_->heightForWidth(kWidth));
-    place(range_label_, rangeHeight, 8);
+    place(range_label_, rangeHeight, unit_label_->isHidden() ? 8 : 2);
+    placeLine(unit_label_, 8);
     place(set_param_button_, 28, 10);
     group_change_param_->resize(change_box_width_, y);
 }
 
 void TConfigDialog::HideChangeBox() {
+    for (QLabel* line : {actual_meaning_label_, change_meaning_label_, unit_label_})
+        ShowLine(line, {});
     edit_actual_->clear();
     edit_change_->clear();
     edit_change_->setEnabled(false);

@@ -59,10 +59,13 @@ class TConfigDialog : public VclDialogBase {
     QLabel* param_name_label_;  // the parameter's name in full, wrapped over lines
     QLabel* label_edit_actual_;
     QLineEdit* edit_actual_;
+    QLabel* actual_meaning_label_;  // what the current number means ("= 80 ms")
     QLabel* label_edit_change_;
     QLineEdit* edit_change_;
     QComboBox* box_change_;
-    QLabel* range_label_;  // the allowed values of a number
+    QLabel* change_meaning_label_;  // what the number typed means, as it is typed
+    QLabel* range_label_;           // the allowed values of a number
+    QLabel* unit_label_;            // what one step is worth, and a value of its own meaning
     QPushButton* set_param_button_;
     QPushButton* ok_button_;
     QPushButton* cancel_button_;
@@ -138,6 +141,13 @@ class TConfigDialog : public VclDialogBase {
     bool HasChanges() const;
     // "Allowed: 1 to 16" for a number, empty for other types.
     QString RangeText(const Parameter* parameter) const;
+    // For a number that stands for a time or an angle: "= 10160 ms" for the value, empty when
+    // it means nothing (another parameter, no number, outside the allowed values).
+    QString MeaningText(const Parameter* parameter, const QString& value) const;
+    // One step in its unit and a value with a meaning of its own, a line each.
+    QString UnitText(const Parameter* parameter) const;
+    // Shows a line of the change box, or takes it away when empty.
+    static void ShowLine(QLabel* label, const QString& text);
     void ReportFailure();
     // Runs fn with the dialog lock held (recursive: the viewer may open the assistant, which
     // asks again on the same thread).

@@ -159,6 +159,42 @@ QString filterText(const FileFilter& filter) {
     return name.isEmpty() ? patterns : QString("%1 (%2)").arg(name, patterns);
 }
 
+// A line that names a file (an absolute path) is read and copied whole: it is laid out on a line
+// of its own that never wraps, at a hyphen, a slash or a blank; the box widens for it. The other
+// lines keep their blanks and wrap as plain text does. A text without such a line stays plain.
+void setBoxText(QMessageBox& box, const QString& text) {
+    const QStringList lines = text.split('\n');
+    const auto names = [](const QString& line) { return line.startsWith('/'); };
+    if (std::none_of(lines.begin(), lines.end(), names)) {
+        box.setTextFormat(Qt::PlainText);
+        box.setText(text);
+        return;
+    }
+    QString html;
+    QStringList between;
+    const auto paragraph = [&html](const QString& wrap, const QString& body) {
+        html += QStringLiteral("<p style=\"margin:0; white-space:%1\">%2</p>").arg(wrap, body);
+    };
+    const auto flush = [&] {
+        if (between.isEmpty()) return;
+        const QString body = between.join(QStringLiteral("<br>"));
+        // An empty paragraph would be dropped, and its empty line with it.
+        paragraph(QStringLiteral("pre-wrap"), body.isEmpty() ? QStringLiteral(" ") : body);
+        between.clear();
+    };
+    for (const QString& line : lines) {
+        if (!names(line)) {
+            between << line.toHtmlEscaped();
+            continue;
+        }
+        flush();
+        paragraph(QStringLiteral("pre"), line.toHtmlEscaped());
+    }
+    flush();
+    box.setTextFormat(Qt::RichText);
+    box.setText(html);
+}
+
 // A window that closes by itself (the progress window when its work ends, the start-up
 // picture when a box comes): a box it owned would go with it unread.
 bool closesByItself(const QWidget* window) {
@@ -209,8 +245,9 @@ Answer VclSystemDialogs::ShowMessage(const MessageRequest& request) {
         // Owned by its opener, which may be freed while the box is open (a window of the
         // library closed from another thread): the box is then gone, and the answer is the one
         // that gives up.
-        auto* box = new QMessageBox(messageIcon(request.icon), title, vclFromCp1252(request.text),
+        auto* box = new QMessageBox(messageIcon(request.icon), title, QString(),
                                     QMessageBox::NoButton, opener);
+        setBoxText(*box, vclFromCp1252(request.text));
         const QPointer<QMessageBox> alive(box);
         belongTo(*box, opener);
         // Messages of the whole system stay above every other window.
