@@ -42,6 +42,10 @@ vq4test::ChildEnd RunClient(const std::vector<std::string>& args) {
                              args, {}, std::chrono::milliseconds(120000));
 }
 
+std::filesystem::path RecordOfThePort() {
+    return MscLogDirectory::Path() / ("unconfirmed-transfer-port" + std::to_string(kPort) + ".txt");
+}
+
 enum class End { KilledBeforeTheEcho, KilledDuringTheEcho, ExitInTheCallback };
 
 int PidIn(const char* file) {
@@ -57,6 +61,11 @@ class BrokenTransferRig : public testing::Test {
         // The marks of an earlier case in the same process are not this one's.
         std::filesystem::remove("echo-shown");
         std::filesystem::remove("client-pid");
+        // Nor is what one left at or beside the record's place, whatever its ending.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(MscLogDirectory::Path(), ec))
+            if (entry.path().stem() == RecordOfThePort().stem())
+                std::filesystem::remove_all(entry.path(), ec);
         vq4emu::ScannerEmulator::Options o;
         o.keepAliveIntervalMs = 50;
         emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
@@ -185,10 +194,6 @@ int NotStoredTold(const std::string& output) {
     for (size_t at = 0; (at = output.find("Transfer not stored", at)) != std::string::npos; ++at)
         ++n;
     return n;
-}
-
-std::filesystem::path RecordOfThePort() {
-    return MscLogDirectory::Path() / ("unconfirmed-transfer-port" + std::to_string(kPort) + ".txt");
 }
 
 // The record names the scanner it was written for. Another scanner on the port hears nothing of
