@@ -2,9 +2,9 @@
 // that end while the scanner's echo waits for the operator.
 //
 //   cfgmanager_broken_transfer_client store hang|exit
-//       loads the configuration, changes a safety value and stores it; when the echo arrives it
-//       writes its process id to "echo-shown" and then waits for ever (to be killed) or calls
-//       exit() from inside the confirmation callback
+//       writes its process id to "client-pid", loads the configuration, changes a safety value
+//       and stores it; when the echo arrives it writes its process id to "echo-shown" and then
+//       waits for ever (to be killed) or calls exit() from inside the confirmation callback
 //   cfgmanager_broken_transfer_client load
 //       loads the configuration and prints "LOAD <result> STARTING_TYPE=<value>"
 //
@@ -41,13 +41,19 @@ std::string ConfigFile(const char* name) {
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
-void OnConfirm(short* flags) {
-    (void)flags;
-    if (FILE* f = std::fopen("echo-shown.tmp", "w")) {
+// The file appears whole, so a test that finds it can read the id.
+void WritePid(const std::string& file) {
+    const std::string part = file + ".tmp";
+    if (FILE* f = std::fopen(part.c_str(), "w")) {
         std::fprintf(f, "%d\n", static_cast<int>(::getpid()));
         std::fclose(f);
-        std::rename("echo-shown.tmp", "echo-shown");
+        std::rename(part.c_str(), file.c_str());
     }
+}
+
+void OnConfirm(short* flags) {
+    (void)flags;
+    WritePid("echo-shown");
     if (g_exitInCallback) std::exit(0);
     // Holds the echo open until the test kills the process.
     for (;;) ::pause();
@@ -70,6 +76,7 @@ int main(int argc, char** argv) {
     if (mode == "store" && argc == 3) {
         g_exitInCallback = std::strcmp(argv[2], "exit") == 0;
         if (!g_exitInCallback && std::strcmp(argv[2], "hang") != 0) return 2;
+        WritePid("client-pid");
     } else if (mode != "load" || argc != 2) {
         return 2;
     }

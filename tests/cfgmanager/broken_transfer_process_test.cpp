@@ -1,11 +1,14 @@
-// A transfer that ends while the scanner's echo waits for the operator: the program is killed,
-// or its client leaves from inside the confirmation callback. Whatever comes next on the line,
-// only the operator's acceptance of the echo may store it: the next start finds the scanner with
-// the configuration it had, read back by a separate client, and tells the operator so.
+// A transfer that ends while the scanner holds the written configuration: the program is killed
+// while the scanner checks it (before its echo) or while the echo waits for the operator, or its
+// client leaves from inside the confirmation callback. The scanner keeps the write until the PC
+// answers it, across reads. Whatever comes next on the line, only the operator's acceptance of
+// the echo may store it: the next start finds the scanner with the configuration it had, read
+// back by a separate client, and tells the operator so.
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,14 +42,30 @@ vq4test::ChildEnd RunClient(const std::vector<std::string>& args) {
                              args, {}, std::chrono::milliseconds(120000));
 }
 
-enum class End { Killed, ExitInCallback };
+std::filesystem::path RecordOfThePort() {
+    return MscLogDirectory::Path() / ("unconfirmed-transfer-port" + std::to_string(kPort) + ".txt");
+}
+
+enum class End { KilledBeforeTheEcho, KilledDuringTheEcho, ExitInTheCallback };
+
+int PidIn(const char* file) {
+    int pid = 0;
+    std::ifstream(file) >> pid;
+    return pid;
+}
 
 // The demo scanner on a pseudo-terminal that the clients find as port 7.
 class BrokenTransferRig : public testing::Test {
   protected:
     void SetUp() override {
-        // The mark of an earlier case in the same process is not this one's.
+        // The marks of an earlier case in the same process are not this one's.
         std::filesystem::remove("echo-shown");
+        std::filesystem::remove("client-pid");
+        // Nor is what one left at or beside the record's place, whatever its ending.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(MscLogDirectory::Path(), ec))
+            if (entry.path().stem() == RecordOfThePort().stem())
+                std::filesystem::remove_all(entry.path(), ec);
         vq4emu::ScannerEmulator::Options o;
         o.keepAliveIntervalMs = 50;
         emu_ = std::make_unique<vq4emu::ScannerEmulator>(o);
@@ -65,25 +84,51 @@ class BrokenTransferRig : public testing::Test {
         emu_.reset();
     }
 
-    // A client's store that ends while the echo is shown, as `end` says.
+    // A client's store that ends where `end` says.
     void BreakOffAStore(End end) {
+        // Before the echo: the scanner takes the end of the write and checks the image while the
+        // client is killed; it then holds the write, and its echo reaches nobody.
+        const bool beforeTheEcho = end == End::KilledBeforeTheEcho;
+        if (beforeTheEcho) {
+            const vq4emu::Handler take = emu_->GetHandler(0x33);
+            emu_->SetHandler(0x33, [this, take](const vq4emu::Request& r, vq4emu::Responder& out) {
+                endOfWrite_ = true;
+                vq4test::WaitUntil([this] { return killed_.load(); },
+                                   std::chrono::milliseconds(120000));
+                vq4emu::Responder nobody(out.Emulator(), true);
+                take(r, nobody);
+            });
+        }
+
         std::future<vq4test::ChildEnd> store = std::async(std::launch::async, [end] {
-            return RunClient({"store", end == End::Killed ? "hang" : "exit"});
+            return RunClient({"store", end == End::ExitInTheCallback ? "exit" : "hang"});
         });
         ASSERT_TRUE(vq4test::WaitUntil(
             [&] {
-                return std::filesystem::exists("echo-shown") ||
+                return (beforeTheEcho ? endOfWrite_.load()
+                                      : std::filesystem::exists("echo-shown")) ||
                        store.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
             },
             std::chrono::milliseconds(120000)));
-        ASSERT_TRUE(std::filesystem::exists("echo-shown")) << store.get().Describe();
-        if (end == End::Killed) {
-            int pid = 0;
-            std::ifstream("echo-shown") >> pid;
+        if (beforeTheEcho) {
+            const bool reached = endOfWrite_.load();
+            const int pid = PidIn("client-pid");
+            if (reached && pid > 0) ::kill(pid, SIGKILL);
+            killed_ = true;  // the scanner goes on in every case
+            ASSERT_TRUE(reached) << store.get().Describe();
+            ASSERT_GT(pid, 0);
+        } else {
+            ASSERT_TRUE(std::filesystem::exists("echo-shown")) << store.get().Describe();
+        }
+        if (end == End::KilledDuringTheEcho) {
+            const int pid = PidIn("echo-shown");
             ASSERT_GT(pid, 0);
             ASSERT_EQ(::kill(pid, SIGKILL), 0);
         }
         const vq4test::ChildEnd stored = store.get();
+        if (beforeTheEcho) {
+            EXPECT_FALSE(std::filesystem::exists("echo-shown"));
+        }
         ASSERT_TRUE(stored.started);
         ASSERT_TRUE(emu_->WaitIdle());
         ASSERT_EQ(scanner_->Config().StoreCount(), 0) << stored.Describe();
@@ -91,6 +136,8 @@ class BrokenTransferRig : public testing::Test {
 
     std::unique_ptr<vq4emu::ScannerEmulator> emu_;
     std::unique_ptr<vq4emu::DemoScanner> scanner_;
+    std::atomic<bool> endOfWrite_{false};  // the scanner has the end of the write
+    std::atomic<bool> killed_{false};      // and may go on with it
 };
 
 class BrokenTransferTest : public BrokenTransferRig, public testing::WithParamInterface<End> {};
@@ -98,7 +145,7 @@ class BrokenTransferTest : public BrokenTransferRig, public testing::WithParamIn
 TEST_P(BrokenTransferTest, TheScannerKeepsItsConfigurationAndTheNextStartSaysSo) {
     const vq4emu::Bytes before = scanner_->Config().Image();
 
-    // The store runs until the echo is shown, and the client ends there.
+    // The store runs until the client ends where the case says.
     ASSERT_NO_FATAL_FAILURE(BreakOffAStore(GetParam()));
 
     // The next start reads the configuration: the scanner keeps the one it had, and the operator
@@ -127,10 +174,18 @@ TEST_P(BrokenTransferTest, TheScannerKeepsItsConfigurationAndTheNextStartSaysSo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, BrokenTransferTest,
-                         testing::Values(End::Killed, End::ExitInCallback),
+                         testing::Values(End::KilledBeforeTheEcho, End::KilledDuringTheEcho,
+                                         End::ExitInTheCallback),
                          [](const testing::TestParamInfo<End>& info) {
-                             return std::string(info.param == End::Killed ? "KilledDuringTheEcho"
-                                                                          : "ExitInTheCallback");
+                             switch (info.param) {
+                                 case End::KilledBeforeTheEcho:
+                                     return std::string("KilledBeforeTheEcho");
+                                 case End::KilledDuringTheEcho:
+                                     return std::string("KilledDuringTheEcho");
+                                 case End::ExitInTheCallback:
+                                     break;
+                             }
+                             return std::string("ExitInTheCallback");
                          });
 
 // How often the clients' output tells that the transfer was not stored.
@@ -141,15 +196,11 @@ int NotStoredTold(const std::string& output) {
     return n;
 }
 
-std::filesystem::path RecordOfThePort() {
-    return MscLogDirectory::Path() / ("unconfirmed-transfer-port" + std::to_string(kPort) + ".txt");
-}
-
 // The record names the scanner it was written for. Another scanner on the port hears nothing of
 // a transfer it never had; the record waits for its own scanner, which is told when it is back.
 TEST_F(BrokenTransferRig, OnlyTheScannerOfTheBrokenTransferIsToldOfIt) {
     const vq4emu::Bytes before = scanner_->Config().Image();
-    ASSERT_NO_FATAL_FAILURE(BreakOffAStore(End::Killed));
+    ASSERT_NO_FATAL_FAILURE(BreakOffAStore(End::KilledDuringTheEcho));
 
     // Another scanner takes the place on the line: its own serial number.
     scanner_->Diagnosis().SetItemText(3, "DEMO-000043");

@@ -138,6 +138,11 @@ void ConfigHandler::SetRestartSilenceMs(int ms) {
     restartMs_ = ms;
 }
 
+void ConfigHandler::SetHeldWriteAtRead(HeldWriteAtRead what) {
+    std::lock_guard<std::mutex> lk(mutex_);
+    heldAtRead_ = what;
+}
+
 // --- faults ---
 
 void ConfigHandler::DropNextAnswer(uint8_t requestId) {
@@ -330,10 +335,10 @@ void ConfigHandler::OnRead(const Frame& request, Responder& out) {
     const uint16_t first = Word(request.data, 0);
     const uint16_t count = Word(request.data, 2);
     {
-        // The acceptance after a read accepts the read: a read between an echo and its answer
-        // ends the echo's window, and the write it echoed is dropped.
+        // A scanner that drops its held write here lets the read's acceptance accept the read
+        // alone; one that keeps it stores it with that acceptance.
         std::lock_guard<std::mutex> lk(mutex_);
-        if (echoSent_) {
+        if (echoSent_ && heldAtRead_ == HeldWriteAtRead::Dropped) {
             echoSent_ = false;
             ++discards_;
         }

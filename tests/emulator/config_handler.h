@@ -51,6 +51,12 @@ class ConfigHandler {
     // After 0x12 the scanner restarts and is away this long (kRestartMs unless set; 0: it does
     // not restart).
     void SetRestartSilenceMs(int ms);
+    // What a read does to a write whose echo waits for the PC's answer. Kept (the default): the
+    // write waits on until the PC stores (0x34) or refuses (0x35) it, so the acceptance that ends
+    // the read stores it. Dropped: the read ends the echo's window and its acceptance accepts
+    // the read alone.
+    enum class HeldWriteAtRead { Kept, Dropped };
+    void SetHeldWriteAtRead(HeldWriteAtRead what);
 
     // --- faults, each for the next exchange that meets it ---
     void DropNextAnswer(uint8_t requestId);  // 0x11, 0x30, 0x33 or 0x34 stays unanswered
@@ -102,6 +108,7 @@ class ConfigHandler {
     size_t blockSize_ = 700;
     bool dataAcks_ = false;
     int restartMs_ = kRestartMs;
+    HeldWriteAtRead heldAtRead_ = HeldWriteAtRead::Kept;
     std::multiset<uint8_t> drops_;
     bool refuseWrite_ = false;
     bool corruptCrc_ = false;

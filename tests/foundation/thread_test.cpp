@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "foundation/log_directory.h"
@@ -18,6 +22,19 @@ using std::chrono::milliseconds;
 
 long ElapsedMs(Clock::time_point since) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - since).count();
+}
+
+// A line of the lock trace as a lock writes it, from its start to its end.
+bool IsWholeLockLine(const std::string& line) {
+    const bool start = line.rfind("++lock[", 0) == 0 || line.rfind("--lock[", 0) == 0 ||
+                       line.rfind("  lock[", 0) == 0;
+    const size_t close = line.find("]: ");
+    if (!start || close == std::string::npos) return false;
+    const std::string what = line.substr(close + 3);
+    for (const char* whole : {"try to lock...", "...lock finished", "timeout occured",
+                              "try to unlock...", "...unlock finished"})
+        if (what == whole) return true;
+    return false;
 }
 
 TEST(MscLockableTest, TimedLockOnHeldLockTimesOutAndKeepsCount) {
@@ -281,18 +298,36 @@ TEST(LockTraceTest, StaysBoundedAndKeepsTheLastLinesWhole) {
     EXPECT_LE(std::filesystem::file_size(trace), MscLockTrace::kSizeLimit);
     EXPECT_LE(std::filesystem::file_size(before), MscLockTrace::kSizeLimit);
     EXPECT_GE(std::filesystem::file_size(before), MscLockTrace::kSizeLimit - perPair);
+    // Whole lines only, none lost where the file changed: each file ends with a line's end, and
+    // this lock's lines run on through both files in the order its pairs wrote them.
+    const std::string cycle[] = {
+        "++lock" + name + ": try to lock...", "  lock" + name + ": ...lock finished",
+        "--lock" + name + ": try to unlock...", "  lock" + name + ": ...unlock finished"};
+    int next = -1;  // the line that must come next, once one was seen
+    std::string last;
     for (const auto& file : {before, trace}) {
-        std::ifstream in(file);
-        std::string line, last;
-        while (std::getline(in, line)) {
-            if (line.empty()) continue;
-            EXPECT_TRUE(line.rfind("++lock[", 0) == 0 || line.rfind("--lock[", 0) == 0 ||
-                        line.rfind("  lock[", 0) == 0 || line.rfind("MSG:", 0) == 0)
-                << file << ": " << line;
-            if (line.find(name) != std::string::npos) last = line;
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_TRUE(!text.empty() && text.back() == '\n') << file << " ends inside a line";
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line.rfind("MSG:", 0) == 0) continue;
+            if (line.find(name) == std::string::npos) {
+                EXPECT_TRUE(IsWholeLockLine(line)) << file << ": " << line;
+                continue;
+            }
+            const auto* at = std::find(std::begin(cycle), std::end(cycle), line);
+            ASSERT_NE(at, std::end(cycle)) << file << ": " << line;
+            const int index = static_cast<int>(at - std::begin(cycle));
+            if (next >= 0) {
+                ASSERT_EQ(index, next) << file << ": a line is missing before " << line;
+            }
+            next = (index + 1) % 4;
+            last = line;
         }
-        if (file == trace) { EXPECT_EQ(last, "  lock" + name + ": ...unlock finished"); }
     }
+    EXPECT_EQ(last, cycle[3]);
 }
 
 }  // namespace
