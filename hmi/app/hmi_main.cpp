@@ -352,7 +352,7 @@ int hmiMain(int argc, char** argv) {
         }
         hmiLibrary().system.doneStartup();
         // The library is done; a next run in this process waits for the scanner again.
-        if (hmiEndRequested()) hmiLibrary().link.endCallWaits(0);
+        if (hmiTakeEndedCallWaits()) hmiLibrary().link.endCallWaits(0);
         if (hmiTakeExitSuspendedTimers()) uiResumeTimerCallbacks();
         uiDiscardPanel(session().panelMain);
         session().panelMain = 0;
