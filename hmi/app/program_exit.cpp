@@ -49,6 +49,8 @@ void funcExitProgram() {
             hmiEndMeasurementOutput();
         st().exit_suspended_timers = true;
         st().exit_confirmed = true;
+        // A start from now on waits for this end instead of bringing this window to the front.
+        uiSetInstanceEnding(1);
         // Asked while a call on the scanner runs (the start-up's reading, a transfer): it stops
         // at its next wait for the scanner instead of running to its end, and no later call
         // waits. The pass's end resumes the waits.
@@ -71,6 +73,7 @@ bool hmiTakeExitSuspendedTimers() {
 void funcEndProgramOnRequest() {
     if (st().end_requested) return;
     st().end_requested = true;
+    uiSetInstanceEnding(1);
     // The status processing starts nothing new while the program ends.
     if (!st().exit_suspended_timers) {
         uiSuspendTimerCallbacks();

@@ -182,6 +182,7 @@ struct Runtime {
     int instanceFd = -1;
     QSocketNotifier* instanceNotifier = nullptr;
     std::string instanceName;
+    bool instanceEnding = false;
 };
 
 Runtime& rt();
