@@ -321,6 +321,9 @@ int hmiMain(int argc, char** argv) {
             result = -1;
             break;
         }
+        // The operator may end the program at any moment: the close box asks also while the
+        // program reads the scanner.
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_CLOSE_WHILE_BUSY, 1);
         funcSetStartFlag();
 
         const int chain = initDllFunctions(argc, argv);

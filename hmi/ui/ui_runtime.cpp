@@ -206,19 +206,17 @@ void holdTabClick(QObject* receiver, QEvent* event) {
     rt().heldTabIndex = index;
 }
 
-// A top-level panel's window: a program's own window, which the program ends by closing.
-static bool isTopPanelWindow(const QObject* receiver) {
+// The window of a panel whose close box is heard also while a call keeps it from input
+// (UI_ATTR_CLOSE_WHILE_BUSY).
+static bool closesWhileBusy(const QObject* receiver) {
     for (const auto& [handle, panel] : rt().panels)
-        if (panel->kind == UI_PANEL_TOP && panel->window.data() == receiver) return true;
+        if (panel->closeWhileBusy && panel->window.data() == receiver) return true;
     return false;
 }
 
 bool isBlockedTarget(QObject* receiver, QEvent* event) {
     if (!isInputEvent(event->type())) return false;
-    // Its close box is heard also while a call keeps it from input: the panel's callback
-    // decides, and a program may be asked to end at any moment. A popup's close box stays
-    // held, as the call works on its behalf.
-    if (event->type() == QEvent::Close && isTopPanelWindow(receiver)) return false;
+    if (event->type() == QEvent::Close && closesWhileBusy(receiver)) return false;
     QWidget* window = windowOfReceiver(receiver);
     if (window == nullptr)
         // A shortcut we cannot place could fire a menu command of a blocked window.
