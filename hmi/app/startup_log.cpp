@@ -12,8 +12,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
+#include "app/program_session.h"
 #include "ui/ui.h"
 
 namespace fs = std::filesystem;
@@ -24,21 +24,19 @@ namespace {
 // without bound and the last starts are always there.
 constexpr std::uintmax_t kMaxBytes = 512 * 1024;
 
+// This pass's account: when it began, its last step and when that came, whether the watch has
+// told of the step standing.
 struct LogState {
-    std::mutex mutex;
     std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
-    // The last step and when it came; whether the watch has told of it standing.
-    std::string step;
+    std::string step = "start-up begins";
     std::chrono::steady_clock::time_point stepAt = begun;
     bool standingTold = false;
     std::chrono::milliseconds standing{0};
-    std::unique_ptr<QTimer> watch;  // user-interface thread only
+    std::unique_ptr<QTimer> watch;
 };
 
 LogState& logState() {
-    // Never destroyed: a library thread may still report while the process ends.
-    static LogState& state = *new LogState;
-    return state;
+    return session().state<LogState>();
 }
 
 std::string wallClock() {
@@ -83,7 +81,6 @@ std::string hmiStartupLogPath() {
 
 void hmiStartupBegin() {
     LogState& s = logState();
-    std::lock_guard<std::mutex> lock(s.mutex);
     s.begun = std::chrono::steady_clock::now();
     s.step = "start-up begins";
     s.stepAt = s.begun;
@@ -118,7 +115,6 @@ std::string holding() {
 
 void look() {
     LogState& s = logState();
-    std::lock_guard<std::mutex> lock(s.mutex);
     const auto standing = std::chrono::steady_clock::now() - s.stepAt;
     if (s.standingTold || standing < s.standing) return;
     s.standingTold = true;
@@ -131,7 +127,6 @@ void look() {
 
 void hmiStartupStep(const std::string& text) {
     LogState& s = logState();
-    std::lock_guard<std::mutex> lock(s.mutex);
     s.step = text;
     s.stepAt = std::chrono::steady_clock::now();
     s.standingTold = false;
@@ -145,10 +140,7 @@ void hmiStartupWatch(bool on, int standingMs) {
         return;
     }
     if (s.watch) return;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.standing = std::chrono::milliseconds(standingMs);
-    }
+    s.standing = std::chrono::milliseconds(standingMs);
     // A timer of its own: it fires in every loop of the thread, a window's or a call's included,
     // where the program's timer callbacks are held.
     s.watch = std::make_unique<QTimer>();
