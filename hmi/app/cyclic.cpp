@@ -359,9 +359,8 @@ void pass() {
 
     if (st().wait_connect_count > 0) {
         --st().wait_connect_count;
-        hmiStartupStep("waiting for the connection: " +
-                       std::to_string(st().wait_connect_count) + " ticks left, " +
-                       (connected() ? "connected" : "not connected"));
+        hmiStartupStep("waiting for the connection: " + std::to_string(st().wait_connect_count) +
+                       " ticks left, " + (connected() ? "connected" : "not connected"));
         if (connected()) {
             // The first connection loads the configuration without an identity check.
             loadConfiguration();

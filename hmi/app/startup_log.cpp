@@ -118,9 +118,10 @@ void look() {
     const auto standing = std::chrono::steady_clock::now() - s.stepAt;
     if (s.standingTold || standing < s.standing) return;
     s.standingTold = true;
-    write(s, "still at \"" + s.step + "\" after " +
-                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(standing).count()) +
-                 " s: " + holding());
+    write(s,
+          "still at \"" + s.step + "\" after " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(standing).count()) +
+              " s: " + holding());
 }
 
 }  // namespace

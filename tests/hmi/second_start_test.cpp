@@ -186,13 +186,15 @@ class EndingFirstTest : public HmiTest, public ::testing::WithParamInterface<Fir
         hmiLibrary().dialogs.initAuthorityDialog = library::defaultDialogs().initAuthorityDialog;
         hmiLibrary().dialogs.doneAuthorityDialog = library::defaultDialogs().doneAuthorityDialog;
         hmiHooks().mainPanelShown = [] {
-            uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_INTERVAL, 0.05);
+            uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_INTERVAL,
+                               0.05);
         };
         QTimer watch;
         const auto begun = std::chrono::steady_clock::now();
         QObject::connect(&watch, &QTimer::timeout, [this, &watch, begun] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal != nullptr && modal->objectName() == "AuthorityDialog" && modal->isVisible()) {
+            if (modal != nullptr && modal->objectName() == "AuthorityDialog" &&
+                modal->isVisible()) {
                 loginShown = true;
                 modal->close();
             } else if (std::chrono::steady_clock::now() - begun < vq4test::kWaitDeadline) {
@@ -280,14 +282,14 @@ TEST_F(HmiTest, AProgramThatEndsTellsTheNextStartToWait) {
         });
         return 1;
     };
-    EXPECT_EQ(0, runProgram([&] {
-        // A call on the scanner that runs until the next start has its answer; the operator
-        // closes the main window meanwhile.
+    // A call on the scanner that runs until the next start has its answer; the operator
+    // closes the main window meanwhile.
+    const auto callWhileTheWindowCloses = [&] {
         QTimer::singleShot(0, [] { uiGetPanelWidget(session().panelMain)->close(); });
-        uiRunLongCall([&] {
-            return vq4test::WaitUntil([&] { return answer.load() != 0; }) ? 0 : -1;
-        });
-    }));
+        uiRunLongCall(
+            [&] { return vq4test::WaitUntil([&] { return answer.load() != 0; }) ? 0 : -1; });
+    };
+    EXPECT_EQ(0, runProgram(callWhileTheWindowCloses));
     if (nextStart.joinable()) nextStart.join();
     ASSERT_EQ(asked.size(), 1u) << "the close box asked nothing";
     EXPECT_EQ('E', answer.load()) << "the program that ends came to the front";

@@ -738,17 +738,18 @@ class OperatorEndTest : public ExchangeFixture,
         for (const uint8_t id : {Vq4MessageId::kReadImage, Vq4MessageId::kRefuse,
                                  Vq4MessageId::kDiagnosisRead, Vq4MessageId::kAccessLevel}) {
             const vq4emu::Handler answer = emu_->GetHandler(id);
-            emu_->SetHandler(id, [this, answer](const vq4emu::Request& request,
-                                                vq4emu::Responder& out) {
-                // Not answered once the end is in force; answered late otherwise.
-                vq4test::WaitUntil([this] { return ended_.load() || released_.load(); });
-                if (!ended_.load() && answer) answer(request, out);
-            });
+            emu_->SetHandler(
+                id, [this, answer](const vq4emu::Request& request, vq4emu::Responder& out) {
+                    // Not answered once the end is in force; answered late otherwise.
+                    vq4test::WaitUntil([this] { return ended_.load() || released_.load(); });
+                    if (!ended_.load() && answer) answer(request, out);
+                });
         }
     }
     // The progress window of the action, on the screen.
     static bool progressShows(const char* action) {
-        const QString text = QString::fromLatin1(hmiLibrary().texts.textFromID("ACTION_STATUS", action));
+        const QString text =
+            QString::fromLatin1(hmiLibrary().texts.textFromID("ACTION_STATUS", action));
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() != "ProgressDialog" || !w->isVisible()) continue;
             auto* label = w->findChild<QLabel*>("label_message_");
@@ -838,12 +839,13 @@ TEST_P(OperatorEndTest, AsksAtOnceAndEndsWithoutWaitingForTheScanner) {
     EXPECT_EQ(logLines("error.log"), errorLines) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, OperatorEndTest,
-    ::testing::Values(
-        OperatorEndCase{"CloseBoxWhileTheConfigurationLoads", "LOAD_CONFIG_FROM_VQ", EndBy::CloseBox},
-        OperatorEndCase{"CloseBoxWhileTheStatusIsRead", "GET_VQ_STATUS_INFO", EndBy::CloseBox},
-        OperatorEndCase{"QuitWhileTheStatusIsRead", "GET_VQ_STATUS_INFO", EndBy::Quit}),
-    [](const ::testing::TestParamInfo<OperatorEndCase>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Moments, OperatorEndTest,
+                         ::testing::Values(OperatorEndCase{"CloseBoxWhileTheConfigurationLoads",
+                                                           "LOAD_CONFIG_FROM_VQ", EndBy::CloseBox},
+                                           OperatorEndCase{"CloseBoxWhileTheStatusIsRead",
+                                                           "GET_VQ_STATUS_INFO", EndBy::CloseBox},
+                                           OperatorEndCase{"QuitWhileTheStatusIsRead",
+                                                           "GET_VQ_STATUS_INFO", EndBy::Quit}),
+                         [](const ::testing::TestParamInfo<OperatorEndCase>& info) {
+                             return std::string(info.param.name);
+                         });
