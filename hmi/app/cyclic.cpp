@@ -17,6 +17,7 @@
 #include "app/login.h"
 #include "app/program_exit.h"
 #include "app/reading.h"
+#include "app/startup_log.h"
 #include "library/library.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"
@@ -87,15 +88,19 @@ void offlineLimits() {
 
 // Stores the identity and reads the scanner's minimum field and maximum PSF distance.
 void showStatusInformation() {
-    longCall([] {
+    hmiStartupStep("reading the status information");
+    const int r = longCall([] {
         return hmiLibrary().dialogs.showStatusInfo(&session().diag_min_sf_distance,
                                                    &session().diag_max_psf_distance, 0);
     });
+    hmiStartupStep("status information read (" + std::to_string(r) + ")");
 }
 
 void loadConfiguration() {
-    if (longCall([] { return hmiLibrary().configuration.loadConfig(); }) >= 0)
-        session().pages.configuration->scannerConfigRead();
+    hmiStartupStep("loading the configuration");
+    const int r = longCall([] { return hmiLibrary().configuration.loadConfig(); });
+    hmiStartupStep("configuration loaded (" + std::to_string(r) + ")");
+    if (r >= 0) session().pages.configuration->scannerConfigRead();
 }
 
 void setMenusOnProtectSheet() {
@@ -138,21 +143,37 @@ void assistantPrompt() {
     lib.dialogs.doneOkCancelDialog();
 }
 
+// Ended meanwhile, by the operator's exit or the system's request: nothing more of the
+// start-up opens, nothing more is read or offered.
+bool startupCut() {
+    if (!hmiProgramEnds()) return false;
+    hmiStartupStep("the program ends: the rest of the start-up is left out");
+    hmiStartupWatch(false);
+    return true;
+}
+
 // Steps 4.4 to 4.8: once, at the first connection or after waiting in vain.
 void completeStartup() {
     ProgramLibrary& lib = hmiLibrary();
+    hmiStartupStep(std::string("start-up completes ") +
+                   (st().was_connected == 1 ? "connected" : "without a scanner"));
     lib.dialogs.endStatusAction();
     funcResetStartFlag();
-    // Ended meanwhile, by the operator's exit or the system's request: nothing more of the
-    // start-up opens, nothing more is read or offered.
-    if (hmiProgramEnds()) return;
-    if (lib.authority.currentLevel() == 0) {
-        funcChangeAuthority(-1);
+    if (startupCut()) return;
+    const int level = lib.authority.currentLevel();
+    if (level == 0) {
+        hmiStartupStep("log-in window opens");
+        const int shown = funcChangeAuthority(-1);
+        hmiStartupStep(shown >= 0 ? "log-in window closed (level " +
+                                        std::to_string(lib.authority.currentLevel()) + ")"
+                                  : "the log-in window could not be opened (" +
+                                        std::to_string(shown) + ")");
     } else {
+        hmiStartupStep("level " + std::to_string(level) + ": no log-in window");
         funcSetMenu(-1);
         enableTabPanel(-1);
     }
-    if (hmiProgramEnds()) return;
+    if (startupCut()) return;
     if (st().was_connected == 1) {
         setTitle();
         showStatusInformation();
@@ -162,10 +183,12 @@ void completeStartup() {
     } else {
         offlineLimits();
     }
-    if (hmiProgramEnds()) return;
+    if (startupCut()) return;
     if (lib.authority.currentLevel() == 2) session().pages.configuration->assistDownload(1);
-    if (hmiProgramEnds()) return;
+    if (startupCut()) return;
     if (lib.authority.currentLevel() == 3) assistantPrompt();
+    hmiStartupStep("start-up done");
+    hmiStartupWatch(false);
 }
 
 void connectionGained() {
@@ -173,6 +196,7 @@ void connectionGained() {
     st().was_connected = 1;
     setTitle();
     const int same = longCall([] { return hmiLibrary().diagnosis.compareVQID(); });
+    hmiStartupStep("connection gained (identity check " + std::to_string(same) + ")");
     if (same == 0) {
         // Another scanner: nothing of the old one stays, and its operator must log in again.
         // Changes in no file are offered for saving first: the reload replaces them.
@@ -335,6 +359,8 @@ void pass() {
 
     if (st().wait_connect_count > 0) {
         --st().wait_connect_count;
+        hmiStartupStep("waiting for the connection: " + std::to_string(st().wait_connect_count) +
+                       " ticks left, " + (connected() ? "connected" : "not connected"));
         if (connected()) {
             // The first connection loads the configuration without an identity check.
             loadConfiguration();

@@ -12,6 +12,7 @@
 #include "app/pc_config.h"
 #include "app/program_session.h"
 #include "app/reading.h"
+#include "app/startup_log.h"
 #include "library/library.h"
 #include "ui/ui.h"
 
@@ -191,8 +192,11 @@ void hmiRestoreChainSteps() {
 }
 
 int initDllFunctions(int argc, char** argv) {
-    for (const HmiInitStep& step : hmiInitSteps())
-        if (step.run(argc, argv) < 0) return step.code;
+    for (const HmiInitStep& step : hmiInitSteps()) {
+        const int r = step.run(argc, argv);
+        hmiStartupStep(std::string(step.name) + " (" + std::to_string(r) + ")");
+        if (r < 0) return step.code;
+    }
     return 0;
 }
 

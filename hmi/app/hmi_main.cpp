@@ -31,6 +31,7 @@
 #include "app/pc_config.h"
 #include "app/program_exit.h"
 #include "app/program_parts.h"
+#include "app/startup_log.h"
 #include "library/library.h"
 #include "ui/ui.h"
 
@@ -285,6 +286,7 @@ int hmiMain(int argc, char** argv) {
         // Everything this pass sets up lives here and goes with it: a start-up again after the
         // operator corrected the port begins from a fresh state.
         const auto pass = std::make_unique<ProgramSession>();
+        hmiStartupBegin();
         // The splash is a window: the application comes first.
         if (uiApplication() == nullptr) {
             if (uiInitRunTime(argc, argv) != UI_OK) {
@@ -308,6 +310,7 @@ int hmiMain(int argc, char** argv) {
             result = 0;
             break;
         }
+        uiSetInstanceEnding(0);
         if (!readApplicationPath()) {
             result = -1;
             break;
@@ -318,23 +321,36 @@ int hmiMain(int argc, char** argv) {
             result = -1;
             break;
         }
+        // The operator may end the program at any moment: the close box asks also while the
+        // program reads the scanner.
+        uiSetPanelAttribute(session().panelMain, UI_ATTR_CLOSE_WHILE_BUSY, 1);
         funcSetStartFlag();
 
         const int chain = initDllFunctions(argc, argv);
         if (chain != 0) {
+            hmiStartupStep("the initialisation chain failed (" + std::to_string(chain) +
+                           "): the start-up stops");
             hmiLibrary().system.doneStartup();
             // Asked to end meanwhile: nothing more to tell, no port to choose.
             if (!hmiEndRequested() && reportChainFailure(chain) == 1) restart = 0;
             undoDllFunctions(chain);
         } else {
             // An end asked during the start-up: the main window does not come up only to vanish.
-            if (!hmiEndRequested() && initMainPanel() >= 0) {
+            if (hmiEndRequested()) {
+                hmiStartupStep("the program was asked to end: the start-up stops");
+            } else if (initMainPanel() < 0) {
+                hmiStartupStep("the main window cannot be built: the start-up stops");
+            } else {
                 restoreWindow();
                 uiInstallMainCallback(EventFunctionMainCallback, nullptr);
                 hmiLibrary().dialogs.beginStatusAction("WAIT_FOR_CONNECTION");
                 // The splash gives way once the main window is on the screen; without a window
                 // manager nothing else would hide it.
-                uiWhenPanelPainted(session().panelMain, [] { hmiLibrary().system.doneStartup(); });
+                uiWhenPanelPainted(session().panelMain, [] {
+                    hmiStartupStep("main window shown");
+                    hmiStartupWatch(true, hmiHooks().startupStandingMs);
+                    hmiLibrary().system.doneStartup();
+                });
                 if (hooks.mainPanelShown) {
                     // Runs once the loop has painted the panel: what the operator sees first.
                     uiWhenPanelPainted(session().panelMain, [] {
@@ -344,15 +360,19 @@ int hmiMain(int argc, char** argv) {
                 if (!hmiEndRequested()) {
                     uiDisplayPanel(session().panelMain);
                     if (!hmiEndRequested()) uiRunUserInterface();
+                    // Also after the keys that end it without a question.
+                    uiSetInstanceEnding(1);
+                    hmiStartupStep("the program ends");
                     storeWindow();
                 }
                 uiInstallMainCallback(nullptr, nullptr);
             }
             doneDllFunctions();
         }
+        hmiStartupWatch(false);
         hmiLibrary().system.doneStartup();
         // The library is done; a next run in this process waits for the scanner again.
-        if (hmiEndRequested()) hmiLibrary().link.endCallWaits(0);
+        if (hmiTakeEndedCallWaits()) hmiLibrary().link.endCallWaits(0);
         if (hmiTakeExitSuspendedTimers()) uiResumeTimerCallbacks();
         uiDiscardPanel(session().panelMain);
         session().panelMain = 0;

@@ -33,13 +33,15 @@ void hmiResetLoginState() {
     session().forget<LoginState>();
 }
 
-void funcChangeAuthority(int tabPanel) {
+int funcChangeAuthority(int tabPanel) {
     ProgramLibrary& lib = hmiLibrary();
-    if (lib.dialogs.initAuthorityDialog() >= 0) lib.dialogs.doneAuthorityDialog();
+    const int shown = lib.dialogs.initAuthorityDialog();
+    if (shown >= 0) lib.dialogs.doneAuthorityDialog();
     // A lower level (a log-out): changes in no file are offered for saving first.
     if (levelFell()) session().pages.configuration->offerSaveAfterLevelDrop();
     funcSetMenu(tabPanel);
     enableTabPanel(-1);
+    return shown;
 }
 
 void funcFollowAuthorityLevel() {

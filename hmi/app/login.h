@@ -3,8 +3,8 @@
 // login.
 
 // The login; when it left a lower level, changes in no file are offered for saving before the
-// menus follow it.
-void funcChangeAuthority(int tabPanel);
+// menus follow it. The library's answer to opening the window: negative when none opened.
+int funcChangeAuthority(int tabPanel);
 void funcChangePassword();
 // A level that fell outside the login (the scanner, another scanner's log-out): changes in no
 // file are offered for saving, then the menus follow the lower level. Nothing while the level

@@ -16,10 +16,18 @@ struct ExitState {
     bool end_requested = false;
     // The operator answered the exit question with yes.
     bool exit_confirmed = false;
+    // The end stopped the library's waits for the scanner; the pass's end resumes them.
+    bool call_waits_ended = false;
 };
 
 ExitState& st() {
     return session().state<ExitState>();
+}
+
+void endCallWaits() {
+    if (st().call_waits_ended) return;
+    st().call_waits_ended = true;
+    hmiLibrary().link.endCallWaits(1);
 }
 
 }  // namespace
@@ -41,6 +49,12 @@ void funcExitProgram() {
             hmiEndMeasurementOutput();
         st().exit_suspended_timers = true;
         st().exit_confirmed = true;
+        // A start from now on waits for this end instead of bringing this window to the front.
+        uiSetInstanceEnding(1);
+        // Asked while a call on the scanner runs (the start-up's reading, a transfer): it stops
+        // at its next wait for the scanner instead of running to its end, and no later call
+        // waits. The pass's end resumes the waits.
+        if (uiGetLongCallDepth() > 0) endCallWaits();
         // Asked while a window of the start-up was open (the session's end-task reaches the
         // program then too): that window closes, and nothing further of the start-up opens.
         hmiCloseWindowsForTheEnd();
@@ -59,6 +73,7 @@ bool hmiTakeExitSuspendedTimers() {
 void funcEndProgramOnRequest() {
     if (st().end_requested) return;
     st().end_requested = true;
+    uiSetInstanceEnding(1);
     // The status processing starts nothing new while the program ends.
     if (!st().exit_suspended_timers) {
         uiSuspendTimerCallbacks();
@@ -66,7 +81,7 @@ void funcEndProgramOnRequest() {
     }
     // The running call and every later one wait for no scanner: a silent one would hold the
     // end for their time-outs.
-    hmiLibrary().link.endCallWaits(1);
+    endCallWaits();
     const int page = hmiActiveTabPage();
     if (session().panelMain != 0 && hmiLibrary().link.isConnect() == 1 && page != 0 &&
         page == session().handleProtect)
@@ -74,6 +89,12 @@ void funcEndProgramOnRequest() {
     hmiCloseWindowsForTheEnd();
     // Before the loop has begun there is none to leave; the pass does not begin it then.
     uiQuitUserInterface(0);
+}
+
+bool hmiTakeEndedCallWaits() {
+    const bool ended = st().call_waits_ended;
+    st().call_waits_ended = false;
+    return ended;
 }
 
 bool hmiEndRequested() {

@@ -11,6 +11,9 @@ bool hmiTakeExitSuspendedTimers();
 // system asked for it (a logout's SIGTERM, a terminal's SIGINT). The settings are kept and the
 // port is released by the pass's usual end.
 void funcEndProgramOnRequest();
+// True once when the end stopped the library's waits for the scanner in this pass: the pass's
+// end resumes them, so a next run in this process waits for the scanner again.
+bool hmiTakeEndedCallWaits();
 // True once the end was asked for in this pass; the pass then skips a user-interface loop that
 // has not begun.
 bool hmiEndRequested();

@@ -136,6 +136,10 @@ enum UiAttribute {
     // where the operator sees the window; a window is put there to the pixel once framed
     UI_ATTR_FRAME_LEFT,
     UI_ATTR_FRAME_TOP,
+    // top-level panels, int 0/1 (default 0): the close box is heard also while a long call keeps
+    // the window from input, and the panel's callback decides (a program's main window, whose
+    // end may be asked at any moment)
+    UI_ATTR_CLOSE_WHILE_BUSY,
     // controls
     UI_ATTR_LABEL_TEXT = 40,  // string; caption of buttons, check boxes and text messages
     UI_ATTR_LABEL_VISIBLE,

@@ -7,8 +7,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +48,8 @@ socklen_t socketAddress(const char* name, sockaddr_un* addr) {
 }
 
 constexpr char kActivate = 'A';
+// The answer of an instance that ends: the second start waits for its end instead of ending.
+constexpr char kEnding = 'E';
 // How long a second start waits for the first one to take its request.
 constexpr int kAnswerWaitMs = 5000;
 
@@ -79,9 +85,11 @@ void serveRequest(int fd) {
         const ssize_t n = ::recv(fd, &request, 1, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (n == 1 && request == kActivate) {
-            activateMainWindow();
+            // A program that ends does not come to the front only to vanish.
+            const bool ending = rt().instanceEnding;
+            if (!ending) activateMainWindow();
             // The asking side may have given up meanwhile: never a SIGPIPE for that.
-            (void)::send(fd, &kActivate, 1, MSG_NOSIGNAL);
+            (void)::send(fd, ending ? &kEnding : &kActivate, 1, MSG_NOSIGNAL);
         }
         notifier->setEnabled(false);
         ::close(fd);
@@ -100,15 +108,42 @@ void acceptRequest() {
     serveRequest(fd);
 }
 
-// Hands the request to the running instance and waits a while for it to be taken. Whatever
-// happens to the connection, the instance exists: the answer is 1.
-void askToComeToTheFront(int fd) {
-    if (::send(fd, &kActivate, 1, MSG_NOSIGNAL) != 1) return;
+// Hands the request to the running instance and waits a while for it to be taken: 1 when it
+// runs (it answered, or closed the connection unread), 2 when it ends (it said so, or took no
+// request: a program busy with its end serves none).
+int askToComeToTheFront(int fd) {
+    if (::send(fd, &kActivate, 1, MSG_NOSIGNAL) != 1) return 1;
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kAnswerWaitMs) > 0) {
-        char answer = 0;
-        (void)::recv(fd, &answer, 1, 0);
+    if (::poll(&p, 1, kAnswerWaitMs) <= 0) return 2;
+    char answer = 0;
+    return ::recv(fd, &answer, 1, 0) == 1 && answer == kEnding ? 2 : 1;
+}
+
+// Registers this process under the address: 0, or the errno of the failure (EADDRINUSE while
+// another process holds it).
+int holdName(const char* name, const sockaddr_un& addr, socklen_t len) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return errno;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0 || ::listen(fd, 4) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
     }
+    Runtime& r = rt();
+    r.instanceFd = fd;
+    r.instanceName = name;
+    r.instanceEnding = false;
+    r.instanceNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, r.app.data());
+    QObject::connect(r.instanceNotifier, &QSocketNotifier::activated, r.instanceNotifier,
+                     [] { acceptRequest(); });
+    QObject::connect(r.app.data(), &QObject::destroyed, [] {
+        Runtime& closing = rt();
+        ::close(closing.instanceFd);
+        closing.instanceFd = -1;
+        closing.instanceNotifier = nullptr;
+        closing.instanceName.clear();
+    });
+    return 0;
 }
 
 }  // namespace
@@ -121,25 +156,8 @@ int uiCheckForDuplicateInstance(const char* name, long* otherPid) {
     const socklen_t len = socketAddress(name, &addr);
     Runtime& r = rt();
     if (r.instanceFd < 0) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return UI_ERR_RUNTIME;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 4) == 0) {
-            r.instanceFd = fd;
-            r.instanceName = name;
-            r.instanceNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, r.app.data());
-            QObject::connect(r.instanceNotifier, &QSocketNotifier::activated, r.instanceNotifier,
-                             [] { acceptRequest(); });
-            QObject::connect(r.app.data(), &QObject::destroyed, [] {
-                Runtime& closing = rt();
-                ::close(closing.instanceFd);
-                closing.instanceFd = -1;
-                closing.instanceNotifier = nullptr;
-                closing.instanceName.clear();
-            });
-            return 0;
-        }
-        const int error = errno;
-        ::close(fd);
+        const int error = holdName(name, addr, len);
+        if (error == 0) return 0;
         if (error != EADDRINUSE) return UI_ERR_RUNTIME;
     }
     // The name is taken: ask its holder to come to the front, if it is ours.
@@ -148,13 +166,38 @@ int uiCheckForDuplicateInstance(const char* name, long* otherPid) {
     int result = 0;
     pid_t other = 0;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && peerIsSameUser(fd, &other)) {
-        askToComeToTheFront(fd);
+        result = askToComeToTheFront(fd);
+        // Asked by the process that holds the name itself: it cannot end while it waits.
+        if (r.instanceFd >= 0 && r.instanceName == name) result = 1;
         if (otherPid != nullptr) *otherPid = other;
-        result = 1;
     }
     // Otherwise held by another user or gone meanwhile: no instance of ours.
     ::close(fd);
     return result;
+}
+
+int uiWaitForInstanceEnd(const char* name, int timeoutMs) {
+    UI_GUARD();
+    if (name == nullptr || *name == 0) return UI_ERR_ARGUMENT;
+    if (rt().instanceFd >= 0) return rt().instanceName == name ? 0 : UI_ERR_ARGUMENT;
+    sockaddr_un addr{};
+    const socklen_t len = socketAddress(name, &addr);
+    // The name goes with the ending process's last descriptor; nothing tells of it but a try.
+    QDeadlineTimer deadline(std::max(0, timeoutMs));
+    for (;;) {
+        const int error = holdName(name, addr, len);
+        if (error == 0) return 0;
+        if (error != EADDRINUSE) return UI_ERR_RUNTIME;
+        if (deadline.hasExpired()) return 1;
+        // The splash keeps painting meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ::usleep(20000);
+    }
+}
+
+void uiSetInstanceEnding(int ending) {
+    if (vq4ui::detail::guard() != UI_OK) return;
+    rt().instanceEnding = ending != 0;
 }
 
 bool uiHoldsInstance(const char* name) {

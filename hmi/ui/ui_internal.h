@@ -100,6 +100,7 @@ class Panel : public QObject {
     int scrollBars = UI_SCROLL_NONE;
     int quietGeometry = 0;  // > 0 while the layer itself moves/resizes the window
     bool sizeReportPending = false;
+    bool closeWhileBusy = false;  // UI_ATTR_CLOSE_WHILE_BUSY
     QSize lastSize;
     QPoint lastPos;
     // popup loop (uiRunPopup)
@@ -182,6 +183,7 @@ struct Runtime {
     int instanceFd = -1;
     QSocketNotifier* instanceNotifier = nullptr;
     std::string instanceName;
+    bool instanceEnding = false;
 };
 
 Runtime& rt();

@@ -511,6 +511,10 @@ int uiSetPanelAttribute(int panel, int attribute, int value) {
             --p->quietGeometry;
             return UI_OK;
         }
+        case UI_ATTR_CLOSE_WHILE_BUSY:
+            if (p->kind != UI_PANEL_TOP) return UI_ERR_ATTRIBUTE;
+            p->closeWhileBusy = value != 0;
+            return UI_OK;
         case UI_ATTR_WIDTH:
             return uiSetPanelSize(panel, size.height(), value);
         case UI_ATTR_HEIGHT:
@@ -657,6 +661,9 @@ int uiGetPanelAttribute(int panel, int attribute, int* value) {
             return UI_OK;
         case UI_ATTR_PANEL_KIND:
             *value = p->kind;
+            return UI_OK;
+        case UI_ATTR_CLOSE_WHILE_BUSY:
+            *value = p->closeWhileBusy ? 1 : 0;
             return UI_OK;
         default:
             return UI_ERR_ATTRIBUTE;

@@ -206,8 +206,17 @@ void holdTabClick(QObject* receiver, QEvent* event) {
     rt().heldTabIndex = index;
 }
 
+// The window of a panel whose close box is heard also while a call keeps it from input
+// (UI_ATTR_CLOSE_WHILE_BUSY).
+static bool closesWhileBusy(const QObject* receiver) {
+    for (const auto& [handle, panel] : rt().panels)
+        if (panel->closeWhileBusy && panel->window.data() == receiver) return true;
+    return false;
+}
+
 bool isBlockedTarget(QObject* receiver, QEvent* event) {
     if (!isInputEvent(event->type())) return false;
+    if (event->type() == QEvent::Close && closesWhileBusy(receiver)) return false;
     QWidget* window = windowOfReceiver(receiver);
     if (window == nullptr)
         // A shortcut we cannot place could fire a menu command of a blocked window.

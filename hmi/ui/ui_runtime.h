@@ -93,10 +93,18 @@ int uiCallOnGui(const std::function<void()>& function);
 
 // One program instance per user: the first caller registers under name and returns 0; a later
 // caller (another process of the same user, while the first runs) asks the first to bring its
-// main window to the front and gets 1. Negative on failure (then the program runs unguarded).
-// A name held by a process of another user does not count as an instance. A process registers
-// one name. With otherPid, a found instance's process id is stored there (0 when unknown).
+// main window to the front and gets 1. An instance that ends (it says so, or takes no request
+// at all) gives 2: wait for its end with uiWaitForInstanceEnd. Negative on failure (then the
+// program runs unguarded). A name held by a process of another user does not count as an
+// instance. A process registers one name. With otherPid, a found instance's process id is
+// stored there (0 when unknown).
 int uiCheckForDuplicateInstance(const char* name, long* otherPid = nullptr);
+// Waits up to timeoutMs for the instance under name to be gone and registers this process then:
+// 0 registered, 1 the name is still held, negative on failure.
+int uiWaitForInstanceEnd(const char* name, int timeoutMs);
+// This process's instance ends (1) or runs again (0): while it ends, a second start is told to
+// wait for its end, and its window does not come to the front.
+void uiSetInstanceEnding(int ending);
 // Whether this process registered under name with an earlier check (a restart asks again).
 bool uiHoldsInstance(const char* name);
 // Gives up the name this process registered, if any: a process that runs the program more than

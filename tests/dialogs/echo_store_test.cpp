@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -12,7 +13,12 @@
 
 #include "cfgmanager/cfg_link_rig.h"
 #include "cfgmanager/cfg_test_util.h"
+#include "config/vq_cfg_services.h"
+#include "config/vq_cfg_unconfirmed_transfer.h"
 #include "dialogs/configuration/vclvq4echodialog.h"
+#include "dialogs/system/vclprogressdialog.h"
+#include "dialogs/system/vclprogressviewer.h"
+#include "dialogs/system/vclsystemdialogs.h"
 #include "dialogs_test_util.h"
 #include "platform/system_dialogs.h"
 #include "vq4/vclvq4echo_itf.h"
@@ -116,3 +122,68 @@ TEST_F(EchoStoreTest, TheOperatorsAnswerToTheEchoDecidesWhatTheScannerKeeps) {
     EXPECT_EQ(vqCfgDataNotInDevice(), 0);
     EXPECT_TRUE(TopLevels<TVQ4EchoDialog>().empty());
 }
+
+// A transfer broken off before the scanner settled it is told at the next read of the
+// configuration. The read's progress window has closed when the box comes: it is not left
+// behind the box at 100 % with its text hidden.
+struct BrokenTransferCase {
+    const char* name;
+    bool echoStored;  // the scanner holds the echoed write
+    const char* title;
+};
+
+void PrintTo(const BrokenTransferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenTransferBoxTest : public EchoStoreTest,
+                              public ::testing::WithParamInterface<BrokenTransferCase> {};
+
+TEST_P(BrokenTransferBoxTest, TheBoxComesAfterTheReadsProgressWindowClosed) {
+    const uint32_t port = VqCfgServices::GetLinePort();
+    ASSERT_NE(port, 0u);
+    VqCfgUnconfirmedTransfer::Begin(port);
+    if (GetParam().echoStored) {
+        const Bytes image = rig_->Scanner().Image();
+        VqCfgUnconfirmedTransfer::NoteEcho(port, image.data(), image.size());
+    }
+    // The windows as the operator meets them: the real box, the progress window at once.
+    SystemDialogs::ScopedProvider boxes{std::make_shared<VclSystemDialogs>()};
+    VclProgressItf::openPauseMs = 0;
+    struct PauseBack {
+        ~PauseBack() { VclProgressItf::openPauseMs = 1000; }
+    } pauseBack;
+
+    bool progressSeen = false;
+    QStringList titles;
+    std::vector<int> progressBehindBox;  // progress windows on the screen with each box
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        int progress = 0;
+        for (TProgressDialog* w : TopLevels<TProgressDialog>()) progress += w->isVisible() ? 1 : 0;
+        progressSeen = progressSeen || progress > 0;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        titles << box->windowTitle();
+        progressBehindBox.push_back(progress);
+        box->accept();
+    });
+    look.start(5);
+    std::atomic<int> result{INT_MIN};
+    std::thread loading([&] { result = vqCfgLoad(); });
+    EXPECT_TRUE(WaitFor([&] { return result != INT_MIN; }));
+    loading.join();
+    look.stop();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(progressSeen) << "the read showed no progress window";
+    EXPECT_EQ(titles, QStringList{GetParam().title});
+    EXPECT_EQ(progressBehindBox, std::vector<int>{0}) << "a progress window stayed behind the box";
+    EXPECT_TRUE(TopLevels<TProgressDialog>().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, BrokenTransferBoxTest,
+    ::testing::Values(BrokenTransferCase{"NotStored", false, "Transfer not stored"},
+                      BrokenTransferCase{"Stored", true, "Transfer stored"}),
+    [](const ::testing::TestParamInfo<BrokenTransferCase>& info) { return info.param.name; });

@@ -16,6 +16,7 @@
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
+#include "app/startup_log.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "measure_page_peer.h"
@@ -177,6 +178,45 @@ TEST_F(CyclicTest, AScannerAtTheSeventhTickIsLoadedAndEndsTheStartUpWithoutIdent
     tick(5);
     EXPECT_EQ(1, fake.count("load"));
     EXPECT_EQ(0, fake.count("compare"));
+}
+
+// The start-up's own log names each step as it comes, and a step that stands is written once
+// more with what holds it: a start-up that stops says where it stands and why.
+TEST_F(CyclicTest, TheStartUpLogNamesEachStepAndWhatHoldsAStepThatStands) {
+    StartupLogSince log;
+    hmiStartupWatch(true, 100);
+    fake.level = 0;
+    const auto load = hmiLibrary().configuration.loadConfig;
+    hmiLibrary().configuration.loadConfig = [load, &log] {
+        const int r = load();
+        // The scanner's answer comes once the log has told what the start-up waits for.
+        vq4test::WaitUntil([&log] { return log.says("still at \"loading the configuration\""); });
+        return r;
+    };
+    tick(4);
+    fake.connected = 1;
+    tick();
+    hmiStartupWatch(false);
+
+    const std::vector<std::string> steps = {
+        "waiting for the connection: 19 ticks left, connected",
+        "loading the configuration",
+        "still at \"loading the configuration\" after 0 s: a call on the scanner runs; timer "
+        "callbacks held (",
+        "configuration loaded (0)",
+        "start-up completes connected",
+        "log-in window opens",
+        "the log-in window could not be opened (-1)",
+        "reading the status information",
+        "status information read (0)",
+        "start-up done"};
+    const std::string text = log.text();
+    size_t at = 0;
+    for (const std::string& step : steps) {
+        const size_t found = text.find(step, at);
+        ASSERT_NE(std::string::npos, found) << "missing, or out of order: " << step << "\n" << text;
+        at = found + step.size();
+    }
 }
 
 TEST_F(CyclicTest, LinkLostAndRegainedWithTheSameScannerKeepsLevelFieldsAndConfiguration) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/authority.h"
 #include "app/hmi_main.h"
@@ -17,6 +18,7 @@
 #include "app/hmi_panel_util.h"
 #include "app/load_toolbar.h"
 #include "app/panel_builders.h"
+#include "app/startup_log.h"
 #include "library/dll_exports.h"
 #include "measure_page_peer.h"
 #include "program_pages.h"
@@ -129,6 +131,18 @@ std::string programDirectory() {
 std::string hintOf(const char* menuId) {
     const char* d = langGetDescriptionFromID("MENU_MAIN", menuId);
     return d != nullptr ? d : menuId;
+}
+
+StartupLogSince::StartupLogSince() {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(hmiStartupLogPath(), error);
+    from_ = error ? 0 : size;
+}
+
+std::string StartupLogSince::text() const {
+    std::ifstream in(hmiStartupLogPath(), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from_));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // ---- HmiTest -----------------------------------------------------------------------------------

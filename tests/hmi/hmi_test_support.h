@@ -114,6 +114,18 @@ class MainPanelTest : public HmiTest {
 // runs in a process of its own under ctest, where this is simply the test's own).
 std::string settingsHome();
 
+// What the start-up log of this process gains from the moment the object is made (the tests of
+// a whole-program run share the process and its log).
+class StartupLogSince {
+  public:
+    StartupLogSince();
+    std::string text() const;
+    bool says(const std::string& words) const { return text().find(words) != std::string::npos; }
+
+  private:
+    std::uintmax_t from_ = 0;
+};
+
 // The description of a menu identifier: the hint text of its toolbar item.
 std::string hintOf(const char* menuId);
 // The test program's directory (where the packed data files and icons lie).

@@ -12,9 +12,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
@@ -490,7 +492,9 @@ void PrintTo(const ExchangeCase& c, std::ostream* os) {
 
 constexpr int kTapPort = 12;
 
-class EndDuringExchangeTest : public HmiTest, public ::testing::WithParamInterface<ExchangeCase> {
+// The program on the emulated scanner inside the test process, the line tapped; what the line,
+// the logs and the screen hold at the moment the library's end is in force.
+class ExchangeFixture : public HmiTest {
   protected:
     void SetUp() override {
         HmiTest::SetUp();
@@ -586,6 +590,9 @@ class EndDuringExchangeTest : public HmiTest, public ::testing::WithParamInterfa
     size_t shownAtEnd_ = 0;
     std::vector<uint8_t> afterEnd_;
 };
+
+class EndDuringExchangeTest : public ExchangeFixture,
+                              public ::testing::WithParamInterface<ExchangeCase> {};
 
 }  // namespace
 
@@ -705,3 +712,140 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ExchangeCase>& info) {
         return std::string(info.param.name);
     });
+
+// ---- the operator's end while the start-up reads the scanner -----------------------------------
+
+namespace {
+
+enum class EndBy { CloseBox, Quit };
+
+struct OperatorEndCase {
+    const char* name;
+    const char* action;  // the progress window's action while the operator ends the program
+    EndBy by;
+};
+
+void PrintTo(const OperatorEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OperatorEndTest : public ExchangeFixture,
+                        public ::testing::WithParamInterface<OperatorEndCase> {
+  protected:
+    // From now on the scanner takes the start-up's requests and answers none of them while the
+    // end is not in force: until the test lets them go, or its deadline.
+    void holdRequests() {
+        for (const uint8_t id : {Vq4MessageId::kReadImage, Vq4MessageId::kRefuse,
+                                 Vq4MessageId::kDiagnosisRead, Vq4MessageId::kAccessLevel}) {
+            const vq4emu::Handler answer = emu_->GetHandler(id);
+            emu_->SetHandler(
+                id, [this, answer](const vq4emu::Request& request, vq4emu::Responder& out) {
+                    // Not answered once the end is in force; answered late otherwise.
+                    vq4test::WaitUntil([this] { return ended_.load() || released_.load(); });
+                    if (!ended_.load() && answer) answer(request, out);
+                });
+        }
+    }
+    // The progress window of the action, on the screen.
+    static bool progressShows(const char* action) {
+        const QString text =
+            QString::fromLatin1(hmiLibrary().texts.textFromID("ACTION_STATUS", action));
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "ProgressDialog" || !w->isVisible()) continue;
+            auto* label = w->findChild<QLabel*>("label_message_");
+            if (label != nullptr && label->text() == text) return true;
+        }
+        return false;
+    }
+
+    std::atomic<bool> released_{false};
+};
+
+}  // namespace
+
+// The operator ends the program while the start-up reads the scanner (the configuration, or the
+// status information after the log-in), and the scanner answers nothing meanwhile. The program
+// asks at once, while the reading still shows its progress window, and after the yes it ends
+// without waiting for the scanner; nothing further of the start-up opens. A reading that waits
+// for the scanner lasts at least one acknowledgement wait of the link unless the end cuts it: the
+// bound is that wait, not a speed goal; the end itself takes a small part of it however busy the
+// machine.
+TEST_P(OperatorEndTest, AsksAtOnceAndEndsWithoutWaitingForTheScanner) {
+    constexpr auto kAcknowledgementWait = std::chrono::milliseconds(5000);
+    const OperatorEndCase& c = GetParam();
+    const int errorLines = logLines("error.log");
+    // Every level may end the program.
+    grant({"EXIT_PROGRAM"});
+    bool acted = false;
+    bool progressAtQuestion = false;
+    std::chrono::steady_clock::time_point actedAt;
+    std::chrono::steady_clock::time_point yesAt;
+    size_t windowsAtYes = 0;
+    const auto ask = hmiLibrary().dialogs.confirmDialog;
+    hmiLibrary().dialogs.confirmDialog = [&, ask](const char* headline, const char* text) {
+        progressAtQuestion = progressShows(c.action);
+        const int answer = ask(headline, text);
+        yesAt = std::chrono::steady_clock::now();
+        windowsAtYes = windows_.names.size();
+        return answer;
+    };
+    bool holding = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* main = session().panelMain != 0 ? uiGetPanelWidget(session().panelMain) : nullptr;
+        if (!holding) {
+            if (main == nullptr || !progressShows(c.action)) return;
+            holding = true;
+            actedAt = std::chrono::steady_clock::now();
+            holdRequests();
+            // The operator's key goes to the main window, which the progress window leaves
+            // active or the operator activates.
+            main->activateWindow();
+        }
+        if (!acted && (c.by == EndBy::CloseBox || QApplication::activeWindow() == main)) {
+            acted = true;
+            if (c.by == EndBy::CloseBox)
+                main->close();
+            else
+                QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+            return;
+        }
+        // Whatever still holds the program after the deadline (no question, or an end that
+        // waits) is let go and closed, so that the test ends and fails instead of hanging.
+        if (std::chrono::steady_clock::now() - actedAt < vq4test::kWaitDeadline) return;
+        released_ = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        uiQuitUserInterface(0);
+    });
+    watch.start(10);
+    char name[] = "hmi_tests";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(0, hmiMain(1, argv));
+    const auto ended = std::chrono::steady_clock::now();
+    watch.stop();
+    released_ = true;
+    ASSERT_TRUE(acted) << c.name << ": the progress window never came";
+    ASSERT_EQ(asked.size(), 1u) << c.name << ": the program did not ask";
+    EXPECT_TRUE(progressAtQuestion) << c.name << ": asked only after the reading";
+    const auto took = ended - yesAt;
+    EXPECT_LT(took, kAcknowledgementWait)
+        << c.name << ": ended "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms after the yes";
+    const std::vector<std::string> later(windows_.names.begin() + windowsAtYes,
+                                         windows_.names.end());
+    EXPECT_TRUE(later.empty()) << c.name << ": " << later.front();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(logLines("error.log"), errorLines) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OperatorEndTest,
+                         ::testing::Values(OperatorEndCase{"CloseBoxWhileTheConfigurationLoads",
+                                                           "LOAD_CONFIG_FROM_VQ", EndBy::CloseBox},
+                                           OperatorEndCase{"CloseBoxWhileTheStatusIsRead",
+                                                           "GET_VQ_STATUS_INFO", EndBy::CloseBox},
+                                           OperatorEndCase{"QuitWhileTheStatusIsRead",
+                                                           "GET_VQ_STATUS_INFO", EndBy::Quit}),
+                         [](const ::testing::TestParamInfo<OperatorEndCase>& info) {
+                             return std::string(info.param.name);
+                         });

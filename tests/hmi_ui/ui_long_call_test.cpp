@@ -147,6 +147,32 @@ TEST_F(LongCallTest, InputToTheOpenWindowsIsDroppedNotQueued) {
     EXPECT_EQ(1, panelRec.count(UI_EVENT_CLOSE));
 }
 
+// A main window whose end may be asked at any moment hears its close box during the call, at
+// once and once; its other input stays dropped, and the window stays until its callback acts.
+TEST_F(LongCallTest, AWindowThatAsksForItHearsItsCloseBoxDuringTheCall) {
+    ASSERT_EQ(UI_OK, uiSetPanelAttribute(panel, UI_ATTR_CLOSE_WHILE_BUSY, 1));
+    int asked = 0;
+    ASSERT_EQ(UI_OK, uiGetPanelAttribute(panel, UI_ATTR_CLOSE_WHILE_BUSY, &asked));
+    EXPECT_EQ(1, asked);
+    Gate gate;
+    int closesDuringTheCall = -1;
+    QTimer::singleShot(0, [&] {
+        pokeEverything();
+        closesDuringTheCall = panelRec.count(UI_EVENT_CLOSE);
+        gate.open();
+    });
+    uiRunLongCall([&] { EXPECT_TRUE(gate.wait()); });
+    spin(20);
+    EXPECT_EQ(1, closesDuringTheCall);
+    EXPECT_EQ(1, panelRec.count(UI_EVENT_CLOSE));
+    EXPECT_TRUE(buttonRec.calls.empty());
+    EXPECT_TRUE(editRec.calls.empty());
+    EXPECT_TRUE(uiGetPanelWidget(panel)->isVisible());
+    // A popup has no such close box of its own.
+    const int popup = uiNewPanel(panel, "popup", 10, 10, 100, 100);
+    EXPECT_EQ(UI_ERR_ATTRIBUTE, uiSetPanelAttribute(popup, UI_ATTR_CLOSE_WHILE_BUSY, 1));
+}
+
 TEST_F(LongCallTest, TimerCallbacksAreSuspendedForTheCall) {
     Recorder ticks;
     const int timer = uiNewTimer(panel, 0, 0.002, 1);

@@ -14,6 +14,7 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_number_text.h"
 #include "foundation/msc_progress.h"
+#include "platform/vclwindowhooks.h"
 
 using VqCfgManagerServices::TellStatus;
 using Layout = VqCfgVQ4ConfigData::MemoryLayout;
@@ -227,7 +228,11 @@ void VqCfgVq4ConfigManager::LoadFromDevice() {
             using VqCfgManagerServices::BoxIcon;
             using VqCfgManagerServices::ShowMessageBox;
             try {
-                switch (VqCfgUnconfirmedTransfer::TakeOutcome()) {
+                const Outcome outcome = VqCfgUnconfirmedTransfer::TakeOutcome();
+                // The box is the read's last word: the progress window goes first, so that it
+                // is not left behind the box at 100 % with its text hidden.
+                if (outcome != Outcome::None) VclWindows::DoneProgressDialog();
+                switch (outcome) {
                     case Outcome::NotStored:
                         ShowMessageBox(BoxIcon::Error, "msg-cfg-transfer-broken-not-stored",
                                        LangReader::GetText("MESSAGE_MAINPANEL",
