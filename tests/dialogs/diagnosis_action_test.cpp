@@ -270,8 +270,8 @@ TEST_F(DiagnosisActionTest, EachActionReachesTheScannerAndTheRowShowsWhatTheScan
 // (not the progress text shown while it runs), say what Yes does and what is lost with it (the
 // hours counted so far, the scanner's configuration); No is preselected and answers nothing.
 struct OneWayQuestion {
-    const char* row;                // the row's display name, in the window's language
-    std::string title;              // the question's title
+    const char* row;       // the row's display name, in the window's language
+    std::string title;     // the question's title
     std::vector<std::string> says;  // parts of the question, in this order
 };
 

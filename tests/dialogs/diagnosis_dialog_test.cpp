@@ -397,9 +397,7 @@ TEST_F(DiagnosisValuesTest, TheReportAlignsTheValuesAndAFileThatCannotBeWrittenI
             threw = true;
         }
         EXPECT_EQ(threw, !c.written);
-        if (c.written) {
-            EXPECT_EQ(ReadLines(c.file), c.lines);
-        }
+        if (c.written) { EXPECT_EQ(ReadLines(c.file), c.lines); }
         // The folder is remembered in either case.
         char buffer[260] = "";
         ASSERT_EQ(pcCfgReadStrParameter("last_diagnosis_path", buffer, sizeof buffer), 0);

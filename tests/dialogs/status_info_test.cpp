@@ -586,8 +586,8 @@ Thumb ThumbOf(QScrollBar& bar) {
         lightest = std::max(lightest, qGray(painted.pixel(x, int(y * scale))));
     // The longest run of dark pixels; an outline or a shade of a row or two is no thumb.
     for (int y = groove.top(), runTop = -1; y <= groove.bottom() + 1; ++y) {
-        const bool dark =
-            y <= groove.bottom() && qGray(painted.pixel(x, int(y * scale))) <= lightest - 60;
+        const bool dark = y <= groove.bottom() &&
+                          qGray(painted.pixel(x, int(y * scale))) <= lightest - 60;
         if (dark && runTop < 0) runTop = y;
         if (!dark && runTop >= 0) {
             if (y - runTop >= 8 && y - runTop > t.bottom - t.top + 1) {
