@@ -1151,6 +1151,22 @@ TEST_F(PanelCommandsTest, MenuItemsThatAskOrOpenAWindowFirstEndInAnEllipsis) {
                 << hmiMenuName(i.item) << " paints \"" << shown << "\" and opens "
                 << (i.first != nullptr ? i.first : "nothing first");
         }
+        // Pictures of the menus for a look by eye, when pictures are asked for.
+        if (const char* look = std::getenv("VQ4_SCREENSHOT_DIR")) {
+            const QMenuBar* menuBar =
+                qobject_cast<QMainWindow*>(uiGetPanelWidget(session().panelMain))->menuBar();
+            int n = 0;
+            for (QAction* top : menuBar->actions())
+                if (QMenu* menu = top->menu()) {
+                    menu->adjustSize();
+                    menu->grab().save(QString::fromLocal8Bit(look) +
+                                      QStringLiteral("/menu_%1_%2.png")
+                                          .arg(std::string(file).find("german") != std::string::npos
+                                                   ? "de"
+                                                   : "en")
+                                          .arg(++n));
+                }
+        }
     }
 }
 
