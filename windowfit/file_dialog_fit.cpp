@@ -46,18 +46,19 @@ void showWholeFolders(QFileDialog& dialog) {
     if (folders == nullptr) return;
     folders->view()->setTextElideMode(Qt::ElideMiddle);
     const auto tips = [&dialog, folders] {
-        for (int i = 0; i < folders->count(); ++i) {
-            const QString path = folders->itemText(i);
-            // Set only where it changes: the model tells every change, this one too.
-            if (folders->itemData(i, Qt::ToolTipRole).toString() != path)
-                folders->setItemData(i, path, Qt::ToolTipRole);
-        }
+        for (int i = 0; i < folders->count(); ++i)
+            folders->setItemData(i, folders->itemText(i), Qt::ToolTipRole);
         folders->setToolTip(QDir::toNativeSeparators(dialog.directory().absolutePath()));
     };
-    QObject::connect(folders->model(), &QAbstractItemModel::rowsInserted, folders, tips);
-    QObject::connect(folders->model(), &QAbstractItemModel::dataChanged, folders, tips);
-    QObject::connect(folders->model(), &QAbstractItemModel::modelReset, folders, tips);
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, folders, tips);
+    // The dialog inserts a folder's line first and writes its path after: the tips follow once
+    // the dialog is through.
+    const auto soon = [folders, tips] {
+        QMetaObject::invokeMethod(folders, tips, Qt::QueuedConnection);
+    };
+    QObject::connect(folders->model(), &QAbstractItemModel::rowsInserted, folders, soon);
+    QObject::connect(folders->model(), &QAbstractItemModel::modelReset, folders, soon);
+    QObject::connect(folders, &QComboBox::currentIndexChanged, folders, soon);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, folders, soon);
     tips();
 }
 
