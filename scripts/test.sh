@@ -13,6 +13,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export QT_QPA_PLATFORM=offscreen
+# scripts/setup.sh installed every tool the tests use: a test that finds one missing fails here
+# rather than skipping as it does in a developer's own partial run.
+export VQ4_REQUIRE_TOOLS=1
 # Every test case in a process of its own, and every test program once whole with its cases
 # shuffled (the cases labelled "whole"), so that a test leaning on another one's leftovers fails.
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 "$@"

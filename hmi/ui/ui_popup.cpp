@@ -8,17 +8,15 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
-#include <QTreeView>
 #include <algorithm>
 
 #include "ui/ui_internal.h"
 #include "ui/ui_runtime.h"
-#include "windowfit/window_fit.h"
+#include "windowfit/file_dialog_fit.h"
 
 using namespace vq4ui::detail;
 
@@ -65,31 +63,6 @@ class ProgramLocaleFiles : public QIdentityProxyModel {
         return QIdentityProxyModel::data(index, role);
     }
 };
-
-// Size, type and date are read whole; the name takes the room that is left, and the dialog
-// widens (within the screen) as far as the longest name of a folder needs once it is listed.
-void fitFileColumns(QFileDialog& dialog) {
-    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    if (files == nullptr) return;
-    QHeaderView* head = files->header();
-    head->setStretchLastSection(false);
-    for (int c = 0; c < head->count(); ++c)
-        head->setSectionResizeMode(c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
-    if (model == nullptr) return;
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, files, [&dialog, files, head] {
-        // The view's own measure of a column's cells (public only on the base class).
-        const QAbstractItemView* cells = files;
-        int needed = 0;
-        for (int c = 0; c < head->count(); ++c)
-            if (!head->isSectionHidden(c))
-                needed += std::max(head->sectionSizeHint(c), cells->sizeHintForColumn(c));
-        const int missing = needed - files->viewport()->width();
-        if (missing <= 0) return;
-        dialog.resize(dialog.width() + missing, dialog.height());
-        vq4fit::fitToScreen(&dialog);
-    });
-}
 
 // "*.cfg;*.txt" -> "*.cfg *.txt" as the file dialog wants it, plus "all files".
 QString dialogFilter(const char* filter) {
@@ -171,7 +144,7 @@ int uiFileSelectPopup(const char* defaultDirectory, const char* defaultFileName,
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    fitFileColumns(dialog);
+    vq4fit::fitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return UI_FILE_NONE;
     const QString chosen = dialog.selectedFiles().first();
     *path = QFile::encodeName(chosen).toStdString();

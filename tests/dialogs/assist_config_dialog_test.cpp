@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "foundation/lang_miss_observer.h"
 #include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
+#include "support/drawn_texts.h"
 
 namespace {
 
@@ -258,9 +260,17 @@ TEST_F(AssistTest, RestartValueAndTimesAreShownInMilliseconds) {
     }
 }
 
-// The motion output's angles are numbers of steps: the page says beside each edit what one step
-// is, and its hints say it too, in both languages.
-TEST_F(AssistTest, TheMotionOutputAnglesShowTheirStep) {
+// The angles of the measurement output and of the motion output are numbers of steps: each page
+// paints beside each edit what one step is, right of the edit on its line, and its hints say it
+// too, in both languages.
+TEST_F(AssistTest, TheOutputAnglesShowTheirStep) {
+    const struct {
+        unsigned page;
+        std::vector<const char*> edits;
+    } pages[] = {
+        {8, {"nsk_output_start_", "nsk_output_stop_", "nsk_output_resolution_"}},
+        {16, {"nsk_output_motion_2_", "nsk_output_motion_3_"}},
+    };
     for (const char* file : {"vq4language_english.cfg", "vq4language_german.cfg"}) {
         SCOPED_TRACE(file);
         language_.reset();
@@ -268,16 +278,32 @@ TEST_F(AssistTest, TheMotionOutputAnglesShowTheirStep) {
         const QString step =
             std::string(file).find("german") != std::string::npos ? "0,36" : "0.36";
         auto dialog = Open();
-        Reopen(*dialog, 16);
-        for (const char* name : {"nsk_output_motion_2_", "nsk_output_motion_3_"}) {
-            SCOPED_TRACE(name);
-            auto* unit = dialog->findChild<QLabel*>(QString(name) + "unit_");
-            ASSERT_NE(unit, nullptr);
-            EXPECT_TRUE(unit->isVisible());
-            EXPECT_TRUE(unit->text().contains(step)) << unit->text().toStdString();
-            auto* hint = dialog->findChild<QLabel*>(QString(name) + "hint_");
-            ASSERT_NE(hint, nullptr);
-            EXPECT_TRUE(hint->text().contains(step)) << hint->text().toStdString();
+        for (const auto& page : pages) {
+            SCOPED_TRACE(page.page);
+            Reopen(*dialog, page.page);
+            for (const char* name : page.edits) {
+                SCOPED_TRACE(name);
+                auto* edit = dialog->findChild<QLineEdit*>(name);
+                ASSERT_NE(edit, nullptr);
+                QWidget* shown = edit->parentWidget();
+                vq4test::DrawnTexts painted(shown->width(), shown->height());
+                shown->render(&painted);
+                auto* unit = dialog->findChild<QLabel*>(QString(name) + "unit_");
+                ASSERT_NE(unit, nullptr) << "no unit beside the edit";
+                EXPECT_TRUE(unit->isVisible());
+                EXPECT_TRUE(unit->text().contains(step)) << unit->text().toStdString();
+                EXPECT_TRUE(painted.texts().contains(unit->text()))
+                    << painted.texts().join(" | ").toStdString();
+                const QRect field = edit->geometry();
+                const QRect beside = unit->geometry();
+                EXPECT_GE(beside.left(), field.right());
+                EXPECT_TRUE(beside.top() < field.bottom() && beside.bottom() > field.top());
+                EXPECT_LE(beside.left() + unit->fontMetrics().horizontalAdvance(unit->text()),
+                          shown->width());
+                auto* hint = dialog->findChild<QLabel*>(QString(name) + "hint_");
+                ASSERT_NE(hint, nullptr);
+                EXPECT_TRUE(hint->text().contains(step)) << hint->text().toStdString();
+            }
         }
     }
 }

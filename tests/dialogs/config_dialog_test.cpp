@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "cfgmanager/cfg_test_util.h"
@@ -27,6 +28,7 @@
 #include "foundation/msc_save_stream.h"
 #include "foundation/msc_thread.h"
 #include "platform/system_dialogs.h"
+#include "support/drawn_texts.h"
 #include "text_room.h"
 #include "vq4/vclconfig_itf.h"
 
@@ -117,6 +119,18 @@ class ConfigDialogTest : public ::testing::Test {
 
     static QTreeWidgetItem* Row(TConfigDialog& f, const std::string& path) {
         return FindItem(f.list_view_, path);
+    }
+
+    // The texts the list paints in a row, its columns left to right.
+    static std::string PaintedRow(TConfigDialog& f, const std::string& path) {
+        QTreeWidgetItem* row = Row(f, path);
+        if (row == nullptr) return "<no row " + path + ">";
+        f.list_view_->scrollToItem(row);
+        QWidget* list = f.list_view_->viewport();
+        const QRect rect = f.list_view_->visualItemRect(row);
+        vq4test::DrawnTexts painted(list->width(), list->height());
+        list->render(&painted, rect.topLeft(), QRegion(rect));
+        return painted.texts().join(" | ").toStdString();
     }
 
     static void DoubleClickRow(TConfigDialog& f, const std::string& path) {
@@ -367,8 +381,9 @@ TEST_F(ConfigDialogTest, TheChangeBoxSaysTheUnitTheStepAndWhatTheRestartTime255M
     });
 }
 
-// A time word reads as a time, as the date beside it does; the status column explains its
-// marks: a tool tip on each mark, the legend of all three on the column's heading.
+// The date row shows the date and the time row the time, each once and as the language writes
+// it; the status column explains its marks: a tool tip on each mark, the legend of all three on
+// the column's heading.
 TEST_F(ConfigDialogTest, TimesReadAsTimesAndTheStatusMarksSayWhatTheyMean) {
     const auto lang = [](const char* id) {
         return QString::fromStdString(LangReader::GetText("CONFIGURATIONS_DIALOG", id));
@@ -387,12 +402,17 @@ TEST_F(ConfigDialogTest, TimesReadAsTimesAndTheStatusMarksSayWhatTheyMean) {
         SelectGroup(f, "SK-DATA");
         ASSERT_NE(Row(f, "SK-DATA.DATE"), nullptr);
         ASSERT_NE(Row(f, "SK-DATA.TIME"), nullptr);
-        EXPECT_EQ(Row(f, "SK-DATA.DATE")->text(1), "29.02.2004 10:05");
-        EXPECT_EQ(Row(f, "SK-DATA.TIME")->text(1), "10:05");
+        const std::regex time("[0-9][0-9]:[0-9][0-9]");
+        const std::regex date("[0-9][0-9]\\.[0-9][0-9]\\.[0-9]{4}");
+        EXPECT_EQ(PaintedRow(f, "SK-DATA.DATE"), "Date of the configuration | 29.02.2004 | R");
+        EXPECT_EQ(PaintedRow(f, "SK-DATA.TIME"), "Time of the configuration | 10:05 | R");
         SelectGroup(f, "SF.PSF");
-        ASSERT_NE(Row(f, "SF.PSF.TIME"), nullptr);
-        EXPECT_EQ(Row(f, "SF.PSF.TIME")->text(1).size(), 5);
-        EXPECT_EQ(Row(f, "SF.PSF.TIME")->text(1).at(2), ':');
+        for (const char* path : {"SF.PSF.DATE", "SF.PSF.TIME"}) {
+            const std::string shown = PaintedRow(f, path);
+            const bool isDate = std::string(path).find("DATE") != std::string::npos;
+            EXPECT_EQ(std::regex_search(shown, date), isDate) << path << ": " << shown;
+            EXPECT_EQ(std::regex_search(shown, time), !isDate) << path << ": " << shown;
+        }
 
         const QString legend = f.list_view_->headerItem()->toolTip(2);
         for (const char* id : {"status_read_only", "status_stored", "status_edited"})

@@ -75,6 +75,16 @@ std::vector<std::string> ReportLines(const fs::path& pdf, int page) {
     return lines;
 }
 
+// The printed text as the paper shows it: each line from the places of its words, with as many
+// blanks between two words as the room between them holds (pdftotext's own text prints two
+// blanks as one).
+std::string PrintedText(const fs::path& pdf) {
+    std::string text;
+    for (const vq4test::PdfLine& line : vq4test::PdfLines(pdf))
+        text += vq4test::MonospacedText(line) + "\n";
+    return text;
+}
+
 MscSystemInfo::Time FixedTime() {
     return MscSystemInfo::Time(5, 3, 2004, 14, 7, 0, 64);
 }
@@ -218,10 +228,28 @@ TEST_F(ConfigViewerTest, ThePrintedReportHasItsTitleAndReadsAsItsLanguageWrites)
                 pdf, fs::path(look) / (german ? "config_report_de.pdf" : "config_report_en.pdf"),
                 fs::copy_options::overwrite_existing);
         ReportLines(pdf, 1);  // checks the title
-        std::string text;
-        for (int p = 1; p <= PageCount(pdf); ++p) text += PageText(pdf, p);
+        const std::string text = PrintedText(pdf);
         const auto faults = vq4test::NumberFaults(text, german);
-        EXPECT_TRUE(faults.empty()) << vq4test::Describe(faults);
+        EXPECT_TRUE(faults.empty()) << vq4test::Describe(faults) << text;
+    }
+}
+
+// The check reads the blanks the paper shows: two blanks before a unit are two, one is one.
+TEST_F(ConfigViewerTest, ThePrintedTextKeepsTheBlanksBetweenNumberAndUnit) {
+    const struct {
+        const char* line;
+        bool fault;
+    } cases[] = {
+        {"Resolution                   : 70 mm", false},
+        {"Resolution                   : 70  mm", true},
+        {"Response time                : 0 x 40 ms (0   ms)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const fs::path pdf = PrintText(std::string(c.line) + "\n", QSizeF(210, 297), "blanks");
+        const std::string text = PrintedText(pdf);
+        EXPECT_NE(text.find(Trim(c.line)), std::string::npos) << text;
+        EXPECT_EQ(!vq4test::NumberFaults(text, false).empty(), c.fault) << text;
     }
 }
 

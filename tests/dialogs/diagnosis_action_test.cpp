@@ -294,6 +294,8 @@ void ExpectOneWayQuestions(TVQ4DiagnosisActionDialog& d, SystemDialogs::Recordin
             EXPECT_NE(found, std::string::npos) << "\"" << part << "\" not in:\n" << asked[0].text;
             if (found != std::string::npos) at = found + part.size();
         }
+        // The language's own quotes, never straight ones.
+        EXPECT_EQ(asked[0].text.find('"'), std::string::npos) << asked[0].text;
         EXPECT_FALSE(d.IsBusy()) << "No starts nothing";
     }
 }
@@ -306,12 +308,15 @@ TEST_F(DiagnosisActionTest, TheQuestionsOfTheOneWayActionsSayWhatYesDoesAndWhatI
     const int standardConfigs = scanner_->StandardConfigs();
     ExpectOneWayQuestions(
         d, *dialogs_,
-        {{"Reset the operating hours counter", "Reset the operating hours counter",
-          {"Do you really want to carry out this action?", "\"Reset the operating hours counter\"",
+        {{"Reset the operating hours counter",
+          "Reset the operating hours counter",
+          {"Do you really want to carry out this action?",
+           "\x93Reset the operating hours counter\x94",
            "sets the operating hours counter of the scanner to zero",
            "The hours counted so far are lost", "Operating hours: " + ValueText(7)}},
-         {"Set the standard configuration", "Set the standard configuration",
-          {"Do you really want to carry out this action?", "\"Set the standard configuration\"",
+         {"Set the standard configuration",
+          "Set the standard configuration",
+          {"Do you really want to carry out this action?", "\x93Set the standard configuration\x94",
            "replaces all settings and protective fields in the scanner",
            "The configuration the scanner holds now is lost"}}});
     ASSERT_TRUE(emu_->WaitIdle());
@@ -497,13 +502,15 @@ TEST_F(DiagnosisActionGermanTest, TheQuestionsOfTheOneWayActionsSayInGermanWhatI
     const std::string standard = Lang("DIAGNOSIS", "setStandardConfig");
     ExpectOneWayQuestions(
         d, *dialogs_,
-        {{reset.c_str(), reset,
-          {vclToCp1252("Soll diese Aktion wirklich ausgeführt werden?"), "\"" + reset + "\"",
+        {{reset.c_str(),
+          reset,
+          {vclToCp1252("Soll diese Aktion wirklich ausgeführt werden?"), "\x84" + reset + "\x93",
            vclToCp1252("setzt den Betriebsstundenzähler des Scanners auf null"),
            vclToCp1252("Die bisher gezählten Stunden gehen verloren"),
            "Betriebsstunden: " + ValueText(7)}},
-         {standard.c_str(), standard,
-          {"\"" + standard + "\"",
+         {standard.c_str(),
+          standard,
+          {"\x84" + standard + "\x93",
            "ersetzt alle Einstellungen und Schutzfelder im Scanner durch die Standardkonfiguration",
            "Die Konfiguration, die der Scanner jetzt hat, geht verloren"}}});
     Screenshot(d, "diagnosis_actions_rows_de.png");

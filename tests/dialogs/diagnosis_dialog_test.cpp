@@ -94,12 +94,11 @@ TEST_F(DiagnosisDialogTest, ThePrintedValuesCarryTheRecordHeader) {
     const auto told = dialogs_->Messages();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].text, "The printout was saved as a PDF file:\n" + pdf.string());
-    const std::string text = vq4test::RunTool("pdftotext -layout '" + pdf.string() + "' -");
-    ExpectRecordHeader(text, title, "VQ4-R", "SN-0042");
+    ExpectRecordHeader(pdf, title, "VQ4-R", "SN-0042");
     ASSERT_FALSE(rows.empty());
-    const std::string flat = vq4test::WithoutBlanks(text);
-    for (const auto& [name, value] : rows)
-        EXPECT_NE(flat.find(vq4test::WithoutBlanks(name + ":" + value)), std::string::npos) << name;
+    std::vector<PrintedRow> printed = RecordHead("VQ4-R", "SN-0042");
+    for (const auto& [name, value] : rows) printed.push_back({name, value});
+    ExpectOneColumn(pdf, printed);
 }
 
 TEST_F(DiagnosisDialogTest, BelowTheMakerLevelsTheIdentityIsListedSavedAndItsFolderRemembered) {
@@ -208,68 +207,60 @@ std::vector<TDiagnosisDialog::Row> PrintValues(const fs::path& pdf) {
     return rows;
 }
 
-// No word of the printout runs past the page frame, and every value is there whole (a word
-// longer than a line may be split with a hyphen).
-void ExpectPrintedWhole(const fs::path& pdf, const std::vector<TDiagnosisDialog::Row>& rows) {
+// No word of the printout runs past the page frame.
+void ExpectInsideTheFrame(const fs::path& pdf) {
     // A picture of the first page for a look by eye, when pictures are asked for.
-    if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR"))
+    if (const char* dir = std::getenv("VQ4_SCREENSHOT_DIR")) {
         vq4test::RunTool("pdftoppm -r 60 -f 1 -l 1 -png '" + pdf.string() + "' '" +
                          (fs::path(dir) / pdf.stem()).string() + "'");
+        fs::copy_file(pdf, fs::path(dir) / pdf.filename(), fs::copy_options::overwrite_existing);
+    }
     const std::string box = vq4test::RunTool("pdftotext -bbox '" + pdf.string() + "' -");
     std::smatch page;
     ASSERT_TRUE(std::regex_search(box, page, std::regex("<page width=\"([0-9.]+)\"")))
         << "no page in " << pdf;
     const double frameRight = 0.98 * std::stod(page[1]);
-    const std::regex word(
-        "<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<");
-    int words = 0;
-    for (std::sregex_iterator it(box.begin(), box.end(), word), end; it != end; ++it, ++words)
-        EXPECT_LE(std::stod((*it)[1]), frameRight) << "runs past the frame: " << (*it)[2];
-    EXPECT_GT(words, 100);
-    const auto plain = [](std::string text) {
-        text = vq4test::WithoutBlanks(text);
-        text.erase(std::remove(text.begin(), text.end(), '-'), text.end());
-        return text;
-    };
-    const std::string printed =
-        plain(vq4test::RunTool("pdftotext -layout '" + pdf.string() + "' -"));
-    for (const auto& [name, value] : rows)
-        EXPECT_NE(printed.find(plain(name + ":" + value)), std::string::npos) << name;
+    const auto words = vq4test::PdfWords(pdf);
+    for (const vq4test::PdfWord& w : words)
+        EXPECT_LE(w.xMax, frameRight) << "runs past the frame: " << w.text;
+    EXPECT_GT(words.size(), 100u);
 }
 
 // At the maker's level every value is listed, the demo scanner's values, some of them longer
-// than a printed line.
+// than a printed line and some labels with a colon of their own. In both languages the printout
+// keeps every word inside the frame and shows every value whole beside its label as the window
+// does, as one table: the labels as they are, all values in one column on every page.
 TEST_F(DiagnosisDialogTest, EveryPrintedValueStaysOnThePaperAndWhole) {
+    const struct {
+        const char* file;
+        const char* pdf;
+        const char* saved;
+    } languages[] = {
+        {"vq4language_english.cfg", "values_en.pdf", "The printout was saved as a PDF file:\n"},
+        {"vq4language_german.cfg", "values_de.pdf",
+         "Der Ausdruck wurde als PDF-Datei gespeichert:\n"},
+    };
     vq4emu::DemoScanner::SetDiagnosisValues(*scanner_);
     EnterLevel(5);
-    ASSERT_EQ(initDiagnosisDialogDLL(), 0);
-    const fs::path pdf = dialogs_test::FreshDir("print") / "values_en.pdf";
-    const std::vector<TDiagnosisDialog::Row> rows = PrintValues(pdf);
-    ASSERT_EQ(rows.size(), 41u);
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text,
-              "The printout was saved as a PDF file:\n" + pdf.string());
-    ExpectPrintedWhole(pdf, rows);
-}
-
-class DiagnosisDialogGermanTest : public DiagnosisDialogTest {
-  protected:
-    std::unique_ptr<dialogs_test::ScopedLanguage> Language() override {
-        return dialogs_test::ScopedLanguage::Shipped("vq4language_german.cfg");
+    const fs::path dir = dialogs_test::FreshDir("print");
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.file);
+        language_.reset();
+        language_ = dialogs_test::ScopedLanguage::Shipped(language.file);
+        dialogs_->Clear();
+        ASSERT_EQ(initDiagnosisDialogDLL(), 0);
+        const fs::path pdf = dir / language.pdf;
+        const std::vector<TDiagnosisDialog::Row> rows = PrintValues(pdf);
+        EXPECT_EQ(doneDiagnosisDialogDLL(), 0);
+        ASSERT_EQ(rows.size(), 41u);
+        ASSERT_EQ(dialogs_->Messages().size(), 1u);
+        EXPECT_EQ(dialogs_->Messages()[0].text, language.saved + pdf.string());
+        EXPECT_GT(vq4test::PageCount(pdf), 1) << "the column is seen across a page break";
+        ExpectInsideTheFrame(pdf);
+        std::vector<PrintedRow> printed = RecordHead("VQ4 demo", "DEMO-000042");
+        for (const auto& [name, value] : rows) printed.push_back({name, value});
+        ExpectOneColumn(pdf, printed);
     }
-};
-
-TEST_F(DiagnosisDialogGermanTest, EveryPrintedValueStaysOnThePaperAndWhole) {
-    vq4emu::DemoScanner::SetDiagnosisValues(*scanner_);
-    EnterLevel(5);
-    ASSERT_EQ(initDiagnosisDialogDLL(), 0);
-    const fs::path pdf = dialogs_test::FreshDir("print") / "values_de.pdf";
-    const std::vector<TDiagnosisDialog::Row> rows = PrintValues(pdf);
-    ASSERT_EQ(rows.size(), 41u);
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text,
-              "Der Ausdruck wurde als PDF-Datei gespeichert:\n" + pdf.string());
-    ExpectPrintedWhole(pdf, rows);
 }
 
 TEST(DiagnosisInterfaceTest, CallsBeforeInitAreRefusedAndDoneWithoutInitDoesNothing) {

@@ -1,7 +1,9 @@
 #include "diagnosis_test_rig.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "authority/ath_interface.h"
 #include "cfgmanager/cfg_test_util.h"
 #include "dialogs/system/vclprogressviewer.h"
+#include "dialogs/system/vcltext.h"
 #include "platform/registry.h"
 #include "support/pdf_text.h"
 #include "vq4/athdllinterface.h"
@@ -54,24 +57,90 @@ void WhenShownImpl(std::function<QWidget*()> find, std::function<void(QWidget&)>
     timer->start(5);
 }
 
-void ExpectRecordHeader(const std::string& text, const std::string& title,
-                        const std::string& scanner, const std::string& serial) {
+std::vector<PrintedRow> RecordHead(const std::string& scanner, const std::string& serial) {
     std::string level;
     const uint16_t current = AthInterface::GetCurrentLevel();
     for (const AthControl::LevelItem& item : AthControl::GetLevelList())
         if (item.GetLevel() == current) level = item.GetDisplayName();
-    ASSERT_FALSE(level.empty()) << "level " << current;
-    const std::string flat = vq4test::WithoutBlanks(text);
-    for (const std::string& want :
-         {title, "Scanner: " + scanner, "Serial number: " + serial, "Authority level: " + level})
-        EXPECT_NE(flat.find(vq4test::WithoutBlanks(want)), std::string::npos) << want << "\n"
-                                                                              << text;
-    EXPECT_TRUE(
-        std::regex_search(text, std::regex(R"(Date and time: +\d\d\.\d\d\.\d{4} \d\d:\d\d)")))
-        << text;
-    // The header comes first.
-    EXPECT_LT(flat.find(vq4test::WithoutBlanks(title)),
-              flat.find(vq4test::WithoutBlanks("Authority level: " + level)));
+    // A level without a name of its own is printed as its number.
+    if (level.empty()) level = std::to_string(current);
+    const auto label = [](const char* id) {
+        return vclLangText("SERVICE_RECORD", id).toStdString();
+    };
+    return {{label("scanner"), scanner},
+            {label("serial_number"), serial},
+            {label("date"), std::nullopt},
+            {label("authority_level"), vclFromCp1252(level).toStdString()}};
+}
+
+namespace {
+
+// Words as the check compares them: no blanks, and no hyphen that a broken word may have got.
+std::string Plain(const std::string& text) {
+    std::string plain = vq4test::WithoutBlanks(text);
+    plain.erase(std::remove(plain.begin(), plain.end(), '-'), plain.end());
+    return plain;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+}  // namespace
+
+void ExpectOneColumn(const std::filesystem::path& pdf, const std::vector<PrintedRow>& rows) {
+    const std::vector<vq4test::PdfLine> lines = vq4test::PdfLines(pdf);
+    ASSERT_FALSE(lines.empty()) << pdf;
+    // The title begins the first line at the left margin.
+    const double left = lines.front().words.front().xMin;
+    std::optional<double> column;
+    size_t at = 1;
+    for (const PrintedRow& row : rows) {
+        const std::vector<std::string> label = Words(row.label);
+        if (label.empty() && (!row.value || row.value->empty())) continue;
+        SCOPED_TRACE(row.label);
+        // The row's line: its label's words from the left margin, then the value's first word.
+        const auto starts = [&](const vq4test::PdfLine& line) {
+            if (label.empty()) return column && std::fabs(line.words.front().xMin - *column) < 0.5;
+            if (line.words.size() <= label.size() ||
+                std::fabs(line.words.front().xMin - left) > 0.5)
+                return false;
+            for (size_t i = 0; i < label.size(); ++i)
+                if (line.words[i].text != label[i]) return false;
+            return true;
+        };
+        while (at < lines.size() && !starts(lines[at])) ++at;
+        ASSERT_LT(at, lines.size()) << "no line begins with the label as it is";
+        const vq4test::PdfWord& first = lines[at].words[label.size()];
+        if (!column) column = first.xMin;
+        EXPECT_NEAR(first.xMin, *column, 0.5)
+            << "the value \"" << first.text << "\" begins off the column, page " << lines[at].page;
+        std::string value;
+        for (size_t i = label.size(); i < lines[at].words.size(); ++i)
+            value += lines[at].words[i].text;
+        // A value too long for its line goes on below, in the column.
+        for (++at; at < lines.size() && std::fabs(lines[at].words.front().xMin - *column) < 0.5 &&
+                   row.value && Plain(value).size() < Plain(*row.value).size();
+             ++at)
+            for (const vq4test::PdfWord& w : lines[at].words) value += w.text;
+        if (row.value)
+            EXPECT_EQ(Plain(value), Plain(*row.value));
+        else
+            EXPECT_TRUE(std::regex_match(value, std::regex(R"(\d\d\.\d\d\.\d{4}\d\d:\d\d)")))
+                << value;
+    }
+}
+
+void ExpectRecordHeader(const std::filesystem::path& pdf, const std::string& title,
+                        const std::string& scanner, const std::string& serial) {
+    const std::vector<vq4test::PdfLine> lines = vq4test::PdfLines(pdf);
+    ASSERT_FALSE(lines.empty()) << pdf;
+    std::string first;
+    for (const vq4test::PdfWord& w : lines.front().words)
+        first += (first.empty() ? "" : " ") + w.text;
+    EXPECT_EQ(first, title);
+    ExpectOneColumn(pdf, RecordHead(scanner, serial));
 }
 
 void Screenshot(QWidget& window, const std::string& name) {
@@ -131,7 +200,9 @@ void ScannerRigTest::TearDown() {
     scanner_ = nullptr;
     emu_ = nullptr;
     line_.reset();
-    if (pcConfigOpen_) { EXPECT_EQ(donePcCfgManagerDLL(), 0); }
+    if (pcConfigOpen_) {
+        EXPECT_EQ(donePcCfgManagerDLL(), 0);
+    }
     pcConfigOpen_ = false;
     // The settings store is the process's: the next test starts without this one's settings
     // (a remembered folder), as in a process of its own.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,26 @@ void Screenshot(QWidget& window, const std::string& name);
 // The texts of a text file, one per line; the file's bytes must end with a line feed.
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
 
-// Checks the head of a printed service record (the text of the PDF as pdftotext lays it out):
-// its title, the scanner's type and serial number, date and time, and the authority level
-// the program holds now.
-void ExpectRecordHeader(const std::string& text, const std::string& title,
+// One row of a printed record as the window shows it (UTF-8): a label and its value; no value
+// stands for any value (the date and time of the printout).
+struct PrintedRow {
+    std::string label;
+    std::optional<std::string> value;
+};
+
+// The head of a printed service record: the scanner's type and serial number, date and time,
+// and the authority level the program holds now, with their labels in the language in use.
+std::vector<PrintedRow> RecordHead(const std::string& scanner, const std::string& serial);
+
+// Checks that the printed PDF shows these rows in this order as one table: every label at the
+// left margin as it is (no colon added to it), every value beside it starting in the one value
+// column of the whole printout, on every page, a value too long for its line going on below in
+// that column. Rows with neither label nor value are gaps and not looked for.
+void ExpectOneColumn(const std::filesystem::path& pdf, const std::vector<PrintedRow>& rows);
+
+// Checks the head of a printed service record: its title first, then the rows of RecordHead,
+// in the record's one value column.
+void ExpectRecordHeader(const std::filesystem::path& pdf, const std::string& title,
                         const std::string& scanner, const std::string& serial);
 
 // The library's status, link, diagnosis and authority modules against the scanner emulator.

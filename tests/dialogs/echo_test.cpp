@@ -199,7 +199,7 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
         {"Restart delay", "manual restart"},
         {"Response time of the protective field", "3 x 40 ms (120 ms)"},
         {"Response time of the warning field", "0 x 40 ms (0 ms)"},
-        {"Dust reduction", "Off"},
+        {"Dust suppression", "Off"},
         {"Measuring range start angle", "14 (0 \xC2\xB0)"},
         {"Measuring range stop angle", "514 (180 \xC2\xB0)"},
         {"Size of the rod object", "30 mm"},
@@ -214,7 +214,7 @@ TEST_F(EchoTest, RowsShowTheEchoMadeReadable) {
     }
     // Excluded from the echo, structures, and the speed row of another application: no rows.
     for (const char* absent : {"Time of the configuration", "Switching definition", "Vehicle data",
-                               "Vehicle speed for the dust reduction", "Vehicle width to the left"})
+                               "Vehicle speed for the dust suppression", "Vehicle width to the left"})
         EXPECT_FALSE(rows.count(absent)) << absent;
     const auto labels = LabelsOf(*f);
     ASSERT_GE(labels.size(), 7u);
@@ -234,7 +234,7 @@ TEST_F(EchoTest, GermanRowsWriteNumbersTheGermanWay) {
     const Rows rows = RowsOf(*Build());
     const Rows expected = {
         {"Aufl\u00f6sung", "70 mm"},
-        {"Ansprechzeit des Schutzfelds", "3 x 40 ms (120 ms)"},
+        {"Ansprechzeit des Schutzfeldes", "3 x 40 ms (120 ms)"},
         {"Startwinkel des Messbereichs", "0 (-5,04 \u00b0)"},
         {"Geschwindigkeit des Stabobjekts", "1600 mm/s"},
         {"Umschaltung Feldpaar 1", "Startfeld - Umschaltung auf Feldpaar: 2"},
@@ -327,7 +327,7 @@ TEST_F(EchoTest, ApplicationAndDustFeaturesChooseRows) {
         cfgtest::PutWord(echo_, 0x200, c.application);
         SetEcho();
         const Rows rows = RowsOf(*Build());
-        EXPECT_EQ(rows.count("Vehicle speed for the dust reduction") == 1, c.speed);
+        EXPECT_EQ(rows.count("Vehicle speed for the dust suppression") == 1, c.speed);
         EXPECT_EQ(rows.count("Size of the rod object") == 1, c.rod);
         EXPECT_EQ(rows.count("Speed of the rod object") == 1, c.rod);
         EXPECT_EQ(rows.count("Vehicle width to the left") == 1, c.vehicle);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPrinter>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
@@ -119,16 +120,18 @@ TEST_F(ScannerErrorListTest, TheListItsTotalTheReportAndThePrintout) {
     ASSERT_EQ(pcCfgReadStrParameter("last_vq4error_path", buffer, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer), folder.string() + "/");
 
-    // The printout holds the same lines.
+    // The printout holds the same lines, the head's labels and values in the record's columns.
     ASSERT_TRUE(fs::exists(pdf));
     if (const char* shots = std::getenv("DIAG_SCREENSHOTS"))
         fs::copy_file(pdf, fs::path(shots) / "error_list_en.pdf",
                       fs::copy_options::overwrite_existing);
-    const std::string text = WithoutBlanks(RunTool("pdftotext '" + pdf.string() + "' -"));
+    const std::string text = WithoutBlanks(RunTool("pdftotext -layout '" + pdf.string() + "' -"));
     for (size_t i = 0; i < report.size(); ++i) {
-        if (i != 2) {
-            EXPECT_NE(text.find(WithoutBlanks(report[i])), std::string::npos) << report[i];
-        }
+        if (i == 2) continue;
+        std::string line = report[i];
+        const size_t colon = line.find(": ");
+        if (i < 5 && colon != std::string::npos) line.erase(colon, 1);
+        EXPECT_NE(text.find(WithoutBlanks(line)), std::string::npos) << report[i];
     }
 }
 
@@ -226,11 +229,13 @@ TEST_F(ScannerErrorListTest, APrintedRecordCarriesItsHeaderAndAnEmptyListSaysSo)
     const auto told = dialogs_->Messages();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[1].text, "The printout was saved as a PDF file:\n" + pdf.string());
+    ExpectRecordHeader(pdf, "Error list of the scanner", "VQ4-R", "SN-0042");
+    // The total in the record's one column, then what the empty list says.
+    std::vector<PrintedRow> rows = RecordHead("VQ4-R", "SN-0042");
+    rows.push_back({"Number of errors", "0"});
+    ExpectOneColumn(pdf, rows);
     const std::string text = RunTool("pdftotext -layout '" + pdf.string() + "' -");
-    ExpectRecordHeader(text, "Error list of the scanner", "VQ4-R", "SN-0042");
-    const std::string flat = WithoutBlanks(text);
-    for (const char* want : {"Numberoferrors:0", "Thescannerreportsnoerror."})
-        EXPECT_NE(flat.find(want), std::string::npos) << want << "\n" << text;
+    EXPECT_NE(WithoutBlanks(text).find("Thescannerreportsnoerror."), std::string::npos) << text;
     // The logo beside the program heads the page, wherever the program was started.
     ASSERT_FALSE(fs::exists("flogo.bmp"));
     const QImage logo(QString::fromStdString((Startup::ProgramDirectory() / "flogo.bmp").string()));
@@ -331,9 +336,11 @@ TEST(ScannerErrorListPrintTest, LongEntriesWrapAndFillSeveralPagesWithoutLosingA
         EXPECT_GT(pages.size(), 2u);
         for (size_t p = 0; p < pages.size(); ++p)
             EXPECT_FALSE(WithoutBlanks(pages[p]).empty()) << "page " << p + 1 << " has no text";
-        const std::string all = WithoutBlanks(text);
+        // A word longer than a line is broken with a hyphen, as in every printout.
+        std::string all = WithoutBlanks(text);
+        all.erase(std::remove(all.begin(), all.end(), '-'), all.end());
         // The entries follow the total.
-        const std::string total = "ERRORNUMBER:30";
+        const std::string total = "ERRORNUMBER30";
         const size_t first = all.find(total);
         ASSERT_NE(first, std::string::npos);
         EXPECT_EQ(all.substr(first + total.size()), WithoutBlanks(expected));

@@ -117,15 +117,18 @@ TEST_F(MessageLogTest, WindowShowsTheLogAndFollowsNewLines) {
 TEST_F(MessageLogTest, OpenWhileOpenDoesNotReopenAfterTheOperatorClosed) {
     TMessageDialog* w = OpenAndWait();
     ASSERT_NE(w, nullptr);
+    const uint64_t wakes = viewer_.GetWakeCount();
     viewer_.OpenWindow();
     w->close();
     EXPECT_TRUE(WaitFor([this] { return !viewer_.IsWindowOpen(); }));
     // The viewer thread is through with the window once it told it closed.
     EXPECT_TRUE(WaitFor([] { return windowStates() == std::vector<int>{1, 0}; }));
     EXPECT_TRUE(WaitFor([] { return TopLevels<TMessageDialog>().empty(); }));
-    // Two turns of the viewer thread, to show that the request made while open is dropped.
-    QTest::qWait(600);
+    // The request made while the window was open woke the thread once more, after the close; it
+    // found the request dropped and opened nothing.
+    EXPECT_TRUE(WaitFor([&] { return viewer_.GetWakeCount() == wakes + 1; }));
     EXPECT_FALSE(viewer_.IsWindowOpen());
+    EXPECT_EQ(windowStates(), (std::vector<int>{1, 0}));
     EXPECT_TRUE(TopLevels<TMessageDialog>().empty());
 }
 

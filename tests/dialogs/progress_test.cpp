@@ -16,6 +16,7 @@
 #include "foundation/log_directory.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_thread.h"
+#include "support/program_end.h"
 #include "vq4/vclprogress_itf.h"
 #include "vq4/vclstatus_itf.h"
 
@@ -185,7 +186,8 @@ TEST_F(ProgressTest, ThePauseAfterOpeningEndsAtTheProgramsEnd) {
     VclProgressItf::openPauseMs = 60000;
     for (const bool endFirst : {false, true}) {
         SCOPED_TRACE(endFirst ? "pause begun after the end" : "pause running at the end");
-        if (endFirst) MscCallWaits::End();
+        vq4test::ScopedProgramEnd end(endFirst ? vq4test::ScopedProgramEnd::When::Now
+                                               : vq4test::ScopedProgramEnd::When::Later);
         std::atomic<bool> done{false};
         std::thread worker([&] {
             EXPECT_EQ(initProgressDialogDLL("GET_VQ_STATUS_INFO"), 0);
@@ -195,7 +197,7 @@ TEST_F(ProgressTest, ThePauseAfterOpeningEndsAtTheProgramsEnd) {
         MscCallWaits::End();
         EXPECT_TRUE(WaitFor([&] { return done.load(); }));
         worker.join();
-        MscCallWaits::Resume();
+        end.Resume();
         EXPECT_EQ(doneProgressDialogDLL(), 0);
     }
 }

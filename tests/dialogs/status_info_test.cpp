@@ -269,6 +269,10 @@ TEST_F(StatusInfoTest, TheProgramsWindowListsSavesAndPrintsTheScannerAndItsConfi
     const std::string text = WithoutBlanks(RunTool("pdftotext -layout '" + pdf.string() + "' -"));
     for (const Row& row : rows)
         EXPECT_NE(text.find(WithoutBlanks(row.title + *row.value)), std::string::npos) << row.title;
+    // As one table below the record's head: each title as it is, every value in one column.
+    std::vector<PrintedRow> printed = RecordHead("VQ4-R", "SN-42");
+    for (const Row& row : rows) printed.push_back({row.title, row.value});
+    ExpectOneColumn(pdf, printed);
     const int pages = PageCount(pdf);
     EXPECT_GE(pages, 1);
     EXPECT_EQ(ImageCount(pdf), pages);
@@ -285,8 +289,7 @@ TEST_F(StatusInfoTest, APrintedRecordCarriesItsHeader) {
                        QTest::mouseClick(d.print_button_, Qt::LeftButton);
                    }),
               0);
-    ExpectRecordHeader(RunTool("pdftotext -layout '" + pdf.string() + "' -"), title, "VQ4-R",
-                       "SN-42");
+    ExpectRecordHeader(pdf, title, "VQ4-R", "SN-42");
 }
 
 TEST_F(StatusInfoTest, TheCallerDecidesOnPrintSaveAndStayingOnTop) {
@@ -477,9 +480,9 @@ TEST_F(StatusInfoTest, AReportThatCannotBeWrittenOrPrintedShowsItsBox) {
     EXPECT_EQ(std::string(buffer), (folder / "missing").string() + "/");
 }
 
-// Printed on A4 without a logo: a title wider than 70 % of the text width is printed in full and
-// the values start at the clamped column; a long value is cut into pieces on lines of its own
-// row; pages break as the list grows, and no page holds only its header.
+// Printed on A4 without a logo: a title wider than 70 % of the text width is printed in full,
+// broken into lines left of the clamped column where the values start; a long value is cut into
+// pieces on lines of its own row; pages break as the list grows, and no page holds only its header.
 TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages) {
     const std::string longTitle =
         "Name of the system as the scanner reports it in its identification block";
@@ -540,7 +543,7 @@ TEST_F(StatusInfoTest, PrintoutWrapsLongValuesClampsTheTitleColumnAndBreaksPages
             // Every value starts at 0.05 W + 0.7 x 0.91 W + 0.02 W.
             const std::string box = RunTool("pdftotext -bbox '" + pdf.string() + "' -");
             const std::regex word(
-                "<word xMin=\"([0-9.]+)\"[^>]*>(Hazardous|long|[A-Z]{10,})[^<]*</word>");
+                "<word xMin=\"([0-9.]+)\"[^>]*>(Hazardous|long|Automatic|[A-Z]{10,})[^<]*</word>");
             int seen = 0;
             for (std::sregex_iterator it(box.begin(), box.end(), word), end; it != end; ++it) {
                 EXPECT_NEAR(std::stod((*it)[1]) / 595.28, 0.05 + 0.7 * 0.91 + 0.02, 0.01)

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -268,8 +269,13 @@ TEST_F(SystemDialogsTest, TheFileListWritesDatesInTheProgramsLanguage) {
 
 // The file list's name, size, type and date are read whole in both languages once the dialog
 // has listed its folder: no cell and no heading is cut; sizes are written as the language does.
+// The folder lies deep below a long path, as a test's or an operator's may: the list of folders
+// to look in shows it shortened in the middle, the whole path in its tip.
 TEST_F(SystemDialogsTest, TheFileListShowsSizeTypeAndDateWhole) {
-    auto dir = dialogs_test::FreshDir("columns");
+    const auto dir = dialogs_test::FreshDir("columns") /
+                     "a folder whose name is longer than the list of folders is wide" /
+                     "and another one below it";
+    std::filesystem::create_directories(dir);
     std::ofstream(dir / "service_record_of_the_scanner.txt") << std::string(49000, 'x');
     std::ofstream(dir / "vq4_configuration.cfg") << std::string(1200, 'x');
     const QLocale saved;
@@ -289,6 +295,7 @@ TEST_F(SystemDialogsTest, TheFileListShowsSizeTypeAndDateWhole) {
         std::vector<textroom::Cut> cuts;
         std::string sizes;
         int rows = 0;
+        QString shownFolder, folderTip;
         AskFromWorker<QFileDialog, std::optional<std::string>>(
             [&] { return AskFile(r); },
             [&](QFileDialog& d) {
@@ -301,12 +308,20 @@ TEST_F(SystemDialogsTest, TheFileListShowsSizeTypeAndDateWhole) {
                 });
                 rows = view->model()->rowCount(root);
                 cuts = textroom::CutTexts(&d);
+                auto* folders = d.findChild<QComboBox*>("lookInCombo");
+                ASSERT_NE(folders, nullptr);
+                shownFolder = textroom::PaintedText(folders);
+                folderTip = folders->toolTip();
                 for (int r = 0; r < rows; ++r)
                     sizes += view->model()->index(r, 1, root).data().toString().toStdString() + "\n";
                 d.reject();
             });
         EXPECT_GE(rows, 2);
         EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
+        EXPECT_TRUE(shownFolder.contains(QChar(0x2026)) &&
+                    shownFolder.endsWith("and another one below it"))
+            << shownFolder.toStdString();
+        EXPECT_EQ(folderTip.toStdString(), dir.string());
         const bool german = std::string(file).find("german") != std::string::npos;
         EXPECT_TRUE(vq4test::NumberFaults(sizes, german).empty()) << sizes;
     }

@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
+
+#include "support/drawn_texts.h"
 
 namespace textroom {
 namespace {
@@ -267,12 +270,23 @@ class Checker {
                 .adjusted(1, 0, -1, 0);
         const QRect sight = InSight(combo, room);
         const int width = std::min(room.width(), sight.width());
+        std::optional<QString> painted;
         for (int i = 0; i < combo->count(); ++i) {
             const QString text = combo->itemText(i);
             if (text.isEmpty()) continue;
             int needed = combo->fontMetrics().horizontalAdvance(text);
             if (!combo->itemIcon(i).isNull()) needed += combo->iconSize().width() + 4;
-            if (needed > width + 1)
+            if (needed <= width + 1) continue;
+            // A box that elides a long item (as a file dialog's list of folders does) is read
+            // where the whole item is at hand: in the tip of its line in the list, and, for the
+            // item the closed box shows, in the box's own tip.
+            bool readable = combo->view()->textElideMode() != Qt::ElideNone &&
+                            combo->itemData(i, Qt::ToolTipRole).toString().contains(text);
+            if (readable && i == combo->currentIndex()) {
+                if (!painted) painted = PaintedText(combo);
+                readable = painted->contains(kEllipsis) && combo->toolTip().contains(text);
+            }
+            if (!readable)
                 Add(combo, text, needed, width, "wide", QStringLiteral(" item %1").arg(i));
         }
     }
@@ -397,6 +411,12 @@ std::string Describe(const std::vector<Cut>& cuts) {
         out << "  " << c.where.toStdString() << ": \"" << c.text.toStdString() << "\" "
             << c.how.toStdString() << ", needs " << c.needed << " px, has " << c.room << "\n";
     return out.str();
+}
+
+QString PaintedText(QWidget* widget) {
+    vq4test::DrawnTexts painted(widget->width(), widget->height());
+    widget->render(&painted);
+    return painted.texts().join(QString());
 }
 
 }  // namespace textroom

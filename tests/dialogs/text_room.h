@@ -39,4 +39,7 @@ std::vector<Cut> CutTexts(QWidget* window);
 // One line per cut, for a test's failure message.
 std::string Describe(const std::vector<Cut>& cuts);
 
+// The text the widget paints, its runs joined: what the operator reads, "…" where it elides.
+QString PaintedText(QWidget* widget);
+
 }  // namespace textroom

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
@@ -106,6 +110,58 @@ TEST(TextRoomCheckerUncutTest, AnElidedCellCountsAsReadableOnlyWithItsWholeTextI
     EXPECT_TRUE(textroom::CutTexts(window.get()).empty());
     list->topLevelItem(0)->setToolTip(0, kLong.left(8));
     EXPECT_EQ(textroom::CutTexts(window.get()).size(), 1u);
+}
+
+// A box that shortens its text in the middle when painting it, as a file dialog's list of
+// folders does.
+class ElidingBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, this);
+        option.currentText =
+            option.fontMetrics.elidedText(option.currentText, Qt::ElideMiddle, field.width());
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+// A box too narrow for its item is cut, tip or not, unless it shortens the item where it shows it
+// (the closed box and its list) and the whole item is at hand in the tips there.
+TEST(TextRoomCheckerUncutTest, ABoxTooNarrowIsReadableOnlyShortenedWithTheWholeItemInItsTips) {
+    const struct {
+        const char* name;
+        bool eliding;
+        bool tips;
+        bool cut;
+    } cases[] = {
+        {"clipped", false, true, true},
+        {"shortened without tips", true, false, true},
+        {"shortened with the whole item in its tips", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = Window(CutIn::Nothing);
+        QComboBox* box = c.eliding ? new ElidingBox(window.get()) : new QComboBox(window.get());
+        box->setObjectName("box");
+        box->addItem(kLong + " " + kLong);
+        box->setGeometry(200, 10, 120, box->sizeHint().height());
+        if (c.eliding) box->view()->setTextElideMode(Qt::ElideMiddle);
+        if (c.tips) {
+            box->setItemData(0, box->itemText(0), Qt::ToolTipRole);
+            box->setToolTip(box->itemText(0));
+        }
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), vq4test::kWaitMs));
+        const std::vector<textroom::Cut> cuts = textroom::CutTexts(window.get());
+        EXPECT_EQ(cuts.size(), c.cut ? 1u : 0u) << textroom::Describe(cuts);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "foundation/msc_string.h"
 #include "foundation/msc_system_info.h"
 #include "foundation/msc_thread.h"
+#include "support/program_end.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(ExportFrameTest, CallTheEndCutShortIsLoggedAsEndedAndNotAsAFault) {
         {"not cut", {uncut}, ": <Owner::EX_Sample> value was 8", 1},
         {"not cut after a cut call", {cutWait, uncut}, ": <Owner::EX_Sample> value was 8", 1},
     };
-    MscCallWaits::End();
+    vq4test::ScopedProgramEnd end;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(kLog);
@@ -155,7 +156,7 @@ TEST_F(ExportFrameTest, CallTheEndCutShortIsLoggedAsEndedAndNotAsAFault) {
         EXPECT_NE(last.find(c.logged), std::string::npos) << last;
         EXPECT_EQ(reported.size(), c.faults);
     }
-    MscCallWaits::Resume();
+    end.Resume();
     // Once the program goes on, a failure is a fault again.
     reported.clear();
     EXPECT_EQ(vq4::Export("m", true, refusedRequest), 0);

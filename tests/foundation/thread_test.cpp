@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "foundation/log_directory.h"
 #include "foundation/msc_system_info.h"
 #include "foundation/msc_thread.h"
+#include "support/program_end.h"
 #include "support/wait.h"
 
 namespace {
@@ -168,7 +170,7 @@ TEST(MscCallWaitsTest, EndCutsRunningAndLaterCallWaitsButNotTheThreadsOwn) {
         ++ended;
     });
     ASSERT_TRUE(vq4test::WaitUntil([&] { return answer.IsWaiting(); }));
-    MscCallWaits::End();
+    vq4test::ScopedProgramEnd end;
     EXPECT_TRUE(vq4test::WaitUntil([&] { return ended.load() == 3; }));
     call.join();
     pause.join();
@@ -183,10 +185,29 @@ TEST(MscCallWaitsTest, EndCutsRunningAndLaterCallWaitsButNotTheThreadsOwn) {
     auto t0 = Clock::now();
     EXPECT_FALSE(own.Wait(50));
     EXPECT_GE(ElapsedMs(t0), 45);
-    MscCallWaits::Resume();
+    end.Resume();
     t0 = Clock::now();
     EXPECT_FALSE(answer.Wait(50));
     EXPECT_GE(ElapsedMs(t0), 45);
+}
+
+void FailWhileTheProgramEnds() {
+    vq4test::ScopedProgramEnd end;
+    ASSERT_TRUE(MscCallWaits::Ended());
+    FAIL() << "failed on purpose while the program ends";
+}
+
+// A test that fails while it holds the program's end leaves the program going on for the cases
+// after it; a resume before the scope's end is kept.
+TEST(MscCallWaitsTest, AFailureWhileTheProgramEndsLeavesTheNextCaseGoingOn) {
+    EXPECT_FATAL_FAILURE(FailWhileTheProgramEnds(), "failed on purpose");
+    EXPECT_FALSE(MscCallWaits::Ended());
+    {
+        vq4test::ScopedProgramEnd end;
+        end.Resume();
+        EXPECT_FALSE(MscCallWaits::Ended());
+    }
+    EXPECT_FALSE(MscCallWaits::Ended());
 }
 
 TEST(MscThreadTest, StopWakesTheBodyPromptly) {

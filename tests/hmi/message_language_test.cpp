@@ -228,7 +228,7 @@ PanelTexts readTexts() {
 TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
     const PanelTexts english = readTexts();
     EXPECT_EQ("File", english.file);
-    EXPECT_EQ("Exit", english.exit);
+    EXPECT_EQ("Exit ...", english.exit);
     EXPECT_EQ("VQ4 configuration program", english.title);
     EXPECT_EQ("Shown couples", english.couples);
     EXPECT_EQ("Angle", english.angleLabel);
@@ -239,7 +239,7 @@ TEST_F(MainPanelTest, AnotherLanguageFileChangesMenusPanelTextsAndHints) {
     funcInitLanguageMainPanel(session().mainTabCtrl);
     const PanelTexts german = readTexts();
     EXPECT_EQ("Datei", german.file);
-    EXPECT_EQ("Beenden", german.exit);
+    EXPECT_EQ("Beenden ...", german.exit);
     EXPECT_EQ("VQ4-Konfigurationsprogramm", german.title);
     EXPECT_EQ("Gezeigte Paare", german.couples);
     EXPECT_EQ("Winkel", german.angleLabel);

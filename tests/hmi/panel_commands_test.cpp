@@ -37,6 +37,7 @@
 #include "plot/plot_widget.h"
 #include "program_pages.h"
 #include "protect_page_peer.h"
+#include "support/drawn_texts.h"
 
 using namespace hmitest;
 
@@ -1088,6 +1089,85 @@ TEST_F(PanelCommandsTest, MenusCarryOneMnemonicPerLevelAndTheUsualShortcuts) {
     // F1 belongs to drag-pan on the main panel.
     for (QAction* a : menuBar->findChildren<QAction*>())
         EXPECT_NE(QKeySequence(Qt::Key_F1), a->shortcut()) << a->text().toStdString();
+}
+
+// The name a menu paints for the item: its runs (the mnemonic's letter is one of its own) without
+// the shortcut beside them.
+std::string paintedMenuItem(int bar, int item) {
+    QAction* action = uiGetMenuAction(bar, item);
+    if (action == nullptr) return "<no item>";
+    QMenu* menu = nullptr;
+    for (QObject* owner : action->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(owner)) menu = m;
+    if (menu == nullptr) return "<in no menu>";
+    menu->adjustSize();
+    const QRect place = menu->actionGeometry(action);
+    vq4test::DrawnTexts painted(menu->width(), menu->height());
+    menu->render(&painted, place.topLeft(), QRegion(place));
+    const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+    QString name;
+    for (const QString& run : painted.texts())
+        if (shortcut.isEmpty() || run != shortcut) name += run;
+    return name.toStdString();
+}
+
+// An item that opens a question or a window before it acts carries "..." after its name, as the
+// menu paints it, in both languages; one that acts at once carries none.
+TEST_F(PanelCommandsTest, MenuItemsThatAskOrOpenAWindowFirstEndInAnEllipsis) {
+    const struct {
+        int item;
+        const char* first;  // what it opens first; nullptr: it acts at once
+    } items[] = {
+        {MENU_MAIN_FILE_EXIT, "the question whether to end the program"},
+        {MENU_MAIN_CONFIG_LOAD_STD, "the question before the standard configuration"},
+        {MENU_MAIN_CONFIG_TRANSFER, "the scanner's echo to confirm"},
+        {MENU_MAIN_PROTECT_DELETE, "the question whether to delete the field"},
+        {MENU_MAIN_PROTECT_CHANGE_MULTICH, "the question whether to change several fields"},
+        {MENU_MAIN_PROTECT_TRANSFER, "the changed fields to choose, then the echo"},
+        {MENU_MAIN_FILE_LOAD_CONFIG, "the file dialog"},
+        {MENU_MAIN_CONFIG_CHANGE, "the parameter tree"},
+        {MENU_MAIN_PROTECT_CHANGED_AREA, "the changed fields"},
+        {MENU_MAIN_VIEW_ZOOM, nullptr},
+        {MENU_MAIN_PROTECT_DEFINE_CIRCLE, nullptr},
+        {MENU_MAIN_PROTECT_REFCONT_SET, nullptr},
+        {MENU_MAIN_DIAGNOSIS_RESET_VQ, nullptr},
+    };
+    struct English {
+        ~English() {
+            langReadFromFile(
+                (programDirectory() + "/config_files/vq4language_english.cfg").c_str());
+            funcInitLanguageMenu();
+        }
+    } back;
+    for (const char* file : {"vq4language_english.cfg", "vq4language_german.cfg"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(0, langReadFromFile((programDirectory() + "/config_files/" + file).c_str()));
+        funcInitLanguageMenu();
+        for (const auto& i : items) {
+            const std::string shown = paintedMenuItem(bar(), i.item);
+            const bool ellipsis =
+                shown.size() > 4 && shown.compare(shown.size() - 4, 4, " ...") == 0;
+            EXPECT_EQ(i.first != nullptr, ellipsis)
+                << hmiMenuName(i.item) << " paints \"" << shown << "\" and opens "
+                << (i.first != nullptr ? i.first : "nothing first");
+        }
+        // Pictures of the menus for a look by eye, when pictures are asked for.
+        if (const char* look = std::getenv("VQ4_SCREENSHOT_DIR")) {
+            const QMenuBar* menuBar =
+                qobject_cast<QMainWindow*>(uiGetPanelWidget(session().panelMain))->menuBar();
+            int n = 0;
+            for (QAction* top : menuBar->actions())
+                if (QMenu* menu = top->menu()) {
+                    menu->adjustSize();
+                    menu->grab().save(QString::fromLocal8Bit(look) +
+                                      QStringLiteral("/menu_%1_%2.png")
+                                          .arg(std::string(file).find("german") != std::string::npos
+                                                   ? "de"
+                                                   : "en")
+                                          .arg(++n));
+                }
+        }
+    }
 }
 
 TEST_F(PanelCommandsTest, ShortcutAndCtrlTabReachTheCommandsThroughTheKeyboard) {

@@ -67,7 +67,7 @@ TEST_F(HmiTest, TheProgramStartsOnTheSimulatedScannerAndShowsItsMainWindow) {
     EXPECT_TRUE(visible);
     EXPECT_EQ("VQ4 configuration program", title);
     EXPECT_EQ(4, pages);
-    EXPECT_EQ("Exit", exitText);
+    EXPECT_EQ("Exit ...", exitText);
     EXPECT_EQ(2, topMenusDimmed);
     EXPECT_EQ("Waiting for the connection to the scanner ...", status);
     EXPECT_TRUE(shown.empty());

@@ -1,6 +1,7 @@
 // Popups: scripted answers, popup panels with their own loop, the standard message box.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -104,10 +105,14 @@ void WhenTheFileDialogOpens(const std::function<void(QFileDialog&)>& look) {
 }
 
 // The file list at the dialog's first size: name, size, type and date of every file, and every
-// heading, are read whole in both languages; numbers and dates as the language writes them.
+// heading, are read whole in both languages; numbers and dates as the language writes them. The
+// folder lies deep below a long path, as a test's or an operator's may: the list of folders to
+// look in shows it shortened in the middle, the whole path in its tip.
 // With VQ4_SCREENSHOT_DIR set, a picture of the dialog in each language is saved there.
 TEST_F(PopupTest, TheFileListShowsEveryColumnWholeInBothLanguages) {
-    const auto dir = std::filesystem::current_path() / "file-list";
+    const auto dir = std::filesystem::current_path() / "file-list" /
+                     "a folder whose name is longer than the list of folders is wide" /
+                     "and another one below it";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "service_record_of_the_scanner.txt") << std::string(49000, 'x');
     std::ofstream(dir / "vq4_configuration.cfg") << std::string(1200, 'x');
@@ -122,6 +127,7 @@ TEST_F(PopupTest, TheFileListShowsEveryColumnWholeInBothLanguages) {
         std::vector<textroom::Cut> cuts;
         std::string cells;
         int rows = 0;
+        QString shownFolder, folderTip;
         WhenTheFileDialogOpens([&](QFileDialog& d) {
             auto* view = d.findChild<QTreeView*>("treeView");
             ASSERT_NE(view, nullptr);
@@ -136,6 +142,10 @@ TEST_F(PopupTest, TheFileListShowsEveryColumnWholeInBothLanguages) {
                     cells += view->model()->index(r, c, root).data().toString().toStdString() + "\n";
             EXPECT_TRUE(view->isVisible());
             cuts = textroom::CutTexts(&d);
+            auto* folders = d.findChild<QComboBox*>("lookInCombo");
+            ASSERT_NE(folders, nullptr);
+            shownFolder = textroom::PaintedText(folders);
+            folderTip = folders->toolTip();
             if (const char* look = std::getenv("VQ4_SCREENSHOT_DIR"))
                 d.grab().save(QString::fromLocal8Bit(look) + "/file_dialog_" +
                               language.locale.name() + ".png");
@@ -145,6 +155,10 @@ TEST_F(PopupTest, TheFileListShowsEveryColumnWholeInBothLanguages) {
                                                   UI_FILE_LOAD, &path));
         EXPECT_GE(rows, 2);
         EXPECT_TRUE(cuts.empty()) << textroom::Describe(cuts);
+        EXPECT_TRUE(shownFolder.contains(QChar(0x2026)) &&
+                    shownFolder.endsWith("and another one below it"))
+            << shownFolder.toStdString();
+        EXPECT_EQ(folderTip.toStdString(), dir.string());
         for (const auto& fault : vq4test::NumberFaults(cells, language.decimalComma))
             ADD_FAILURE() << fault.what << ": " << fault.at;
     }

@@ -149,12 +149,14 @@ TEST_F(ToolbarTest, DimmedItemsDoNothingAndEndOfListMeansTheLastItem) {
 }
 
 // Where the mouse rests on a button its tip shows: what an offered button does, why a dimmed one
-// is dimmed. Also while another window of the program is the active one (at the start the
-// status information stays in front while every button with a right is dimmed).
+// is dimmed, in the words given for it. Also while another window of the program is the active
+// one (at the start the status information stays in front while every button with a right is
+// dimmed).
 TEST_F(ToolbarTest, TheTipShowsWhereTheMouseRestsAlsoOnADimmedButton) {
     ASSERT_EQ(1, button("Zoom in", ITEM_ZOOM, zoomIn.c_str()));
     ASSERT_EQ(2, button("Zoom out", ITEM_UNZOOM, zoomOut.c_str()));
-    ASSERT_EQ(UI_OK, uiToolbarSetItemTip(tb, 2, "Zoom out: not allowed at the authority level"));
+    const std::string reason = "Zoom out: not allowed at the authority level";
+    ASSERT_EQ(UI_OK, uiToolbarSetItemTip(tb, 2, reason.c_str()));
     ASSERT_EQ(UI_OK, uiToolbarDimItem(tb, 2, 1));
     ASSERT_EQ(UI_OK, uiToolbarDisplay(tb));
     QWidget* window = uiGetPanelWidget(panel);
@@ -168,7 +170,7 @@ TEST_F(ToolbarTest, TheTipShowsWhereTheMouseRestsAlsoOnADimmedButton) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(active, vq4test::kWaitMs));
         for (int position : {1, 2}) {
             QWidget* b = itemWidget(position);
-            const QString tip = b->toolTip();
+            const QString tip = QString::fromStdString(position == 1 ? "Zoom in" : reason);
             SCOPED_TRACE(tip.toStdString());
             EXPECT_EQ(position == 2, !b->isEnabled());
             QToolTip::hideText();

@@ -21,6 +21,7 @@
 #include "link/ptk_vq4_status.h"
 #include "link_test_util.h"
 #include "status/sts_vq4_info.h"
+#include "support/program_end.h"
 
 namespace {
 using linktest::Bytes;
@@ -197,6 +198,7 @@ TEST_F(EngineTest, UnexpectedAcknowledgementIsError1004AndStillCarriesStatus) {
 // comes afterwards is the one that wait was for, no fault of the line. One that nobody waited for
 // is still error 1004, also while the program ends.
 TEST_F(EngineTest, AcknowledgementOfAWaitTheEndCutIsNoError) {
+    vq4test::ScopedProgramEnd end(vq4test::ScopedProgramEnd::When::Later);
     serial_.OnWrite([](const Bytes& f) {
         if (f.size() > 2 && f[2] == 0x15) MscCallWaits::End();
     });
@@ -208,7 +210,6 @@ TEST_F(EngineTest, AcknowledgementOfAWaitTheEndCutIsNoError) {
     EXPECT_EQ(Errors(1004), 0u);
     serial_.Feed(kAckFrame);
     EXPECT_EQ(Errors(1004), 1u);
-    MscCallWaits::Resume();
 }
 
 TEST_F(EngineTest, HeaderCodeZeroAndTheFaultyTolerantFrameLeaveNoTrace) {

@@ -24,6 +24,7 @@
 #include "link/ptk_vq4_frame.h"
 #include "link/ptk_vq4_interface.h"
 #include "link_test_util.h"
+#include "support/program_end.h"
 
 namespace {
 using linktest::Bytes;
@@ -346,7 +347,7 @@ TEST(PacedSendTest, EndStopsTheFrameOnItsWayAtItsNextByteButNotOneBegunAfterIt) 
             }
         });
         ASSERT_TRUE(linktest::WaitUntil([&] { return take() >= 1; }));
-        MscCallWaits::End();
+        vq4test::ScopedProgramEnd end;
         const size_t atEnd = take();
         EXPECT_TRUE(linktest::WaitUntil([&] { return outcome.load() != 0; }));
         send.join();
@@ -363,7 +364,6 @@ TEST(PacedSendTest, EndStopsTheFrameOnItsWayAtItsNextByteButNotOneBegunAfterIt) 
         EXPECT_GE(linktest::ElapsedMs(t0), static_cast<long>(frame.size()) * 20 - 5);
         ASSERT_TRUE(linktest::WaitUntil([&] { return take() >= frame.size(); }));
         EXPECT_EQ(arrived, frame);
-        MscCallWaits::Resume();
     }
     serialPortSetDeviceOverride(kPort, "");
     ::close(master);

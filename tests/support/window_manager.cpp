@@ -78,6 +78,11 @@ std::string MissingWindowManagerTools() {
     return missing;
 }
 
+bool WindowManagerToolsRequired() {
+    const char* required = std::getenv("VQ4_REQUIRE_TOOLS");
+    return required != nullptr && std::string(required) == "1";
+}
+
 std::string WindowFrame::Describe() const {
     std::ostringstream s;
     s << "frame " << frameX() << "," << frameY() << " " << frameWidth() << "x" << frameHeight()

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/test_process.h"
 #include "support/wait.h"
 #include "support/window_manager.h"
@@ -77,6 +78,8 @@ class WindowPlaceTest : public ::testing::TestWithParam<Screen> {
 
     void SetUp() override {
         const std::string missing = MissingWindowManagerTools();
+        if (!missing.empty() && WindowManagerToolsRequired())
+            FAIL() << "not installed: " << missing << " (scripts/setup.sh installs them)";
         if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
         display_ = std::make_unique<WindowManagerDisplay>(GetParam().width, GetParam().height,
                                                           Manager());
@@ -312,3 +315,32 @@ TEST_P(LibraryWindowPlaceTest, OpensWhereItWasLeftWithItsWholeFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, LibraryWindowPlaceTest, ::testing::Values(Screen{1024, 768}),
                          ScreenName);
+
+// Under the test command of the README (scripts/test.sh installs the X server, the window manager
+// and the tools, and says so with VQ4_REQUIRE_TOOLS=1) a placement case whose tools are missing
+// fails; in a developer's own run without them it is skipped.
+TEST(WindowToolsTest, AMissingToolFailsUnderTheTestCommandAndIsSkippedElsewhere) {
+    const fs::path noTools = ProcessDirectory() / "no-tools";
+    fs::create_directories(noTools);
+    const struct {
+        const char* require;
+        bool fails;
+        const char* says;
+    } cases[] = {{"1", true, "[  FAILED  ]"}, {"", false, "[  SKIPPED ]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("VQ4_REQUIRE_TOOLS=") + c.require);
+        const ChildEnd end =
+            RunChild(fs::read_symlink("/proc/self/exe").string(),
+                     {"--gtest_filter=Screens/StepwiseFramingTest.StartsPutTheFrameWhereItBelongs/"
+                      "1280x1024"},
+                     {{"PATH", noTools.string()}, {"VQ4_REQUIRE_TOOLS", c.require}});
+        // The child's output, told so that the test runner does not take its skip for ours.
+        std::string told = end.Describe();
+        for (size_t at; (at = told.find("[  SKIPPED ]")) != std::string::npos;)
+            told.replace(at, 12, "[ skipped ]");
+        ASSERT_TRUE(end.ended) << told;
+        EXPECT_EQ(end.Clean(), !c.fails) << told;
+        EXPECT_NE(end.output.find(c.says), std::string::npos) << told;
+        EXPECT_NE(end.output.find("not installed: Xvfb"), std::string::npos) << told;
+    }
+}

@@ -637,6 +637,11 @@ uint16_t VqCfgVq4ConfigManager::CalcSFNumber(uint16_t field) const {
 
 std::string VqCfgVq4ConfigManager::CreateDateString(const std::string& dateWord,
                                                     const std::string& timeWord) {
+    // Date first, as every other date of the program and its printouts.
+    return CreateDayString(dateWord) + " " + CreateTimeString(timeWord);
+}
+
+std::string VqCfgVq4ConfigManager::CreateDayString(const std::string& dateWord) {
     static constexpr unsigned kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const uint16_t d = WordOf(dateWord);
     const unsigned year = (d >> 9) + 1900u;
@@ -651,8 +656,7 @@ std::string VqCfgVq4ConfigManager::CreateDateString(const std::string& dateWord,
         }
         remainder -= length;
     }
-    // Date first, as every other date of the program and its printouts.
-    return dayAndMonth + "." + std::to_string(year) + " " + CreateTimeString(timeWord);
+    return dayAndMonth + "." + std::to_string(year);
 }
 
 std::string VqCfgVq4ConfigManager::CreateTimeString(const std::string& timeWord) {

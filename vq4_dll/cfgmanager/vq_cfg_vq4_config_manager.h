@@ -66,6 +66,8 @@ class VqCfgVq4ConfigManager : public VqCfgConfigManager {
     // The couple of field n; std::runtime_error "invalid sf number given" above 13.
     uint16_t CalcSFNumber(uint16_t field) const;
     static std::string CreateDateString(const std::string& dateWord, const std::string& timeWord);
+    // The day of a date word alone, "dd.mm.yyyy", as the date text begins.
+    static std::string CreateDayString(const std::string& dateWord);
     // The time of a time word alone, "hh:mm", as the date text ends.
     static std::string CreateTimeString(const std::string& timeWord);
     static std::string CreateSwitchDefString(const std::string& switchWord);

@@ -83,7 +83,12 @@ bool FormatRow(VqCfgConfigManager& manager, const Parameter* parameter, std::str
         if (!manager.GetParameter(fullName, date, temporary) ||
             !manager.GetParameter(TimeNameOf(fullName), time, temporary))
             return false;
-        text = Manager::CreateDateString(date, time);
+        // Where the time has a row of its own in the tree, the date row shows the day alone:
+        // the time is shown once.
+        const Parameter* timeRow = manager.FindParameterByFullName(TimeNameOf(fullName));
+        text = timeRow && manager.IsParameterVisible(timeRow)
+                   ? Manager::CreateDayString(date)
+                   : Manager::CreateDateString(date, time);
         return true;
     }
     if (IsTimeGroup(path, fields.field0, fields.field1)) {

@@ -315,9 +315,9 @@ void TAssistConfigDialog::BuildPages() {
 
     // Tab8: measurement output.
     p = Page(8);
-    nsk_output_start_ = edit(p, "nsk_output_start_", 8, false, 8);
-    nsk_output_stop_ = edit(p, "nsk_output_stop_", 140, false, 140);
-    nsk_output_resolution_ = edit(p, "nsk_output_resolution_", 272, false, 272);
+    nsk_output_start_ = edit(p, "nsk_output_start_", 8, true, 8);
+    nsk_output_stop_ = edit(p, "nsk_output_stop_", 140, true, 140);
+    nsk_output_resolution_ = edit(p, "nsk_output_resolution_", 272, true, 272);
 
     // Tab9: alarm signalling.
     p = Page(9);
@@ -726,9 +726,9 @@ void TAssistConfigDialog::SetAllTexts() {
         {"sk_dust_enable_", "sk-data.dust_enable", None, "sk-data.dust_enable"},
         {"nsk_name_", "nsk-data.name", None, "nsk-data.name"},
         {"nsk_description_", "nsk-data.description", None, "nsk-data.description"},
-        {"nsk_output_start_", "nsk-data.output_start", None, "nsk-data.output_start"},
-        {"nsk_output_stop_", "nsk-data.output_stop", None, "nsk-data.output_stop"},
-        {"nsk_output_resolution_", "nsk-data.output_resolution", None,
+        {"nsk_output_start_", "nsk-data.output_start", Description, "nsk-data.output_start"},
+        {"nsk_output_stop_", "nsk-data.output_stop", Description, "nsk-data.output_stop"},
+        {"nsk_output_resolution_", "nsk-data.output_resolution", Description,
          "nsk-data.output_resolution"},
         {"nsk_baudrate_", "nsk-data.baudrate", None, "nsk-data.baudrate"},
         {"nsk_alarm_signaling_", "nsk-data.alarm_signaling", None, "nsk-data.alarm_signaling"},

@@ -4,15 +4,19 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 
 #include "authority/ath_control.h"
 #include "authority/ath_interface.h"
 #include "diagnosis/dgn_manager.h"
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclprintchoice.h"
+#include "dialogs/system/vclprintlines.h"
 #include "dialogs/system/vclprintlogo.h"
 #include "dialogs/system/vclprogressviewer.h"
 #include "dialogs/system/vcltext.h"
@@ -161,12 +165,10 @@ std::string LevelName() {
 
 }  // namespace
 
-std::vector<std::string> RecordHeader(const std::string& title) {
+std::vector<Row> RecordHead() {
     constexpr uint16_t kSystemName = 1, kSerialNumber = 3;
-    const auto label = [](const char* id) {
-        return LangReader::GetText("SERVICE_RECORD", id) + ": ";
-    };
-    std::vector<std::string> lines{title};
+    const auto label = [](const char* id) { return LangReader::GetText("SERVICE_RECORD", id); };
+    std::vector<Row> rows;
     if (IsConnected()) {
         // Each value on its own: a type that cannot be read still leaves the serial number.
         const auto read = [](uint16_t item, const char* what) -> std::string {
@@ -182,32 +184,119 @@ std::vector<std::string> RecordHeader(const std::string& title) {
             }
             return "?";
         };
-        lines.push_back(label("scanner") + read(kSystemName, "type"));
-        lines.push_back(label("serial_number") + read(kSerialNumber, "serial number"));
+        rows.push_back({label("scanner"), read(kSystemName, "type")});
+        rows.push_back({label("serial_number"), read(kSerialNumber, "serial number")});
     } else {
-        lines.push_back(label("scanner") + LangReader::GetText("SERVICE_RECORD", "not_connected"));
+        rows.push_back({label("scanner"), LangReader::GetText("SERVICE_RECORD", "not_connected")});
     }
-    lines.push_back(label("date") + DateText());
-    lines.push_back(label("authority_level") + LevelName());
-    return lines;
+    rows.push_back({label("date"), DateText()});
+    rows.push_back({label("authority_level"), LevelName()});
+    return rows;
 }
 
-int PrintRecordHeader(QPainter& painter, const Page& page, const std::vector<std::string>& lines) {
-    const int fh = std::max(page.H / 70, 1);
-    const QFontMetrics metrics(painter.font(), painter.device());
-    int y = page.Y(0.13);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        QFont font = painter.font();
-        // The title stands out.
-        font.setBold(i == 0);
-        painter.setFont(font);
-        painter.drawText(QPoint(page.X(0.05), y + metrics.ascent()), vclFromCp1252(lines[i]));
-        y += int((i == 0 ? 1.6 : 1.1) * fh);
+namespace {
+
+// At most this many lines of one value: a value of the scanner's cannot fill pages.
+constexpr size_t kMaxPieces = 100;
+
+// The lines of one record, laid out on its pages as they come.
+class RecordPages {
+  public:
+    explicit RecordPages(QPrinter& printer) : printer_(printer) {
+        if (!painter_.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
+        page_ = PageOf(painter_);
+        PrintPageFrame(painter_, page_);
+        metrics_ = std::make_unique<QFontMetrics>(painter_.font(), painter_.device());
+        step_ = int(1.1 * std::max(page_.H / 70, 1));
+        y_ = page_.Y(0.13);
     }
-    QFont font = painter.font();
-    font.setBold(false);
-    painter.setFont(font);
-    return y + fh;
+    ~RecordPages() {
+        // No half record goes to the printer.
+        if (painter_.isActive()) {
+            printer_.abort();
+            painter_.end();
+        }
+    }
+    RecordPages(const RecordPages&) = delete;
+    RecordPages& operator=(const RecordPages&) = delete;
+
+    const Page& GetPage() const { return page_; }
+    int Width(const QString& text) const { return metrics_->horizontalAdvance(text); }
+
+    // Texts at their x on one line; a line that does not fit the page begins the next one.
+    void Line(const std::vector<std::pair<int, QString>>& texts, bool bold = false) {
+        if (y_ + step_ > page_.Y(0.92)) {
+            if (!printer_.newPage()) throw std::runtime_error("no new page");
+            PrintPageFrame(painter_, page_);
+            y_ = page_.Y(0.13);
+        }
+        QFont font = painter_.font();
+        font.setBold(bold);
+        painter_.setFont(font);
+        for (const auto& [x, text] : texts)
+            painter_.drawText(QPoint(x, y_ + metrics_->ascent()), text);
+        y_ += step_;
+    }
+    void Room(double lines) { y_ += int(lines * step_); }
+
+    void Finish() {
+        if (!painter_.end()) throw std::runtime_error("the record cannot be finished");
+    }
+
+  private:
+    QPrinter& printer_;
+    QPainter painter_;
+    Page page_;
+    std::unique_ptr<QFontMetrics> metrics_;
+    int step_ = 0;
+    int y_ = 0;
+};
+
+}  // namespace
+
+void PrintRecord(QPrinter& printer, const std::string& title, const std::vector<Row>& rows,
+                 const std::vector<std::string>& entries) {
+    const std::vector<Row> head = RecordHead();
+    RecordPages pages(printer);
+    const Page& page = pages.GetPage();
+    const int left = page.X(0.05);
+    const int right = page.X(0.96);
+    const auto width = [&pages](const QString& s) { return pages.Width(s); };
+    // One value column for the head and the rows: beside the widest label, but a label of more
+    // than 70 % of the line is broken into lines rather than pushing the values off the page.
+    int widest = 0;
+    for (const std::vector<Row>* list :
+         std::initializer_list<const std::vector<Row>*>{&head, &rows})
+        for (const Row& row : *list) widest = std::max(widest, width(vclFromCp1252(row.label)));
+    const int labelRoom = std::min(widest, int(0.7 * (right - left)));
+    const int valueX = left + labelRoom + page.X(0.02);
+    const auto table = [&](const std::vector<Row>& list) {
+        for (const Row& row : list) {
+            std::vector<QString> labels = vclPrintLines(vclFromCp1252(row.label), labelRoom, width);
+            std::vector<QString> values =
+                vclPrintLines(vclFromCp1252(row.value), right - valueX, width);
+            if (values.size() > kMaxPieces) values.resize(kMaxPieces);
+            const size_t lines = std::max<size_t>(1, std::max(labels.size(), values.size()));
+            for (size_t i = 0; i < lines; ++i) {
+                std::vector<std::pair<int, QString>> texts;
+                if (i < labels.size()) texts.emplace_back(left, labels[i]);
+                if (i < values.size()) texts.emplace_back(valueX, values[i]);
+                pages.Line(texts);
+            }
+        }
+    };
+    pages.Line({{left, vclFromCp1252(title)}}, true);
+    pages.Room(0.5);
+    table(head);
+    pages.Room(1.0);
+    table(rows);
+    if (!entries.empty()) pages.Room(1.0);
+    for (const std::string& entry : entries) {
+        for (const QString& piece : vclPrintLines(vclFromCp1252(entry), right - left, width))
+            pages.Line({{left, piece}});
+        pages.Room(0.5);
+    }
+    pages.Finish();
 }
 
 }  // namespace VclDiagnosisReport

@@ -76,12 +76,25 @@ void PrintHeader(QPainter& painter, const QRect& box);
 // Header box and page frame of a page, then the report font ("Courier", H / 70 pixels).
 void PrintPageFrame(QPainter& painter, const Page& page);
 
-// The head of a printed service record: its title, the scanner's type and serial number (read
-// from the scanner while it is connected), date and time, and the authority level the program
-// holds. A value that cannot be read shows as "?" and the log says why.
-std::vector<std::string> RecordHeader(const std::string& title);
-// Prints the lines at the top of the page's text area in the report font; returns the y of
-// the line after them and one empty line.
-int PrintRecordHeader(QPainter& painter, const Page& page, const std::vector<std::string>& lines);
+// A row of a printed record: a label and its value (code page 1252); a row with neither is an
+// empty line.
+struct Row {
+    std::string label;
+    std::string value;
+};
+
+// The head of a printed service record: the scanner's type and serial number (read from the
+// scanner while it is connected), date and time, and the authority level the program holds. A
+// value that cannot be read shows as "?" and the log says why.
+std::vector<Row> RecordHead();
+
+// Prints a service record: the header box and page frame on every page, the title in bold, the
+// record's head and then its rows as one table (every label as it is at the left margin, every
+// value in one column beside it, the same on every page, a value too long for its line going
+// on below in that column), then the entries, each broken to the width of the page. A page is
+// begun only for a line that goes on it. Throws when the printer fails; a half record is
+// given up, not printed.
+void PrintRecord(QPrinter& printer, const std::string& title, const std::vector<Row>& rows,
+                 const std::vector<std::string>& entries = {});
 
 }  // namespace VclDiagnosisReport

@@ -1,7 +1,5 @@
 #include "dialogs/diagnosis/vcldiagnosisviewer.h"
 
-#include <QFontMetrics>
-#include <QPainter>
 #include <QPrinter>
 #include <stdexcept>
 
@@ -9,7 +7,6 @@
 #include "dialogs/diagnosis/vcldiagnosisdialog.h"
 #include "dialogs/diagnosis/vcldiagnosisreport.h"
 #include "dialogs/system/vclguithread.h"
-#include "dialogs/system/vclprintlines.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/msc_progress.h"
 #include "foundation/msc_single_instance.h"
@@ -132,41 +129,9 @@ std::vector<std::string> VqDgnDiagnosisViewer::ReportLines() const {
 }
 
 void VqDgnDiagnosisViewer::Print(QPrinter& printer) {
-    QPainter painter;
-    try {
-        const std::vector<std::string> record =
-            VclDiagnosisReport::RecordHeader(vclToCp1252(window_->windowTitle()));
-        const std::vector<std::string> lines = ReportLines();
-        if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
-        const VclDiagnosisReport::Page page = VclDiagnosisReport::PageOf(painter);
-        VclDiagnosisReport::PrintPageFrame(painter, page);
-        const QFontMetrics metrics(painter.font(), painter.device());
-        const int step = int(1.1 * std::max(page.H / 70, 1));
-        const int left = page.X(0.05);
-        const int right = page.X(0.96);
-        const auto width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
-        // A long value goes on below its start, under the column of the values.
-        const QString indent(qsizetype(ValueColumn()), QChar(' '));
-        int y = VclDiagnosisReport::PrintRecordHeader(painter, page, record);
-        for (const std::string& line : lines) {
-            for (const QString& piece :
-                 vclPrintLines(vclFromCp1252(line), right - left, width, indent)) {
-                if (y + step > page.Y(0.94)) {
-                    if (!printer.newPage()) throw std::runtime_error("no new page");
-                    VclDiagnosisReport::PrintPageFrame(painter, page);
-                    y = page.Y(0.13);
-                }
-                painter.drawText(QPoint(left, y + metrics.ascent()), piece);
-                y += step;
-            }
-        }
-        if (!painter.end()) throw std::runtime_error("the record cannot be finished");
-    } catch (...) {
-        // No half record goes to the printer.
-        if (painter.isActive()) printer.abort();
-        if (painter.isActive()) painter.end();
-        throw;
-    }
+    std::vector<VclDiagnosisReport::Row> rows;
+    for (const auto& [name, value] : window_->GetRows()) rows.push_back({name, value});
+    VclDiagnosisReport::PrintRecord(printer, vclToCp1252(window_->windowTitle()), rows);
 }
 
 void VqDgnDiagnosisViewer::StoreToFile(const std::string& fileName) {

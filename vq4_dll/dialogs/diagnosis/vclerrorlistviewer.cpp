@@ -1,6 +1,5 @@
 #include "dialogs/diagnosis/vclerrorlistviewer.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 #include <stdexcept>
@@ -121,29 +120,25 @@ void VqDgnVQ4ErrorListViewer::DeleteErrorList() {
     }
 }
 
-std::vector<std::pair<std::string, double>> VqDgnVQ4ErrorListViewer::HeaderLines() {
-    std::vector<std::pair<std::string, double>> lines;
+std::vector<VqDgnVQ4ErrorListViewer::HeaderLine> VqDgnVQ4ErrorListViewer::HeaderLines() {
+    std::vector<HeaderLine> lines;
     try {
         auto user = MscSingleInstance<DgnManager>::GetUser();
         if (VclDiagnosisReport::IsConnected())
-            lines.emplace_back(
-                LangReader::GetText("ERROR_LIST_DIALOG", "serial_number") + ": " +
-                    VclDiagnosisReport::ScannerText(user.Get()->ReadValue(kSerialNumber, 0)),
-                1.5);
+            lines.push_back(
+                {LangReader::GetText("ERROR_LIST_DIALOG", "serial_number"),
+                 VclDiagnosisReport::ScannerText(user.Get()->ReadValue(kSerialNumber, 0))});
         if (VclDiagnosisReport::IsConnected())
-            lines.emplace_back(
-                LangReader::GetText("DIAGNOSIS", "softwareVersion") + ": " +
-                    VclDiagnosisReport::ScannerText(user.Get()->ReadValue(kSoftwareVersion, 0)),
-                1.5);
+            lines.push_back(
+                {LangReader::GetText("DIAGNOSIS", "softwareVersion"),
+                 VclDiagnosisReport::ScannerText(user.Get()->ReadValue(kSoftwareVersion, 0))});
     } catch (...) {
         // A lost link leaves the scanner's identity out; the report goes on with the date.
     }
-    lines.emplace_back(
-        LangReader::GetText("ERROR_LIST_DIALOG", "date") + ": " + VclDiagnosisReport::DateText(),
-        3.0);
-    lines.emplace_back(LangReader::GetText("ERROR_LIST_DIALOG", "ERRORNUMBER") + ": " +
-                           std::to_string(list_ ? list_->GetTotal() : 0),
-                       2.0);
+    lines.push_back(
+        {LangReader::GetText("ERROR_LIST_DIALOG", "date"), VclDiagnosisReport::DateText(), true});
+    lines.push_back({LangReader::GetText("ERROR_LIST_DIALOG", "ERRORNUMBER"),
+                     std::to_string(list_ ? list_->GetTotal() : 0), true});
     return lines;
 }
 
@@ -162,10 +157,10 @@ std::vector<std::string> VqDgnVQ4ErrorListViewer::EntryLines() {
 void VqDgnVQ4ErrorListViewer::SaveErrorList(std::string fileName) {
     try {
         std::vector<std::string> lines;
-        for (const auto& [text, factor] : HeaderLines()) {
-            lines.push_back(text);
+        for (const HeaderLine& line : HeaderLines()) {
+            lines.push_back(line.label + ": " + line.value);
             // The date and the total are each followed by an empty line.
-            if (factor > 1.5) lines.emplace_back();
+            if (line.roomAfter) lines.emplace_back();
         }
         for (std::string& entry : EntryLines()) lines.push_back(std::move(entry));
         if (!VclDiagnosisReport::WriteLines(fileName, lines))
@@ -177,65 +172,21 @@ void VqDgnVQ4ErrorListViewer::SaveErrorList(std::string fileName) {
 }
 
 bool VqDgnVQ4ErrorListViewer::PrintErrorList(QPrinter& printer) {
-    QPainter painter;
     try {
-        const std::vector<std::string> record =
-            VclDiagnosisReport::RecordHeader(LangReader::GetHeadline(kSection));
         // The record's head names the scanner's serial number and the date: the file's own
-        // lines for them are left out.
-        std::vector<std::pair<std::string, double>> header = HeaderLines();
-        std::erase_if(header, [](const std::pair<std::string, double>& line) {
-            for (const char* id : {"serial_number", "date"})
-                if (line.first.rfind(LangReader::GetText(kSection, id) + ": ", 0) == 0) return true;
-            return false;
-        });
+        // lines for them are left out, the others are rows of the record's table.
+        std::vector<VclDiagnosisReport::Row> rows;
+        for (const HeaderLine& line : HeaderLines())
+            if (line.label != LangReader::GetText(kSection, "serial_number") &&
+                line.label != LangReader::GetText(kSection, "date"))
+                rows.push_back({line.label, line.value});
         std::vector<std::string> entries = EntryLines();
         // An empty list says so.
         if (entries.empty())
             entries.push_back(LangReader::GetText("VQ4_ERROR_MESSAGES", "NO_ERROR"));
-        if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
-        const VclDiagnosisReport::Page page = VclDiagnosisReport::PageOf(painter);
-        VclDiagnosisReport::PrintPageFrame(painter, page);
-        const int fh = std::max(page.H / 70, 1);
-        const int x = page.X(0.05);
-        const double maxWidth = 0.9 * page.W;
-        const QFontMetrics metrics(painter.font(), painter.device());
-        double y = VclDiagnosisReport::PrintRecordHeader(painter, page, record);
-        const auto text = [&](const QString& s) {
-            painter.drawText(QPoint(x, int(y) + metrics.ascent()), s);
-        };
-        for (const auto& [line, factor] : header) {
-            text(vclFromCp1252(line));
-            y += factor * fh;
-        }
-        // A page is started only when there is something to print on it.
-        bool pageFull = false;
-        for (const std::string& entry : entries) {
-            const QString line = vclFromCp1252(entry);
-            QString piece;
-            for (int i = 0; i < line.size(); ++i) {
-                piece += line[i];
-                if (metrics.horizontalAdvance(piece) < maxWidth && i + 1 < line.size()) continue;
-                if (pageFull) {
-                    if (!printer.newPage()) throw std::runtime_error("no new page");
-                    VclDiagnosisReport::PrintPageFrame(painter, page);
-                    pageFull = false;
-                }
-                text(piece);
-                piece.clear();
-                y += 1.1 * fh;
-                if (y > 0.94 * page.H) {
-                    y = page.Y(0.13);
-                    pageFull = true;
-                }
-            }
-            y += 0.6 * fh;
-        }
-        if (!painter.end()) throw std::runtime_error("the list cannot be finished");
+        VclDiagnosisReport::PrintRecord(printer, LangReader::GetHeadline(kSection), rows, entries);
         return true;
     } catch (...) {
-        if (painter.isActive()) printer.abort();
-        if (painter.isActive()) painter.end();
         ShowError("msg_error_error_print");
         return false;
     }

@@ -62,9 +62,14 @@ class VqDgnVQ4ErrorListViewer : public VqDgnErrorListViewer {
     bool PrintErrorList(QPrinter& printer) override;
 
   private:
-    // The header lines of the report: (text, line factor) for serial number and software
-    // version while connected, the date and the total.
-    std::vector<std::pair<std::string, double>> HeaderLines();
+    // The header lines of the report: serial number and software version while connected, the
+    // date and the total.
+    struct HeaderLine {
+        std::string label;
+        std::string value;
+        bool roomAfter = false;  // an empty line follows it in the file
+    };
+    std::vector<HeaderLine> HeaderLines();
     // "k. <entry>" for each held entry.
     std::vector<std::string> EntryLines();
 

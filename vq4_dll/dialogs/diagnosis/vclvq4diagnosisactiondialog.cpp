@@ -414,10 +414,13 @@ void TVQ4DiagnosisActionDialog::action_view_DblClick() {
         case kResetHourCounter:
         case kSetStandardConfig: {
             // The action by the name of its row (the progress text would ask about something
-            // already under way), then what Yes does and what is lost for good.
+            // already under way), in the language's own quotes, then what Yes does and what is
+            // lost for good.
             const QTreeWidgetItem* item = action_view_->currentItem();
-            std::string text = LangReader::GetText(kSection, "ask_message") + "\n\"" +
-                               vclToCp1252(item->text(0)) + "\"\n\n";
+            std::string text = LangReader::GetText(kSection, "ask_message");
+            if (const size_t at = text.find("%1"); at != std::string::npos)
+                text.replace(at, 2, vclToCp1252(item->text(0)));
+            text += "\n\n";
             if (entry->GetID() == kResetHourCounter) {
                 text += LangReader::GetText(kSection, "ask_reset_hour_counter");
                 // The hours that go: only a value the scanner gave is worth naming.

@@ -23,7 +23,6 @@
 #include "dialogs/system/vclguiservices.h"
 #include "dialogs/system/vclguithread.h"
 #include "dialogs/system/vclprintchoice.h"
-#include "dialogs/system/vclprintlines.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/exception_report.h"
 #include "foundation/lang_reader.h"
@@ -38,7 +37,6 @@ namespace {
 const char* const kSection = "VQStatusInfoDialog";
 const char* const kSource = "src\\vclvq4statusinfodialog.cpp";
 const char* const kPathSetting = "last_diagnosis_path";
-constexpr int kMaxPieces = 100;
 
 // The platform's style paints the thumb lighter than its groove, and operators read the darker
 // rest of the groove as the thumb, the wrong way round: this list's thumb is painted dark on the
@@ -407,55 +405,13 @@ void TVQ4StatusInfoDialog::print_button_Click() {
 }
 
 bool TVQ4StatusInfoDialog::PrintList(QPrinter& printer) {
-    QPainter painter;
     try {
-        if (!painter.begin(&printer)) throw std::runtime_error("the printer cannot be opened");
-        const VclDiagnosisReport::Page page = VclDiagnosisReport::PageOf(painter);
-        VclDiagnosisReport::PrintPageFrame(painter, page);
-        const QFontMetrics metrics(painter.font(), painter.device());
-        const int fontHeight = std::max(page.H / 70, 1);
-        const int advance = int(1.1 * fontHeight);
-        const int titleX = page.X(0.05);
-        const int right = page.X(0.96);
-        const int top = page.Y(0.13);
-        const int limit = page.Y(0.92);
-
-        int widest = 0;
+        std::vector<VclDiagnosisReport::Row> rows;
         for (const VqStatusInfoList::Row& row : info_.Rows())
-            widest = std::max(widest, metrics.horizontalAdvance(vclFromCp1252(row.title)));
-        const int valueX = titleX + std::min(widest, int(0.7 * (right - titleX))) + page.X(0.02);
-        const auto width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
-
-        int y = VclDiagnosisReport::PrintRecordHeader(
-            painter, page, VclDiagnosisReport::RecordHeader(vclToCp1252(windowTitle())));
-        // A new page is begun only for a line that goes on it: no page holds only its header.
-        bool pageFull = false;
-        for (const VqStatusInfoList::Row& row : info_.Rows()) {
-            const QString value = vclFromCp1252(row.value.value_or(std::string()));
-            // Broken between words into lines that reach the right limit.
-            std::vector<QString> pieces = vclPrintLines(value, right - valueX, width);
-            if (int(pieces.size()) > kMaxPieces) pieces.resize(size_t(kMaxPieces));
-            for (size_t i = 0; i < pieces.size(); ++i) {
-                if (pageFull) {
-                    if (!printer.newPage()) throw std::runtime_error("no new page");
-                    VclDiagnosisReport::PrintPageFrame(painter, page);
-                    pageFull = false;
-                }
-                const int baseline = y + metrics.ascent();
-                if (i == 0) painter.drawText(QPoint(titleX, baseline), vclFromCp1252(row.title));
-                painter.drawText(QPoint(valueX, baseline), pieces[i]);
-                y += advance;
-                if (y > limit) {
-                    y = top;
-                    pageFull = true;
-                }
-            }
-        }
-        if (!painter.end()) throw std::runtime_error("the list cannot be finished");
+            rows.push_back({row.title, row.value.value_or(std::string())});
+        VclDiagnosisReport::PrintRecord(printer, vclToCp1252(windowTitle()), rows);
         return true;
     } catch (...) {
-        if (painter.isActive()) printer.abort();
-        if (painter.isActive()) painter.end();
         ShowFailure("Error 'print data' ", SystemDialogs::Icon::Information,
                     SystemDialogs::Modality::System);
         return false;

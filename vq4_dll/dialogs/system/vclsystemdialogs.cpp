@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -23,7 +21,7 @@
 #include "dialogs/system/vclprogressdialog.h"
 #include "dialogs/system/vclscreenfit.h"
 #include "dialogs/system/vcltext.h"
-#include "windowfit/window_fit.h"
+#include "windowfit/file_dialog_fit.h"
 
 using namespace SystemDialogs;
 
@@ -294,29 +292,7 @@ std::optional<std::string> VclSystemDialogs::AskFile(const FileRequest& request)
         if (!request.initialDirectory.empty())
             dialog->setDirectory(pathText(request.initialDirectory));
         if (!request.fileName.empty()) dialog->selectFile(pathText(request.fileName));
-        // Size, type and date are read whole; the name takes the room that is left.
-        if (auto* files = dialog->findChild<QTreeView*>("treeView")) {
-            QHeaderView* head = files->header();
-            head->setStretchLastSection(false);
-            for (int c = 0; c < head->count(); ++c)
-                head->setSectionResizeMode(
-                    c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
-            // Once a folder is listed, the dialog widens (within the screen) for its longest name.
-            if (auto* model = dialog->findChild<QFileSystemModel*>())
-                QObject::connect(model, &QFileSystemModel::directoryLoaded, files,
-                                 [dialog, files, head] {
-                                     const QAbstractItemView* cells = files;
-                                     int needed = 0;
-                                     for (int c = 0; c < head->count(); ++c)
-                                         if (!head->isSectionHidden(c))
-                                             needed += std::max(head->sectionSizeHint(c),
-                                                                cells->sizeHintForColumn(c));
-                                     const int missing = needed - files->viewport()->width();
-                                     if (missing <= 0) return;
-                                     dialog->resize(dialog->width() + missing, dialog->height());
-                                     vq4fit::fitToScreen(dialog);
-                                 });
-        }
+        vq4fit::fitFileDialog(*dialog);
         const bool chosen = dialog->exec() == QDialog::Accepted;
         if (alive.isNull()) return std::nullopt;
         std::optional<std::string> path;
