@@ -4,6 +4,10 @@
 
 #include "program_pages.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "app/app_commands.h"
 #include "app/command_table.h"
 #include "app/page_controllers.h"
@@ -63,8 +67,8 @@ class PassMeasurePage final : public MeasureController {
 // The protective-field page of a pass with the main graph's callback.
 class PassProtectPage final : public ProtectController {
   public:
-    explicit PassProtectPage(ConfigurationPage& configuration)
-        : ProtectController(configuration),
+    PassProtectPage(ConfigurationPage& configuration, GraphReadOuts& readOuts)
+        : ProtectController(configuration, readOuts),
           graph_("GraphCallback", GraphCallbackOf, static_cast<ProtectPage*>(this)) {}
 
   private:
@@ -83,8 +87,12 @@ class PassDiagnosisPage final : public DiagnosisController {
     PassCallback values_;
 };
 
+std::unique_ptr<ConfigurationController> ownConfigurationPage(std::function<void()> showNewFields) {
+    return std::make_unique<ConfigurationController>(std::move(showNewFields));
+}
+
 PageControllers makePageControllers() {
-    return hmiMakeProgramPages(nullptr);
+    return hmiMakeProgramPages(ownConfigurationPage);
 }
 
 void registerCommands() {
@@ -112,12 +120,17 @@ void registerPageCallbacks() {
 
 }  // namespace
 
-PageControllers hmiMakeProgramPages(std::unique_ptr<ConfigurationController> configuration) {
+PageControllers hmiMakeProgramPages(const ConfigurationPageMaker& makeConfiguration) {
     PageControllers pages;
     pages.measure = std::make_unique<PassMeasurePage>();
-    pages.configuration = configuration != nullptr ? std::move(configuration)
-                                                   : std::make_unique<ConfigurationController>();
-    pages.protect = std::make_unique<PassProtectPage>(*pages.configuration);
+    // The configuration page draws a new configuration's fields on the protective-field page,
+    // which is made after it, since that page sends its fields through the configuration page.
+    auto fields = std::make_shared<ProtectPage*>(nullptr);
+    pages.configuration = makeConfiguration([fields] {
+        if (*fields != nullptr) (*fields)->loadAndDisplaySFArea();
+    });
+    pages.protect = std::make_unique<PassProtectPage>(*pages.configuration, *pages.measure);
+    *fields = pages.protect.get();
     pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);
     return pages;
 }

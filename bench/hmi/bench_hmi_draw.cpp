@@ -166,7 +166,7 @@ class Graph {
         measurePeer().measure = 0;
         measure_func(frame_.data(), 529, 0, 528, 1, nullptr, 0);
         measurePage().updateMeasureDisplay();
-        funcLoadAndDisplaySFArea();
+        session().pages.protect->loadAndDisplaySFArea();
         measurePeer().measurement.discard();
         measurePeer().measure = 0;
     }

@@ -366,7 +366,7 @@ int GraphRotateCallback(int, int, int event, void*, int, int) {
         graph->setAxisReversed(vq4::plot::Axis::Y, rotated != 0);
     }
     hmiLibrary().settings.writeInt("graphrotate", rotated);
-    session().pages.configuration->loadAndDisplaySFArea();
+    session().pages.protect->loadAndDisplaySFArea();
     return 0;
 }
 

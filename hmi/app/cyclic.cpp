@@ -382,7 +382,7 @@ void pass() {
     followTeachIn();
     followHorizontalScroll();
     if (lib.link.displaySFArea() == 1 && connected())
-        session().pages.configuration->loadAndDisplaySFArea();
+        session().pages.protect->loadAndDisplaySFArea();
     followMessageWindow();
     showConfigSource();
     // A level the scanner or the library lowered: unsaved changes are offered for saving.

@@ -33,7 +33,7 @@ ProtectPage& fields() {
 
 void showOrHide(int field) {
     if (fields().field(field).visible != 0)
-        session().pages.configuration->showProtectedArea(field);
+        session().pages.protect->showProtectedArea(field);
     else
         fields().hideGivenContour(field);
 }
@@ -47,13 +47,13 @@ void funcSetAndShowActualAreaCouple(int index) {
     // The old couple goes back to its inactive colour, unless it is the new one.
     if (old != index && old >= 0 && old < kProtectedAreaCount && fields().field(old).visible != 0 &&
         (old ^ 1) != index) {
-        session().pages.configuration->showProtectedArea(old);
-        session().pages.configuration->showProtectedArea(old ^ 1);
+        session().pages.protect->showProtectedArea(old);
+        session().pages.protect->showProtectedArea(old ^ 1);
     }
     const int partner = index ^ 1;
     fields().setCoupleVisible(index, true);
-    session().pages.configuration->showProtectedArea(partner);
-    session().pages.configuration->showProtectedArea(index);
+    session().pages.protect->showProtectedArea(partner);
+    session().pages.protect->showProtectedArea(index);
     funcSetSFCoupleString();
     funcSetMenu(-1);
     enableTabPanel(-1);
@@ -100,8 +100,8 @@ void funcSetActiveSFString() {
     for (int c = 0; c < kCouples; ++c) {
         fields().setCoupleVisible(2 * c, c == k);
         if (c == k) {
-            session().pages.configuration->showProtectedArea(2 * c);
-            session().pages.configuration->showProtectedArea(2 * c + 1);
+            session().pages.protect->showProtectedArea(2 * c);
+            session().pages.protect->showProtectedArea(2 * c + 1);
         } else {
             fields().hideGivenContour(2 * c);
             fields().hideGivenContour(2 * c + 1);

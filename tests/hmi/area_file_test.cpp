@@ -217,7 +217,7 @@ TEST_F(AreaFileTest, CancelledDialogAndUnreadableFile) {
 
 TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
     ASSERT_EQ(conMakeCircleContour(Handle(), 1.0, 1.0), 0);
-    ASSERT_GE(funcStoreDefinedProtectedArea(kField), 0);
+    ASSERT_GE(protectPage().funcStoreDefinedProtectedArea(kField), 0);
     const std::vector<double> circle = ConfigRadii();
     confirmAnswer = 0;
     EXPECT_EQ(protectPage().funcDeleteContour(), 0);

@@ -217,32 +217,32 @@ TEST_F(FieldDisplayTest, ShowingAFieldDrawsItInTheColourOfItsCoupleAndAPsfWithIt
     makeField(4, 2.0, {{100, 120}});
     makeField(6, 2.5, {{300, 320}});
     makeField(5, 3.0);
-    EXPECT_EQ(1, funcShowProtectedArea(4));
+    EXPECT_EQ(1, protectPage().funcShowProtectedArea(4));
     EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(4).color),
               colourOf(session().pages.protect->field(4).plot));
     EXPECT_EQ((std::vector<int>{100}), stretchesAt());
-    EXPECT_EQ(1, funcShowProtectedArea(6));
+    EXPECT_EQ(1, protectPage().funcShowProtectedArea(6));
     EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(6).inactiveColor),
               colourOf(session().pages.protect->field(6).plot));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
     // An OSF draws no reference contour.
-    EXPECT_EQ(1, funcShowProtectedArea(5));
+    EXPECT_EQ(1, protectPage().funcShowProtectedArea(5));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
 
     // A field the configuration does not give keeps its old plot.
     const int old = session().pages.protect->field(6).plot;
     fake.contour = [](int, std::uint32_t) { return 0; };
-    EXPECT_EQ(0, funcShowProtectedArea(6));
+    EXPECT_EQ(0, protectPage().funcShowProtectedArea(6));
     EXPECT_EQ(old, session().pages.protect->field(6).plot);
     EXPECT_TRUE(graph().hasPlot(old));
     fake.contour = [](int, std::uint32_t) { return -4; };
-    EXPECT_EQ(-4, funcShowProtectedArea(6));
+    EXPECT_EQ(-4, protectPage().funcShowProtectedArea(6));
 }
 
 TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour) {
     funcSetAndShowActualAreaCouple(0);
     makeField(8, 2.0);
-    EXPECT_EQ(0, funcStoreDefinedProtectedArea(8));
+    EXPECT_EQ(0, protectPage().funcStoreDefinedProtectedArea(8));
     EXPECT_EQ((std::vector<int>{8}), fake.contourWrites);
     EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(8).color),
               colourOf(session().pages.protect->field(8).plot));
@@ -255,12 +255,12 @@ TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour)
         hmiLibrary().configuration.setContour = [refused](const char*, int, std::uint32_t) {
             return refused;
         };
-        EXPECT_EQ(-1, funcStoreDefinedProtectedArea(8)) << refused;
+        EXPECT_EQ(-1, protectPage().funcStoreDefinedProtectedArea(8)) << refused;
     }
     hmiLibrary().configuration.setContour = [](const char*, int, std::uint32_t) { return 1; };
     for (int refused : {-3, 0}) {
         fake.contour = [refused](int, std::uint32_t) { return refused; };
-        EXPECT_EQ(-2, funcStoreDefinedProtectedArea(8)) << refused;
+        EXPECT_EQ(-2, protectPage().funcStoreDefinedProtectedArea(8)) << refused;
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRe
     for (int i : {0, 4, 10}) session().pages.protect->setCoupleVisible(i, true);
     session().pages.protect->selectActiveField(5);
     session().diag_min_sf_distance = 300;
-    funcLoadAndDisplaySFArea();
+    protectPage().funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
     std::vector<int> drawn;
     for (int i = 0; i < kProtectedAreaCount; ++i)
@@ -285,7 +285,7 @@ TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRe
     // Invalid data: nothing is drawn and the request stays.
     for (int i = 0; i < kProtectedAreaCount; ++i) protectPage().funcHideGivenContour(i);
     fake.cfgValid = 0;
-    funcLoadAndDisplaySFArea();
+    protectPage().funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
     for (int i = 0; i < kProtectedAreaCount; ++i)
         EXPECT_EQ(0, session().pages.protect->field(i).plot);

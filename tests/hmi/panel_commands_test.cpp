@@ -55,6 +55,7 @@ std::string messageText(const char* id) {
 // it set them; the rest, and what it did not set, is the page's own.
 class RecordedConfiguration final : public ConfigurationController {
   public:
+    using ConfigurationController::ConfigurationController;
     std::function<int()> valid;
     std::function<unsigned char(int oldPage, int newPage, int quitting)> changed;
     std::function<void(int mode)> dialog;
@@ -87,7 +88,9 @@ void restoreEveryPagesWork() {
 class PanelCommandsTest : public MainPanelTest {
   protected:
     PageControllers makePages() override {
-        return hmiMakeProgramPages(std::make_unique<RecordedConfiguration>());
+        return hmiMakeProgramPages([](std::function<void()> showNewFields) {
+            return std::make_unique<RecordedConfiguration>(std::move(showNewFields));
+        });
     }
     void SetUp() override {
         MainPanelTest::SetUp();
@@ -399,7 +402,7 @@ TEST_F(PanelCommandsTest, TheConfigurationCommandsRunOnThePageTheyAreBoundTo) {
     change->handler(session().panelMain, change->id, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(std::vector<std::string>{}, calls) << "a row without its page ran";
     {
-        RecordedConfiguration other;
+        RecordedConfiguration other(nullptr);
         other.valid = [] { return 1; };
         other.dialog = [this](int mode) { record("other's dialog" + std::to_string(mode)); };
         EXPECT_EQ(std::vector<const void*>(kItems.size(), &other), owners());

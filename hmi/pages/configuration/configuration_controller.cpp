@@ -1,9 +1,12 @@
 #include "pages/configuration/configuration_controller.h"
 
+#include <utility>
+
 #include "app/page_work.h"
 #include "pages/configuration/vq_config.h"
 
-ConfigurationController::ConfigurationController() {
+ConfigurationController::ConfigurationController(std::function<void()> showNewFields)
+    : showNewFields_(std::move(showNewFields)) {
     cmdBindRows(commandRows(), this);
 }
 
@@ -41,15 +44,6 @@ void ConfigurationController::offerSaveBeforeReplace() {
 void ConfigurationController::offerSaveAfterLevelDrop() {
     funcOfferSaveAfterLevelDrop();
 }
-void ConfigurationController::loadAndDisplaySFArea() {
-    funcLoadAndDisplaySFArea();
-}
-int ConfigurationController::showProtectedArea(int index) {
-    return funcShowProtectedArea(index);
-}
-int ConfigurationController::storeDefinedProtectedArea(int index) {
-    return funcStoreDefinedProtectedArea(index);
-}
 void ConfigurationController::changeParam() {
     funcChangeParam();
 }
@@ -61,4 +55,7 @@ int ConfigurationController::showEchoPanel(unsigned short areaIndex) {
 }
 void ConfigurationController::transferProtectedAreas() {
     pageWork(work_.transferPA, funcTransferPA);
+}
+void ConfigurationController::showNewFields() {
+    if (showNewFields_) showNewFields_();
 }

@@ -15,9 +15,10 @@ struct ConfigurationPageTestPeer;  // tests/hmi: the tests' way to the page's st
 
 class ConfigurationController : public ConfigurationPage {
   public:
-    // The page's command rows run on it from here until it goes; a page made later (a test's)
-    // takes them over until it goes itself.
-    ConfigurationController();
+    // showNewFields draws the protective fields of a whole new configuration (the protective-field
+    // page's, handed by the composition root). The page's command rows run on it from here until
+    // it goes; a page made later (a test's) takes them over until it goes itself.
+    explicit ConfigurationController(std::function<void()> showNewFields);
     ~ConfigurationController() override;
     ConfigurationController(const ConfigurationController&) = delete;
     ConfigurationController& operator=(const ConfigurationController&) = delete;
@@ -33,13 +34,13 @@ class ConfigurationController : public ConfigurationPage {
     void rereadAfterFailedStore() override;
     void offerSaveBeforeReplace() override;
     void offerSaveAfterLevelDrop() override;
-    void loadAndDisplaySFArea() override;
-    int showProtectedArea(int index) override;
-    int storeDefinedProtectedArea(int index) override;
     void changeParam() override;
     void formatParam() override;
     int showEchoPanel(unsigned short areaIndex) override;
     void transferProtectedAreas() override;
+
+    // Draws the protective fields of a whole new configuration (vq_config after a load).
+    void showNewFields();
 
     // ---- the page's commands (configuration_commands.cpp): rows whose handlers run on the page
     // the table hands them as callback data (cmdBindRows).
@@ -93,6 +94,7 @@ class ConfigurationController : public ConfigurationPage {
     int runEchoPanel(std::uint32_t area, unsigned short index);
 
     Work work_;
+    std::function<void()> showNewFields_;
     // The echo of a configuration transfer: the operator's answer and the window's end.
     unsigned char cfg_confirm = 0;
     unsigned char confirm_exit = 0;

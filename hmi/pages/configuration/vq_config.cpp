@@ -21,13 +21,14 @@
 #include "app/language.h"
 #include "app/pc_config.h"
 #include "library/library.h"
+#include "pages/configuration/configuration_controller.h"
 #include "ui/ui.h"
 
 namespace {
 
-bool activeCouple(int index) {
-    const int active = session().pages.protect->activeFieldIndex();
-    return index == active || index == (active ^ 1);
+// The protective fields of a whole new configuration, drawn by what the page was handed.
+void showFieldsOfNewConfiguration() {
+    static_cast<ConfigurationController&>(*session().pages.configuration).showNewFields();
 }
 
 // Decimal text to a number; anything else is 0.
@@ -261,7 +262,7 @@ unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = n
             break;
         case 5:
             if (uiRunLongCall([&lib] { return lib.configuration.cfgLoadOld(); }) >= 0) {
-                funcLoadAndDisplaySFArea();
+                showFieldsOfNewConfiguration();
                 result = 1;
             } else {
                 funcCallMessagePopup("MSG_ERROR_LOAD_OLD_CONFIG_DATA");
@@ -525,51 +526,6 @@ void confirmFunction(short* flags) {
     lib.dialogs.showProgress(true);
 }
 
-int funcShowProtectedArea(int index) {
-    if (index < 0 || index >= kProtectedAreaCount) return 0;
-    const ProtectedAreaRecord& r = session().pages.protect->field(index);
-    const auto area = static_cast<std::uint32_t>(r.area);
-    const int read = hmiLibrary().configuration.getContour(index, area);
-    if (read != 1) return read;
-    const int colour = activeCouple(index) ? r.color : r.inactiveColor;
-    int result = session().pages.protect->drawField(index, colour);
-    if (result == 0) result = 1;
-    if (index % 2 == 0)
-        session().pages.protect->drawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
-    return result;
-}
-
-int funcStoreDefinedProtectedArea(int index) {
-    if (index < 0 || index >= kProtectedAreaCount) return -1;
-    ProgramLibrary& lib = hmiLibrary();
-    const ProtectedAreaRecord& r = session().pages.protect->field(index);
-    const auto area = static_cast<std::uint32_t>(r.area);
-    const std::string name = lib.configuration.sfName(index);
-    // The library answers 1 for written and read; 0 means refused, as the negative codes do.
-    if (lib.configuration.setContour(name.c_str(), index, area) <= 0) return -1;
-    // What is drawn is what the configuration now holds.
-    if (lib.configuration.getContour(index, area) <= 0) return -2;
-    const int result = session().pages.protect->drawField(index, r.color);
-    if (result < 0) return -3;
-    if (index % 2 == 0)
-        session().pages.protect->drawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
-    return result;
-}
-
-void funcLoadAndDisplaySFArea() {
-    ProgramLibrary& lib = hmiLibrary();
-    // The library's request stays raised until valid data have been drawn.
-    if (lib.configuration.cfgDataValid() == 0) return;
-    funcDrawMiniumSFArea();
-    funcDrawAllProtectedAreas();
-    const int active = session().pages.protect->activeFieldIndex();
-    if (active >= 0 && active < kProtectedAreaCount) {
-        funcShowProtectedArea(active ^ 1);
-        funcShowProtectedArea(active);
-    }
-    lib.link.resetDisplaySFArea();
-}
-
 void funcCreateDateString(const char* timeWord, const char* dateWord, const char* year, char* out) {
     if (out == nullptr) return;
     const long time = number(timeWord);
@@ -655,7 +611,7 @@ void funcAssistDownload(int ask) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
-    funcLoadAndDisplaySFArea();
+    showFieldsOfNewConfiguration();
     if (askOkCancel("message_transfer_config", "question_transfer_config") != 1) return;
     if (!connected()) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
@@ -732,7 +688,7 @@ void funcLoadConfigFromFile() {
         return;
     }
     funcCallMessagePopup("MSG_OK_LOAD_CONFIG_DATA");
-    funcLoadAndDisplaySFArea();
+    showFieldsOfNewConfiguration();
 }
 
 void funcStoreConfigToFile() {

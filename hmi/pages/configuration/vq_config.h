@@ -37,19 +37,6 @@ void formatParamFunction(CfgParameter* parameter);
 void funcChangeParam();
 void funcFormatParam();
 
-// Reads protective field `index` (0..13) of the actual configuration into its display record
-// and draws it, in its colour when it belongs to the active couple, else in its inactive
-// colour; a PSF also with its reference contour. 1 drawn; else the configuration read's result
-// (not 1) or the drawing's negative code.
-int funcShowProtectedArea(int index);
-// Writes the contour of the field's record into the actual configuration, reads it back and
-// draws it in its active colour. The drawing's result (not negative), -1 not written, -2 not
-// read back, -3 not drawn.
-int funcStoreDefinedProtectedArea(int index);
-// After a whole new configuration: the minimum-distance sector, every field by its visibility,
-// the active couple on top, then the library's redraw request is cleared. Nothing while the
-// configuration is not valid.
-void funcLoadAndDisplaySFArea();
 // "dd.mm.yyyy hh:mm" from the decimal texts of a time word (hour high byte, minute low byte), a
 // date word (month high byte, day low byte) and a year; out must hold 28 bytes.
 void funcCreateDateString(const char* timeWord, const char* dateWord, const char* year, char* out);

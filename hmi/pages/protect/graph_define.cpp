@@ -259,8 +259,8 @@ void ProtectController::funcStopTeachIn() {
     // again, and without it the field is taken from the configuration again.
     if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
-        configuration->showProtectedArea(index_actual_protected_area);
+        funcShowProtectedArea(index_actual_protected_area);
         return;
     }
-    configuration->storeDefinedProtectedArea(index_actual_protected_area);
+    funcStoreDefinedProtectedArea(index_actual_protected_area);
 }
