@@ -10,6 +10,7 @@
 
 #include "app/app_commands.h"
 #include "app/command_table.h"
+#include "app/frame_pages.h"
 #include "app/page_controllers.h"
 #include "app/program_session.h"
 #include "pages/configuration/configuration_controller.h"
@@ -52,7 +53,11 @@ const UiCallbackEntry kMeasureTimers[] = {
 // The measure page of a pass with the timers' callbacks.
 class PassMeasurePage final : public MeasureController {
   public:
-    PassMeasurePage() : timer_(timerOf(0)), measureTimer_(timerOf(1)), graphTimer_(timerOf(2)) {}
+    explicit PassMeasurePage(std::function<const ProtectedAreaRecord*()> activeField)
+        : MeasureController(std::move(activeField)),
+          timer_(timerOf(0)),
+          measureTimer_(timerOf(1)),
+          graphTimer_(timerOf(2)) {}
 
   private:
     PassCallback timerOf(int i) {
@@ -87,12 +92,8 @@ class PassDiagnosisPage final : public DiagnosisController {
     PassCallback values_;
 };
 
-std::unique_ptr<ConfigurationController> ownConfigurationPage(std::function<void()> showNewFields) {
-    return std::make_unique<ConfigurationController>(std::move(showNewFields));
-}
-
 PageControllers makePageControllers() {
-    return hmiMakeProgramPages(ownConfigurationPage);
+    return hmiMakeProgramPages(nullptr);
 }
 
 void registerCommands() {
@@ -108,27 +109,28 @@ void registerPageCallbacks() {
     // The main graph's callback runs on the protective-field page of the pass, its data.
     ProgramSession* pass = ProgramSession::current();
     uiRegisterCallback("GraphCallback", ProtectController::GraphCallbackOf,
-                       pass != nullptr ? pass->pages.protect.get() : nullptr);
+                       pass != nullptr ? framePages().protect.get() : nullptr);
     // The diagnosis values, bound by name, run on the pass's diagnosis page.
     uiRegisterCallback("DiagnosisLoadCallback", DiagnosisController::DiagnosisLoadCallbackOf,
-                       pass != nullptr ? pass->pages.diagnosis.get() : nullptr);
+                       pass != nullptr ? framePages().diagnosis.get() : nullptr);
     // The timers' callbacks run on the measure page of the pass.
     for (const UiCallbackEntry& timer : kMeasureTimers)
         uiRegisterCallback(timer.name, timer.function,
-                           pass != nullptr ? pass->pages.measure.get() : nullptr);
+                           pass != nullptr ? framePages().measure.get() : nullptr);
 }
 
 }  // namespace
 
-PageControllers hmiMakeProgramPages(const ConfigurationPageMaker& makeConfiguration) {
+PageControllers hmiMakeProgramPages(std::unique_ptr<ConfigurationController> configuration) {
     PageControllers pages;
-    pages.measure = std::make_unique<PassMeasurePage>();
-    // The configuration page draws a new configuration's fields on the protective-field page,
-    // which is made after it, since that page sends its fields through the configuration page.
-    auto fields = std::make_shared<ProtectPage*>(nullptr);
-    pages.configuration = makeConfiguration([fields] {
-        if (*fields != nullptr) (*fields)->loadAndDisplaySFArea();
+    // The measure page draws only while a field is active; the protective-field page that knows
+    // it is made after it, since it writes the graph's read-outs the measure page keeps.
+    auto fields = std::make_shared<const ProtectPage*>(nullptr);
+    pages.measure = std::make_unique<PassMeasurePage>([fields]() -> const ProtectedAreaRecord* {
+        return *fields != nullptr ? (*fields)->activeField() : nullptr;
     });
+    pages.configuration = configuration != nullptr ? std::move(configuration)
+                                                   : std::make_unique<ConfigurationController>();
     pages.protect = std::make_unique<PassProtectPage>(*pages.configuration, *pages.measure);
     *fields = pages.protect.get();
     pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);

@@ -11,7 +11,9 @@
 # registers, looks up or binds a handler or its data by name; the
 # frame binds its panels by name, the composition root registers the pages' handlers. The command
 # table, the menu bar and a control's installed callback are the same way round by number: no page
-# takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback.
+# takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback. No
+# page asks the session for its pages (framePages): it reaches another page only through what the
+# composition root handed it.
 # One find, one nm over every object and one awk that judges them all: a process costs more
 # than the objects it reads, the more so on a loaded machine.
 #   scripts/check-program-links.sh [build dir]      (default build/test)
@@ -118,6 +120,9 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
         if (f ~ /^(cmdFind|cmdRows|cmdMenuRows|cmdMenuChildren|cmdToolbarRows|cmdOwnerOf|hmiMainMenuEntries|uiCallCtrlCallback|uiGetMenuCallback)$/)
             print name(p) " (" r ") uses " s ": a handler out of a table, which only the frame" \
                 " runs"
+        if (f == "framePages")
+            print name(p) " (" r ") uses " s ": the pages of the pass, which only the frame and" \
+                " the composition root reach"
     }
     END {
         for (q in seen) nparts++

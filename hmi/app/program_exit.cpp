@@ -1,5 +1,6 @@
 #include "app/program_exit.h"
 
+#include "app/frame_pages.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
@@ -35,7 +36,7 @@ void endCallWaits() {
 void funcExitProgram() {
     uiSuspendTimerCallbacks();
     const int page = hmiActiveTabPage();
-    if (session().pages.configuration->cfgDataChanged(page, page, 1) == 0) {
+    if (framePages().configuration->cfgDataChanged(page, page, 1) == 0) {
         uiResumeTimerCallbacks();
         return;
     }

@@ -18,6 +18,7 @@
 #include "app/authority.h"
 #include "app/command_table.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
@@ -131,7 +132,7 @@ class DefineModeTest : public MainPanelTest {
         protectPage().funcResetLastPolygonPoint();
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
-    const ProtectedAreaRecord& field(int i) const { return session().pages.protect->field(i); }
+    const ProtectedAreaRecord& field(int i) const { return framePages().protect->field(i); }
 
     // Mouse events on the graph at points given in metres.
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -785,7 +786,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesItBack) {
-    session().pages.protect->setCoupleVisible(0, false);
+    framePages().protect->setCoupleVisible(0, false);
     protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
     EXPECT_EQ(1, field(0).visible);
     EXPECT_EQ(1, field(1).visible);

@@ -7,6 +7,7 @@
 
 #include "app/graph_view.h"
 #include "app/page_controllers.h"
+#include "app/program_session.h"
 #include "hmi_test_support.h"
 #include "pages/protect/protect_controller.h"
 #include "plot/plot_widget.h"
@@ -36,6 +37,16 @@ TEST(PageCollaboratorsTest, TheProtectedAreasAreShownAndStoredByTheProtectPageAl
     EXPECT_TRUE(DrawsProtectedAreas<ProtectPage>) << "the protective-field page draws its fields";
     EXPECT_FALSE(NamesAProtectedAreaFunction<ConfigurationPage>)
         << "the configuration page draws or stores no protective field";
+}
+
+template <class Session>
+concept ListsItsPages = requires(Session& pass) {
+    pass.pages;
+};
+
+TEST(PageCollaboratorsTest, NoPageCanNameThePagesOfTheSession) {
+    EXPECT_FALSE(ListsItsPages<ProgramSession>)
+        << "a page reaches another only through what the composition root handed it";
 }
 
 // The read-outs as the protective-field page writes them.

@@ -21,6 +21,7 @@
 #include "app/authority.h"
 #include "app/command_table.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_commands.h"
 #include "app/hmi_main.h"
@@ -55,7 +56,6 @@ std::string messageText(const char* id) {
 // it set them; the rest, and what it did not set, is the page's own.
 class RecordedConfiguration final : public ConfigurationController {
   public:
-    using ConfigurationController::ConfigurationController;
     std::function<int()> valid;
     std::function<unsigned char(int oldPage, int newPage, int quitting)> changed;
     std::function<void(int mode)> dialog;
@@ -88,9 +88,7 @@ void restoreEveryPagesWork() {
 class PanelCommandsTest : public MainPanelTest {
   protected:
     PageControllers makePages() override {
-        return hmiMakeProgramPages([](std::function<void()> showNewFields) {
-            return std::make_unique<RecordedConfiguration>(std::move(showNewFields));
-        });
+        return hmiMakeProgramPages(std::make_unique<RecordedConfiguration>());
     }
     void SetUp() override {
         MainPanelTest::SetUp();
@@ -102,7 +100,7 @@ class PanelCommandsTest : public MainPanelTest {
         restoreEveryPagesWork();
         // The composition root made the pass's pages around the test's configuration page.
         RecordedConfiguration* recorded =
-            dynamic_cast<RecordedConfiguration*>(session().pages.configuration.get());
+            dynamic_cast<RecordedConfiguration*>(framePages().configuration.get());
         ASSERT_NE(nullptr, recorded);
         recorded->valid = [this] { return valid; };
         recorded->changed = [this](int, int, int quitting) {
@@ -402,7 +400,7 @@ TEST_F(PanelCommandsTest, TheConfigurationCommandsRunOnThePageTheyAreBoundTo) {
     change->handler(session().panelMain, change->id, UI_EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(std::vector<std::string>{}, calls) << "a row without its page ran";
     {
-        RecordedConfiguration other(nullptr);
+        RecordedConfiguration other;
         other.valid = [] { return 1; };
         other.dialog = [this](int mode) { record("other's dialog" + std::to_string(mode)); };
         EXPECT_EQ(std::vector<const void*>(kItems.size(), &other), owners());
@@ -751,7 +749,7 @@ TEST_F(PanelCommandsTest, TeachInRunsWithTheDialogsValuesOnTheActiveField) {
     endStartPhase();
     funcSetAndShowActualAreaCouple(4);
     ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
-    const ProtectedAreaRecord& field = session().pages.protect->field(4);
+    const ProtectedAreaRecord& field = framePages().protect->field(4);
     choose(MENU_MAIN_PROTECT_DEFINE_TEACHIN);
     EXPECT_EQ((std::vector<double>{field.startAngle, field.stopAngle}), dialogAngles);
     EXPECT_EQ((std::vector<double>{static_cast<double>(static_cast<std::uint32_t>(field.area)), 7,
@@ -793,7 +791,7 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     protectPage().funcStopTeachIn();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(std::vector<int>{2}, stored);
-    EXPECT_NE(0, session().pages.protect->field(2).plot);
+    EXPECT_NE(0, framePages().protect->field(2).plot);
 
     // The level fell while the scanner taught: the taught field is not stored, the field is
     // read back from the configuration, and the refusal is heard.
@@ -827,7 +825,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     ASSERT_EQ(6, count);
     std::string label;
     uiGetLabelFromIndex(protectPeer().panelPaSelect, PANEL_PA_RING, 5, &label);
-    EXPECT_EQ(session().pages.protect->field(5).name, label);
+    EXPECT_EQ(framePages().protect->field(5).name, label);
     int index = -1;
     uiGetCtrlIndex(protectPeer().panelPaSelect, PANEL_PA_RING, &index);
     EXPECT_EQ(1, index);
@@ -841,7 +839,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
         qobject_cast<QAbstractButton*>(uiGetCtrlWidget(protectPeer().panelPaSelect, PANEL_PA_OK)),
         Qt::LeftButton);
     EXPECT_EQ(0, protectPeer().panelPaSelect);
-    EXPECT_EQ(4, session().pages.protect->activeFieldIndex());
+    EXPECT_EQ(4, framePages().protect->activeFieldIndex());
     // The area ring of the toolbar shows the same field.
     int ring = -1;
     uiToolbarGetCtrlFromDescription(loadToolbarState().toolbar,
@@ -864,7 +862,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
                                   uiGetCtrlWidget(protectPeer().panelPaSelect, PANEL_PA_CANCEL)),
                               Qt::LeftButton);
         EXPECT_EQ(0, protectPeer().panelPaSelect);
-        EXPECT_EQ(4, session().pages.protect->activeFieldIndex());
+        EXPECT_EQ(4, framePages().protect->activeFieldIndex());
     }
 }
 
@@ -892,7 +890,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), c.key);
         EXPECT_EQ(0, protectPeer().panelPaSelect) << "the popup is closed";
-        EXPECT_EQ(c.activeAfter, session().pages.protect->activeFieldIndex());
+        EXPECT_EQ(c.activeAfter, framePages().protect->activeFieldIndex());
     }
 }
 

@@ -1,12 +1,9 @@
 #include "pages/configuration/configuration_controller.h"
 
-#include <utility>
-
 #include "app/page_work.h"
 #include "pages/configuration/vq_config.h"
 
-ConfigurationController::ConfigurationController(std::function<void()> showNewFields)
-    : showNewFields_(std::move(showNewFields)) {
+ConfigurationController::ConfigurationController() {
     cmdBindRows(commandRows(), this);
 }
 
@@ -55,7 +52,4 @@ int ConfigurationController::showEchoPanel(unsigned short areaIndex) {
 }
 void ConfigurationController::transferProtectedAreas() {
     pageWork(work_.transferPA, funcTransferPA);
-}
-void ConfigurationController::showNewFields() {
-    if (showNewFields_) showNewFields_();
 }

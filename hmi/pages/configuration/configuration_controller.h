@@ -15,10 +15,9 @@ struct ConfigurationPageTestPeer;  // tests/hmi: the tests' way to the page's st
 
 class ConfigurationController : public ConfigurationPage {
   public:
-    // showNewFields draws the protective fields of a whole new configuration (the protective-field
-    // page's, handed by the composition root). The page's command rows run on it from here until
-    // it goes; a page made later (a test's) takes them over until it goes itself.
-    explicit ConfigurationController(std::function<void()> showNewFields);
+    // The page's command rows run on it from here until it goes; a page made later (a test's)
+    // takes them over until it goes itself.
+    ConfigurationController();
     ~ConfigurationController() override;
     ConfigurationController(const ConfigurationController&) = delete;
     ConfigurationController& operator=(const ConfigurationController&) = delete;
@@ -38,9 +37,6 @@ class ConfigurationController : public ConfigurationPage {
     void formatParam() override;
     int showEchoPanel(unsigned short areaIndex) override;
     void transferProtectedAreas() override;
-
-    // Draws the protective fields of a whole new configuration (vq_config after a load).
-    void showNewFields();
 
     // ---- the page's commands (configuration_commands.cpp): rows whose handlers run on the page
     // the table hands them as callback data (cmdBindRows).
@@ -94,7 +90,6 @@ class ConfigurationController : public ConfigurationPage {
     int runEchoPanel(std::uint32_t area, unsigned short index);
 
     Work work_;
-    std::function<void()> showNewFields_;
     // The echo of a configuration transfer: the operator's answer and the window's end.
     unsigned char cfg_confirm = 0;
     unsigned char confirm_exit = 0;

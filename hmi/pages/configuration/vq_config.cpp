@@ -21,15 +21,9 @@
 #include "app/language.h"
 #include "app/pc_config.h"
 #include "library/library.h"
-#include "pages/configuration/configuration_controller.h"
 #include "ui/ui.h"
 
 namespace {
-
-// The protective fields of a whole new configuration, drawn by what the page was handed.
-void showFieldsOfNewConfiguration() {
-    static_cast<ConfigurationController&>(*session().pages.configuration).showNewFields();
-}
 
 // Decimal text to a number; anything else is 0.
 long number(const char* text) {
@@ -262,7 +256,7 @@ unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = n
             break;
         case 5:
             if (uiRunLongCall([&lib] { return lib.configuration.cfgLoadOld(); }) >= 0) {
-                showFieldsOfNewConfiguration();
+                hmiShowFieldsOfNewConfiguration();
                 result = 1;
             } else {
                 funcCallMessagePopup("MSG_ERROR_LOAD_OLD_CONFIG_DATA");
@@ -611,7 +605,7 @@ void funcAssistDownload(int ask) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
-    showFieldsOfNewConfiguration();
+    hmiShowFieldsOfNewConfiguration();
     if (askOkCancel("message_transfer_config", "question_transfer_config") != 1) return;
     if (!connected()) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
@@ -688,7 +682,7 @@ void funcLoadConfigFromFile() {
         return;
     }
     funcCallMessagePopup("MSG_OK_LOAD_CONFIG_DATA");
-    showFieldsOfNewConfiguration();
+    hmiShowFieldsOfNewConfiguration();
 }
 
 void funcStoreConfigToFile() {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
-MeasureController::MeasureController() {
+MeasureController::MeasureController(std::function<const ProtectedAreaRecord*()> activeField)
+    : activeField_(std::move(activeField)) {
     cmdBindRows(commandRows(), this);
 }
 

@@ -16,8 +16,9 @@ struct MeasurePageTestPeer;  // tests/hmi: the tests' way to the page's state
 
 class MeasureController : public MeasurePage {
   public:
-    // Its command rows run on it from here until it goes.
-    MeasureController();
+    // activeField answers the protective-field page's active field (null while none is): the
+    // measurement is drawn only beside one. Its command rows run on it from here until it goes.
+    explicit MeasureController(std::function<const ProtectedAreaRecord*()> activeField);
     ~MeasureController() override;
     MeasureController(const MeasureController&) = delete;
     MeasureController& operator=(const MeasureController&) = delete;
@@ -105,6 +106,7 @@ class MeasureController : public MeasurePage {
     int drawGraphBackground(const char* path);
 
     Work work_;
+    std::function<const ProtectedAreaRecord*()> activeField_;
 
     // Frames of the library's receiving thread, the newest one wins.
     vq4hmi::MeasurementMailbox measurement;

@@ -87,7 +87,7 @@ bool MeasureController::hmiTakeMeasurement() {
 void MeasureController::updateMeasureDisplay() {
     const int runColour =
         menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
-    const ProtectedAreaRecord* const active = session().pages.protect->activeField();
+    const ProtectedAreaRecord* const active = activeField_ ? activeField_() : nullptr;
     if (active == nullptr) return;
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
