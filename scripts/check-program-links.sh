@@ -14,6 +14,8 @@
 # takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback. No
 # page asks the session for its pages (framePages): it reaches another page only through what the
 # composition root handed it.
+# No objects of the program (the ground floor's panel layer and plot aside) use each other in a
+# circle, within a part too (scripts/object-circles.awk).
 # One find, one nm over every object and one awk that judges them all: a process costs more
 # than the objects it reads, the more so on a loaded machine.
 #   scripts/check-program-links.sh [build dir]      (default build/test)
@@ -82,7 +84,7 @@ fi
 # The external symbols of every object ("<object>: <symbol> <type> ..."), judged in one pass:
 # "#<parts>" first, then each use against the layers.
 judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${objects%$'\n'}"; fi |
-    awk -v listing="$listing" '
+    awk -v listing="$listing" "$(<scripts/object-circles.awk)"'
     function rank(p) {
         if (p == "ui" || p == "plot" || p == "library") return 0
         if (p == "app") return 1
@@ -133,6 +135,15 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
             if (u == o || rank(u) > rank(o)) continue
             print name(u) " (" obj[i] ") uses " s " of " name(o) " (" where[s] ")"
         }
+        # Objects of the program that use each other, also within one part: the circle is one
+        # piece. The panel layer and the plot are the ground floor of other programs as well.
+        for (i = 1; i <= n_use; i++) {
+            s = sym[i]
+            if (!(s in owner) || obj[i] == where[s]) continue
+            if (user[i] ~ /^(ui|plot)$/ || owner[s] ~ /^(ui|plot)$/) continue
+            circle_use(obj[i], where[s])
+        }
+        circle_report("link circle of ")
         print "#" nparts + 0
     }')
 nparts=${judged##*#}

@@ -154,6 +154,16 @@ int protectDefine() { return framePages().measure; }'
 expect by_pass 1 "page protect (pages/protect/def_pa.cpp.o) uses framePages(): the pages of the pass, which only the frame and the composition root reach"
 also by_pass 1 "1 uses against the layers: FAILED"
 
+# Objects that use each other are one piece, within the frame too: the end of the program closing
+# the windows through the main loop's function, which calls the end of the program.
+program circle
+object circle "$lib/app/program_exit.cpp.o" 'int closeWindows(); int exitProgram() { return closeWindows(); }'
+object circle "$lib/app/hmi_main.cpp.o" 'int uiShow(int); int libConnect(); int plotDraw(); int exitProgram();
+int closeWindows() { return 0; }
+int hmiMain() { return uiShow(libConnect()) + plotDraw() + exitProgram(); }'
+expect circle 1 "link circle of 2 objects: app/hmi_main.cpp.o, app/program_exit.cpp.o"
+also circle 1 "1 uses against the layers: FAILED"
+
 # An object of a folder that no layer names cannot pass unseen.
 program stray
 object stray "$lib/tools/helper.cpp.o" 'int helper() { return 0; }'
