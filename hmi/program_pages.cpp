@@ -22,8 +22,9 @@
 namespace {
 
 // A callback bound by name that runs on a page of the pass for as long as the page lives: a pass
-// inside another gives the outer page its callback back when it ends. Before the run time is up,
-// registerPageCallbacks registers it for the pass.
+// inside another gives the outer page its callback back when it ends. The panel layer's run time
+// is up before a pass makes its pages (hmiMain starts it first), so the page's registration is
+// the only one.
 class PassCallback {
   public:
     PassCallback(const char* name, UiCallbackFn function, void* page)
@@ -105,20 +106,6 @@ void registerCommands() {
     cmdRegisterRows(DiagnosisController::commandRows());
 }
 
-void registerPageCallbacks() {
-    // The main graph's callback runs on the protective-field page of the pass, its data.
-    ProgramSession* pass = ProgramSession::current();
-    uiRegisterCallback("GraphCallback", ProtectController::GraphCallbackOf,
-                       pass != nullptr ? framePages().protect.get() : nullptr);
-    // The diagnosis values, bound by name, run on the pass's diagnosis page.
-    uiRegisterCallback("DiagnosisLoadCallback", DiagnosisController::DiagnosisLoadCallbackOf,
-                       pass != nullptr ? framePages().diagnosis.get() : nullptr);
-    // The timers' callbacks run on the measure page of the pass.
-    for (const UiCallbackEntry& timer : kMeasureTimers)
-        uiRegisterCallback(timer.name, timer.function,
-                           pass != nullptr ? framePages().measure.get() : nullptr);
-}
-
 }  // namespace
 
 PageControllers hmiMakeProgramPages(std::unique_ptr<ConfigurationController> configuration) {
@@ -141,6 +128,5 @@ ProgramParts hmiProgramPages() {
     ProgramParts parts;
     parts.makePageControllers = makePageControllers;
     parts.registerCommands = registerCommands;
-    parts.registerPageCallbacks = registerPageCallbacks;
     return parts;
 }

@@ -54,7 +54,7 @@ int showPage(int menuItem, int page) {
 
 // F1 asks for drag-pan with the next click on the graph; every other key drops the request.
 int DragPanKey(int, int, int, void*, int key, int) {
-    if (key == UI_KEY_F1 && session().slide_graph_active == 0)
+    if (key == UI_KEY_F1 && !framePages().measure->slideRequested())
         framePages().measure->setSlideGraph();
     else
         framePages().measure->resetSlideGraph();

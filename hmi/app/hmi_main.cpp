@@ -250,7 +250,6 @@ void hmiRegisterCallbacks() {
         {"EventFunctionMainCallback", EventFunctionMainCallback},
     };
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
-    hmiProgramParts().registerPageCallbacks();
 }
 
 int hmiMain(int argc, char** argv) {
@@ -260,11 +259,8 @@ int hmiMain(int argc, char** argv) {
     std::unique_ptr<EndSignals> endSignals;
     do {
         restart = 1;
-        // Everything this pass sets up lives here and goes with it: a start-up again after the
-        // operator corrected the port begins from a fresh state.
-        const auto pass = std::make_unique<ProgramSession>();
-        hmiStartupBegin();
-        // The splash is a window: the application comes first.
+        // The splash is a window, and the pages register their callbacks with the panel layer
+        // as the pass makes them: the application comes first.
         if (uiApplication() == nullptr) {
             if (uiInitRunTime(argc, argv) != UI_OK) {
                 result = -1;
@@ -272,6 +268,10 @@ int hmiMain(int argc, char** argv) {
             }
             ownRunTime = true;
         }
+        // Everything this pass sets up lives here and goes with it: a start-up again after the
+        // operator corrected the port begins from a fresh state.
+        const auto pass = std::make_unique<ProgramSession>();
+        hmiStartupBegin();
         if (!endSignals) endSignals = std::make_unique<EndSignals>();
         const std::string startDir = startupDirectory();
         hmiLibrary().system.initStartup("VQ4-configprogram", "vq4_pccfglayout.cfg",

@@ -16,13 +16,10 @@ struct ProtectedAreaRecord {
     std::int32_t color;    // 0xRRGGBB when its couple is the active one
     std::int32_t inactiveColor;
     std::uint8_t visible;  // 1 when shown on the graph
-    std::uint8_t flag;
     std::int32_t area;  // contour-area handle of the contour module
     double startAngle;  // degrees
     double stopAngle;
     double segmentSize;
-    double X[529];  // corners entered while the field is defined
-    double Y[529];
 };
 inline constexpr int kProtectedAreaCount = 14;
 
@@ -36,6 +33,9 @@ class GraphReadOuts {
     virtual void setStopValues(double x, double y, int blankPolar, int blankAll) = 0;
     // Drops a drag-pan request.
     virtual void resetSlideGraph() = 0;
+    // Takes the drag-pan request up: true when one stood; it stands no more, and the cursor keeps
+    // its colour until the define mode ends.
+    virtual bool takeSlideRequest() = 0;
 
   protected:
     virtual ~GraphReadOuts() = default;
@@ -50,6 +50,8 @@ class MeasurePage : public GraphReadOuts {
     virtual void deleteMeasureDisplay() = 0;
     virtual void updateMotionData() = 0;
     virtual void setSlideGraph() = 0;
+    // True while a drag-pan is requested (F1 asks for one, the next click on the graph takes it).
+    virtual bool slideRequested() const = 0;
     // On the library's receiving thread: hands a frame over, the newest one wins.
     virtual void postMeasurement(const ConPointRecord* points, std::uint32_t count,
                                  std::int32_t startIndex, std::int32_t stopIndex,

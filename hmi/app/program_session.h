@@ -110,10 +110,6 @@ class ProgramSession {
     std::uint16_t diag_max_psf_distance = 4000;
     std::uint16_t diag_max_osf_distance = 15000;
 
-    // 1 while the main graph is being slid. Measure page (sets, resets), protect page (the
-    // define mode ends it), frame (F1 toggles it).
-    int slide_graph_active = 0;
-
   private:
     // The frame reaches the pages of the pass through framePages() (app/frame_pages.h); a page
     // reaches another only through what the composition root handed it.

@@ -11,13 +11,11 @@ struct ConfigurationPageTestPeer {
         : page(p),
           cfg_confirm(p.cfg_confirm),
           confirm_exit(p.confirm_exit),
-          echo_graph_backround_color(p.echo_graph_backround_color),
           work(p.work_) {}
 
     ConfigurationController& page;
     unsigned char& cfg_confirm;
     unsigned char& confirm_exit;
-    int& echo_graph_backround_color;
     decltype(ConfigurationController::work_)& work;
 };
 

@@ -394,10 +394,10 @@ TEST_F(MeasureDisplayTest, CursorReadOutsWriteNumbersAsTheLanguageDoes) {
 
 TEST_F(MeasureDisplayTest, TheDragPanRequestColoursTheGraphCursor) {
     measurePage().funcSetSlideGraph();
-    EXPECT_EQ(1, session().slide_graph_active);
+    EXPECT_TRUE(measurePage().slideRequested());
     EXPECT_EQ(0xFF0000u, graph().cursorStyle(1)->color);
     measurePage().funcResetSlideGraph();
-    EXPECT_EQ(0, session().slide_graph_active);
+    EXPECT_FALSE(measurePage().slideRequested());
     EXPECT_EQ(0x0000FFu, graph().cursorStyle(1)->color);
 }
 

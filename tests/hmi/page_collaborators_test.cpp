@@ -2,11 +2,15 @@
 // protective fields are drawn and stored by the protective-field page alone, and that page writes
 // the graph's read-outs through the narrow view it was handed, never through the measure page.
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/graph_view.h"
+#include "app/hmi_main_uir.h"
 #include "app/page_controllers.h"
+#include "app/program_parts.h"
 #include "app/program_session.h"
 #include "hmi_test_support.h"
 #include "pages/protect/protect_controller.h"
@@ -59,7 +63,12 @@ class RecordedReadOuts final : public GraphReadOuts {
         calls.push_back("stop " + text(x, y, blankPolar, blankAll));
     }
     void resetSlideGraph() override { calls.push_back("reset slide"); }
+    bool takeSlideRequest() override {
+        calls.push_back(slideRequested ? "take slide: stood" : "take slide: none");
+        return std::exchange(slideRequested, false);
+    }
     std::vector<std::string> calls;
+    bool slideRequested = false;
 
   private:
     static std::string text(double x, double y, int blankPolar, int blankAll) {
@@ -87,6 +96,34 @@ class ValidConfiguration final : public ConfigurationPage {
     void transferProtectedAreas() override {}
 };
 
+template <class Session>
+concept KeepsTheDragPanRequest = requires(Session& pass) {
+    pass.slide_graph_active;
+};
+template <class Parts>
+concept RegistersThePagesCallbacksAgain = requires(Parts& parts) {
+    parts.registerPageCallbacks;
+};
+template <class Record>
+concept KeepsCornersOfItsOwn = requires(Record& r) {
+    r.X;
+}
+|| requires(Record& r) {
+    r.Y;
+}
+|| requires(Record& r) {
+    r.flag;
+};
+
+TEST(PageCollaboratorsTest, WhatOnePageWritesOrRegistersHasThatPageAsItsOnlyWriter) {
+    EXPECT_FALSE(KeepsTheDragPanRequest<ProgramSession>)
+        << "the measure page alone writes the drag-pan request";
+    EXPECT_FALSE(RegistersThePagesCallbacksAgain<ProgramParts>)
+        << "each page registers its panel's callbacks once, as the root makes it";
+    EXPECT_FALSE(KeepsCornersOfItsOwn<ProtectedAreaRecord>)
+        << "a field's display record keeps no corners nor flag that nobody reads";
+}
+
 using PageCollaboratorsPanelTest = MainPanelTest;
 
 TEST_F(PageCollaboratorsPanelTest, TheProtectPageWritesTheReadOutsOfTheGraphViewItWasHanded) {
@@ -98,6 +135,19 @@ TEST_F(PageCollaboratorsPanelTest, TheProtectPageWritesTheReadOutsOfTheGraphView
     EXPECT_EQ((std::vector<std::string>{"start 0.000000 0.000000 1 1", "stop 0.000000 0.000000 1 1",
                                         "reset slide"}),
               readOuts.calls);
+}
+
+TEST_F(PageCollaboratorsPanelTest, TheGraphTakesTheDragPanRequestUpThroughTheReadOutsItWasHanded) {
+    ValidConfiguration configuration;
+    RecordedReadOuts readOuts;
+    ProtectController page(configuration, readOuts);
+    readOuts.slideRequested = true;
+    page.GraphCallback(session().panelMain, PANEL_MAIN_GRAPH, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
+    EXPECT_EQ(DEFINE_MODE_SLIDE, page.funcGetDefineMode()) << "a standing request starts the drag";
+    EXPECT_FALSE(readOuts.slideRequested) << "and is taken up";
+    page.GraphCallback(session().panelMain, PANEL_MAIN_GRAPH, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
+    EXPECT_EQ(DEFINE_MODE_SLIDE, page.funcGetDefineMode());
+    EXPECT_EQ(1, std::count(readOuts.calls.begin(), readOuts.calls.end(), "take slide: stood"));
 }
 
 }  // namespace

@@ -1006,12 +1006,12 @@ TEST_F(PanelCommandsTest, F1RequestsDragPanAndAnyOtherKeyDropsTheRequest) {
     grantAll();
     endStartPhase();
     pressKey(UI_KEY_F1);
-    EXPECT_EQ(1, session().slide_graph_active);
+    EXPECT_TRUE(measurePage().slideRequested());
     pressKey(UI_KEY_F1);
-    EXPECT_EQ(0, session().slide_graph_active);
+    EXPECT_FALSE(measurePage().slideRequested());
     pressKey(UI_KEY_F1);
     pressKey('x');
-    EXPECT_EQ(0, session().slide_graph_active);
+    EXPECT_FALSE(measurePage().slideRequested());
 }
 
 TEST_F(PanelCommandsTest, UpperCaseBShowsTheBackgroundPictureBesideTheProgram) {
@@ -1030,7 +1030,7 @@ TEST_F(PanelCommandsTest, EscapeReachesTheEndOfTheDefinitionAndDropsTheDragPanRe
     protectPeer().work.escapeDefinition = recorder("escape");
     pressKey(UI_KEY_F1);
     pressKey(UI_KEY_ESC);
-    EXPECT_EQ(0, session().slide_graph_active);
+    EXPECT_FALSE(measurePage().slideRequested());
     EXPECT_EQ(std::vector<std::string>{"escape"}, calls);
 }
 

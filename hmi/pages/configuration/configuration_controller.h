@@ -93,6 +93,4 @@ class ConfigurationController : public ConfigurationPage {
     // The echo of a configuration transfer: the operator's answer and the window's end.
     unsigned char cfg_confirm = 0;
     unsigned char confirm_exit = 0;
-    // Background of the echo's graph (0xRRGGBB) when the colours are not inverted.
-    int echo_graph_backround_color = 0x000000;
 };

@@ -103,14 +103,14 @@ void showDistances(int panel, std::uint32_t area) {
     put(ECHOPA_MAX_RIGHT, right);
 }
 
-// `background` is the graph's colour (0xRRGGBB) when the colours are not inverted.
-void setGraphLook(int panel, int background) {
+// The main graph's colours, plain or inverted as the operator chose.
+void setGraphLook(int panel) {
     vq4::plot::PlotWidget* graph = echoGraph(panel);
     if (graph == nullptr) return;
     int inverted = 0;
     if (hmiLibrary().settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
     graph->setPlotAreaColor(
-        static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphBackgroundColourInverted : background));
+        static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphBackgroundColourInverted : kGraphBackgroundColour));
     graph->setGridColor(
         static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphGridColourInverted : kGraphGridColour));
     int distance = hmiLibrary().link.maxPSFDistance();
@@ -149,7 +149,7 @@ int ConfigurationController::runEchoPanel(std::uint32_t area, unsigned short ind
         funcCallMessagePopup("MSG_ERROR_SHOW_ECHO_PARAM");
         complete = false;
     }
-    setGraphLook(panel, echo_graph_backround_color);
+    setGraphLook(panel);
     showDistances(panel, area);
     int outline = 0;
     if (funcDrawGivenContourToEcho(panel, area, static_cast<int>(kRed), 0.0, 0.0, &outline) < 0) {

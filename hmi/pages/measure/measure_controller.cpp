@@ -22,6 +22,14 @@ void MeasureController::setSlideGraph() {
 void MeasureController::resetSlideGraph() {
     funcResetSlideGraph();
 }
+bool MeasureController::slideRequested() const {
+    return slide_graph_active != 0;
+}
+bool MeasureController::takeSlideRequest() {
+    const bool requested = slide_graph_active != 0;
+    slide_graph_active = 0;
+    return requested;
+}
 
 void MeasureController::postMeasurement(const ConPointRecord* points, std::uint32_t count,
                                         std::int32_t startIndex, std::int32_t stopIndex,

@@ -27,6 +27,8 @@ class MeasureController : public MeasurePage {
     bool takeMeasurement() override;
     void setSlideGraph() override;
     void resetSlideGraph() override;
+    bool slideRequested() const override;
+    bool takeSlideRequest() override;
     void postMeasurement(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
                          std::int32_t stopIndex, std::int32_t resolution,
                          const std::uint32_t* motionValues, std::uint32_t motionCount) override;
@@ -114,6 +116,9 @@ class MeasureController : public MeasurePage {
     // thread only).
     vq4hmi::MeasurementFrame measure_frame;
     int measure = 0;
+    // 1 from funcSetSlideGraph until funcResetSlideGraph or until the graph takes the request
+    // up; this page alone writes it.
+    int slide_graph_active = 0;
     // Plots of the drawn frame on the main graph.
     int measure_plot_handles[vq4hmi::kMeasureSlots] = {};
 };

@@ -102,7 +102,7 @@ bool ProtectController::mayStoreDefinition() {
 }
 
 void ProtectController::graphReleased(int mode) {
-    session().slide_graph_active = 0;
+    readOuts->takeSlideRequest();
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
         bool refused = false;
         if (figure_started != 0) {
@@ -203,8 +203,7 @@ void ProtectController::graphPressed(int mode) {
     } else if (mode == DEFINE_MODE_SLIDE || mode == DEFINE_MODE_NONE) {
         funcResetZoomDefine();
         funcResetSlideDefine();
-        if (session().slide_graph_active != 0) funcSetToDefineMode(DEFINE_MODE_SLIDE);
-        session().slide_graph_active = 0;
+        if (readOuts->takeSlideRequest()) funcSetToDefineMode(DEFINE_MODE_SLIDE);
     }
 }
 
