@@ -16,8 +16,8 @@ struct ProtectedAreaRecord {
     std::int32_t color;    // 0xRRGGBB when its couple is the active one
     std::int32_t inactiveColor;
     std::uint8_t visible;  // 1 when shown on the graph
-    std::int32_t area;  // contour-area handle of the contour module
-    double startAngle;  // degrees
+    std::int32_t area;     // contour-area handle of the contour module
+    double startAngle;     // degrees
     double stopAngle;
     double segmentSize;
 };
@@ -88,6 +88,9 @@ class ConfigurationPage {
     virtual int showEchoPanel(unsigned short areaIndex) = 0;
     // Sends the protective fields of the configuration to the scanner, with their echoes.
     virtual void transferProtectedAreas() = 0;
+    // The confirmation of a store (on the thread that stores): the scanner's echo shown, the
+    // operator's answer given to the library.
+    virtual void confirmEcho(short* flags) = 0;
 };
 
 class ProtectPage {

@@ -24,6 +24,7 @@
 #include "app/hmi_message.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
+#include "configuration_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
@@ -848,7 +849,7 @@ TEST_P(DefineCommandTest, WithoutTheRightTheCommandBeepsAndNoModeStarts) {
 }
 
 TEST_P(DefineCommandTest, WithTheRightAndValidDataTheModeStarts) {
-    ASSERT_EQ(1, funcCheckIfCfgDataValid());
+    ASSERT_EQ(1, configurationPage().funcCheckIfCfgDataValid());
     GetParam().run();
     EXPECT_EQ(GetParam().mode, protectPage().funcGetDefineMode());
 }
@@ -879,7 +880,7 @@ TEST_F(DefineModeTest, UndoWithoutTheRightBeepsAndKeepsTheCorner) {
 }
 
 TEST_F(DefineModeTest, ReferenceContourCommandsBeepForAnObjectField) {
-    ASSERT_EQ(1, funcCheckIfCfgDataValid());
+    ASSERT_EQ(1, configurationPage().funcCheckIfCfgDataValid());
     refcont = 1;
     select(1);
     funcSetMenu(session().handleProtect);

@@ -12,7 +12,9 @@
 #include "app/page_controllers.h"
 #include "app/program_parts.h"
 #include "app/program_session.h"
+#include "configuration_page_peer.h"
 #include "hmi_test_support.h"
+#include "library/library.h"
 #include "pages/protect/protect_controller.h"
 #include "plot/plot_widget.h"
 
@@ -94,6 +96,7 @@ class ValidConfiguration final : public ConfigurationPage {
     void formatParam() override {}
     int showEchoPanel(unsigned short) override { return 1; }
     void transferProtectedAreas() override {}
+    void confirmEcho(short*) override {}
 };
 
 template <class Session>
@@ -148,6 +151,19 @@ TEST_F(PageCollaboratorsPanelTest, TheGraphTakesTheDragPanRequestUpThroughTheRea
     page.GraphCallback(session().panelMain, PANEL_MAIN_GRAPH, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
     EXPECT_EQ(DEFINE_MODE_SLIDE, page.funcGetDefineMode());
     EXPECT_EQ(1, std::count(readOuts.calls.begin(), readOuts.calls.end(), "take slide: stood"));
+}
+
+TEST_F(PageCollaboratorsPanelTest, EachConfigurationPageKeepsItsOwnStoreMarks) {
+    // A store that failed without a refusal leaves what the scanner holds unknown.
+    hmiLibrary().link.isConnect = [] { return 1; };
+    hmiLibrary().configuration.cfgStore = [] { return -5; };
+    ConfigurationController other;
+    other.funcTransferConfig(0);
+    EXPECT_EQ(1, other.hmiScannerConfigUnknown());
+    EXPECT_EQ(0, configurationPage().hmiScannerConfigUnknown())
+        << "the pass's own configuration page keeps its own marks";
+    other.hmiScannerConfigRead();
+    EXPECT_EQ(0, other.hmiScannerConfigUnknown());
 }
 
 }  // namespace

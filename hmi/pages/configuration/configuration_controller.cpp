@@ -1,7 +1,6 @@
 #include "pages/configuration/configuration_controller.h"
 
 #include "app/page_work.h"
-#include "pages/configuration/vq_config.h"
 
 ConfigurationController::ConfigurationController() {
     cmdBindRows(commandRows(), this);
@@ -50,6 +49,9 @@ void ConfigurationController::formatParam() {
 int ConfigurationController::showEchoPanel(unsigned short areaIndex) {
     return funcShowVQ4EchoPanel(areaIndex);
 }
+void ConfigurationController::confirmEcho(short* flags) {
+    confirmFunction(flags);
+}
 void ConfigurationController::transferProtectedAreas() {
-    pageWork(work_.transferPA, funcTransferPA);
+    pageWork(work_.transferPA, *this, &ConfigurationController::funcTransferPA);
 }

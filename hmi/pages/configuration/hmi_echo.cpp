@@ -37,17 +37,6 @@ constexpr int kTextSize = 200;
 constexpr unsigned kRed = 0xFF0000;
 constexpr unsigned kBlue = 0x0000FF;
 
-// This module's state of the running pass.
-struct EchoPanelState {
-    // Plot handle recorded for funcDeleteEchoPlot; the outline and reference plots go with the
-    // panel.
-    int echo_plot = 0;
-};
-
-EchoPanelState& st() {
-    return session().state<EchoPanelState>();
-}
-
 vq4::plot::PlotWidget* echoGraph(int panel) {
     return dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ECHOPA_GRAPH));
 }
@@ -109,8 +98,8 @@ void setGraphLook(int panel) {
     if (graph == nullptr) return;
     int inverted = 0;
     if (hmiLibrary().settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
-    graph->setPlotAreaColor(
-        static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphBackgroundColourInverted : kGraphBackgroundColour));
+    graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
+        inverted != 0 ? kGraphBackgroundColourInverted : kGraphBackgroundColour));
     graph->setGridColor(
         static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphGridColourInverted : kGraphGridColour));
     int distance = hmiLibrary().link.maxPSFDistance();
@@ -256,10 +245,10 @@ int funcGetVQ4CfgSfParameter(int panel, unsigned short areaIndex) {
     return 0;
 }
 
-void funcDeleteEchoPlot(int panel) {
-    if (st().echo_plot == 0) return;
-    if (vq4::plot::PlotWidget* graph = echoGraph(panel)) graph->deletePlot(st().echo_plot);
-    st().echo_plot = 0;
+void ConfigurationController::funcDeleteEchoPlot(int panel) {
+    if (echo_plot == 0) return;
+    if (vq4::plot::PlotWidget* graph = echoGraph(panel)) graph->deletePlot(echo_plot);
+    echo_plot = 0;
 }
 
 int ConfigurationController::EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {
