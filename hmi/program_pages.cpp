@@ -4,8 +4,13 @@
 
 #include "program_pages.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "app/app_commands.h"
 #include "app/command_table.h"
+#include "app/frame_pages.h"
 #include "app/page_controllers.h"
 #include "app/program_session.h"
 #include "pages/configuration/configuration_controller.h"
@@ -17,8 +22,9 @@
 namespace {
 
 // A callback bound by name that runs on a page of the pass for as long as the page lives: a pass
-// inside another gives the outer page its callback back when it ends. Before the run time is up,
-// registerPageCallbacks registers it for the pass.
+// inside another gives the outer page its callback back when it ends. The panel layer's run time
+// is up before a pass makes its pages (hmiMain starts it first), so the page's registration is
+// the only one.
 class PassCallback {
   public:
     PassCallback(const char* name, UiCallbackFn function, void* page)
@@ -48,7 +54,11 @@ const UiCallbackEntry kMeasureTimers[] = {
 // The measure page of a pass with the timers' callbacks.
 class PassMeasurePage final : public MeasureController {
   public:
-    PassMeasurePage() : timer_(timerOf(0)), measureTimer_(timerOf(1)), graphTimer_(timerOf(2)) {}
+    explicit PassMeasurePage(std::function<const ProtectedAreaRecord*()> activeField)
+        : MeasureController(std::move(activeField)),
+          timer_(timerOf(0)),
+          measureTimer_(timerOf(1)),
+          graphTimer_(timerOf(2)) {}
 
   private:
     PassCallback timerOf(int i) {
@@ -63,8 +73,8 @@ class PassMeasurePage final : public MeasureController {
 // The protective-field page of a pass with the main graph's callback.
 class PassProtectPage final : public ProtectController {
   public:
-    explicit PassProtectPage(ConfigurationPage& configuration)
-        : ProtectController(configuration),
+    PassProtectPage(ConfigurationPage& configuration, GraphReadOuts& readOuts)
+        : ProtectController(configuration, readOuts),
           graph_("GraphCallback", GraphCallbackOf, static_cast<ProtectPage*>(this)) {}
 
   private:
@@ -96,28 +106,20 @@ void registerCommands() {
     cmdRegisterRows(DiagnosisController::commandRows());
 }
 
-void registerPageCallbacks() {
-    // The main graph's callback runs on the protective-field page of the pass, its data.
-    ProgramSession* pass = ProgramSession::current();
-    uiRegisterCallback("GraphCallback", ProtectController::GraphCallbackOf,
-                       pass != nullptr ? pass->pages.protect.get() : nullptr);
-    // The diagnosis values, bound by name, run on the pass's diagnosis page.
-    uiRegisterCallback("DiagnosisLoadCallback", DiagnosisController::DiagnosisLoadCallbackOf,
-                       pass != nullptr ? pass->pages.diagnosis.get() : nullptr);
-    // The timers' callbacks run on the measure page of the pass.
-    for (const UiCallbackEntry& timer : kMeasureTimers)
-        uiRegisterCallback(timer.name, timer.function,
-                           pass != nullptr ? pass->pages.measure.get() : nullptr);
-}
-
 }  // namespace
 
 PageControllers hmiMakeProgramPages(std::unique_ptr<ConfigurationController> configuration) {
     PageControllers pages;
-    pages.measure = std::make_unique<PassMeasurePage>();
+    // The measure page draws only while a field is active; the protective-field page that knows
+    // it is made after it, since it writes the graph's read-outs the measure page keeps.
+    auto fields = std::make_shared<const ProtectPage*>(nullptr);
+    pages.measure = std::make_unique<PassMeasurePage>([fields]() -> const ProtectedAreaRecord* {
+        return *fields != nullptr ? (*fields)->activeField() : nullptr;
+    });
     pages.configuration = configuration != nullptr ? std::move(configuration)
                                                    : std::make_unique<ConfigurationController>();
-    pages.protect = std::make_unique<PassProtectPage>(*pages.configuration);
+    pages.protect = std::make_unique<PassProtectPage>(*pages.configuration, *pages.measure);
+    *fields = pages.protect.get();
     pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);
     return pages;
 }
@@ -126,6 +128,5 @@ ProgramParts hmiProgramPages() {
     ProgramParts parts;
     parts.makePageControllers = makePageControllers;
     parts.registerCommands = registerCommands;
-    parts.registerPageCallbacks = registerPageCallbacks;
     return parts;
 }

@@ -8,7 +8,8 @@
 # (through a macro) is refused.
 # Given a build folder too, the same holds at link level: no object of the library or the graph
 # package uses a symbol that only a floor above its own defines (a declaration written by hand
-# needs no include); and for what the compiler read (ninja's dependency log, or the .d files of a
+# needs no include), and no two areas (folders; dialogs/<area>/ each) use each other in a circle,
+# on one floor too (object-circles.awk); and for what the compiler read (ninja's dependency log, or the .d files of a
 # build without it): no source read a file of a floor above its own, however it got there.
 # Each pass is one process over all files (one find, one awk over every source, one nm over every
 # object): starting a process costs more than reading a file, and a loaded machine multiplies it.
@@ -19,8 +20,11 @@ export LC_ALL=C
 root=${1:?source root}
 build=${2:-}
 
-# Floor of each folder, lowest first; folders on one floor may include each other.
+# Floor of each folder, lowest first; folders on one floor may include each other. windowfit/
+# stands under them all: it fits the windows of the panel layer and of the forms alike, so it may
+# include nothing of the library or of the program.
 declare -A floor=(
+    [windowfit]=-1
     [foundation]=0 [platform]=0
     [status]=1
     [authority]=2
@@ -42,7 +46,15 @@ floor_awk='
     function floor_of(p,    s, n) {
         n = split(p, s, "/")
         if (s[1] == "vq4_dll") return (n > 1 && (s[2] in f)) ? f[s[2]] : ""
-        if (n > 1 && (s[1] == "plot" || s[1] == "vq4graph" || s[1] == "tools")) return f[s[1]]
+        if (n > 1 && (s[1] == "plot" || s[1] == "vq4graph" || s[1] == "tools" || s[1] == "windowfit")) return f[s[1]]
+        return ""
+    }
+    # A file of the project an include of windowfit/ names: the library, the graph package, the
+    # tools, the plot, or the program (whose folders hmi/ holds); "" for none.
+    function project_file(t,    c, x) {
+        c = root "/vq4_dll/" t; if ((getline x < c) >= 0) { close(c); return c }
+        c = root "/hmi/" t; if ((getline x < c) >= 0) { close(c); return c }
+        c = root "/" t; if (t !~ /^windowfit\// && (getline x < c) >= 0) { close(c); return c }
         return ""
     }'
 
@@ -50,10 +62,11 @@ violations=0
 here=${BASH_SOURCE[0]%/*}
 [[ $here != "${BASH_SOURCE[0]}" ]] || here=.
 [[ $here == /* ]] || here=$PWD/$here
+circles_awk=$(<"$here/object-circles.awk")
 [[ -z $build || $build == /* ]] || build=$PWD/$build
 cd -P "$root" || exit 2
 root=$PWD
-dirs=("$root/vq4_dll" "$root/plot" "$root/vq4graph" "$root/tools")
+dirs=("$root/vq4_dll" "$root/plot" "$root/vq4graph" "$root/tools" "$root/windowfit")
 
 # Every link among the sources ("L <path>") and every source file, links followed ("F <path>"),
 # in one find; then one awk reads every source's includes and judges them. An include whose path
@@ -95,6 +108,10 @@ judged=$(exec awk -v root="$root" -v floors="$floors" "$floor_awk"'
                 continue
             }
             top = t; sub(/\/.*$/, "", top)
+            if (own + 0 < 0 && top != "windowfit" && project_file(t) != "") {
+                print rel ":" line " includes " t ", a file of the library or the program"; bad++
+                continue
+            }
             if ((top in f) && f[top] > own) { print rel ":" line " includes " t ", a floor above its own"; bad++ }
         }
         close(path)
@@ -141,15 +158,18 @@ fi
 objects=0
 if [[ -n $build ]]; then
     objs=$(exec find "$build" \( -path '*/vq4_core_obj.dir/*' -o -path '*/vq4_gui_obj.dir/*' \
-        -o -path '*/vq4_file_writer_obj.dir/*' -o -path '*/TVQ4Graph_package.dir/*' \) \
+        -o -path '*/vq4_file_writer_obj.dir/*' -o -path '*/TVQ4Graph_package.dir/*' \
+        -o -path '*/vq4_window_fit.dir/*' \) \
         -name '*.o' 2>/dev/null)
     found=$(if [[ -n $objs ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"$objs" 2>/dev/null; fi |
-        awk -v root="$root" -v build="$build" -v floors="$floors" "$floor_awk"'
+        awk -v root="$root" -v build="$build" -v floors="$floors" "$floor_awk$circles_awk"'
             BEGIN {
                 # The objects, one a line, on file descriptor 3.
                 while ((getline obj < "/dev/fd/3") > 0) {
                     if (obj ~ /\/vq4_(core|gui|file_writer)_obj\.dir\//) {
                         rel = substr(obj, index(obj, "_obj.dir/") + 9); src = "vq4_dll/" rel
+                    } else if (obj ~ /\/vq4_window_fit\.dir\//) {
+                        rel = "windowfit/" substr(obj, index(obj, "vq4_window_fit.dir/") + 19); src = rel
                     } else {
                         rel = "vq4graph/" substr(obj, index(obj, "TVQ4Graph_package.dir/") + 22); src = rel
                     }
@@ -161,6 +181,10 @@ if [[ -n $build ]]; then
                     close(root "/" src)
                     objects++
                     own[obj] = to
+                    # The package links its own copy of the core: a use reaches the definition of
+                    # the same binary.
+                    binary[obj] = obj ~ /\/TVQ4Graph_package\.dir\// ? "graph" : "dll"
+                    source[obj] = src
                     folder[obj] = rel; sub(/\/.*$/, "", folder[obj])
                 }
                 print "#" objects + 0
@@ -170,6 +194,12 @@ if [[ -n $build ]]; then
                 if (!(o in own)) next
                 if ($3 == "U") { user[++uses] = o; used[uses] = $2; next }
                 if ($3 ~ /^[TDBR]$/ && (!($2 in low) || own[o] < low[$2])) { low[$2] = own[o]; name[$2] = folder[o] }
+                if ($3 ~ /^[TDBR]$/ && !((binary[o], $2) in definer)) definer[binary[o], $2] = o
+            }
+            function area(src,    a) {
+                a = src; sub(/\/[^\/]*$/, "", a)
+                if (a == "vq4_dll/platform") a = "vq4_dll/foundation"
+                return a
             }
             END {
                 for (i = 1; i <= uses; i++) {
@@ -177,6 +207,21 @@ if [[ -n $build ]]; then
                     if ((s in low) && low[s] > own[user[i]])
                         print (index(user[i], build "/") == 1 ? substr(user[i], length(build) + 2) : user[i]) ": uses " s ", defined on the floor of " name[s] "/, a floor above its own"
                 }
+                # Objects of two areas that use each other, on one floor too: the two areas are one
+                # piece. An area is a folder (dialogs/<area>/ each); foundation and platform are
+                # the one ground floor. Within a folder, a class split over files may.
+                for (i = 1; i <= uses; i++) {
+                    o = user[i]
+                    if (((binary[o], used[i]) in definer) && definer[binary[o], used[i]] != o)
+                        circle_use(source[o], source[definer[binary[o], used[i]]])
+                }
+                circle_find()
+                for (k = 1; k <= circle_found; k++)
+                    for (j = 2; j <= circle_size[k]; j++)
+                        if (area(circle_piece[k, j]) != area(circle_piece[k, 1])) {
+                            print "link circle of " circle_line(k) ", in more than one area"
+                            break
+                        }
             }' 3<<<"$objs")
     objects=${found%%$'\n'*}
     objects=${objects#\#}
@@ -193,6 +238,11 @@ if [[ -n $build ]]; then
     read=$("$here/compiler-reads.sh" "$build" "$root" |
         awk -v floors="$floors" "$floor_awk"'
             $1 == "S" { source = $2; own = floor_of($2); if (own != "") sources++; next }
+            own != "" && own + 0 < 0 && $2 ~ /^hmi\// {
+                line = source " reads " $2 ", a file of the program"
+                if (!(line in said)) { said[line] = 1; print line; bad++ }
+                next
+            }
             own != "" && (to = floor_of($2)) != "" && to + 0 > own + 0 {
                 line = source " reads " $2 ", a floor above its own"
                 if (!(line in said)) { said[line] = 1; print line; bad++ }

@@ -11,7 +11,11 @@
 # registers, looks up or binds a handler or its data by name; the
 # frame binds its panels by name, the composition root registers the pages' handlers. The command
 # table, the menu bar and a control's installed callback are the same way round by number: no page
-# takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback.
+# takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback. No
+# page asks the session for its pages (framePages): it reaches another page only through what the
+# composition root handed it.
+# No objects of the program (the ground floor's panel layer and plot aside) use each other in a
+# circle, within a part too (scripts/object-circles.awk).
 # One find, one nm over every object and one awk that judges them all: a process costs more
 # than the objects it reads, the more so on a loaded machine.
 #   scripts/check-program-links.sh [build dir]      (default build/test)
@@ -80,7 +84,7 @@ fi
 # The external symbols of every object ("<object>: <symbol> <type> ..."), judged in one pass:
 # "#<parts>" first, then each use against the layers.
 judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${objects%$'\n'}"; fi |
-    awk -v listing="$listing" '
+    awk -v listing="$listing" "$(<scripts/object-circles.awk)"'
     function rank(p) {
         if (p == "ui" || p == "plot" || p == "library") return 0
         if (p == "app") return 1
@@ -118,6 +122,9 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
         if (f ~ /^(cmdFind|cmdRows|cmdMenuRows|cmdMenuChildren|cmdToolbarRows|cmdOwnerOf|hmiMainMenuEntries|uiCallCtrlCallback|uiGetMenuCallback)$/)
             print name(p) " (" r ") uses " s ": a handler out of a table, which only the frame" \
                 " runs"
+        if (f == "framePages")
+            print name(p) " (" r ") uses " s ": the pages of the pass, which only the frame and" \
+                " the composition root reach"
     }
     END {
         for (q in seen) nparts++
@@ -128,6 +135,15 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
             if (u == o || rank(u) > rank(o)) continue
             print name(u) " (" obj[i] ") uses " s " of " name(o) " (" where[s] ")"
         }
+        # Objects of the program that use each other, also within one part: the circle is one
+        # piece. The panel layer and the plot are the ground floor of other programs as well.
+        for (i = 1; i <= n_use; i++) {
+            s = sym[i]
+            if (!(s in owner) || obj[i] == where[s]) continue
+            if (user[i] ~ /^(ui|plot)$/ || owner[s] ~ /^(ui|plot)$/) continue
+            circle_use(obj[i], where[s])
+        }
+        circle_report("link circle of ")
         print "#" nparts + 0
     }')
 nparts=${judged##*#}

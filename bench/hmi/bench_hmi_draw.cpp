@@ -75,6 +75,7 @@
 
 #include "app/authority.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
@@ -130,8 +131,8 @@ class Graph {
         lib.configuration.cfgDataValid = [] { return 1; };
         lib.link.resetDisplaySFArea = [] { return 0; };
         for (int i = 0; i < kProtectedAreaCount; ++i) {
-            const ProtectedAreaRecord& r = session().pages.protect->field(i);
-            session().pages.protect->setCoupleVisible(i, true);
+            const ProtectedAreaRecord& r = framePages().protect->field(i);
+            framePages().protect->setCoupleVisible(i, true);
             const double size = 1.0 + 0.4 * (i / 2) + (i % 2 == 1 ? 0.8 : 0.0);
             const auto area = static_cast<std::uint32_t>(r.area);
             if (i % 4 == 0)
@@ -166,7 +167,7 @@ class Graph {
         measurePeer().measure = 0;
         measure_func(frame_.data(), 529, 0, 528, 1, nullptr, 0);
         measurePage().updateMeasureDisplay();
-        funcLoadAndDisplaySFArea();
+        framePages().protect->loadAndDisplaySFArea();
         measurePeer().measurement.discard();
         measurePeer().measure = 0;
     }

@@ -5,6 +5,7 @@
 
 #include "app/authority.h"
 #include "app/command_table.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
@@ -53,20 +54,20 @@ int showPage(int menuItem, int page) {
 
 // F1 asks for drag-pan with the next click on the graph; every other key drops the request.
 int DragPanKey(int, int, int, void*, int key, int) {
-    if (key == UI_KEY_F1 && session().slide_graph_active == 0)
-        session().pages.measure->setSlideGraph();
+    if (key == UI_KEY_F1 && !framePages().measure->slideRequested())
+        framePages().measure->setSlideGraph();
     else
-        session().pages.measure->resetSlideGraph();
+        framePages().measure->resetSlideGraph();
     return 0;
 }
 
 int EscapeKey(int, int, int, void*, int, int) {
-    session().pages.protect->escapeDefinition();
+    framePages().protect->escapeDefinition();
     return 0;
 }
 
 int BackgroundKey(int, int, int, void*, int, int) {
-    session().pages.measure->setGraphBackground(hmiResolvePath("vq4_bg.bmp").c_str());
+    framePages().measure->setGraphBackground(hmiResolvePath("vq4_bg.bmp").c_str());
     return 0;
 }
 
@@ -84,7 +85,7 @@ int QuitSequenceKey(int, int, int, void*, int key, int) {
     // The status processing waits while the question is open, as for the close box.
     uiSuspendTimerCallbacks();
     const int page = hmiActiveTabPage();
-    const bool mayQuit = session().pages.configuration->cfgDataChanged(page, page, 1) != 0;
+    const bool mayQuit = framePages().configuration->cfgDataChanged(page, page, 1) != 0;
     uiResumeTimerCallbacks();
     if (mayQuit) uiQuitUserInterface(0);
     return 0;
@@ -366,7 +367,7 @@ int GraphRotateCallback(int, int, int event, void*, int, int) {
         graph->setAxisReversed(vq4::plot::Axis::Y, rotated != 0);
     }
     hmiLibrary().settings.writeInt("graphrotate", rotated);
-    session().pages.configuration->loadAndDisplaySFArea();
+    framePages().protect->loadAndDisplaySFArea();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "app/frame_pages.h"
 #include "app/hmi_panel_util.h"
 #include "app/program_session.h"
 #include "ui/ui.h"
@@ -96,7 +97,7 @@ void funcDisableMenuWhileDefineArea() {
 
 int funcMenuItemAllowed(int menuItem) {
     if (st().start_flag != 0) return 0;
-    if (session().pages.protect->defineMode() != 0 && cmdDimmedWhileDefining(menuItem)) return 0;
+    if (framePages().protect->defineMode() != 0 && cmdDimmedWhileDefining(menuItem)) return 0;
     return cmdMenuItemOffered(menuItem, cmdPageOf(st().menu_tab_panel));
 }
 

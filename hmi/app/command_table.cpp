@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "app/frame_pages.h"
 #include "app/hmi_panel_util.h"
 #include "app/program_parts.h"
 #include "app/program_session.h"
@@ -47,7 +48,7 @@ bool allowed(const char* action) {
 
 // The reference-contour commands: only for a PSF of a short-range scanner that offers them.
 bool refcontAllowed(const char* action) {
-    return allowed(action) && session().pages.protect->activeFieldIndex() % 2 == 0 &&
+    return allowed(action) && framePages().protect->activeFieldIndex() % 2 == 0 &&
            session().diag_max_psf_distance < 32500 && hmiLibrary().link.refcontAvailable() == 1;
 }
 

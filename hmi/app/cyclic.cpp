@@ -7,6 +7,7 @@
 
 #include "app/authority.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
@@ -100,7 +101,7 @@ void loadConfiguration() {
     hmiStartupStep("loading the configuration");
     const int r = longCall([] { return hmiLibrary().configuration.loadConfig(); });
     hmiStartupStep("configuration loaded (" + std::to_string(r) + ")");
-    if (r >= 0) session().pages.configuration->scannerConfigRead();
+    if (r >= 0) framePages().configuration->scannerConfigRead();
 }
 
 void setMenusOnProtectSheet() {
@@ -131,8 +132,8 @@ void assistantPrompt() {
     if (answer < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
     } else if (answer == 1) {
-        if (session().pages.configuration->cfgDataValid() == 1) {
-            session().pages.configuration->showConfigDialog(1);
+        if (framePages().configuration->cfgDataValid() == 1) {
+            framePages().configuration->showConfigDialog(1);
             uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleConfig,
                                1);
         }
@@ -179,12 +180,12 @@ void completeStartup() {
         showStatusInformation();
         osfStep();
         lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
-        session().pages.protect->requestScannerCoupleRedraw();
+        framePages().protect->requestScannerCoupleRedraw();
     } else {
         offlineLimits();
     }
     if (startupCut()) return;
-    if (lib.authority.currentLevel() == 2) session().pages.configuration->assistDownload(1);
+    if (lib.authority.currentLevel() == 2) framePages().configuration->assistDownload(1);
     if (startupCut()) return;
     if (lib.authority.currentLevel() == 3) assistantPrompt();
     hmiStartupStep("start-up done");
@@ -200,9 +201,9 @@ void connectionGained() {
     if (same == 0) {
         // Another scanner: nothing of the old one stays, and its operator must log in again.
         // Changes in no file are offered for saving first: the reload replaces them.
-        session().pages.configuration->offerSaveBeforeReplace();
-        session().pages.protect->markAllFieldsHidden();
-        session().pages.protect->forgetActiveField();
+        framePages().configuration->offerSaveBeforeReplace();
+        framePages().protect->markAllFieldsHidden();
+        framePages().protect->forgetActiveField();
         longCall([] { return hmiLibrary().authority.setAuthorityLevel(0, ""); });
         funcNoteAuthorityLevel();
         loadConfiguration();
@@ -213,8 +214,8 @@ void connectionGained() {
         showStatusInformation();
         osfStep();
         lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
-        session().pages.protect->requestScannerCoupleRedraw();
-        if (session().pages.protect->activeField() == nullptr) funcSetAndShowActualAreaCouple(0);
+        framePages().protect->requestScannerCoupleRedraw();
+        if (framePages().protect->activeField() == nullptr) funcSetAndShowActualAreaCouple(0);
     } else {
         // The same scanner (or one that could not be asked): configuration, fields and level
         // stay; only the distances are read again.
@@ -228,7 +229,7 @@ void connectionGained() {
         lib.diagnosis.setMaxOSFDistance(session().diag_max_osf_distance);
         longCall([] { return hmiLibrary().diagnosis.refreshAdditionalFeature(); });
         // A store that failed meanwhile left the scanner's configuration unknown: read it.
-        session().pages.configuration->rereadAfterFailedStore();
+        framePages().configuration->rereadAfterFailedStore();
     }
     funcDrawAllProtectedAreas();
     setMenusOnProtectSheet();
@@ -293,7 +294,7 @@ void followTeachIn() {
     if (hmiLibrary().link.teachInRunning() != 0) {
         st().teach_in_seen = 1;
     } else if (st().teach_in_seen != 0) {
-        session().pages.protect->stopTeachIn();
+        framePages().protect->stopTeachIn();
         st().teach_in_seen = 0;
     }
 }
@@ -366,7 +367,7 @@ void pass() {
             loadConfiguration();
             st().wait_connect_count = 0;
             st().was_connected = 1;
-            if (session().pages.protect->activeField() == nullptr)
+            if (framePages().protect->activeField() == nullptr)
                 funcSetAndShowActualAreaCouple(0);
         }
         if (st().wait_connect_count == 0) completeStartup();
@@ -382,7 +383,7 @@ void pass() {
     followTeachIn();
     followHorizontalScroll();
     if (lib.link.displaySFArea() == 1 && connected())
-        session().pages.configuration->loadAndDisplaySFArea();
+        framePages().protect->loadAndDisplaySFArea();
     followMessageWindow();
     showConfigSource();
     // A level the scanner or the library lowered: unsaved changes are offered for saving.
@@ -410,17 +411,17 @@ void hmiRefreshFieldLimits() {
 }
 
 void funcDrawMeasurement() {
-    if (!session().pages.measure->takeMeasurement()) return;
-    const vq4hmi::MeasurementFrame& frame = session().pages.measure->measurementFrame();
+    if (!framePages().measure->takeMeasurement()) return;
+    const vq4hmi::MeasurementFrame& frame = framePages().measure->measurementFrame();
     const bool wholeScan = frame.measure_start_index == 0 && frame.measure_stop_index == 528 &&
                            frame.measure_resolution == 1;
     if (!wholeScan && session().handleProtect != 0 && hmiActiveTabPage() == session().handleProtect)
         longCall([] { return hmiLibrary().diagnosis.setOutputParameter(0, 528, 1); });
     // The frame that caused the request is drawn as it is, unless the reading stopped meanwhile.
-    if (!session().pages.measure->measurementWaiting()) return;
-    session().pages.measure->updateMotionData();
-    session().pages.measure->updateMeasureDisplay();
-    session().pages.measure->measurementDrawn();
+    if (!framePages().measure->measurementWaiting()) return;
+    framePages().measure->updateMotionData();
+    framePages().measure->updateMeasureDisplay();
+    framePages().measure->measurementDrawn();
 }
 
 int TimerStatusCallback(int, int, int event, void*, int, int) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/authority.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
@@ -28,12 +29,12 @@ constexpr int kCouples = kProtectedAreaCount / 2;
 
 // The protective-field page owns the records; this module reads them and asks it for changes.
 ProtectPage& fields() {
-    return *session().pages.protect;
+    return *framePages().protect;
 }
 
 void showOrHide(int field) {
     if (fields().field(field).visible != 0)
-        session().pages.configuration->showProtectedArea(field);
+        framePages().protect->showProtectedArea(field);
     else
         fields().hideGivenContour(field);
 }
@@ -47,13 +48,13 @@ void funcSetAndShowActualAreaCouple(int index) {
     // The old couple goes back to its inactive colour, unless it is the new one.
     if (old != index && old >= 0 && old < kProtectedAreaCount && fields().field(old).visible != 0 &&
         (old ^ 1) != index) {
-        session().pages.configuration->showProtectedArea(old);
-        session().pages.configuration->showProtectedArea(old ^ 1);
+        framePages().protect->showProtectedArea(old);
+        framePages().protect->showProtectedArea(old ^ 1);
     }
     const int partner = index ^ 1;
     fields().setCoupleVisible(index, true);
-    session().pages.configuration->showProtectedArea(partner);
-    session().pages.configuration->showProtectedArea(index);
+    framePages().protect->showProtectedArea(partner);
+    framePages().protect->showProtectedArea(index);
     funcSetSFCoupleString();
     funcSetMenu(-1);
     enableTabPanel(-1);
@@ -100,8 +101,8 @@ void funcSetActiveSFString() {
     for (int c = 0; c < kCouples; ++c) {
         fields().setCoupleVisible(2 * c, c == k);
         if (c == k) {
-            session().pages.configuration->showProtectedArea(2 * c);
-            session().pages.configuration->showProtectedArea(2 * c + 1);
+            framePages().protect->showProtectedArea(2 * c);
+            framePages().protect->showProtectedArea(2 * c + 1);
         } else {
             fields().hideGivenContour(2 * c);
             fields().hideGivenContour(2 * c + 1);
@@ -167,4 +168,8 @@ void funcDrawMiniumSFArea() {
     const double r = session().diag_min_sf_distance / 1000.0;
     arc = graph->addArc(QPointF(r, r), QPointF(-r, -r), begin / 10.0, span / 10.0, 0xC0C0C0,
                         0xC0C0C0);
+}
+
+void hmiShowFieldsOfNewConfiguration() {
+    fields().loadAndDisplaySFArea();
 }

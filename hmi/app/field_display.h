@@ -23,5 +23,8 @@ void funcSelectSF();
 void funcDrawAllProtectedAreas();
 // The grey sector of the scanner's minimum field distance around the scanner.
 void funcDrawMiniumSFArea();
+// After the configuration was replaced as a whole: the protective-field page draws the
+// minimum-distance sector and every field as the configuration now holds them.
+void hmiShowFieldsOfNewConfiguration();
 // Begin and span of that sector in whole tenths of a degree on the screen.
 void hmiMinSFArcAngles(bool rotated, int* begin, int* span);

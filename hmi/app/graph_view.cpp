@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/frame_pages.h"
 #include "app/hmi_main_uir.h"
 #include "app/program_session.h"
 #include "plot/plot_widget.h"
@@ -226,8 +227,8 @@ void funcZoomDefine() {
         const QPointF p = readCursor(*graph);
         st().zoom_start_x = p.x();
         st().zoom_start_y = p.y();
-        session().pages.measure->setStartValues(st().zoom_start_x, st().zoom_start_y, 0, 0);
-        session().pages.measure->setStopValues(0.0, 0.0, 0, 1);
+        framePages().measure->setStartValues(st().zoom_start_x, st().zoom_start_y, 0, 0);
+        framePages().measure->setStopValues(0.0, 0.0, 0, 1);
         st().zoom_started = 1;
         return;
     }
@@ -238,7 +239,7 @@ void funcZoomDefine() {
     QPointF p = readCursor(*graph);
     st().zoom_stop_x = p.x();
     st().zoom_stop_y = p.y();
-    session().pages.measure->setStopValues(st().zoom_stop_x, st().zoom_stop_y, 0, 0);
+    framePages().measure->setStopValues(st().zoom_stop_x, st().zoom_stop_y, 0, 0);
     deletePlot(*graph, st().zoom_handle);
     p = readCursor(*graph);
     st().zoom_stop_x = p.x();
@@ -318,8 +319,8 @@ void funcSlideDefine() {
         const QPointF p = readCursor(*graph);
         st().slide_start_x = p.x();
         st().slide_start_y = p.y();
-        session().pages.measure->setStartValues(st().slide_start_x, st().slide_start_y, 0, 0);
-        session().pages.measure->setStopValues(0.0, 0.0, 0, 1);
+        framePages().measure->setStartValues(st().slide_start_x, st().slide_start_y, 0, 0);
+        framePages().measure->setStopValues(0.0, 0.0, 0, 1);
         st().slide_started = 1;
         return;
     }
@@ -327,7 +328,7 @@ void funcSlideDefine() {
     const QPointF p = readCursor(*graph);
     st().slide_stop_x = p.x();
     st().slide_stop_y = p.y();
-    session().pages.measure->setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
+    framePages().measure->setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
     st().slide_handle = graph->addLine(QPointF(st().slide_start_x, st().slide_start_y),
                                        QPointF(st().slide_stop_x, st().slide_stop_y), kGuideLine);
 }
@@ -338,7 +339,7 @@ void funcSlideProcess() {
     const QPointF p = readCursor(*graph);
     st().slide_stop_x = p.x();
     st().slide_stop_y = p.y();
-    session().pages.measure->setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
+    framePages().measure->setStopValues(st().slide_stop_x, st().slide_stop_y, 0, 0);
     const double dx = st().slide_stop_x - st().slide_start_x;
     const double dy = st().slide_stop_y - st().slide_start_y;
     Section s = readSection(*graph);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/frame_pages.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"
 #include "app/language.h"
@@ -89,7 +90,7 @@ int initSerialLink(int, char**) {
 }
 
 int initMeasurement(int, char**) {
-    session().pages.measure->forgetMeasurements();
+    framePages().measure->forgetMeasurements();
     const int r = hmiLibrary().link.initMeasurement(measure_func);
     if (r < 0) return r;
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
@@ -97,11 +98,11 @@ int initMeasurement(int, char**) {
 }
 
 int initDiagnosis(int, char**) {
-    return session().pages.diagnosis->initDll();
+    return framePages().diagnosis->initDll();
 }
 
 int initConfigurationManager(int, char**) {
-    return session().pages.configuration->initDll();
+    return framePages().configuration->initDll();
 }
 
 int initAuthority(int, char**) {
@@ -133,7 +134,7 @@ int doneStatusModule() {
 int donePcSettings() {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
         const std::string name = "traceVisible" + std::to_string(i);
-        hmiLibrary().settings.writeInt(name.c_str(), session().pages.protect->field(i).visible);
+        hmiLibrary().settings.writeInt(name.c_str(), framePages().protect->field(i).visible);
     }
     return hmiLibrary().settings.done();
 }
@@ -161,8 +162,8 @@ std::vector<HmiDoneStep> defaultDoneSteps() {
     return {
         {"status viewer", -12, doneStatusViewer},
         {"authority", -11, doneAuthority},
-        {"configuration manager", -10, [] { return session().pages.configuration->doneDll(); }},
-        {"diagnosis", -9, [] { return session().pages.diagnosis->doneDll(); }},
+        {"configuration manager", -10, [] { return framePages().configuration->doneDll(); }},
+        {"diagnosis", -9, [] { return framePages().diagnosis->doneDll(); }},
         {"measurement", -8, doneMeasurement},
         {"serial link", -7, [](auto... a) { return hmiLibrary().link.doneSerialLink(a...); }},
         {"status module", -13, doneStatusModule},

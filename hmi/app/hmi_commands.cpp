@@ -2,13 +2,14 @@
 
 #include "app/authority.h"
 #include "app/cyclic.h"
+#include "app/frame_pages.h"
 #include "app/hmi_message.h"
 #include "app/program_parts.h"
 #include "app/program_session.h"
 #include "library/library.h"
 
 bool hmiStartValidCommand(int menuItem, int event) {
-    return commandStarts(menuItem, event) && session().pages.configuration->cfgDataValid() == 1;
+    return commandStarts(menuItem, event) && framePages().configuration->cfgDataValid() == 1;
 }
 
 bool hmiConnectedOrWarn() {

@@ -5,10 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QSocketNotifier>
-#include <QTimer>
-#include <QWidget>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -166,15 +163,8 @@ class EndSignals {
             ::sigaction(kSignals[i], &action, &previous_[i]);
         notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { received(); });
-        // Every modal window closes as its close box would, also one opened after the request
-        // by what was running then: nothing waits for an answer while the program ends.
-        QObject::connect(&closer_, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        });
-        current() = this;
     }
     ~EndSignals() {
-        current() = nullptr;
         if (pipe_[0] < 0) return;
         for (size_t i = 0; i < std::size(kSignals); ++i)
             ::sigaction(kSignals[i], &previous_[i], nullptr);
@@ -189,17 +179,6 @@ class EndSignals {
   private:
     static constexpr int kSignals[] = {SIGTERM, SIGINT};
 
-  public:
-    void closeWindows() {
-        closer_.start(100);
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    }
-    static EndSignals*& current() {
-        static EndSignals* running = nullptr;
-        return running;
-    }
-
-  private:
     void received() {
         char bytes[16];
         while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
@@ -210,14 +189,12 @@ class EndSignals {
     int pipe_[2] = {-1, -1};
     struct sigaction previous_[std::size(kSignals)]{};
     std::unique_ptr<QSocketNotifier> notifier_;
-    QTimer closer_;
+    // Every modal window closes as its close box would while the program ends: nothing waits
+    // for an answer then.
+    EndWindowCloser windows_;
 };
 
 }  // namespace
-
-void hmiCloseWindowsForTheEnd() {
-    if (EndSignals* running = EndSignals::current()) running->closeWindows();
-}
 
 int EventFunctionMainCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_END_TASK) return 0;
@@ -273,7 +250,6 @@ void hmiRegisterCallbacks() {
         {"EventFunctionMainCallback", EventFunctionMainCallback},
     };
     uiRegisterCallbacks(kEntries, static_cast<int>(sizeof kEntries / sizeof kEntries[0]));
-    hmiProgramParts().registerPageCallbacks();
 }
 
 int hmiMain(int argc, char** argv) {
@@ -283,11 +259,8 @@ int hmiMain(int argc, char** argv) {
     std::unique_ptr<EndSignals> endSignals;
     do {
         restart = 1;
-        // Everything this pass sets up lives here and goes with it: a start-up again after the
-        // operator corrected the port begins from a fresh state.
-        const auto pass = std::make_unique<ProgramSession>();
-        hmiStartupBegin();
-        // The splash is a window: the application comes first.
+        // The splash is a window, and the pages register their callbacks with the panel layer
+        // as the pass makes them: the application comes first.
         if (uiApplication() == nullptr) {
             if (uiInitRunTime(argc, argv) != UI_OK) {
                 result = -1;
@@ -295,6 +268,10 @@ int hmiMain(int argc, char** argv) {
             }
             ownRunTime = true;
         }
+        // Everything this pass sets up lives here and goes with it: a start-up again after the
+        // operator corrected the port begins from a fresh state.
+        const auto pass = std::make_unique<ProgramSession>();
+        hmiStartupBegin();
         if (!endSignals) endSignals = std::make_unique<EndSignals>();
         const std::string startDir = startupDirectory();
         hmiLibrary().system.initStartup("VQ4-configprogram", "vq4_pccfglayout.cfg",

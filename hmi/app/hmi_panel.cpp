@@ -8,6 +8,7 @@
 
 #include "app/authority.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"
@@ -105,9 +106,9 @@ int readSettingOrZero(const char* name) {
 
 int initMainPanel() {
     funcHideMenueItemsVQ4();
-    session().pages.measure->forgetMeasurePlots();
-    session().pages.protect->initRefcontContour();
-    if (const int result = session().pages.protect->makeFieldRecords(); result < 0) return result;
+    framePages().measure->forgetMeasurePlots();
+    framePages().protect->initRefcontContour();
+    if (const int result = framePages().protect->makeFieldRecords(); result < 0) return result;
 
     initPcConfig();
     funcSetActiveProtectedArea();
@@ -124,7 +125,7 @@ int initMainPanel() {
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 1);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_CONNECTION, UI_ATTR_ENABLED, 1);
     drawVq();
-    session().pages.protect->setToDefineMode(0);
+    framePages().protect->setToDefineMode(0);
     uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_MAXIMIZE);
 
     funcInitLanguageMenu();
@@ -133,7 +134,7 @@ int initMainPanel() {
 }
 
 void initPcConfig() {
-    session().pages.protect->markAllFieldsHidden();
+    framePages().protect->markAllFieldsHidden();
     const int bar = uiGetPanelMenuBar(session().panelMain);
 
     const bool inverted = readSettingOrZero("graphcolor") == 1;
@@ -149,7 +150,7 @@ void initPcConfig() {
 }
 
 int fitMainPanel(int tabPanel) {
-    session().pages.protect->setToDefineMode(0);
+    framePages().protect->setToDefineMode(0);
     const char* mode = nullptr;
     if (tabPanel != 0) {
         if (tabPanel == session().handleMeasure)
@@ -322,7 +323,7 @@ void switchTabPage() {
     if (session().panelMain == 0 || session().mainTabCtrl <= 0) return;
     int page = 0;
     uiTabGetActivePage(session().panelMain, session().mainTabCtrl, &page);
-    session().pages.protect->requestScannerCoupleRedraw();
+    framePages().protect->requestScannerCoupleRedraw();
 
     const auto goBack = [] {
         if (st().last_tab_panel > 0)
@@ -333,17 +334,17 @@ void switchTabPage() {
         goBack();
         return;
     }
-    if (session().pages.protect->defineMode() != 0) {
+    if (framePages().protect->defineMode() != 0) {
         uiBeep();
         goBack();
-        session().pages.protect->disableWhileDefine();
+        framePages().protect->disableWhileDefine();
         return;
     }
     bool checked = false;
     if (st().last_tab_panel != -1 && page != st().last_tab_panel) {
         if (hmiLibrary().link.isConnect() == 1 && st().last_tab_panel == session().handleProtect)
             hmiEndMeasurementOutput();
-        if (session().pages.configuration->cfgDataChanged(st().last_tab_panel, page, 0) == 0) {
+        if (framePages().configuration->cfgDataChanged(st().last_tab_panel, page, 0) == 0) {
             goBack();
             return;
         }
@@ -364,7 +365,7 @@ void switchTabPage() {
     }
     st().last_tab_panel = page;
     // No protective field is shown on the measure page.
-    if (checked && page == session().handleMeasure) session().pages.protect->markAllFieldsHidden();
+    if (checked && page == session().handleMeasure) framePages().protect->markAllFieldsHidden();
 }
 
 void funcHideMenueItemsVQ4() {}

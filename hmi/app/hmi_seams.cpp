@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/frame_pages.h"
 #include "app/program_session.h"
 #include "app/startup_log.h"
 #include "ui/ui.h"
@@ -50,7 +51,7 @@ HmiHooks defaultHooks() {
         return r;
     };
     hooks.echoPanel = [](int field) {
-        return session().pages.configuration->showEchoPanel(static_cast<unsigned short>(field));
+        return framePages().configuration->showEchoPanel(static_cast<unsigned short>(field));
     };
     return hooks;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/command_table.h"
+#include "app/frame_pages.h"
 #include "app/hmi_echo_uir.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"
@@ -299,16 +300,16 @@ void funcInitLanguageEchoPanel(int panel) {
 void funcInitLanguageSelectPaPanel() {
     int missing = 0;
     if (const char* headline = hmiLibrary().texts.headlineFromName("SELECT_PA_PANEL"))
-        uiSetPanelAttribute(session().pages.protect->areaSelectPanel(), UI_ATTR_TITLE, headline);
+        uiSetPanelAttribute(framePages().protect->areaSelectPanel(), UI_ATTR_TITLE, headline);
     else
         ++missing;
     applyText("SELECT_PA_PANEL", "PANEL_PA_RING", &missing, [](const char* text) {
-        uiSetCtrlAttribute(session().pages.protect->areaSelectPanel(), PANEL_PA_RING,
+        uiSetCtrlAttribute(framePages().protect->areaSelectPanel(), PANEL_PA_RING,
                            UI_ATTR_LABEL_TEXT, text);
     });
-    uiSetCtrlAttribute(session().pages.protect->areaSelectPanel(), PANEL_PA_OK, UI_ATTR_LABEL_TEXT,
+    uiSetCtrlAttribute(framePages().protect->areaSelectPanel(), PANEL_PA_OK, UI_ATTR_LABEL_TEXT,
                        funcGetButtonCaption("OK").c_str());
-    uiSetCtrlAttribute(session().pages.protect->areaSelectPanel(), PANEL_PA_CANCEL,
+    uiSetCtrlAttribute(framePages().protect->areaSelectPanel(), PANEL_PA_CANCEL,
                        UI_ATTR_LABEL_TEXT, funcGetButtonCaption("CANCEL").c_str());
     if (missing > 0)
         reportMissing("MSG_ERROR_INIT_LANGUAGE_ECHOPANEL", "Initialize select-pa-panel",

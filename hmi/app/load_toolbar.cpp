@@ -7,6 +7,7 @@
 
 #include "app/authority.h"
 #include "app/command_table.h"
+#include "app/frame_pages.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/language.h"
@@ -62,9 +63,9 @@ void fillAreaRing(int tb) {
     uiClearListCtrl(sheet, ring);
     const int areas = std::clamp(hmiLibrary().link.nrOfProtectedAreas(), 0, kProtectedAreaCount);
     for (int i = 0; i < areas; ++i)
-        uiInsertListItem(sheet, ring, UI_LIST_END, session().pages.protect->field(i).name, i);
-    if (session().pages.protect->activeFieldIndex() < areas)
-        uiSetCtrlIndex(sheet, ring, session().pages.protect->activeFieldIndex());
+        uiInsertListItem(sheet, ring, UI_LIST_END, framePages().protect->field(i).name, i);
+    if (framePages().protect->activeFieldIndex() < areas)
+        uiSetCtrlIndex(sheet, ring, framePages().protect->activeFieldIndex());
     uiSetCtrlAttribute(sheet, ring, UI_ATTR_WIDTH, 160);
     loadToolbarState().load_ring_control = 1;
 }
@@ -148,8 +149,8 @@ int enableTabPanel(int sheet) {
         return 0;
     }
     which->build(own.toolbar);
-    session().pages.measure->updateMotionData();
-    session().pages.measure->updateMeasureDisplay();
+    framePages().measure->updateMotionData();
+    framePages().measure->updateMeasureDisplay();
     own.displayed_toolbar = own.toolbar;
     own.enabled_tab_panel = sheet;
     uiToolbarDisplay(own.toolbar);
@@ -216,7 +217,7 @@ void funcSetRingItem() {
         ring < 0)
         return;
     uiSetCtrlIndex(uiToolbarGetPanel(loadToolbarState().toolbar), ring,
-                   session().pages.protect->activeFieldIndex());
+                   framePages().protect->activeFieldIndex());
 }
 
 void funcActivateUndoPolygonLine(int on) {

@@ -1,6 +1,7 @@
 #include "app/login.h"
 
 #include "app/authority.h"
+#include "app/frame_pages.h"
 #include "app/hmi_message.h"
 #include "app/load_toolbar.h"
 #include "app/program_session.h"
@@ -38,7 +39,7 @@ int funcChangeAuthority(int tabPanel) {
     const int shown = lib.dialogs.initAuthorityDialog();
     if (shown >= 0) lib.dialogs.doneAuthorityDialog();
     // A lower level (a log-out): changes in no file are offered for saving first.
-    if (levelFell()) session().pages.configuration->offerSaveAfterLevelDrop();
+    if (levelFell()) framePages().configuration->offerSaveAfterLevelDrop();
     funcSetMenu(tabPanel);
     enableTabPanel(-1);
     return shown;
@@ -46,9 +47,9 @@ int funcChangeAuthority(int tabPanel) {
 
 void funcFollowAuthorityLevel() {
     if (!levelFell()) return;
-    session().pages.configuration->offerSaveAfterLevelDrop();
+    framePages().configuration->offerSaveAfterLevelDrop();
     // A running definition keeps its own menus; its end sets them for the level it finds.
-    if (session().pages.protect->defineMode() != 0) return;
+    if (framePages().protect->defineMode() != 0) return;
     funcSetMenu(-1);
     enableTabPanel(-1);
 }

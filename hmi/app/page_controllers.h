@@ -16,17 +16,32 @@ struct ProtectedAreaRecord {
     std::int32_t color;    // 0xRRGGBB when its couple is the active one
     std::int32_t inactiveColor;
     std::uint8_t visible;  // 1 when shown on the graph
-    std::uint8_t flag;
-    std::int32_t area;  // contour-area handle of the contour module
-    double startAngle;  // degrees
+    std::int32_t area;     // contour-area handle of the contour module
+    double startAngle;     // degrees
     double stopAngle;
     double segmentSize;
-    double X[529];  // corners entered while the field is defined
-    double Y[529];
 };
 inline constexpr int kProtectedAreaCount = 14;
 
-class MeasurePage {
+// The start and stop read-outs of the main graph and its drag-pan request: what the graph
+// editing of the protective-field page writes, handed to it by the composition root.
+class GraphReadOuts {
+  public:
+    // The four read-outs of the start or stop point of the main graph (metres). blankPolar
+    // empties angle and radius, blankAll all four.
+    virtual void setStartValues(double x, double y, int blankPolar, int blankAll) = 0;
+    virtual void setStopValues(double x, double y, int blankPolar, int blankAll) = 0;
+    // Drops a drag-pan request.
+    virtual void resetSlideGraph() = 0;
+    // Takes the drag-pan request up: true when one stood; it stands no more, and the cursor keeps
+    // its colour until the define mode ends.
+    virtual bool takeSlideRequest() = 0;
+
+  protected:
+    virtual ~GraphReadOuts() = default;
+};
+
+class MeasurePage : public GraphReadOuts {
   public:
     virtual ~MeasurePage() = default;
     // Takes the newest frame of the mailbox for drawing; false when there is none.
@@ -34,11 +49,9 @@ class MeasurePage {
     virtual void updateMeasureDisplay() = 0;
     virtual void deleteMeasureDisplay() = 0;
     virtual void updateMotionData() = 0;
-    // The four read-outs of the start or stop point of the main graph (metres).
-    virtual void setStartValues(double x, double y, int blankPolar, int blankAll) = 0;
-    virtual void setStopValues(double x, double y, int blankPolar, int blankAll) = 0;
     virtual void setSlideGraph() = 0;
-    virtual void resetSlideGraph() = 0;
+    // True while a drag-pan is requested (F1 asks for one, the next click on the graph takes it).
+    virtual bool slideRequested() const = 0;
     // On the library's receiving thread: hands a frame over, the newest one wins.
     virtual void postMeasurement(const ConPointRecord* points, std::uint32_t count,
                                  std::int32_t startIndex, std::int32_t stopIndex,
@@ -69,15 +82,15 @@ class ConfigurationPage {
     virtual void rereadAfterFailedStore() = 0;
     virtual void offerSaveBeforeReplace() = 0;
     virtual void offerSaveAfterLevelDrop() = 0;
-    virtual void loadAndDisplaySFArea() = 0;
-    virtual int showProtectedArea(int index) = 0;
-    virtual int storeDefinedProtectedArea(int index) = 0;
     virtual void changeParam() = 0;
     virtual void formatParam() = 0;
     // The echo of one field; 1 accepted, 0 refused or closed, -1 no contour.
     virtual int showEchoPanel(unsigned short areaIndex) = 0;
     // Sends the protective fields of the configuration to the scanner, with their echoes.
     virtual void transferProtectedAreas() = 0;
+    // The confirmation of a store (on the thread that stores): the scanner's echo shown, the
+    // operator's answer given to the library.
+    virtual void confirmEcho(short* flags) = 0;
 };
 
 class ProtectPage {
@@ -96,6 +109,21 @@ class ProtectPage {
     virtual void escapeDefinition() = 0;
     // The area-selection popup while it is loaded, else 0.
     virtual int areaSelectPanel() const = 0;
+
+    // ---- the protective fields between the configuration and the main graph
+    // Reads field `index` (0..13) of the actual configuration into its display record and draws
+    // it, in its colour when it belongs to the active couple, else in its inactive colour; a PSF
+    // also with its reference contour. 1 drawn; else the configuration read's result (not 1) or
+    // the drawing's negative code.
+    virtual int showProtectedArea(int index) = 0;
+    // Writes the contour of the field's record into the actual configuration, reads it back and
+    // draws it in its active colour. The drawing's result (not negative), -1 not written, -2 not
+    // read back, -3 not drawn.
+    virtual int storeDefinedProtectedArea(int index) = 0;
+    // After a whole new configuration: the minimum-distance sector, every field by its
+    // visibility, the active couple on top, then the library's redraw request is cleared.
+    // Nothing while the configuration is not valid.
+    virtual void loadAndDisplaySFArea() = 0;
 
     // ---- the display records of the protective fields and the active couple. This page owns
     // them and alone writes them: the frame and the other pages read them here and change them

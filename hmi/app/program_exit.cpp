@@ -1,5 +1,11 @@
 #include "app/program_exit.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+#include "app/frame_pages.h"
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
@@ -24,6 +30,12 @@ ExitState& st() {
     return session().state<ExitState>();
 }
 
+// The closer of the running program, while one lives.
+EndWindowCloser*& runningCloser() {
+    static EndWindowCloser* running = nullptr;
+    return running;
+}
+
 void endCallWaits() {
     if (st().call_waits_ended) return;
     st().call_waits_ended = true;
@@ -35,7 +47,7 @@ void endCallWaits() {
 void funcExitProgram() {
     uiSuspendTimerCallbacks();
     const int page = hmiActiveTabPage();
-    if (session().pages.configuration->cfgDataChanged(page, page, 1) == 0) {
+    if (framePages().configuration->cfgDataChanged(page, page, 1) == 0) {
         uiResumeTimerCallbacks();
         return;
     }
@@ -103,4 +115,29 @@ bool hmiEndRequested() {
 
 bool hmiProgramEnds() {
     return st().end_requested || st().exit_confirmed;
+}
+
+struct EndWindowCloser::Timer {
+    QTimer timer;
+};
+
+EndWindowCloser::EndWindowCloser()
+    : timer_(std::make_unique<Timer>()), before_(std::exchange(runningCloser(), this)) {
+    // A window opened after the request, by what was running then, closes too.
+    QObject::connect(&timer_->timer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+}
+
+EndWindowCloser::~EndWindowCloser() {
+    runningCloser() = before_;
+}
+
+void EndWindowCloser::closeWindows() {
+    timer_->timer.start(100);
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+}
+
+void hmiCloseWindowsForTheEnd() {
+    if (EndWindowCloser* running = runningCloser()) running->closeWindows();
 }

@@ -2,6 +2,8 @@
 // The operator's end of the program: unsaved changes offered, the question asked, the
 // measurement output ended and the user-interface loop left.
 
+#include <memory>
+
 // Ends the program after the operator's yes; holds the timer callbacks for the shut-down.
 void funcExitProgram();
 // True once when funcExitProgram held the timer callbacks, which the pass then gives back.
@@ -21,5 +23,21 @@ bool hmiEndRequested();
 // the start-up opens nothing further.
 bool hmiProgramEnds();
 // Closes the modal window open now and every one opened later in this pass, as its close box
-// would: nothing waits for an answer while the program ends (defined with the end signals).
+// would: nothing waits for an answer while the program ends. Nothing while no closer lives.
 void hmiCloseWindowsForTheEnd();
+
+// What hmiCloseWindowsForTheEnd closes the windows with; main's run holds one while it runs
+// (with the end signals), a closer made later takes over until it goes.
+class EndWindowCloser {
+  public:
+    EndWindowCloser();
+    ~EndWindowCloser();
+    EndWindowCloser(const EndWindowCloser&) = delete;
+    EndWindowCloser& operator=(const EndWindowCloser&) = delete;
+    void closeWindows();
+
+  private:
+    struct Timer;
+    std::unique_ptr<Timer> timer_;
+    EndWindowCloser* before_ = nullptr;
+};

@@ -18,8 +18,7 @@ void hmiInstallProgramParts(const ProgramParts& parts) {
 
 const ProgramParts& hmiProgramParts() {
     const ProgramParts& parts = installed();
-    if (parts.makePageControllers == nullptr || parts.registerCommands == nullptr ||
-        parts.registerPageCallbacks == nullptr) {
+    if (parts.makePageControllers == nullptr || parts.registerCommands == nullptr) {
         std::fputs("vq4_hmi: the program's pages were not installed before the frame ran\n",
                    stderr);
         std::abort();

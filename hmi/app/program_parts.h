@@ -11,8 +11,6 @@ struct ProgramParts {
     // Registers the command rows of the frame and of every page (cmdRegisterRows), in the order
     // of the menus.
     void (*registerCommands)() = nullptr;
-    // Registers the callbacks the pages' panels bind by name.
-    void (*registerPageCallbacks)() = nullptr;
 };
 
 // Installs the parts; main does it once, before anything of the frame runs (tests alike).

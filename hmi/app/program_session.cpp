@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/frame_pages.h"
 #include "app/program_parts.h"
 
 namespace {
@@ -45,4 +46,8 @@ ProgramSession& session() {
         std::abort();
     }
     return *pass;
+}
+
+PageControllers& framePages() {
+    return session().pages;
 }

@@ -69,9 +69,6 @@ class ProgramSession {
     // state is kept by its controller (pages/*/..._controller.h), one module's own state in its
     // slot (state<T>()).
 
-    // ---- the tab pages, as the frame and the other pages reach them
-    PageControllers pages;
-
     // ---- program frame
     // The program's own directory; base of the configuration files, the error texts, the icons.
     // Frame: hmi_main sets it; language, hmi_panel_util read it.
@@ -113,11 +110,12 @@ class ProgramSession {
     std::uint16_t diag_max_psf_distance = 4000;
     std::uint16_t diag_max_osf_distance = 15000;
 
-    // 1 while the main graph is being slid. Measure page (sets, resets), protect page (the
-    // define mode ends it), frame (F1 toggles it).
-    int slide_graph_active = 0;
-
   private:
+    // The frame reaches the pages of the pass through framePages() (app/frame_pages.h); a page
+    // reaches another only through what the composition root handed it.
+    friend PageControllers& framePages();
+    PageControllers pages;
+
     static std::mutex& handoverMutex();
     struct SlotBase {
         virtual ~SlotBase() = default;

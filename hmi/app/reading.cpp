@@ -1,5 +1,6 @@
 #include "app/reading.h"
 
+#include "app/frame_pages.h"
 #include "app/hmi_main_uir.h"
 #include "app/program_session.h"
 #include "library/library.h"
@@ -18,7 +19,7 @@ ReadingState& st() {
 
 // No frame of the stream that starts or ended may be drawn.
 void forgetFrames() {
-    session().pages.measure->forgetMeasurements();
+    framePages().measure->forgetMeasurements();
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ int stopReading() {
     // the mailbox and be drawn on whichever sheet comes next.
     if (hmiLibrary().link.stopMeasurement() < 0) return -1;
     forgetFrames();
-    session().pages.measure->deleteMeasureDisplay();
+    framePages().measure->deleteMeasureDisplay();
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 0);
     st().start_cmd_proc = 0;
     return 0;
@@ -49,7 +50,7 @@ void measure_func(const ConPointRecord* points, std::uint32_t count, std::int32_
                   const std::uint32_t* motionValues, std::uint32_t motionCount) {
     // Between passes nobody takes a frame.
     ProgramSession::withCurrent([&](ProgramSession& s) {
-        s.pages.measure->postMeasurement(points, count, startIndex, stopIndex, resolution,
+        framePages().measure->postMeasurement(points, count, startIndex, stopIndex, resolution,
                                          motionValues, motionCount);
         // Drawn as soon as the GUI thread is free: waiting for the next tick of a timer that
         // runs at the frame rate itself loses every frame that arrives just after a tick, most

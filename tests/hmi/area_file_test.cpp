@@ -20,6 +20,7 @@
 
 #include "app/cyclic.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
@@ -83,7 +84,7 @@ class AreaFileTest : public hmitest::MainPanelTest {
         };
         ASSERT_EQ(conSaveArea(Handle(), ConfigFile(kField).c_str()), 0);
         funcSetAndShowActualAreaCouple(kField);
-        ASSERT_EQ(session().pages.protect->activeFieldIndex(), kField);
+        ASSERT_EQ(framePages().protect->activeFieldIndex(), kField);
         shown.clear();
     }
 
@@ -91,7 +92,7 @@ class AreaFileTest : public hmitest::MainPanelTest {
         return (dir_ / "stored" / ("field" + std::to_string(field) + ".are")).string();
     }
     static std::uint32_t Handle() {
-        return static_cast<std::uint32_t>(session().pages.protect->field(kField).area);
+        return static_cast<std::uint32_t>(framePages().protect->field(kField).area);
     }
     static std::vector<double> Radii(std::uint32_t handle) {
         std::vector<ConPointRecord> points(kFieldRecords);
@@ -217,7 +218,7 @@ TEST_F(AreaFileTest, CancelledDialogAndUnreadableFile) {
 
 TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
     ASSERT_EQ(conMakeCircleContour(Handle(), 1.0, 1.0), 0);
-    ASSERT_GE(funcStoreDefinedProtectedArea(kField), 0);
+    ASSERT_GE(protectPage().funcStoreDefinedProtectedArea(kField), 0);
     const std::vector<double> circle = ConfigRadii();
     confirmAnswer = 0;
     EXPECT_EQ(protectPage().funcDeleteContour(), 0);
@@ -225,9 +226,9 @@ TEST_F(AreaFileTest, DeleteAsksFirstAndStoresTheDefaultContour) {
     // The question names the field it would delete.
     ASSERT_EQ(askedTexts.size(), 1u);
     EXPECT_EQ("Do you really want to delete the protective field " +
-                  std::string(session().pages.protect->field(kField).name) + "?",
+                  std::string(framePages().protect->field(kField).name) + "?",
               askedTexts[0]);
-    EXPECT_STRNE("", session().pages.protect->field(kField).name);
+    EXPECT_STRNE("", framePages().protect->field(kField).name);
     EXPECT_EQ(ConfigRadii(), circle);
     confirmAnswer = 1;
     EXPECT_GE(protectPage().funcDeleteContour(), 0);

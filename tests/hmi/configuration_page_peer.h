@@ -2,6 +2,7 @@
 // The tests' way into the configuration page of the running pass: the page itself, the echo's
 // state and the work behind its commands.
 
+#include "app/frame_pages.h"
 #include "app/program_session.h"
 #include "pages/configuration/configuration_controller.h"
 
@@ -10,19 +11,17 @@ struct ConfigurationPageTestPeer {
         : page(p),
           cfg_confirm(p.cfg_confirm),
           confirm_exit(p.confirm_exit),
-          echo_graph_backround_color(p.echo_graph_backround_color),
           work(p.work_) {}
 
     ConfigurationController& page;
     unsigned char& cfg_confirm;
     unsigned char& confirm_exit;
-    int& echo_graph_backround_color;
     decltype(ConfigurationController::work_)& work;
 };
 
 // The page the composition root made for the running pass (or the one a test put in its place).
 inline ConfigurationController& configurationPage() {
-    return static_cast<ConfigurationController&>(*session().pages.configuration);
+    return static_cast<ConfigurationController&>(*framePages().configuration);
 }
 
 inline ConfigurationPageTestPeer configurationPeer() {

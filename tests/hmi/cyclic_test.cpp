@@ -13,6 +13,7 @@
 #include "app/app_commands.h"
 #include "app/authority.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
@@ -79,7 +80,7 @@ class CyclicTest : public MainPanelTest {
     std::vector<int> visibleFields() const {
         std::vector<int> v;
         for (int i = 0; i < kProtectedAreaCount; ++i)
-            if (session().pages.protect->field(i).visible) v.push_back(i);
+            if (framePages().protect->field(i).visible) v.push_back(i);
         return v;
     }
     // A frame of 529 points at 2 m in the mailbox.
@@ -173,8 +174,8 @@ TEST_F(CyclicTest, AScannerAtTheSeventhTickIsLoadedAndEndsTheStartUpWithoutIdent
     EXPECT_GT(fake.timerSuspendInLongCall, 0);
     // Its redraw request drew the fields of the active couple, and was cleared.
     EXPECT_EQ(1, fake.resetDisplaySF);
-    EXPECT_NE(0, session().pages.protect->field(0).plot);
-    EXPECT_NE(0, session().pages.protect->field(1).plot);
+    EXPECT_NE(0, framePages().protect->field(0).plot);
+    EXPECT_NE(0, framePages().protect->field(1).plot);
     tick(5);
     EXPECT_EQ(1, fake.count("load"));
     EXPECT_EQ(0, fake.count("compare"));
@@ -239,7 +240,7 @@ TEST_F(CyclicTest, LinkLostAndRegainedWithTheSameScannerKeepsLevelFieldsAndConfi
     EXPECT_EQ((std::vector<std::string>{"psf 4000", "osf 15000"}), fake.calls);
     // The last configuration and its fields stay shown.
     EXPECT_EQ((std::vector<int>{0, 1}), visibleFields());
-    EXPECT_NE(0, session().pages.protect->field(0).plot);
+    EXPECT_NE(0, framePages().protect->field(0).plot);
 
     fake.calls.clear();
     fake.connected = 1;
@@ -288,9 +289,9 @@ TEST_F(CyclicTest, AnotherScannerLogsOutHidesTheFieldsReloadsAndShowsItsStatus) 
     EXPECT_EQ(loginsBefore + 1, logins);
     // Only the first couple is shown again, its PSF active.
     EXPECT_EQ((std::vector<int>{0, 1}), visibleFields());
-    EXPECT_EQ(&session().pages.protect->field(0), session().pages.protect->activeField());
-    EXPECT_EQ(0, session().pages.protect->field(4).plot);
-    EXPECT_EQ(0, session().pages.protect->field(5).plot);
+    EXPECT_EQ(&framePages().protect->field(0), framePages().protect->activeField());
+    EXPECT_EQ(0, framePages().protect->field(4).plot);
+    EXPECT_EQ(0, framePages().protect->field(5).plot);
 }
 
 // A box or question open inside a pass or a long call holds the timer callbacks; the connection

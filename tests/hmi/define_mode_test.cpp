@@ -18,11 +18,13 @@
 #include "app/authority.h"
 #include "app/command_table.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/language.h"
 #include "app/load_toolbar.h"
+#include "configuration_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "pages/configuration/vq_config.h"
@@ -131,7 +133,7 @@ class DefineModeTest : public MainPanelTest {
         protectPage().funcResetLastPolygonPoint();
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
-    const ProtectedAreaRecord& field(int i) const { return session().pages.protect->field(i); }
+    const ProtectedAreaRecord& field(int i) const { return framePages().protect->field(i); }
 
     // Mouse events on the graph at points given in metres.
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -785,7 +787,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefineModeTest, EnteringAModeShowsTheCoupleDimsTheWindowAndLeavingGivesItBack) {
-    session().pages.protect->setCoupleVisible(0, false);
+    framePages().protect->setCoupleVisible(0, false);
     protectPage().funcSetToDefineMode(DEFINE_MODE_POLYGON);
     EXPECT_EQ(1, field(0).visible);
     EXPECT_EQ(1, field(1).visible);
@@ -847,7 +849,7 @@ TEST_P(DefineCommandTest, WithoutTheRightTheCommandBeepsAndNoModeStarts) {
 }
 
 TEST_P(DefineCommandTest, WithTheRightAndValidDataTheModeStarts) {
-    ASSERT_EQ(1, funcCheckIfCfgDataValid());
+    ASSERT_EQ(1, configurationPage().funcCheckIfCfgDataValid());
     GetParam().run();
     EXPECT_EQ(GetParam().mode, protectPage().funcGetDefineMode());
 }
@@ -878,7 +880,7 @@ TEST_F(DefineModeTest, UndoWithoutTheRightBeepsAndKeepsTheCorner) {
 }
 
 TEST_F(DefineModeTest, ReferenceContourCommandsBeepForAnObjectField) {
-    ASSERT_EQ(1, funcCheckIfCfgDataValid());
+    ASSERT_EQ(1, configurationPage().funcCheckIfCfgDataValid());
     refcont = 1;
     select(1);
     funcSetMenu(session().handleProtect);

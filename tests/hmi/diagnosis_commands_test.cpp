@@ -7,6 +7,7 @@
 
 #include "app/authority.h"
 #include "app/command_table.h"
+#include "app/frame_pages.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel_util.h"
 #include "app/program_session.h"
@@ -186,7 +187,7 @@ TEST_F(DiagnosisCommandsTest, TheServiceFileFolderIsRememberedAndACancelChangesN
 // it, the diagnosis values bound by name carry it as their data, and a row run without its page
 // (past the table) does nothing.
 TEST_F(DiagnosisCommandsTest, TheCommandsRunOnTheDiagnosisPageOfThePass) {
-    const void* page = session().pages.diagnosis.get();
+    const void* page = framePages().diagnosis.get();
     ASSERT_NE(nullptr, page);
     for (int id : std::initializer_list<int>{
              MENU_MAIN_DIAGNOSIS_ERROR_LIST, MENU_MAIN_DIAGNOSIS_STSINFO,

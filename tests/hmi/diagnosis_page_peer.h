@@ -2,6 +2,7 @@
 // The tests' way into the diagnosis page of the running pass: the page itself, and the work
 // behind its commands.
 
+#include "app/frame_pages.h"
 #include "app/program_session.h"
 #include "pages/diagnosis/diagnosis_controller.h"
 
@@ -14,7 +15,7 @@ struct DiagnosisPageTestPeer {
 
 // The page the composition root made for the running pass.
 inline DiagnosisController& diagnosisPage() {
-    return static_cast<DiagnosisController&>(*session().pages.diagnosis);
+    return static_cast<DiagnosisController&>(*framePages().diagnosis);
 }
 
 inline DiagnosisPageTestPeer diagnosisPeer() {

@@ -23,6 +23,7 @@
 
 #include "app/app_commands.h"
 #include "app/authority.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
@@ -215,10 +216,10 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
                 unsigned short b = 0;
                 if (loaded && stsGetSelectedSF(&a, &b) == 0 && a >= 1 && a <= 7) {
                     const int psf = 2 * (a - 1);
-                    const ProtectedAreaRecord& p = session().pages.protect->field(psf);
-                    const ProtectedAreaRecord& o = session().pages.protect->field(psf + 1);
+                    const ProtectedAreaRecord& p = framePages().protect->field(psf);
+                    const ProtectedAreaRecord& o = framePages().protect->field(psf + 1);
                     vq4::plot::PlotWidget* graph = hmiMainGraph();
-                    if (session().pages.protect->activeFieldIndex() == psf && p.visible &&
+                    if (framePages().protect->activeFieldIndex() == psf && p.visible &&
                         o.visible && p.plot != 0 && o.plot != 0 && graph != nullptr) {
                         // Active colours, the active field above its partner.
                         const auto handles = graph->plotHandles();
@@ -235,8 +236,8 @@ TEST_F(EmulatorProgramTest, TheConfigurationIsLoadedAndTheSelectedCoupleFollowsT
                     }
                     // Only the selected couple is shown on the measure sheet.
                     for (int i = 0; i < kProtectedAreaCount; ++i)
-                        if (session().pages.protect->field(i).visible && i / 2 != a - 1 &&
-                            session().pages.protect->activeFieldIndex() == psf)
+                        if (framePages().protect->field(i).visible && i / 2 != a - 1 &&
+                            framePages().protect->activeFieldIndex() == psf)
                             failure = "field " + std::to_string(i) + " shown with couple " +
                                       std::to_string(a);
                 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cyclic.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
@@ -43,7 +44,7 @@ class FieldDisplayTest : public MainPanelTest {
     }
     vq4::plot::PlotWidget& graph() const { return *hmiMainGraph(); }
     std::uint32_t area(int field) const {
-        return static_cast<std::uint32_t>(session().pages.protect->field(field).area);
+        return static_cast<std::uint32_t>(framePages().protect->field(field).area);
     }
     // A circle of radius r (m) with the reference contour over the index ranges given.
     void makeField(int field, double r, const std::vector<std::pair<int, int>>& refcont = {}) {
@@ -71,7 +72,7 @@ class FieldDisplayTest : public MainPanelTest {
     std::vector<int> visibleFields() const {
         std::vector<int> v;
         for (int i = 0; i < kProtectedAreaCount; ++i)
-            if (session().pages.protect->field(i).visible) v.push_back(i);
+            if (framePages().protect->field(i).visible) v.push_back(i);
         return v;
     }
     // A field whose configuration read gives what the test prepared in its area.
@@ -126,7 +127,7 @@ TEST_F(FieldDisplayTest, ReferenceContourStretchesAreDrawnEachAsItsOwnBluePlot) 
         {"two separated by one point", {{100, 110}, {112, 120}}, {100, 112}, {11, 9}},
         {"whole field", {{0, 528}}, {0}, {529}},
     };
-    const ProtectedAreaRecord& r = session().pages.protect->field(0);
+    const ProtectedAreaRecord& r = framePages().protect->field(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(0, conResetConArea(area(0)));
@@ -170,7 +171,7 @@ TEST_F(FieldDisplayTest, OneFieldsReferenceContourAtATimeAndHidingLeavesIt) {
 
 TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltContour) {
     makeField(0, 2.0, {{40, 60}, {200, 200}});
-    const ProtectedAreaRecord& r = session().pages.protect->field(0);
+    const ProtectedAreaRecord& r = framePages().protect->field(0);
     ASSERT_EQ(0, protectPage().funcMemorizeRefcontFlags(r.area, r.startAngle, r.stopAngle, 0));
     EXPECT_EQ(64, protectPeer().refcont_memory[0][40].flag);
     EXPECT_NEAR(angleAt(40), double(protectPeer().refcont_memory[0][40].first.angle), 1e-9);
@@ -195,12 +196,12 @@ TEST_F(FieldDisplayTest, RememberedStretchesAreMarkedAgainByAngleOnARebuiltConto
     // Remembering another field leaves this memory alone; an empty memory marks nothing.
     makeField(2, 2.0);
     ASSERT_EQ(
-        0, protectPage().funcMemorizeRefcontFlags(session().pages.protect->field(2).area, 0, 0, 2));
+        0, protectPage().funcMemorizeRefcontFlags(framePages().protect->field(2).area, 0, 0, 2));
     EXPECT_EQ(64, protectPeer().refcont_memory[0][40].flag);
     ASSERT_EQ(0, conResetConArea(area(4)));
     makeField(4, 2.0);
-    EXPECT_EQ(0, protectPage().funcSupplyRefcontFlags(session().pages.protect->field(4).area, 4));
-    const ProtectedAreaRecord& other = session().pages.protect->field(4);
+    EXPECT_EQ(0, protectPage().funcSupplyRefcontFlags(framePages().protect->field(4).area, 4));
+    const ProtectedAreaRecord& other = framePages().protect->field(4);
     ASSERT_EQ(
         0, protectPage().funcDrawRefcontContour(other.area, other.startAngle, other.stopAngle, 0));
     EXPECT_TRUE(stretchesAt().empty());
@@ -217,37 +218,37 @@ TEST_F(FieldDisplayTest, ShowingAFieldDrawsItInTheColourOfItsCoupleAndAPsfWithIt
     makeField(4, 2.0, {{100, 120}});
     makeField(6, 2.5, {{300, 320}});
     makeField(5, 3.0);
-    EXPECT_EQ(1, funcShowProtectedArea(4));
-    EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(4).color),
-              colourOf(session().pages.protect->field(4).plot));
+    EXPECT_EQ(1, protectPage().funcShowProtectedArea(4));
+    EXPECT_EQ(static_cast<unsigned>(framePages().protect->field(4).color),
+              colourOf(framePages().protect->field(4).plot));
     EXPECT_EQ((std::vector<int>{100}), stretchesAt());
-    EXPECT_EQ(1, funcShowProtectedArea(6));
-    EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(6).inactiveColor),
-              colourOf(session().pages.protect->field(6).plot));
+    EXPECT_EQ(1, protectPage().funcShowProtectedArea(6));
+    EXPECT_EQ(static_cast<unsigned>(framePages().protect->field(6).inactiveColor),
+              colourOf(framePages().protect->field(6).plot));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
     // An OSF draws no reference contour.
-    EXPECT_EQ(1, funcShowProtectedArea(5));
+    EXPECT_EQ(1, protectPage().funcShowProtectedArea(5));
     EXPECT_EQ((std::vector<int>{300}), stretchesAt());
 
     // A field the configuration does not give keeps its old plot.
-    const int old = session().pages.protect->field(6).plot;
+    const int old = framePages().protect->field(6).plot;
     fake.contour = [](int, std::uint32_t) { return 0; };
-    EXPECT_EQ(0, funcShowProtectedArea(6));
-    EXPECT_EQ(old, session().pages.protect->field(6).plot);
+    EXPECT_EQ(0, protectPage().funcShowProtectedArea(6));
+    EXPECT_EQ(old, framePages().protect->field(6).plot);
     EXPECT_TRUE(graph().hasPlot(old));
     fake.contour = [](int, std::uint32_t) { return -4; };
-    EXPECT_EQ(-4, funcShowProtectedArea(6));
+    EXPECT_EQ(-4, protectPage().funcShowProtectedArea(6));
 }
 
 TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour) {
     funcSetAndShowActualAreaCouple(0);
     makeField(8, 2.0);
-    EXPECT_EQ(0, funcStoreDefinedProtectedArea(8));
+    EXPECT_EQ(0, protectPage().funcStoreDefinedProtectedArea(8));
     EXPECT_EQ((std::vector<int>{8}), fake.contourWrites);
-    EXPECT_EQ(static_cast<unsigned>(session().pages.protect->field(8).color),
-              colourOf(session().pages.protect->field(8).plot));
+    EXPECT_EQ(static_cast<unsigned>(framePages().protect->field(8).color),
+              colourOf(framePages().protect->field(8).plot));
     // What is drawn is what the configuration holds (the fake gives a circle of 3 m).
-    const auto points = graph().plotData(session().pages.protect->field(8).plot);
+    const auto points = graph().plotData(framePages().protect->field(8).plot);
     EXPECT_NEAR(1.0 + 0.25 * 8, std::hypot(points[265].x(), points[265].y()), 1e-3);
 
     // Refused (0) counts as not written, as a negative code does; so does a refused read-back.
@@ -255,58 +256,58 @@ TEST_F(FieldDisplayTest, AStoredFieldIsWrittenReadBackAndDrawnInItsActiveColour)
         hmiLibrary().configuration.setContour = [refused](const char*, int, std::uint32_t) {
             return refused;
         };
-        EXPECT_EQ(-1, funcStoreDefinedProtectedArea(8)) << refused;
+        EXPECT_EQ(-1, protectPage().funcStoreDefinedProtectedArea(8)) << refused;
     }
     hmiLibrary().configuration.setContour = [](const char*, int, std::uint32_t) { return 1; };
     for (int refused : {-3, 0}) {
         fake.contour = [refused](int, std::uint32_t) { return refused; };
-        EXPECT_EQ(-2, funcStoreDefinedProtectedArea(8)) << refused;
+        EXPECT_EQ(-2, protectPage().funcStoreDefinedProtectedArea(8)) << refused;
     }
 }
 
 TEST_F(FieldDisplayTest, ANewConfigurationIsDrawnWithTheActiveFieldOnTopAndTheRequestCleared) {
-    for (int i : {0, 4, 10}) session().pages.protect->setCoupleVisible(i, true);
-    session().pages.protect->selectActiveField(5);
+    for (int i : {0, 4, 10}) framePages().protect->setCoupleVisible(i, true);
+    framePages().protect->selectActiveField(5);
     session().diag_min_sf_distance = 300;
-    funcLoadAndDisplaySFArea();
+    protectPage().funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
     std::vector<int> drawn;
     for (int i = 0; i < kProtectedAreaCount; ++i)
-        if (session().pages.protect->field(i).plot != 0) drawn.push_back(i);
+        if (framePages().protect->field(i).plot != 0) drawn.push_back(i);
     EXPECT_EQ((std::vector<int>{0, 1, 4, 5, 10, 11}), drawn);
-    const int top = zOrder(session().pages.protect->field(5).plot);
+    const int top = zOrder(framePages().protect->field(5).plot);
     for (int i : {0, 1, 4, 10, 11})
-        EXPECT_LT(zOrder(session().pages.protect->field(i).plot), top) << i;
-    EXPECT_LT(zOrder(session().pages.protect->field(4).plot), top);
-    EXPECT_GT(zOrder(session().pages.protect->field(4).plot),
-              zOrder(session().pages.protect->field(11).plot));
+        EXPECT_LT(zOrder(framePages().protect->field(i).plot), top) << i;
+    EXPECT_LT(zOrder(framePages().protect->field(4).plot), top);
+    EXPECT_GT(zOrder(framePages().protect->field(4).plot),
+              zOrder(framePages().protect->field(11).plot));
     EXPECT_NE(0, fieldDisplayState().min_sf_arc_plot);
 
     // Invalid data: nothing is drawn and the request stays.
     for (int i = 0; i < kProtectedAreaCount; ++i) protectPage().funcHideGivenContour(i);
     fake.cfgValid = 0;
-    funcLoadAndDisplaySFArea();
+    protectPage().funcLoadAndDisplaySFArea();
     EXPECT_EQ(1, fake.resetDisplaySF);
     for (int i = 0; i < kProtectedAreaCount; ++i)
-        EXPECT_EQ(0, session().pages.protect->field(i).plot);
+        EXPECT_EQ(0, framePages().protect->field(i).plot);
 }
 
 TEST_F(FieldDisplayTest, DrawingAllFieldsPutsTheActiveCoupleOnTopAndRemovesHiddenOnes) {
     for (int i = 0; i < kProtectedAreaCount; i += 2)
-        session().pages.protect->setCoupleVisible(i, true);
+        framePages().protect->setCoupleVisible(i, true);
     funcSetAndShowActualAreaCouple(2);
     funcDrawAllProtectedAreas();
-    const int psf = zOrder(session().pages.protect->field(2).plot);
-    const int osf = zOrder(session().pages.protect->field(3).plot);
+    const int psf = zOrder(framePages().protect->field(2).plot);
+    const int osf = zOrder(framePages().protect->field(3).plot);
     EXPECT_GT(psf, osf);
     for (int i = 0; i < kProtectedAreaCount; ++i)
         if (i != 2 && i != 3) {
-            EXPECT_LT(zOrder(session().pages.protect->field(i).plot), osf) << i;
+            EXPECT_LT(zOrder(framePages().protect->field(i).plot), osf) << i;
         }
-    session().pages.protect->setCoupleVisible(12, false);
+    framePages().protect->setCoupleVisible(12, false);
     funcDrawAllProtectedAreas();
-    EXPECT_EQ(0, session().pages.protect->field(12).plot);
-    EXPECT_EQ(0, session().pages.protect->field(13).plot);
+    EXPECT_EQ(0, framePages().protect->field(12).plot);
+    EXPECT_EQ(0, framePages().protect->field(13).plot);
 }
 
 TEST_F(FieldDisplayTest, DateStringsOfTheStoredWords) {
@@ -326,7 +327,7 @@ TEST_F(FieldDisplayTest, DateStringsOfTheStoredWords) {
 // ---- couples, selections and the minimum-distance sector ----------------------------------
 
 TEST_F(FieldDisplayTest, TheCoupleListNamesTheShownCouples) {
-    session().pages.protect->markAllFieldsHidden();
+    framePages().protect->markAllFieldsHidden();
     funcSetSFCoupleString();
     EXPECT_EQ("", text(PANEL_MAIN_COUPLES));
     // Only the PSF of a couple counts.
@@ -352,9 +353,9 @@ TEST_F(FieldDisplayTest, TheScannersSelectionDecidesTheCoupleShownOnTheMeasureSh
         funcSetActiveSFString();
         EXPECT_EQ(c.text, text(PANEL_MAIN_ACTIVE_SF));
         EXPECT_EQ(c.visible, visibleFields());
-        EXPECT_EQ(c.active, session().pages.protect->activeFieldIndex());
-        EXPECT_EQ(&session().pages.protect->field(c.active),
-                  session().pages.protect->activeField());
+        EXPECT_EQ(c.active, framePages().protect->activeFieldIndex());
+        EXPECT_EQ(&framePages().protect->field(c.active),
+                  framePages().protect->activeField());
     }
     // The same selection again draws nothing more, until the couple must be rebuilt.
     fake.selectedA = 2;
@@ -362,7 +363,7 @@ TEST_F(FieldDisplayTest, TheScannersSelectionDecidesTheCoupleShownOnTheMeasureSh
     const auto reads = fake.contourReads;
     funcSetActiveSFString();
     EXPECT_EQ(reads, fake.contourReads);
-    session().pages.protect->requestScannerCoupleRedraw();
+    framePages().protect->requestScannerCoupleRedraw();
     funcSetActiveSFString();
     EXPECT_NE(reads, fake.contourReads);
 
@@ -389,7 +390,7 @@ TEST_F(FieldDisplayTest, TheCoupleSelectionShowsTheChosenCouplesOfTheScanner) {
     fake.sfSelectChoice = {0, 1, 0, 0, 0, 0, 0};
     funcSelectSF();
     EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), visibleFields());
-    EXPECT_EQ(0, session().pages.protect->lastScannerCouple());
+    EXPECT_EQ(0, framePages().protect->lastScannerCouple());
 
     // Cancelled, or the dialog cannot open: nothing changes (the latter is reported).
     fake.sfSelectChoice = {0, 0, 0, 0, 0, 0, 1};

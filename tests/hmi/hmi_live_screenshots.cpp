@@ -26,6 +26,7 @@
 
 #include "app/app_commands.h"
 #include "app/authority.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
@@ -125,9 +126,8 @@ void emulated() {
     const bool ready = runUntil(
         [] {
             return stsConfigSource() == 1 &&
-                   session()
-                           .pages.protect->field(session().pages.protect->activeFieldIndex())
-                           .plot != 0 &&
+                   framePages().protect->field(framePages().protect->activeFieldIndex()).plot !=
+                       0 &&
                    measurePeer().measure_plot_handles[0] != 0;
         },
         120);
@@ -136,8 +136,8 @@ void emulated() {
     runUntil([] { return false; }, 2.0);
     save("emu_measure");
     // The scanner switches its couple: the display follows.
-    const int before = session().pages.protect->activeFieldIndex();
-    runUntil([before] { return session().pages.protect->activeFieldIndex() != before; }, 20);
+    const int before = framePages().protect->activeFieldIndex();
+    runUntil([before] { return framePages().protect->activeFieldIndex() != before; }, 20);
     runUntil([] { return false; }, 1.0);
     save("emu_measure_next_couple");
     command(ModeProtectedCallback, MENU_MAIN_OPTIONS_MODE_PROTECTED);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
@@ -225,7 +226,7 @@ TEST_F(MainPanelTest, FitMainPanelResetsTheStatusBarForThePage) {
 
 TEST_F(MainPanelTest, FieldRecordsAreNamedAndColouredByKind) {
     for (int i = 0; i < kProtectedAreaCount; ++i) {
-        const ProtectedAreaRecord& r = session().pages.protect->field(i);
+        const ProtectedAreaRecord& r = framePages().protect->field(i);
         const bool psf = i % 2 == 0;
         EXPECT_EQ(std::string(psf ? "PSF " : "OSF ") + std::to_string(i / 2 + 1), r.name);
         EXPECT_EQ(psf ? 1 : 0, r.kind);
@@ -237,15 +238,15 @@ TEST_F(MainPanelTest, FieldRecordsAreNamedAndColouredByKind) {
         EXPECT_NEAR(0.36, r.segmentSize, 1e-9);
         EXPECT_EQ(0, r.visible);
     }
-    EXPECT_EQ(&session().pages.protect->field(0), session().pages.protect->activeField());
+    EXPECT_EQ(&framePages().protect->field(0), framePages().protect->activeField());
 }
 
 TEST_F(MainPanelTest, ChoosingTheOsfOfTheActiveCoupleShowsTheWholeCouple) {
     funcSetAndShowActualAreaCouple(2);
     funcSetAndShowActualAreaCouple(3);
-    EXPECT_EQ(3, session().pages.protect->activeFieldIndex());
-    EXPECT_EQ(1, session().pages.protect->field(2).visible);
-    EXPECT_EQ(1, session().pages.protect->field(3).visible);
+    EXPECT_EQ(3, framePages().protect->activeFieldIndex());
+    EXPECT_EQ(1, framePages().protect->field(2).visible);
+    EXPECT_EQ(1, framePages().protect->field(3).visible);
     std::string couples;
     uiGetCtrlVal(session().panelMain, PANEL_MAIN_COUPLES, &couples);
     EXPECT_EQ("2", couples);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
@@ -56,7 +57,7 @@ class LiveDisplayTest : public MainPanelTest {
 // The frame whose wake-up fell into suspended timer callbacks is drawn by the timer's own tick
 // (the status pass, which would draw it too, does not run here).
 TEST_F(LiveDisplayTest, AFrameThatCameWhileCallbacksWereSuspendedIsDrawnByTheMeasureTimer) {
-    ASSERT_NE(nullptr, session().pages.protect->activeField());
+    ASSERT_NE(nullptr, framePages().protect->activeField());
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     const auto points = scan(2700.0);
     uiSuspendTimerCallbacks();
@@ -69,7 +70,7 @@ TEST_F(LiveDisplayTest, AFrameThatCameWhileCallbacksWereSuspendedIsDrawnByTheMea
 }
 
 TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTimer) {
-    ASSERT_NE(nullptr, session().pages.protect->activeField());
+    ASSERT_NE(nullptr, framePages().protect->activeField());
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     const auto points = scan(2500.0);
     // The library's receiving thread fills the mailbox; the status pass never runs.
@@ -85,7 +86,7 @@ TEST_F(LiveDisplayTest, AFrameFromTheLibraryThreadIsDrawnByTheRunningMeasureTime
 // A frame must not wait for the next tick: a tick that comes just before each frame would
 // otherwise find the previous one still unread, and the next frame would replace it unseen.
 TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
-    ASSERT_NE(nullptr, session().pages.protect->activeField());
+    ASSERT_NE(nullptr, framePages().protect->activeField());
     // An interval far beyond the wait below: only the arrival itself can draw the frame.
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_INTERVAL, 3600.0);
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
@@ -116,7 +117,7 @@ TEST_F(LiveDisplayTest, AFrameIsDrawnAsItArrivesWithoutWaitingForTheNextTick) {
 }
 
 TEST_F(LiveDisplayTest, EachFrameIsDrawnOnceAndOnlyTheContourIsRepainted) {
-    ASSERT_NE(nullptr, session().pages.protect->activeField());
+    ASSERT_NE(nullptr, framePages().protect->activeField());
     const auto points = scan(2500.0);
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);
     measureTick();
@@ -163,7 +164,7 @@ class PaintCount : public QObject {
 // the graph around them, and they are painted whole by their own look, so a frame leaves them
 // as they are (repainting five buttons cost more than the contour).
 TEST_F(LiveDisplayTest, FramesLeaveThePanButtonsOnTheGraphAsTheyAre) {
-    ASSERT_NE(nullptr, session().pages.protect->activeField());
+    ASSERT_NE(nullptr, framePages().protect->activeField());
     QWidget* panel = uiGetPanelWidget(session().panelMain);
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, vq4test::kWaitMs));
@@ -212,9 +213,9 @@ int countingMeasureTick(int panel, int ctrl, int event, void* data, int d1, int 
 // while timer callbacks were suspended. Ticking at the frame rate as well doubled the wake-ups
 // of the program while the scanner streams.
 TEST_F(LiveDisplayTest, WhileFramesStreamTheMeasureTimerSeldomTicksForNothing) {
-    ASSERT_NE(nullptr, session().pages.protect->activeField());
+    ASSERT_NE(nullptr, framePages().protect->activeField());
     uiInstallCtrlCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE, countingMeasureTick,
-                          session().pages.measure.get());
+                          framePages().measure.get());
     uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
     g_measureTicks = g_idleMeasureTicks = 0;
     std::atomic<bool> stop{false};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
@@ -271,12 +272,12 @@ TEST_F(MeasureDisplayTest, OnlyTheMeasuredRangeIsDrawnAndNothingWithoutAnActiveF
     EXPECT_EQ(101u, graph().plotData(measurePeer().measure_plot_handles[0]).size());
 
     // Without an active field the old drawing stays.
-    const int active = session().pages.protect->activeFieldIndex();
-    session().pages.protect->forgetActiveField();
+    const int active = framePages().protect->activeFieldIndex();
+    framePages().protect->forgetActiveField();
     const int old = measurePeer().measure_plot_handles[0];
     measurePage().updateMeasureDisplay();
     EXPECT_EQ(old, measurePeer().measure_plot_handles[0]);
-    session().pages.protect->selectActiveField(active);
+    framePages().protect->selectActiveField(active);
 
     // A free mailbox belongs to the callback: nothing is read or drawn.
     dropFrames();
@@ -393,17 +394,17 @@ TEST_F(MeasureDisplayTest, CursorReadOutsWriteNumbersAsTheLanguageDoes) {
 
 TEST_F(MeasureDisplayTest, TheDragPanRequestColoursTheGraphCursor) {
     measurePage().funcSetSlideGraph();
-    EXPECT_EQ(1, session().slide_graph_active);
+    EXPECT_TRUE(measurePage().slideRequested());
     EXPECT_EQ(0xFF0000u, graph().cursorStyle(1)->color);
     measurePage().funcResetSlideGraph();
-    EXPECT_EQ(0, session().slide_graph_active);
+    EXPECT_FALSE(measurePage().slideRequested());
     EXPECT_EQ(0x0000FFu, graph().cursorStyle(1)->color);
 }
 
 // The page's timer callbacks and command rows carry the page of the pass as their data, and run
 // only on it: without it they do nothing.
 TEST_F(MeasureDisplayTest, ThePagesCallbacksRunOnlyOnThePageTheyAreBoundTo) {
-    MeasurePage* const page = session().pages.measure.get();
+    MeasurePage* const page = framePages().measure.get();
     for (const char* name : {"TimerCallback", "MeasureTimerCallback", "GraphTimerCallback"})
         EXPECT_EQ(page, uiCallbackDataOf(name, nullptr)) << name;
     for (const int item : {MENU_MAIN_OPTIONS_SHOW_PA, MENU_MAIN_OPTIONS_PC_CONFIG_190})
@@ -424,7 +425,7 @@ TEST_F(MeasureDisplayTest, ThePagesCallbacksRunOnlyOnThePageTheyAreBoundTo) {
     const CommandRow* row = cmdFind(MENU_MAIN_OPTIONS_PC_CONFIG_190);
     {
         const auto inner = std::make_unique<ProgramSession>();
-        MeasurePage* const innerPage = inner->pages.measure.get();
+        MeasurePage* const innerPage = framePages().measure.get();
         EXPECT_EQ(innerPage, uiCallbackDataOf("MeasureTimerCallback", nullptr));
         EXPECT_EQ(innerPage, cmdOwnerOf(*row));
     }

@@ -2,6 +2,7 @@
 // The tests' way into the measure page of the running pass: the page itself, and its private
 // state by the names the page gives it.
 
+#include "app/frame_pages.h"
 #include "app/program_session.h"
 #include "pages/measure/measure_controller.h"
 
@@ -24,7 +25,7 @@ struct MeasurePageTestPeer {
 
 // The page the composition root made for the running pass.
 inline MeasureController& measurePage() {
-    return static_cast<MeasureController&>(*session().pages.measure);
+    return static_cast<MeasureController&>(*framePages().measure);
 }
 
 inline MeasurePageTestPeer measurePeer() {

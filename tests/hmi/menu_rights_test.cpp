@@ -5,6 +5,7 @@
 #include "app/authority.h"
 #include "app/command_table.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/hmi_main_uir.h"
 #include "app/load_toolbar.h"
 #include "app/login.h"
@@ -256,11 +257,11 @@ TEST_F(MainPanelTest, ReferenceContourItemsNeedAPsfAShortRangeAndTheScannersOffe
         EXPECT_EQ(!enabled, dimmed(MENU_MAIN_PROTECT_REFCONT_SET));
         EXPECT_EQ(!enabled, dimmed(MENU_MAIN_PROTECT_REFCONT_RESET));
     };
-    session().pages.protect->selectActiveField(2);
+    framePages().protect->selectActiveField(2);
     both(true);
-    session().pages.protect->selectActiveField(3);  // an OSF
+    framePages().protect->selectActiveField(3);  // an OSF
     both(false);
-    session().pages.protect->selectActiveField(2);
+    framePages().protect->selectActiveField(2);
     session().diag_max_psf_distance = 32500;
     both(false);
     session().diag_max_psf_distance = 32499;
@@ -362,10 +363,10 @@ TEST_F(MainPanelTest, LeavingTheProtectPageForTheMeasurePageHidesEveryField) {
     endStartPhase();
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleProtect, 1);
     funcSetAndShowActualAreaCouple(4);
-    EXPECT_EQ(1, session().pages.protect->field(4).visible);
-    EXPECT_EQ(1, session().pages.protect->field(5).visible);
+    EXPECT_EQ(1, framePages().protect->field(4).visible);
+    EXPECT_EQ(1, framePages().protect->field(5).visible);
     uiTabSetActivePage(session().panelMain, session().mainTabCtrl, session().handleMeasure, 1);
     for (int i = 0; i < kProtectedAreaCount; ++i)
-        EXPECT_EQ(0, session().pages.protect->field(i).visible)
-            << session().pages.protect->field(i).name;
+        EXPECT_EQ(0, framePages().protect->field(i).visible)
+            << framePages().protect->field(i).name;
 }

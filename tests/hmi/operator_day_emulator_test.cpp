@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "configuration_page_peer.h"
 #include "transfer_emulator_fixture.h"
 
 using namespace hmitest;
@@ -45,9 +46,9 @@ TEST_F(TransferEmulatorTest, ReplacingUnsentChangesAsksInWordsThatSayTheyGo) {
             return takeDistances(area) == edited;
         };
 
-        funcFetchConfig();
-        funcLoadConfigFromFile();
-        funcAssistDownload(0);
+        configurationPage().funcFetchConfig();
+        configurationPage().funcLoadConfigFromFile();
+        configurationPage().funcAssistDownload(0);
         ASSERT_EQ(3u, asked.size());
         for (const std::string& text : asked) {
             EXPECT_THAT(text, HasSubstr("not yet transferred to the scanner"));
@@ -68,7 +69,7 @@ TEST_F(TransferEmulatorTest, ReplacingUnsentChangesAsksInWordsThatSayTheyGo) {
         ASSERT_EQ(0, langReadFromFile((files + "english.cfg").c_str()));
 
         answer = 1;
-        funcFetchConfig();
+        configurationPage().funcFetchConfig();
         EXPECT_EQ(4u, asked.size());
         EXPECT_FALSE(stillEdited());
         EXPECT_FALSE(changedVsDevice());
@@ -88,13 +89,13 @@ TEST_F(TransferEmulatorTest, AFetchAfterATransferSaysThatNothingIsLost) {
         login();
         changeField(0, 1.2);
         answerEchoPanels({1});
-        funcTransferConfig(1);
+        configurationPage().funcTransferConfig(1);
         ASSERT_EQ(Strings{"MSG_OK_TRANSFER_CONFIG_DATA"}, messages());
         ASSERT_FALSE(changedVsDevice());
         EXPECT_TRUE(asked.empty());
 
-        funcFetchConfig();
-        funcFetchConfig();
+        configurationPage().funcFetchConfig();
+        configurationPage().funcFetchConfig();
         EXPECT_EQ((Strings{"MSG_OK_FETCH_CONFIG_DATA", "MSG_OK_FETCH_CONFIG_DATA"}), messages());
         ASSERT_EQ(2u, asked.size());
         for (const std::string& text : asked) {
@@ -116,7 +117,7 @@ TEST_F(TransferEmulatorTest, AnotherScannersDataOfferSavingWithTheReplacingMessa
     const int rc = runOnScanner([&] {
         login();
         changeField(0, 1.2);
-        funcOfferSaveBeforeReplace();
+        configurationPage().funcOfferSaveBeforeReplace();
         EXPECT_EQ(Strings{"message_config_replaced"}, ids);
     });
     EXPECT_EQ(0, rc);
@@ -140,7 +141,7 @@ TEST_F(TransferEmulatorTest, TheScannersOwnConfigurationGoesBackAfterTheAssistan
             QTest::mouseClick(dialog->findChild<QPushButton*>("ok_button_"), Qt::LeftButton);
         });
         operatorHand.start(10);
-        funcShowConfigDialog(1);
+        configurationPage().funcShowConfigDialog(1);
         operatorHand.stop();
         ASSERT_TRUE(typed);
         EXPECT_EQ("DAYSHIFT", parameter("NSK-DATA.NAME"));
@@ -153,19 +154,19 @@ TEST_F(TransferEmulatorTest, TheScannersOwnConfigurationGoesBackAfterTheAssistan
         EXPECT_EQ("1", parameter("SK-DATA.STARTING_TYPE"));
         boxes.clear();
 
-        funcTransferConfig(1);
+        configurationPage().funcTransferConfig(1);
         EXPECT_EQ(Strings{"MSG_OK_TRANSFER_CONFIG_DATA"}, messages());
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         EXPECT_FALSE(changedVsDevice());
         const Bytes transferred = scannerImage();
 
         // Saved, loaded back, and transferred from the file.
-        funcStoreConfigToFile();
+        configurationPage().funcStoreConfigToFile();
         EXPECT_EQ(Strings{"MSG_OK_SAVE_CONFIG_DATA"}, messages());
-        funcLoadConfigFromFile();
+        configurationPage().funcLoadConfigFromFile();
         EXPECT_EQ(Strings{"MSG_OK_LOAD_CONFIG_DATA"}, messages());
         EXPECT_EQ(1, vqCfgDataFromFile());
-        funcTransferConfig(1);
+        configurationPage().funcTransferConfig(1);
         EXPECT_EQ(Strings{"MSG_OK_TRANSFER_CONFIG_DATA"}, messages());
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         const Bytes again = scannerImage();

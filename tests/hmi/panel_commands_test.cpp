@@ -21,6 +21,7 @@
 #include "app/authority.h"
 #include "app/command_table.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/graph_view.h"
 #include "app/hmi_commands.h"
 #include "app/hmi_main.h"
@@ -99,7 +100,7 @@ class PanelCommandsTest : public MainPanelTest {
         restoreEveryPagesWork();
         // The composition root made the pass's pages around the test's configuration page.
         RecordedConfiguration* recorded =
-            dynamic_cast<RecordedConfiguration*>(session().pages.configuration.get());
+            dynamic_cast<RecordedConfiguration*>(framePages().configuration.get());
         ASSERT_NE(nullptr, recorded);
         recorded->valid = [this] { return valid; };
         recorded->changed = [this](int, int, int quitting) {
@@ -748,7 +749,7 @@ TEST_F(PanelCommandsTest, TeachInRunsWithTheDialogsValuesOnTheActiveField) {
     endStartPhase();
     funcSetAndShowActualAreaCouple(4);
     ASSERT_TRUE(offerItem(MENU_MAIN_PROTECT_DEFINE_TEACHIN));
-    const ProtectedAreaRecord& field = session().pages.protect->field(4);
+    const ProtectedAreaRecord& field = framePages().protect->field(4);
     choose(MENU_MAIN_PROTECT_DEFINE_TEACHIN);
     EXPECT_EQ((std::vector<double>{field.startAngle, field.stopAngle}), dialogAngles);
     EXPECT_EQ((std::vector<double>{static_cast<double>(static_cast<std::uint32_t>(field.area)), 7,
@@ -790,7 +791,7 @@ TEST_F(PanelCommandsTest, TheEndOfATeachInStoresTheTaughtFieldOrSaysItFailed) {
     protectPage().funcStopTeachIn();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(std::vector<int>{2}, stored);
-    EXPECT_NE(0, session().pages.protect->field(2).plot);
+    EXPECT_NE(0, framePages().protect->field(2).plot);
 
     // The level fell while the scanner taught: the taught field is not stored, the field is
     // read back from the configuration, and the refusal is heard.
@@ -824,7 +825,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
     ASSERT_EQ(6, count);
     std::string label;
     uiGetLabelFromIndex(protectPeer().panelPaSelect, PANEL_PA_RING, 5, &label);
-    EXPECT_EQ(session().pages.protect->field(5).name, label);
+    EXPECT_EQ(framePages().protect->field(5).name, label);
     int index = -1;
     uiGetCtrlIndex(protectPeer().panelPaSelect, PANEL_PA_RING, &index);
     EXPECT_EQ(1, index);
@@ -838,7 +839,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
         qobject_cast<QAbstractButton*>(uiGetCtrlWidget(protectPeer().panelPaSelect, PANEL_PA_OK)),
         Qt::LeftButton);
     EXPECT_EQ(0, protectPeer().panelPaSelect);
-    EXPECT_EQ(4, session().pages.protect->activeFieldIndex());
+    EXPECT_EQ(4, framePages().protect->activeFieldIndex());
     // The area ring of the toolbar shows the same field.
     int ring = -1;
     uiToolbarGetCtrlFromDescription(loadToolbarState().toolbar,
@@ -861,7 +862,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupListsTheFieldsAndMakesTheChosenOneAct
                                   uiGetCtrlWidget(protectPeer().panelPaSelect, PANEL_PA_CANCEL)),
                               Qt::LeftButton);
         EXPECT_EQ(0, protectPeer().panelPaSelect);
-        EXPECT_EQ(4, session().pages.protect->activeFieldIndex());
+        EXPECT_EQ(4, framePages().protect->activeFieldIndex());
     }
 }
 
@@ -889,7 +890,7 @@ TEST_F(PanelCommandsTest, TheSelectionPopupIsServedByTheKeyboard) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), c.key);
         EXPECT_EQ(0, protectPeer().panelPaSelect) << "the popup is closed";
-        EXPECT_EQ(c.activeAfter, session().pages.protect->activeFieldIndex());
+        EXPECT_EQ(c.activeAfter, framePages().protect->activeFieldIndex());
     }
 }
 
@@ -1005,12 +1006,12 @@ TEST_F(PanelCommandsTest, F1RequestsDragPanAndAnyOtherKeyDropsTheRequest) {
     grantAll();
     endStartPhase();
     pressKey(UI_KEY_F1);
-    EXPECT_EQ(1, session().slide_graph_active);
+    EXPECT_TRUE(measurePage().slideRequested());
     pressKey(UI_KEY_F1);
-    EXPECT_EQ(0, session().slide_graph_active);
+    EXPECT_FALSE(measurePage().slideRequested());
     pressKey(UI_KEY_F1);
     pressKey('x');
-    EXPECT_EQ(0, session().slide_graph_active);
+    EXPECT_FALSE(measurePage().slideRequested());
 }
 
 TEST_F(PanelCommandsTest, UpperCaseBShowsTheBackgroundPictureBesideTheProgram) {
@@ -1029,7 +1030,7 @@ TEST_F(PanelCommandsTest, EscapeReachesTheEndOfTheDefinitionAndDropsTheDragPanRe
     protectPeer().work.escapeDefinition = recorder("escape");
     pressKey(UI_KEY_F1);
     pressKey(UI_KEY_ESC);
-    EXPECT_EQ(0, session().slide_graph_active);
+    EXPECT_FALSE(measurePage().slideRequested());
     EXPECT_EQ(std::vector<std::string>{"escape"}, calls);
 }
 

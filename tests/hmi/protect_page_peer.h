@@ -2,6 +2,7 @@
 // The tests' way into the protective-field page of the running pass: the page itself, and its
 // private state by the names the page gives it.
 
+#include "app/frame_pages.h"
 #include "app/program_session.h"
 #include "pages/protect/protect_controller.h"
 
@@ -54,7 +55,7 @@ struct ProtectPageTestPeer {
 
 // The page the composition root made for the running pass.
 inline ProtectController& protectPage() {
-    return static_cast<ProtectController&>(*session().pages.protect);
+    return static_cast<ProtectController&>(*framePages().protect);
 }
 
 inline ProtectPageTestPeer protectPeer() {

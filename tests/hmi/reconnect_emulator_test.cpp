@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cyclic.h"
+#include "configuration_page_peer.h"
 #include "emulator/diag_handler.h"
 #include "library/dll_exports.h"
 #include "transfer_emulator_fixture.h"
@@ -89,10 +90,10 @@ TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsT
             const std::vector<uint16_t> circle = changeField(2, c.scannerStores ? 2.0 : 1.5);
             std::filesystem::remove(file);
 
-            funcTransferConfig(1);
+            configurationPage().funcTransferConfig(1);
             EXPECT_EQ(Strings{"MSG_ERROR_TRANSFER_CONFIG_DATA"}, messages());
-            EXPECT_EQ(0, hmiStoreRunning());
-            EXPECT_EQ(1, hmiScannerConfigUnknown());
+            EXPECT_EQ(0, configurationPage().hmiStoreRunning());
+            EXPECT_EQ(1, configurationPage().hmiScannerConfigUnknown());
             // The line stays silent until the program has seen the link lost.
             cutAndReconnect(nullptr);
             // Saving was offered (saving only) before the changes were replaced.
@@ -100,7 +101,7 @@ TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsT
             const Strings report = messages();
             ASSERT_FALSE(report.empty());
             EXPECT_EQ("MSG_OK_FETCH_CONFIG_DATA", report.back());
-            EXPECT_EQ(0, hmiScannerConfigUnknown());
+            EXPECT_EQ(0, configurationPage().hmiScannerConfigUnknown());
 
             // The scanner holds the new image or, to the byte, the old one; the program shows
             // exactly that, as identical.
@@ -121,7 +122,7 @@ TEST_F(ReconnectEmulatorTest, ALinkCutInATransferFailsItAndTheReconnectionShowsT
                 ASSERT_GE(
                     uiRunLongCall([this] { return vqCfgLoadConfigDataFromFile(file.c_str()); }), 0);
                 EXPECT_EQ(changed, parameter("SK-DATA.STARTING_TYPE"));
-                funcFetchConfig();
+                configurationPage().funcFetchConfig();
                 messages();
             }
         }

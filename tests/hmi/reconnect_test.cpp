@@ -14,6 +14,7 @@
 #include "app/cyclic.h"
 #include "app/hmi_main_uir.h"
 #include "app/login.h"
+#include "configuration_page_peer.h"
 #include "hmi_test_support.h"
 #include "pages/configuration/vq_config.h"
 #include "status_fake.h"
@@ -165,21 +166,22 @@ TEST_F(ReconnectTest, AStoreThatFailedIsReadAgainAtTheReconnectionOnceUnsavedCha
         const int storeResult = c.store;
         hmiLibrary().configuration.cfgStore = [this, storeResult] {
             short flags[14] = {99};
-            confirmFunction(flags);
+            configurationPage().confirmFunction(flags);
             if (storeResult >= 0) fake.changedDevice = 0;
             return storeResult;
         };
         notSavedAnswers = c.asks;
         questionArgs.clear();
-        funcTransferConfig(1);
-        EXPECT_EQ(c.store < 0 && !c.refuseEcho ? 1 : 0, hmiScannerConfigUnknown());
+        configurationPage().funcTransferConfig(1);
+        EXPECT_EQ(c.store < 0 && !c.refuseEcho ? 1 : 0,
+                  configurationPage().hmiScannerConfigUnknown());
         shown.clear();
 
         reconnect(1);
         EXPECT_EQ(c.questions, questionArgs);
         EXPECT_EQ(c.reads, count("fetch"));
         EXPECT_EQ(c.messages, messages());
-        EXPECT_EQ(0, hmiScannerConfigUnknown());
+        EXPECT_EQ(0, configurationPage().hmiScannerConfigUnknown());
         // What the scanner holds is shown: nothing claims a difference any more.
         if (c.reads == 1) {
             EXPECT_EQ(0, fake.changedDevice);
@@ -193,18 +195,18 @@ TEST_F(ReconnectTest, AStoreThatFailedIsReadAgainAtTheReconnectionOnceUnsavedCha
 TEST_F(ReconnectTest, AReadThatFailsAtTheReconnectionIsReportedAndTriedAgainAtTheNext) {
     fake.changedDevice = 1;
     fake.store = -1;
-    funcTransferConfig(1);
+    configurationPage().funcTransferConfig(1);
     shown.clear();
     fake.fetch = -1;
     reconnect(1);
     EXPECT_EQ(Strings{"MSG_ERROR_FETCH_CONFIG_DATA"}, messages());
-    EXPECT_EQ(1, hmiScannerConfigUnknown());
+    EXPECT_EQ(1, configurationPage().hmiScannerConfigUnknown());
     shown.clear();
     fake.fetch = 0;
     reconnect(1);
     EXPECT_EQ(Strings{"MSG_OK_FETCH_CONFIG_DATA"}, messages());
     EXPECT_EQ(2, count("fetch"));
-    EXPECT_EQ(0, hmiScannerConfigUnknown());
+    EXPECT_EQ(0, configurationPage().hmiScannerConfigUnknown());
 }
 
 // ---- another scanner: saving is offered before its configuration replaces the data -----------
@@ -318,7 +320,8 @@ TEST_F(ReconnectTest, AFallOfTheLevelOffersSavingEvenWithoutTheRightAndAgainAtTh
 
         questionArgs.clear();
         notSavedAnswers = {0};
-        EXPECT_EQ(c.askedAtTheEnd ? 0 : 1, funcCheckIfCfgDataChanged(kEnd, kEnd, 1));
+        EXPECT_EQ(c.askedAtTheEnd ? 0 : 1,
+                  configurationPage().funcCheckIfCfgDataChanged(kEnd, kEnd, 1));
         EXPECT_EQ(c.askedAtTheEnd ? Strings{"011"} : Strings{}, questionArgs);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/frame_pages.h"
 #include "app/pc_config.h"
 #include "app/reading.h"
 #include "configuration_page_peer.h"
@@ -199,16 +200,15 @@ TEST_F(HmiTest, TheStartUpAgainAfterAPortChangeBeginsFromAFreshState) {
     std::vector<Seen> seen;
     chain.onInit["library basics"] = [&] {
         ++passes;
-        ProgramSession& s = session();
         seen.push_back({protectPeer().pa_counter, protectPeer().define_mode,
-                        s.pages.protect->activeFieldIndex(), s.pages.protect->field(3).visible,
-                        configurationPeer().cfg_confirm, measurePeer().measure,
-                        measurePeer().measurement.frameCount()});
+                        framePages().protect->activeFieldIndex(),
+                        framePages().protect->field(3).visible, configurationPeer().cfg_confirm,
+                        measurePeer().measure, measurePeer().measurement.frameCount()});
         // What a pass leaves behind: a field half defined, an answered echo, a couple chosen, a
         // frame in the mailbox.
         protectPeer().pa_counter = 7;
         protectPeer().define_mode = DEFINE_MODE_POLYGON;
-        s.pages.protect->selectActiveField(5);
+        framePages().protect->selectActiveField(5);
         protectPeer().ProtectedAreaStruct[3].visible = 1;
         configurationPeer().cfg_confirm = 1;
         const std::vector<ConPointRecord> points(529, ConPointRecord{2000.0, 0.0, 0});

@@ -14,6 +14,7 @@
 #include "app/authority.h"
 #include "app/command_table.h"
 #include "app/field_display.h"
+#include "app/frame_pages.h"
 #include "app/hmi_main_uir.h"
 #include "app/load_toolbar.h"
 #include "app/login.h"
@@ -373,8 +374,8 @@ TEST_F(MainPanelTest, TheAreaRingListsTheFieldsAndFollowsTheActiveField) {
     // The operator's choice in the ring makes that field active.
     uiSetCtrlIndex(session().handleProtect, ring, 8);
     protectPage().RingCallback(session().handleProtect, ring, UI_EVENT_COMMIT, nullptr, 0, 0);
-    EXPECT_EQ(8, session().pages.protect->activeFieldIndex());
-    EXPECT_EQ(&session().pages.protect->field(8), session().pages.protect->activeField());
+    EXPECT_EQ(8, framePages().protect->activeFieldIndex());
+    EXPECT_EQ(&framePages().protect->field(8), framePages().protect->activeField());
 }
 
 TEST_F(MainPanelTest, AScannerWithFourCouplesListsEightFields) {

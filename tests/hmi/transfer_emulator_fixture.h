@@ -21,6 +21,7 @@
 #include "app/hmi_echo_uir.h"
 #include "app/hmi_main.h"
 #include "app/hmi_main_uir.h"
+#include "configuration_page_peer.h"
 #include "emulator/config_handler.h"
 #include "emulator/scanner_emulator.h"
 #include "hmi_test_support.h"
@@ -242,12 +243,12 @@ class TransferEmulatorTest : public HmiTest {
     // changes a safety parameter and field 2 (its new distances).
     std::vector<uint16_t> loadSavedFileAndChange() {
         login();
-        funcStoreConfigToFile();
+        configurationPage().funcStoreConfigToFile();
         EXPECT_EQ(Strings{"MSG_OK_SAVE_CONFIG_DATA"}, messages());
         char directory[260] = "";
         pcCfgReadStrParameter("LAST_CONFIG_PATH", directory, sizeof directory);
         EXPECT_EQ(settingsHome() + "/configs/", directory);
-        funcLoadConfigFromFile();
+        configurationPage().funcLoadConfigFromFile();
         EXPECT_EQ(Strings{"MSG_OK_LOAD_CONFIG_DATA"}, messages());
         EXPECT_EQ(1, vqCfgDataFromFile());
         EXPECT_EQ(1, vqCfgSetParameter("SK-DATA.STARTING_TYPE", "1", 0));

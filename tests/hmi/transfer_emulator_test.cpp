@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "configuration_page_peer.h"
 #include "transfer_emulator_fixture.h"
 
 using namespace hmitest;
@@ -19,12 +20,13 @@ TEST_F(TransferEmulatorTest, ARefusedEchoLeavesTheScannersImageToTheByte) {
         const Bytes original = scannerImage();
         loadSavedFileAndChange();
         // Entering the measure page with it asks whether to fetch or transfer; cancelled.
-        EXPECT_EQ(0, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
+        EXPECT_EQ(0, configurationPage().funcCheckIfCfgDataChanged(session().handleConfig,
+                                                                   session().handleMeasure, 0));
         EXPECT_EQ(Strings{"not identical"}, questions);
 
         // The second field's echo refused: nothing stored, nothing claims success.
         answerEchoPanels({1, 0});
-        funcTransferConfig(1);
+        configurationPage().funcTransferConfig(1);
         EXPECT_EQ((Strings{"4 sk-data"}), echoDialogs);
         EXPECT_EQ((Strings{"PSF 1", "PSF 2"}), panelsShown);
         // The refusal is told once, as the operator's choice, and not again as a failure.
@@ -33,7 +35,7 @@ TEST_F(TransferEmulatorTest, ARefusedEchoLeavesTheScannersImageToTheByte) {
         // Still shown as not transferred.
         EXPECT_TRUE(changedVsDevice());
         EXPECT_EQ("1", parameter("SK-DATA.STARTING_TYPE"));
-        EXPECT_EQ(0, hmiStoreRunning());
+        EXPECT_EQ(0, configurationPage().hmiStoreRunning());
     });
     EXPECT_EQ(0, rc);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -43,7 +45,7 @@ TEST_F(TransferEmulatorTest, ARefusedEchoLeavesTheScannersImageToTheByte) {
 TEST_F(TransferEmulatorTest, ADamagedFileIsRefusedWithTheReasonOnASecondLine) {
     const int rc = runOnScanner([&] {
         login();
-        funcStoreConfigToFile();
+        configurationPage().funcStoreConfigToFile();
         EXPECT_EQ(Strings{"MSG_OK_SAVE_CONFIG_DATA"}, messages());
         const std::string before = parameter("SK-DATA.STARTING_TYPE");
         {
@@ -54,7 +56,7 @@ TEST_F(TransferEmulatorTest, ADamagedFileIsRefusedWithTheReasonOnASecondLine) {
             f.seekp(200);
             f.put(c);
         }
-        funcLoadConfigFromFile();
+        configurationPage().funcLoadConfigFromFile();
         ASSERT_EQ(1u, shown.size());
         char headline[100];
         char text[500];
@@ -75,7 +77,7 @@ TEST_F(TransferEmulatorTest, AnAcceptedTransferPutsExactlyTheChangeOnTheScanner)
         const Bytes original = scannerImage();
         const std::vector<uint16_t> circle = loadSavedFileAndChange();
         answerEchoPanels({});
-        funcTransferConfig(1);
+        configurationPage().funcTransferConfig(1);
         EXPECT_EQ((Strings{"4 sk-data"}), echoDialogs);
         EXPECT_EQ((Strings{"PSF 1", "PSF 2", "PSF 3", "PSF 4", "PSF 5", "PSF 6", "PSF 7"}),
                   panelsShown);
@@ -87,7 +89,8 @@ TEST_F(TransferEmulatorTest, AnAcceptedTransferPutsExactlyTheChangeOnTheScanner)
         // The program shows it as identical: the measure page opens without a question.
         EXPECT_FALSE(changedVsDevice());
         EXPECT_EQ(0, vqCfgDataFromFile());
-        EXPECT_EQ(1, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
+        EXPECT_EQ(1, configurationPage().funcCheckIfCfgDataChanged(session().handleConfig,
+                                                                   session().handleMeasure, 0));
         EXPECT_TRUE(questions.empty());
     });
     EXPECT_EQ(0, rc);
@@ -102,7 +105,7 @@ TEST_F(TransferEmulatorTest, OnlyTheTickedFieldsOfTheChangedOnesAreTransferred) 
         changeField(6, 1.5);  // changed, not ticked
         ticks.assign(14, 0);
         ticks[4] = 1;
-        funcTransferPA();
+        configurationPage().funcTransferPA();
         EXPECT_TRUE(echoDialogs.empty());
         EXPECT_EQ((Strings{"PSF 3"}), panelsShown);
         EXPECT_EQ(Strings{"MSG_OK_TRANSFER_SF_DATA"}, messages());
@@ -124,13 +127,13 @@ TEST_F(TransferEmulatorTest, ARefusedFieldEchoEndsWithTheRefusalAndTheScannerKee
         ticks.assign(14, 0);
         ticks[4] = 1;
         answerEchoPanels({0});
-        funcTransferPA();
+        configurationPage().funcTransferPA();
         EXPECT_TRUE(echoDialogs.empty());
         EXPECT_EQ((Strings{"PSF 3"}), panelsShown);
         EXPECT_EQ(Strings{"MSG_CANCEL_ECHO_CONFIG_DATA"}, messages());
         EXPECT_EQ(original, scannerImage());
         EXPECT_TRUE(changedVsDevice());
-        EXPECT_EQ(0, hmiStoreRunning());
+        EXPECT_EQ(0, configurationPage().hmiStoreRunning());
     });
     EXPECT_EQ(0, rc);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -172,12 +175,12 @@ TEST_F(TransferEmulatorTest, TheDownloadAssistantWaitsForTheScannerAndPutsTheFil
         ASSERT_EQ(1, uiRunLongCall([] {
                       return athSetNewAuthorityLevel(2, vq4emu::DemoScanner::kLevel2Password);
                   }));
-        funcStoreConfigToFile();
+        configurationPage().funcStoreConfigToFile();
         EXPECT_EQ(Strings{"MSG_OK_SAVE_CONFIG_DATA"}, messages());
         // The scanner falls silent: the assistant has to wait for it.
         emu_->SetSilent(true);
         ASSERT_TRUE(waitFor([] { return stsIsConnect() == 0; }, 30000));
-        funcAssistDownload(0);
+        configurationPage().funcAssistDownload(0);
         ASSERT_GE(asked.size(), 2u);
         EXPECT_EQ("message_not_connect", asked.front());
         EXPECT_EQ("message_transfer_config", asked.back());

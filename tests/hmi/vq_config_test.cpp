@@ -24,6 +24,7 @@
 #include "app/hmi_main.h"
 #include "app/language.h"
 #include "app/program_exit.h"
+#include "configuration_page_peer.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"
 #include "support/box_text.h"
@@ -98,8 +99,8 @@ TEST_F(VqConfigTest, QuestionsBeforeATabChangeOrTheEndFollowRightsStatesAndPages
         fake.voteOut = c.voteOut;
         fake.notSaved = c.notSaved;
         fake.notIdentic = c.notIdentic;
-        EXPECT_EQ(c.expected,
-                  funcCheckIfCfgDataChanged(pages[c.from], pages[c.to], c.from == c.to));
+        EXPECT_EQ(c.expected, configurationPage().funcCheckIfCfgDataChanged(
+                                  pages[c.from], pages[c.to], c.from == c.to));
         EXPECT_EQ(std::string(c.notSavedArgs), fake.notSavedArgs);
         EXPECT_EQ(c.notIdenticAsked, called("notIdentic"));
         EXPECT_EQ(called("notSaved"), called("doneNotSaved"));
@@ -171,8 +172,8 @@ TEST_F(VqConfigTest, TheNotSavedChoiceIsCarriedOutAndOnlySuccessLetsTheChangeGoO
         fake.savePaths = c.savePaths;
         fake.loadOld = c.loadOld;
         // Quitting: no not-identical question follows.
-        EXPECT_EQ(c.expected,
-                  funcCheckIfCfgDataChanged(session().handleConfig, session().handleConfig, 1));
+        EXPECT_EQ(c.expected, configurationPage().funcCheckIfCfgDataChanged(
+                                  session().handleConfig, session().handleConfig, 1));
         Strings work;
         for (const std::string& call : fake.calls)
             if (call != "notSaved" && call != "doneNotSaved") work.push_back(call);
@@ -186,21 +187,24 @@ TEST_F(VqConfigTest, TheNotSavedChoiceIsCarriedOutAndOnlySuccessLetsTheChangeGoO
 TEST_F(VqConfigTest, QuestionsThatCannotBeShownKeepTheOperatorWhereHeIs) {
     fake.changedDevice = 1;
     fake.notSavedInit = -2;
-    EXPECT_EQ(0, funcCheckIfCfgDataChanged(session().handleConfig, session().handleConfig, 1));
+    EXPECT_EQ(0, configurationPage().funcCheckIfCfgDataChanged(session().handleConfig,
+                                                               session().handleConfig, 1));
     EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_SAVED_DIALOG"}, messages());
 
     shown.clear();
     fake = FakeConfig{};
     fake.fromFile = 1;
     fake.notIdenticInit = -2;
-    EXPECT_EQ(0, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
+    EXPECT_EQ(0, configurationPage().funcCheckIfCfgDataChanged(session().handleConfig,
+                                                               session().handleMeasure, 0));
     EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_IDENTIC_DIALOG"}, messages());
 
     shown.clear();
     fake = FakeConfig{};
     fake.fromFile = 1;
     fake.notIdentic = -1;
-    EXPECT_EQ(0, funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
+    EXPECT_EQ(0, configurationPage().funcCheckIfCfgDataChanged(session().handleConfig,
+                                                               session().handleMeasure, 0));
     EXPECT_EQ(Strings{"MSG_ERROR_CALL_NOT_IDENTIC_DIALOG"}, messages());
     EXPECT_TRUE(called("doneNotIdentic"));
 }
@@ -228,8 +232,8 @@ TEST_F(VqConfigTest, TheNotIdenticalChoiceFetchesOrTransfersAndGoesOnOnlyWhenInS
         fake.notIdentic = c.answer;
         fake.fetch = c.fetch;
         fake.store = c.store;
-        EXPECT_EQ(c.expected,
-                  funcCheckIfCfgDataChanged(session().handleConfig, session().handleMeasure, 0));
+        EXPECT_EQ(c.expected, configurationPage().funcCheckIfCfgDataChanged(
+                                  session().handleConfig, session().handleMeasure, 0));
         Strings work;
         for (const std::string& call : fake.calls)
             if (call.find("otSaved") == std::string::npos &&
@@ -309,7 +313,7 @@ TEST_F(VqConfigTest, TheStoreIsConfirmedOnlyWhenEveryShownEchoWasAccepted) {
         fake.panelAnswers = c.panels;
         uiSetMouseCursor(UI_CURSOR_BUSY);
         std::vector<short> flags = c.flags;
-        confirmFunction(flags.data());
+        configurationPage().confirmFunction(flags.data());
         EXPECT_EQ(std::vector<int>{c.answer}, fake.answers);
         Strings echoes;
         for (const std::string& call : fake.calls)
@@ -329,18 +333,18 @@ TEST_F(VqConfigTest, TheConfirmationInsideAStoreRunsItsWindowsOnTheUserInterface
     fake.echoDialog = 0;
     fake.changedDevice = 1;
     hmiLibrary().configuration.cfgStore = [this] {
-        if (hmiStoreRunning() != 1) return -99;
+        if (configurationPage().hmiStoreRunning() != 1) return -99;
         std::vector<short> flags(14, 0);
         flags[0] = 99;
-        confirmFunction(flags.data());
+        configurationPage().confirmFunction(flags.data());
         return fake.answers.size() == 1 && fake.answers[0] == 1 ? 0 : -3;
     };
-    EXPECT_EQ(0, hmiStoreRunning());
-    funcTransferConfig(1);
+    EXPECT_EQ(0, configurationPage().hmiStoreRunning());
+    configurationPage().funcTransferConfig(1);
     EXPECT_EQ(std::vector<int>{0}, fake.answers);
     // The refusal is told once, as the operator's choice, and not again as a failure.
     EXPECT_EQ(Strings{"MSG_CANCEL_ECHO_CONFIG_DATA"}, messages());
-    EXPECT_EQ(0, hmiStoreRunning());
+    EXPECT_EQ(0, configurationPage().hmiStoreRunning());
 }
 
 // Whichever command stored, an echo the operator refused ends with the refusal alone: the store
@@ -355,17 +359,17 @@ TEST_F(VqConfigTest, ARefusedEchoEndsEveryTransferWithTheRefusalAlone) {
     } cases[] = {
         {"whole configuration, safety data refused",
          0,
-         [] { funcTransferConfig(1); },
+         [] { configurationPage().funcTransferConfig(1); },
          {99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
         {"field command on a file's configuration, safety data refused",
          1,
-         funcTransferPA,
+         [] { configurationPage().funcTransferPA(); },
          {99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
         {"ticked fields, a field's echo refused",
          0,
-         funcTransferPA,
+         [] { configurationPage().funcTransferPA(); },
          {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          {"MSG_CANCEL_ECHO_CONFIG_DATA"}},
     };
@@ -380,7 +384,7 @@ TEST_F(VqConfigTest, ARefusedEchoEndsEveryTransferWithTheRefusalAlone) {
         // The store asks for the echo and fails when it was refused, as the library does.
         auto refusedStore = [this, &c] {
             std::vector<short> flags = c.request;
-            confirmFunction(flags.data());
+            configurationPage().confirmFunction(flags.data());
             return fake.answers == std::vector<int>{1} ? 0 : -3;
         };
         hmiLibrary().configuration.cfgStore = refusedStore;
@@ -389,7 +393,7 @@ TEST_F(VqConfigTest, ARefusedEchoEndsEveryTransferWithTheRefusalAlone) {
         c.command();
         EXPECT_EQ(std::vector<int>{0}, fake.answers);
         EXPECT_EQ(c.messages, messages());
-        EXPECT_EQ(0, hmiStoreRunning());
+        EXPECT_EQ(0, configurationPage().hmiStoreRunning());
     }
 }
 
@@ -419,7 +423,7 @@ TEST_F(VqConfigTest, TheTransferWritesOnlyToTheConfigurationsOwnConnectedScanner
         fake.compare = c.compare;
         fake.store = c.store;
         uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, "VQ4");
-        funcTransferConfig(1);
+        configurationPage().funcTransferConfig(1);
         EXPECT_EQ(c.calls, fake.calls);
         EXPECT_EQ(c.messages, messages());
         std::string title;
@@ -505,7 +509,7 @@ TEST_F(VqConfigTest, TheFieldTransferTakesTheTickedFieldsOrTheWholeConfiguration
         fake.changedSf = c.list;
         fake.storeChecked = c.storeChecked;
         fake.ticks = {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-        funcTransferPA();
+        configurationPage().funcTransferPA();
         EXPECT_EQ(c.calls, fake.calls);
         EXPECT_EQ(c.messages, messages());
         if (called("storeChecked")) {
@@ -516,7 +520,7 @@ TEST_F(VqConfigTest, TheFieldTransferTakesTheTickedFieldsOrTheWholeConfiguration
 
 TEST_F(VqConfigTest, FetchAndLoadAskBeforeChangesAreLostAndLoadOfflineChoosesTheDeviceType) {
     // Nothing changed: no question.
-    funcFetchConfig();
+    configurationPage().funcFetchConfig();
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(Strings{"fetch"}, fake.calls);
     EXPECT_EQ(Strings{"MSG_OK_FETCH_CONFIG_DATA"}, messages());
@@ -526,8 +530,8 @@ TEST_F(VqConfigTest, FetchAndLoadAskBeforeChangesAreLostAndLoadOfflineChoosesThe
     shown.clear();
     fake.changedFile = 1;
     confirmAnswer = 0;
-    funcFetchConfig();
-    funcLoadConfigFromFile();
+    configurationPage().funcFetchConfig();
+    configurationPage().funcLoadConfigFromFile();
     EXPECT_EQ(2u, asked.size());
     EXPECT_TRUE(fake.calls.empty());
 
@@ -539,9 +543,9 @@ TEST_F(VqConfigTest, FetchAndLoadAskBeforeChangesAreLostAndLoadOfflineChoosesThe
     fake.loadFile = -3;
     const std::string dir = settingsHome() + "/configs/";
     fake.openPaths = {dir + "one.vq4", dir + "two.vq4"};
-    funcFetchConfig();
-    funcLoadConfigFromFile();
-    funcLoadConfigFromFile();
+    configurationPage().funcFetchConfig();
+    configurationPage().funcLoadConfigFromFile();
+    configurationPage().funcLoadConfigFromFile();
     EXPECT_EQ((Strings{"deviceType", "open", "loadFile " + dir + "one.vq4", "deviceType", "open",
                        "loadFile " + dir + "two.vq4"}),
               fake.calls);
@@ -580,7 +584,7 @@ TEST_F(VqConfigTest, TheQuestionBeforeAFetchOrLoadSaysWhatWouldBeLost) {
         asked.clear();
         askedTexts.clear();
         confirmAnswer = 0;
-        funcLoadConfigFromFile();
+        configurationPage().funcLoadConfigFromFile();
         if (c.question == nullptr) {
             EXPECT_TRUE(askedTexts.empty());
             continue;
@@ -608,8 +612,9 @@ TEST_F(VqConfigTest, ReturnOnAQuestionThatWouldLoseTheChangesKeepsThem) {
         const char* question;
         int voteOut;  // the not-saved question switched off: the end asks only this one
     } cases[] = {
-        {"fetch", funcFetchConfig, "MSG_QUESTION_LOAD_CFG", 0},
-        {"load from a file", funcLoadConfigFromFile, "MSG_QUESTION_LOAD_CFG", 0},
+        {"fetch", [] { configurationPage().funcFetchConfig(); }, "MSG_QUESTION_LOAD_CFG", 0},
+        {"load from a file", [] { configurationPage().funcLoadConfigFromFile(); },
+         "MSG_QUESTION_LOAD_CFG", 0},
         {"end of the program", funcExitProgram, "MSG_QUESTION_END_PROGRAMM", 1},
     };
     for (const Case& c : cases) {
@@ -658,7 +663,7 @@ TEST_F(VqConfigTest, SavingWorksOfflineAndReportsItsOutcome) {
         shown.clear();
         fake.storeFile = c.result;
         fake.savePaths = {dir + "x.vq4"};
-        funcStoreConfigToFile();
+        configurationPage().funcStoreConfigToFile();
         EXPECT_EQ((Strings{"save", "storeFile " + dir + "x.vq4"}), fake.calls);
         EXPECT_EQ(c.messages, messages());
     }
@@ -668,27 +673,27 @@ TEST_F(VqConfigTest, SavingWorksOfflineAndReportsItsOutcome) {
     // Cancelled: nothing written, no message.
     fake = FakeConfig{};
     shown.clear();
-    funcStoreConfigToFile();
+    configurationPage().funcStoreConfigToFile();
     EXPECT_EQ(Strings{"save"}, fake.calls);
     EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(VqConfigTest, TheValidityCheckLoadsFilesUntilValidOrGivenUp) {
     fake.valid = {1};
-    EXPECT_EQ(1, funcCheckIfCfgDataValid());
+    EXPECT_EQ(1, configurationPage().funcCheckIfCfgDataValid());
     EXPECT_EQ(Strings{"valid"}, fake.calls);
 
     // Yes, the file dialog cancelled, asked again; No.
     fake = FakeConfig{};
     fake.valid = {2, 0};
-    EXPECT_EQ(0, funcCheckIfCfgDataValid());
+    EXPECT_EQ(0, configurationPage().funcCheckIfCfgDataValid());
     EXPECT_EQ((Strings{"valid", "open", "valid"}), fake.calls);
 
     // Yes, a file loaded, valid now.
     fake = FakeConfig{};
     fake.valid = {2, 1};
     fake.openPaths = {settingsHome() + "/v.vq4"};
-    EXPECT_EQ(1, funcCheckIfCfgDataValid());
+    EXPECT_EQ(1, configurationPage().funcCheckIfCfgDataValid());
     EXPECT_EQ((Strings{"valid", "open", "loadFile " + settingsHome() + "/v.vq4", "valid"}),
               fake.calls);
 }
@@ -707,7 +712,7 @@ TEST_F(VqConfigTest, TheDownloadAssistantWaitsForTheLinkLoadsAndTransfers) {
     fake.connectAfterSleeps = 15;
     const std::string file = settingsHome() + "/cfg/site.vq4";
     fake.openPaths = {file};
-    funcAssistDownload(1);
+    configurationPage().funcAssistDownload(1);
     const Strings expected = {"ask message_request_downloadassist",
                               "ask message_not_connect",
                               "settings 1 57600 232",
@@ -788,7 +793,7 @@ TEST_F(VqConfigTest, TheDownloadAssistantEndsWhereTheOperatorOrTheLinkSaysSo) {
         fake.connectAfterSleeps = c.connectAfter;
         fake.openPaths = {settingsHome() + "/a.vq4"};
         ASSERT_EQ(0, pcCfgWriteIntParameter("COM", 7));
-        funcAssistDownload(c.ask);
+        configurationPage().funcAssistDownload(c.ask);
         EXPECT_EQ(c.openFile, called("open"));
         EXPECT_EQ(c.stored, called("store"));
         EXPECT_EQ(c.messages, messages());

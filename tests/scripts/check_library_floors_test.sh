@@ -79,9 +79,44 @@ obj linked "$lib/vq4_gui_obj.dir/exports/hooks.cpp.o" \
     'extern int install(void); const int moduleHooks = 1; int api(void) { return install(); }'
 obj linked "$lib/vq4_core_obj.dir/foundation/low.cpp.o" 'int lowest(void) { return 2; }'
 expect linked 1 "vq4_gui_obj.dir/dialogs/system/services.cpp.o: uses moduleHooks, defined on the floor of exports/" build
-also linked 1 "check-library-floors: 1 includes or symbols reach a floor above their own"
+# The exports use the forms, so the forms' use up closes a circle too.
+also linked 1 "link circle of 2 objects: vq4_dll/exports/hooks.cpp, vq4_dll/dialogs/system/services.cpp, in more than one area"
+also linked 1 "check-library-floors: 2 includes or symbols reach a floor above their own"
 rm -f "$work/linked/vq4_dll/dialogs/system/services.cpp"
 expect linked 0 "2 files and 2 objects, nothing reaches a floor above its own" build
+
+# Link level, circles: two areas whose objects use each other are one piece, on one floor too (a
+# system window asking a diagnosis printout for its settings, which opens that window); a class
+# split over two files of one folder and the ground floor's foundation and platform may.
+obj circle "$lib/vq4_gui_obj.dir/dialogs/system/choice.cpp.o" \
+    'extern int reportPath(void); int choose(void) { return reportPath(); }'
+obj circle "$lib/vq4_gui_obj.dir/dialogs/diagnosis/report.cpp.o" \
+    'extern int choose(void); int reportPath(void) { return 1; } int print(void) { return choose(); }'
+obj circle "$lib/vq4_gui_obj.dir/dialogs/system/viewer.cpp.o" \
+    'extern int dialogShown(void); int viewer(void) { return dialogShown(); }'
+obj circle "$lib/vq4_gui_obj.dir/dialogs/system/viewer_dialog.cpp.o" \
+    'extern int viewer(void); int dialogShown(void) { return 1; } int open(void) { return viewer(); }'
+obj circle "$lib/vq4_core_obj.dir/foundation/startup.cpp.o" \
+    'extern int ask(void); int started(void) { return ask(); }'
+obj circle "$lib/vq4_core_obj.dir/platform/dialogs.cpp.o" \
+    'extern int started(void); int ask(void) { return 0; } int asked(void) { return started(); }'
+expect circle 1 "link circle of 2 objects: vq4_dll/dialogs/diagnosis/report.cpp, vq4_dll/dialogs/system/choice.cpp, in more than one area" build
+also circle 1 "check-library-floors: 1 includes or symbols reach a floor above their own"
+rm -f "$work/circle/build/$lib/vq4_gui_obj.dir/dialogs/system/choice.cpp.o"
+expect circle 0 "6 files and 5 objects, nothing reaches a floor above its own" build
+
+# windowfit/ stands under the library and the program alike: Qt, the window system and its own
+# headers only, never a file of the library or of the program (whose folders hmi/ holds).
+put windowfit_clean windowfit/window_fit.cpp '#include "windowfit/window_fit.h"' '#include <QWidget>' \
+    '#include <xcb/xcb.h>' '#include "file_dialog_fit.h"'
+expect windowfit_clean 0 "check-library-floors: 1 files, no include reaches a floor above its own"
+put windowfit windowfit/window_fit.cpp '#include "windowfit/window_fit.h"' '#include <QWidget>' \
+    '#include "ui/ui.h"' '#include <foundation/a.h>'
+put windowfit hmi/ui/ui.h
+put windowfit vq4_dll/foundation/a.h
+expect windowfit 1 "windowfit/window_fit.cpp:4 includes ui/ui.h, a file of the library or the program"
+also windowfit 1 "windowfit/window_fit.cpp:5 includes foundation/a.h, a file of the library or the program"
+also windowfit 1 "check-library-floors: 2 includes or symbols reach a floor above their own"
 
 # Includes the text alone did not show: through a macro, through a link in the core's folder to a
 # form's header, and in files of other kinds than .h and .cpp, which are read like any other.

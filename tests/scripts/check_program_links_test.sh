@@ -139,6 +139,31 @@ also by_table 1 "page diagnosis (pages/diagnosis/diagnosis.cpp.o) uses cmdOwnerO
 also by_table 1 "page measure (pages/measure/measure_display.cpp.o) uses uiCallCtrlCallback(int, int, int, int, int): a handler out of a table"
 also by_table 1 "3 uses against the layers: FAILED"
 
+# The pages of the pass are the frame's and the composition root's way to them: a page that asks
+# for them (a declaration of its own of what the session keeps private) reaches any other page.
+program by_pass
+object by_pass "$lib/app/program_session.cpp.o" 'struct Pages { int measure; }; Pages kPages{3};
+Pages& framePages() { return kPages; }'
+object by_pass "$lib/app/cyclic.cpp.o" 'struct Pages { int measure; }; Pages& framePages();
+int cyclicPass() { return framePages().measure; }'
+object by_pass "$lib/program_pages.cpp.o" 'struct Pages { int measure; }; Pages& framePages();
+int measureDraw(); int protectDefine(); int uiShow(int);
+int programParts() { return measureDraw() + protectDefine() + uiShow(framePages().measure); }'
+object by_pass "$lib/pages/protect/def_pa.cpp.o" 'struct Pages { int measure; }; Pages& framePages();
+int protectDefine() { return framePages().measure; }'
+expect by_pass 1 "page protect (pages/protect/def_pa.cpp.o) uses framePages(): the pages of the pass, which only the frame and the composition root reach"
+also by_pass 1 "1 uses against the layers: FAILED"
+
+# Objects that use each other are one piece, within the frame too: the end of the program closing
+# the windows through the main loop's function, which calls the end of the program.
+program circle
+object circle "$lib/app/program_exit.cpp.o" 'int closeWindows(); int exitProgram() { return closeWindows(); }'
+object circle "$lib/app/hmi_main.cpp.o" 'int uiShow(int); int libConnect(); int plotDraw(); int exitProgram();
+int closeWindows() { return 0; }
+int hmiMain() { return uiShow(libConnect()) + plotDraw() + exitProgram(); }'
+expect circle 1 "link circle of 2 objects: app/hmi_main.cpp.o, app/program_exit.cpp.o"
+also circle 1 "1 uses against the layers: FAILED"
+
 # An object of a folder that no layer names cannot pass unseen.
 program stray
 object stray "$lib/tools/helper.cpp.o" 'int helper() { return 0; }'

@@ -9,7 +9,6 @@
 #include "app/program_session.h"
 #include "library/library.h"
 #include "pages/configuration/configuration_controller.h"
-#include "pages/configuration/vq_config.h"
 #include "ui/ui.h"
 
 namespace {
@@ -92,13 +91,13 @@ std::span<const CommandRow> ConfigurationController::commandRows() {
 
 int ConfigurationController::LoadConfigCallback(int, int, int event, void*, int, int) {
     if (commandStarts(MENU_MAIN_FILE_LOAD_CONFIG, event))
-        pageWork(work_.loadConfigFromFile, funcLoadConfigFromFile);
+        pageWork(work_.loadConfigFromFile, *this, &ConfigurationController::funcLoadConfigFromFile);
     return 0;
 }
 
 int ConfigurationController::SaveConfigCallback(int, int, int event, void*, int, int) {
     if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_CONFIG, event))
-        pageWork(work_.storeConfigToFile, funcStoreConfigToFile);
+        pageWork(work_.storeConfigToFile, *this, &ConfigurationController::funcStoreConfigToFile);
     return 0;
 }
 
@@ -145,12 +144,13 @@ int ConfigurationController::OpenTransConfigCallback(int, int, int event, void*,
 }
 
 int ConfigurationController::FetchConfigCallback(int, int, int event, void*, int, int) {
-    if (commandStarts(MENU_MAIN_CONFIG_FETCH, event)) pageWork(work_.fetchConfig, funcFetchConfig);
+    if (commandStarts(MENU_MAIN_CONFIG_FETCH, event))
+        pageWork(work_.fetchConfig, *this, &ConfigurationController::funcFetchConfig);
     return 0;
 }
 
 int ConfigurationController::TransferConfigCallback(int, int, int event, void*, int, int) {
     if (commandStarts(MENU_MAIN_CONFIG_TRANSFER, event))
-        pageWork(work_.transferConfig, funcTransferConfig, 1);
+        pageWork(work_.transferConfig, *this, &ConfigurationController::funcTransferConfig, 1);
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "pages/configuration/configuration_controller.h"
 
 #include "app/page_work.h"
-#include "pages/configuration/vq_config.h"
 
 ConfigurationController::ConfigurationController() {
     cmdBindRows(commandRows(), this);
@@ -41,15 +40,6 @@ void ConfigurationController::offerSaveBeforeReplace() {
 void ConfigurationController::offerSaveAfterLevelDrop() {
     funcOfferSaveAfterLevelDrop();
 }
-void ConfigurationController::loadAndDisplaySFArea() {
-    funcLoadAndDisplaySFArea();
-}
-int ConfigurationController::showProtectedArea(int index) {
-    return funcShowProtectedArea(index);
-}
-int ConfigurationController::storeDefinedProtectedArea(int index) {
-    return funcStoreDefinedProtectedArea(index);
-}
 void ConfigurationController::changeParam() {
     funcChangeParam();
 }
@@ -59,6 +49,9 @@ void ConfigurationController::formatParam() {
 int ConfigurationController::showEchoPanel(unsigned short areaIndex) {
     return funcShowVQ4EchoPanel(areaIndex);
 }
+void ConfigurationController::confirmEcho(short* flags) {
+    confirmFunction(flags);
+}
 void ConfigurationController::transferProtectedAreas() {
-    pageWork(work_.transferPA, funcTransferPA);
+    pageWork(work_.transferPA, *this, &ConfigurationController::funcTransferPA);
 }

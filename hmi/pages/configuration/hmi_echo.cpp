@@ -37,17 +37,6 @@ constexpr int kTextSize = 200;
 constexpr unsigned kRed = 0xFF0000;
 constexpr unsigned kBlue = 0x0000FF;
 
-// This module's state of the running pass.
-struct EchoPanelState {
-    // Plot handle recorded for funcDeleteEchoPlot; the outline and reference plots go with the
-    // panel.
-    int echo_plot = 0;
-};
-
-EchoPanelState& st() {
-    return session().state<EchoPanelState>();
-}
-
 vq4::plot::PlotWidget* echoGraph(int panel) {
     return dynamic_cast<vq4::plot::PlotWidget*>(uiGetCtrlWidget(panel, ECHOPA_GRAPH));
 }
@@ -103,14 +92,14 @@ void showDistances(int panel, std::uint32_t area) {
     put(ECHOPA_MAX_RIGHT, right);
 }
 
-// `background` is the graph's colour (0xRRGGBB) when the colours are not inverted.
-void setGraphLook(int panel, int background) {
+// The main graph's colours, plain or inverted as the operator chose.
+void setGraphLook(int panel) {
     vq4::plot::PlotWidget* graph = echoGraph(panel);
     if (graph == nullptr) return;
     int inverted = 0;
     if (hmiLibrary().settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
-    graph->setPlotAreaColor(
-        static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphBackgroundColourInverted : background));
+    graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
+        inverted != 0 ? kGraphBackgroundColourInverted : kGraphBackgroundColour));
     graph->setGridColor(
         static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphGridColourInverted : kGraphGridColour));
     int distance = hmiLibrary().link.maxPSFDistance();
@@ -149,7 +138,7 @@ int ConfigurationController::runEchoPanel(std::uint32_t area, unsigned short ind
         funcCallMessagePopup("MSG_ERROR_SHOW_ECHO_PARAM");
         complete = false;
     }
-    setGraphLook(panel, echo_graph_backround_color);
+    setGraphLook(panel);
     showDistances(panel, area);
     int outline = 0;
     if (funcDrawGivenContourToEcho(panel, area, static_cast<int>(kRed), 0.0, 0.0, &outline) < 0) {
@@ -256,10 +245,10 @@ int funcGetVQ4CfgSfParameter(int panel, unsigned short areaIndex) {
     return 0;
 }
 
-void funcDeleteEchoPlot(int panel) {
-    if (st().echo_plot == 0) return;
-    if (vq4::plot::PlotWidget* graph = echoGraph(panel)) graph->deletePlot(st().echo_plot);
-    st().echo_plot = 0;
+void ConfigurationController::funcDeleteEchoPlot(int panel) {
+    if (echo_plot == 0) return;
+    if (vq4::plot::PlotWidget* graph = echoGraph(panel)) graph->deletePlot(echo_plot);
+    echo_plot = 0;
 }
 
 int ConfigurationController::EchoPaCallback(int panel, int, int event, void*, int eventData1, int) {

@@ -17,5 +17,3 @@ int funcDrawRefcontContourToEcho(int panel, std::uint32_t area, double startAngl
 // Name, tolerance zone, date and switching of the field's echo into the panel. 0; -1 an OSF
 // index; -2 a parameter could not be read; -3 no date text; -4 no switching text.
 int funcGetVQ4CfgSfParameter(int panel, unsigned short areaIndex);
-// Removes the recorded echo plot from the panel's graph.
-void funcDeleteEchoPlot(int panel);

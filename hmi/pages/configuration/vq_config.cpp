@@ -1,4 +1,6 @@
-// Configuration manager binding and the protective fields in the configuration.
+// The configuration page's binding of the library's configuration manager: its creation, the
+// confirmation of a store, the configuration commands and the checks before a tab change or the
+// end of the program (members of ConfigurationController).
 
 #include "pages/configuration/vq_config.h"
 
@@ -19,16 +21,13 @@
 #include "app/hmi_panel_util.h"
 #include "app/hmi_seams.h"
 #include "app/language.h"
+#include "app/page_callbacks.h"
 #include "app/pc_config.h"
 #include "library/library.h"
+#include "pages/configuration/configuration_controller.h"
 #include "ui/ui.h"
 
 namespace {
-
-bool activeCouple(int index) {
-    const int active = session().pages.protect->activeFieldIndex();
-    return index == active || index == (active ^ 1);
-}
 
 // Decimal text to a number; anything else is 0.
 long number(const char* text) {
@@ -42,32 +41,6 @@ constexpr int kConfirmEntries = 14;
 constexpr short kSafetyDataRequest = 99;
 constexpr int kPathSize = 260;
 
-// This module's state of the running pass.
-struct VqConfigState {
-    std::atomic<int> wait_for_confirmation{0};
-    std::atomic<bool> store_running{false};
-    // An echo of the running store was refused (by the operator, or because it could not be shown):
-    // the scanner throws the written data away and keeps what it held.
-    std::atomic<bool> echo_refused{false};
-    // A store failed without the operator's refusal (a link cut in the middle, an answer lost):
-    // what the scanner holds is not known until it has been read again.
-    bool scanner_config_unknown = false;
-    // Changes in no file that the operator kept through a fall of the authority level: saving them
-    // is offered at the next question even without the right to save.
-    bool offer_save_without_right = false;
-    unsigned char cfg_change_param = 0;
-    CfgParameter* cfg_change_param_ptr = nullptr;
-    unsigned char cfg_format_param = 0;
-    CfgParameter* cfg_format_param_ptr = nullptr;
-    // The operator refused an echo and was told that the scanner keeps its configuration; the
-    // store's failure that follows needs no message of its own.
-    std::atomic<bool> refusal_told{false};
-};
-
-VqConfigState& st() {
-    return session().state<VqConfigState>();
-}
-
 // Runs f on the user-interface thread (at once when already there) and waits for it.
 void onGui(const std::function<void()>& f) {
     if (uiIsGuiThread())
@@ -80,64 +53,8 @@ void message(const char* id) {
     onGui([id] { funcCallMessagePopup(id); });
 }
 
-void tellRefusal() {
-    message("MSG_CANCEL_ECHO_CONFIG_DATA");
-    st().refusal_told = true;
-}
-
 bool connected() {
     return hmiLibrary().link.isConnect() == 1;
-}
-
-// The echo of the safety data as a whole; the dialog module is closed on every path, so a
-// failed confirmation never leaves the next one refused unseen.
-int confirmSafetyData() {
-    ProgramLibrary& lib = hmiLibrary();
-    const int shown = lib.dialogs.echoDialog(4, "sk-data");
-    lib.dialogs.doneEchoDialog();
-    if (shown > 0) return 1;
-    if (shown == 0) tellRefusal();
-    return 0;
-}
-
-// The echo of each requested PSF (even entries equal to 1), one after the other; the first
-// refusal ends the series.
-int confirmFields(const std::array<short, kConfirmEntries>& request) {
-    int requested = 0;
-    int confirmed = 0;
-    for (int i = 0; i < kConfirmEntries; i += 2) {
-        if (request[i] != 1) continue;
-        ++requested;
-        const int r = hmiHooks().echoPanel(i);
-        if (r < 0) {
-            message("MSG_ERROR_CALL_ECHO_PA");
-        } else if (r == 1) {
-            ++confirmed;
-        } else {
-            tellRefusal();
-            break;
-        }
-    }
-    return confirmed == requested ? 1 : 0;
-}
-
-// One store at a time, run off the user-interface thread; the confirmation inside it comes
-// back to that thread. -1 when another store is still running.
-int runStore(const std::function<int()>& store) {
-    bool idle = false;
-    if (!st().store_running.compare_exchange_strong(idle, true)) return -1;
-    struct Release {
-        ~Release() { st().store_running = false; }
-    } release;
-    st().echo_refused = false;
-    st().refusal_told = false;
-    const int r = uiRunLongCall(store);
-    // 0 only: the scanner holds the data now (1 means nothing was written).
-    if (r == 0)
-        st().scanner_config_unknown = false;
-    else if (r < 0 && !st().refusal_told)
-        st().scanner_config_unknown = true;
-    return r;
 }
 
 void renewTitle() {
@@ -200,113 +117,8 @@ bool mayReplaceConfiguration() {
     return lib.dialogs.confirmDialog(headline, text) == 1;
 }
 
-// The message of a store's result. A negative result never ends in the success message: a
-// refused echo is the operator's choice, told already, and any other failure is told as one.
-// 1: the library has told the operator already that nothing changed.
-void tellStoreResult(int r, const char* failedId, const char* doneId) {
-    if (r < 0) {
-        if (!st().refusal_told) funcCallMessagePopup(failedId);
-    } else if (r != 1) {
-        funcCallMessagePopup(doneId);
-    }
-}
-
-// The transfer of the whole configuration and its messages; the store's result.
-int storeConfiguration() {
-    const int r = runStore([] { return hmiLibrary().configuration.cfgStore(); });
-    tellStoreResult(r, "MSG_ERROR_TRANSFER_CONFIG_DATA", "MSG_OK_TRANSFER_CONFIG_DATA");
-    if (r >= 0) renewTitle();
-    return r;
-}
-
 bool differsFromScanner() {
     return connected() && hmiLibrary().configuration.cfgChangedVsDevice() == 1;
-}
-
-// The not-saved question and the operator's choice; 1 when the change may go on. *shown, when
-// given, tells whether the question could be shown at all.
-unsigned char askNotSaved(bool transfer, bool save, bool online, bool* shown = nullptr,
-                          const char* messageId = "message_config") {
-    ProgramLibrary& lib = hmiLibrary();
-    if (shown != nullptr) *shown = false;
-    if (lib.dialogs.initNotSavedDialog() < 0) {
-        funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
-        return 0;
-    }
-    const int answer =
-        lib.dialogs.callNotSavedDialog(messageId, transfer ? 1 : 0, save ? 1 : 0, online ? 1 : 0);
-    if (answer < 0) {
-        funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
-        lib.dialogs.doneNotSavedDialog();
-        return 0;
-    }
-    if (shown != nullptr) *shown = true;
-    unsigned char result = 0;
-    switch (answer & 0x7F) {
-        case 1:
-            result = 1;
-            break;
-        case 2:
-            funcStoreConfigToFile();
-            result = lib.configuration.cfgChangedVsFile() == 0;
-            break;
-        case 3:
-            funcTransferPA();
-            result = !differsFromScanner();
-            break;
-        case 4:
-            funcTransferPA();
-            funcStoreConfigToFile();
-            result = !differsFromScanner() && lib.configuration.cfgChangedVsFile() == 0;
-            break;
-        case 5:
-            if (uiRunLongCall([&lib] { return lib.configuration.cfgLoadOld(); }) >= 0) {
-                funcLoadAndDisplaySFArea();
-                result = 1;
-            } else {
-                funcCallMessagePopup("MSG_ERROR_LOAD_OLD_CONFIG_DATA");
-            }
-            break;
-        default:
-            break;
-    }
-    if ((answer & 0x80) != 0) lib.configuration.cfgSetVoteOut();
-    lib.dialogs.doneNotSavedDialog();
-    return result;
-}
-
-// The not-identical question and the operator's choice; 1 when the change may go on.
-unsigned char askNotIdentical() {
-    ProgramLibrary& lib = hmiLibrary();
-    if (lib.dialogs.initNotIdenticDialog() < 0) {
-        funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
-        return 0;
-    }
-    const int answer = lib.dialogs.callNotIdenticDialog();
-    unsigned char result = 0;
-    if (answer < 0) {
-        funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
-    } else if (answer == 1 || answer == 2) {
-        if (answer == 1)
-            funcFetchConfig();
-        else
-            funcTransferConfig(1);
-        result = !differsFromScanner();
-    }
-    lib.dialogs.doneNotIdenticDialog();
-    return result;
-}
-
-// The not-saved question about changes in no file, offering saving them only: the data are about
-// to be replaced by the scanner's or can no longer be changed, so a transfer is no choice. 1 the
-// changes are in a file now or the operator let them go; 0 the operator kept them; -1 the
-// question could not be shown and the save dialog was offered instead.
-int offerSaving(const char* messageId = "message_config") {
-    bool shown = false;
-    const unsigned char result = askNotSaved(false, true, connected(), &shown, messageId);
-    if (shown) return result == 1 ? 1 : 0;
-    funcStoreConfigToFile();
-    return -1;
 }
 
 bool unsavedChanges() {
@@ -444,7 +256,169 @@ void holdCopy(CfgParameter*& held, unsigned char& flag, const CfgParameter* requ
 
 }  // namespace
 
-int hmiStoreRunning() {
+void ConfigurationController::tellRefusal() {
+    message("MSG_CANCEL_ECHO_CONFIG_DATA");
+    st().refusal_told = true;
+}
+
+// The echo of the safety data as a whole; the dialog module is closed on every path, so a
+// failed confirmation never leaves the next one refused unseen.
+int ConfigurationController::confirmSafetyData() {
+    ProgramLibrary& lib = hmiLibrary();
+    const int shown = lib.dialogs.echoDialog(4, "sk-data");
+    lib.dialogs.doneEchoDialog();
+    if (shown > 0) return 1;
+    if (shown == 0) tellRefusal();
+    return 0;
+}
+
+// The echo of each requested PSF (even entries equal to 1), one after the other; the first
+// refusal ends the series.
+int ConfigurationController::confirmFields(const std::array<short, kConfirmEntries>& request) {
+    int requested = 0;
+    int confirmed = 0;
+    for (int i = 0; i < kConfirmEntries; i += 2) {
+        if (request[i] != 1) continue;
+        ++requested;
+        const int r = hmiHooks().echoPanel(i);
+        if (r < 0) {
+            message("MSG_ERROR_CALL_ECHO_PA");
+        } else if (r == 1) {
+            ++confirmed;
+        } else {
+            tellRefusal();
+            break;
+        }
+    }
+    return confirmed == requested ? 1 : 0;
+}
+
+// One store at a time, run off the user-interface thread; the confirmation inside it comes
+// back to that thread. -1 when another store is still running.
+int ConfigurationController::runStore(const std::function<int()>& store) {
+    bool idle = false;
+    if (!st().store_running.compare_exchange_strong(idle, true)) return -1;
+    struct Release {
+        std::atomic<bool>& running;
+        ~Release() { running = false; }
+    } release{st().store_running};
+    st().echo_refused = false;
+    st().refusal_told = false;
+    const int r = uiRunLongCall(store);
+    // 0 only: the scanner holds the data now (1 means nothing was written).
+    if (r == 0)
+        st().scanner_config_unknown = false;
+    else if (r < 0 && !st().refusal_told)
+        st().scanner_config_unknown = true;
+    return r;
+}
+
+// The message of a store's result. A negative result never ends in the success message: a
+// refused echo is the operator's choice, told already, and any other failure is told as one.
+// 1: the library has told the operator already that nothing changed.
+void ConfigurationController::tellStoreResult(int r, const char* failedId, const char* doneId) {
+    if (r < 0) {
+        if (!st().refusal_told) funcCallMessagePopup(failedId);
+    } else if (r != 1) {
+        funcCallMessagePopup(doneId);
+    }
+}
+
+// The transfer of the whole configuration and its messages; the store's result.
+int ConfigurationController::storeConfiguration() {
+    const int r = runStore([] { return hmiLibrary().configuration.cfgStore(); });
+    tellStoreResult(r, "MSG_ERROR_TRANSFER_CONFIG_DATA", "MSG_OK_TRANSFER_CONFIG_DATA");
+    if (r >= 0) renewTitle();
+    return r;
+}
+
+// The not-saved question and the operator's choice; 1 when the change may go on. *shown, when
+// given, tells whether the question could be shown at all.
+unsigned char ConfigurationController::askNotSaved(bool transfer, bool save, bool online,
+                                                   bool* shown, const char* messageId) {
+    ProgramLibrary& lib = hmiLibrary();
+    if (shown != nullptr) *shown = false;
+    if (lib.dialogs.initNotSavedDialog() < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
+        return 0;
+    }
+    const int answer =
+        lib.dialogs.callNotSavedDialog(messageId, transfer ? 1 : 0, save ? 1 : 0, online ? 1 : 0);
+    if (answer < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
+        lib.dialogs.doneNotSavedDialog();
+        return 0;
+    }
+    if (shown != nullptr) *shown = true;
+    unsigned char result = 0;
+    switch (answer & 0x7F) {
+        case 1:
+            result = 1;
+            break;
+        case 2:
+            funcStoreConfigToFile();
+            result = lib.configuration.cfgChangedVsFile() == 0;
+            break;
+        case 3:
+            funcTransferPA();
+            result = !differsFromScanner();
+            break;
+        case 4:
+            funcTransferPA();
+            funcStoreConfigToFile();
+            result = !differsFromScanner() && lib.configuration.cfgChangedVsFile() == 0;
+            break;
+        case 5:
+            if (uiRunLongCall([&lib] { return lib.configuration.cfgLoadOld(); }) >= 0) {
+                hmiShowFieldsOfNewConfiguration();
+                result = 1;
+            } else {
+                funcCallMessagePopup("MSG_ERROR_LOAD_OLD_CONFIG_DATA");
+            }
+            break;
+        default:
+            break;
+    }
+    if ((answer & 0x80) != 0) lib.configuration.cfgSetVoteOut();
+    lib.dialogs.doneNotSavedDialog();
+    return result;
+}
+
+// The not-identical question and the operator's choice; 1 when the change may go on.
+unsigned char ConfigurationController::askNotIdentical() {
+    ProgramLibrary& lib = hmiLibrary();
+    if (lib.dialogs.initNotIdenticDialog() < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
+        return 0;
+    }
+    const int answer = lib.dialogs.callNotIdenticDialog();
+    unsigned char result = 0;
+    if (answer < 0) {
+        funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
+    } else if (answer == 1 || answer == 2) {
+        if (answer == 1)
+            funcFetchConfig();
+        else
+            funcTransferConfig(1);
+        result = !differsFromScanner();
+    }
+    lib.dialogs.doneNotIdenticDialog();
+    return result;
+}
+
+// The not-saved question about changes in no file, offering saving them only: the data are about
+// to be replaced by the scanner's or can no longer be changed, so a transfer is no choice. 1 the
+// changes are in a file now or the operator let them go; 0 the operator kept them; -1 the
+// question could not be shown and the save dialog was offered instead.
+int ConfigurationController::offerSaving(const char* messageId) {
+    bool shown = false;
+    const unsigned char result = askNotSaved(false, true, connected(), &shown, messageId);
+    if (shown) return result == 1 ? 1 : 0;
+    funcStoreConfigToFile();
+    return -1;
+}
+
+int ConfigurationController::hmiStoreRunning() {
     return st().store_running ? 1 : 0;
 }
 
@@ -464,42 +438,42 @@ void funcDeleteCfgParameter(CfgParameter** copy) {
     *copy = nullptr;
 }
 
-void changeParamFunction(CfgParameter* parameter) {
+void ConfigurationController::changeParamFunction(CfgParameter* parameter) {
     holdCopy(st().cfg_change_param_ptr, st().cfg_change_param, parameter);
     funcChangeParam();
 }
 
-void funcChangeParam() {
+void ConfigurationController::funcChangeParam() {
     hmiLibrary().dialogs.changeParamReturn(0);
     funcDeleteCfgParameter(&st().cfg_change_param_ptr);
     st().cfg_change_param = 0;
 }
 
-void formatParamFunction(CfgParameter* parameter) {
+void ConfigurationController::formatParamFunction(CfgParameter* parameter) {
     holdCopy(st().cfg_format_param_ptr, st().cfg_format_param, parameter);
     funcFormatParam();
 }
 
-void funcFormatParam() {
+void ConfigurationController::funcFormatParam() {
     hmiLibrary().dialogs.formatParamReturn(0, "");
     funcDeleteCfgParameter(&st().cfg_format_param_ptr);
     st().cfg_format_param = 0;
 }
 
-int initVqConfigDll() {
+int ConfigurationController::initVqConfigDll() {
     char path[260];
     if (funcGetConfigurationFilesPath(path, sizeof path) < 0) return -2;
     static const char kLayout[] = "/vq4cfglayout.cfg";
     if (std::strlen(path) + std::strlen(kLayout) >= sizeof path) return -2;
     std::strcat(path, kLayout);
-    return hmiLibrary().configuration.initManager(path, confirmFunction, 3);
+    return hmiLibrary().configuration.initManager(path, hmiConfirmFunction, 3);
 }
 
-int doneVqConfigDll() {
+int ConfigurationController::doneVqConfigDll() {
     return hmiLibrary().configuration.doneManager();
 }
 
-void confirmFunction(short* flags) {
+void ConfigurationController::confirmFunction(short* flags) {
     ProgramLibrary& lib = hmiLibrary();
     if (flags == nullptr) {
         lib.configuration.cfgSetConfirmation(0);
@@ -525,51 +499,6 @@ void confirmFunction(short* flags) {
     lib.dialogs.showProgress(true);
 }
 
-int funcShowProtectedArea(int index) {
-    if (index < 0 || index >= kProtectedAreaCount) return 0;
-    const ProtectedAreaRecord& r = session().pages.protect->field(index);
-    const auto area = static_cast<std::uint32_t>(r.area);
-    const int read = hmiLibrary().configuration.getContour(index, area);
-    if (read != 1) return read;
-    const int colour = activeCouple(index) ? r.color : r.inactiveColor;
-    int result = session().pages.protect->drawField(index, colour);
-    if (result == 0) result = 1;
-    if (index % 2 == 0)
-        session().pages.protect->drawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
-    return result;
-}
-
-int funcStoreDefinedProtectedArea(int index) {
-    if (index < 0 || index >= kProtectedAreaCount) return -1;
-    ProgramLibrary& lib = hmiLibrary();
-    const ProtectedAreaRecord& r = session().pages.protect->field(index);
-    const auto area = static_cast<std::uint32_t>(r.area);
-    const std::string name = lib.configuration.sfName(index);
-    // The library answers 1 for written and read; 0 means refused, as the negative codes do.
-    if (lib.configuration.setContour(name.c_str(), index, area) <= 0) return -1;
-    // What is drawn is what the configuration now holds.
-    if (lib.configuration.getContour(index, area) <= 0) return -2;
-    const int result = session().pages.protect->drawField(index, r.color);
-    if (result < 0) return -3;
-    if (index % 2 == 0)
-        session().pages.protect->drawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
-    return result;
-}
-
-void funcLoadAndDisplaySFArea() {
-    ProgramLibrary& lib = hmiLibrary();
-    // The library's request stays raised until valid data have been drawn.
-    if (lib.configuration.cfgDataValid() == 0) return;
-    funcDrawMiniumSFArea();
-    funcDrawAllProtectedAreas();
-    const int active = session().pages.protect->activeFieldIndex();
-    if (active >= 0 && active < kProtectedAreaCount) {
-        funcShowProtectedArea(active ^ 1);
-        funcShowProtectedArea(active);
-    }
-    lib.link.resetDisplaySFArea();
-}
-
 void funcCreateDateString(const char* timeWord, const char* dateWord, const char* year, char* out) {
     if (out == nullptr) return;
     const long time = number(timeWord);
@@ -581,7 +510,7 @@ void funcCreateDateString(const char* timeWord, const char* dateWord, const char
     std::snprintf(out, 28, "%02ld.%02ld.%ld %02ld:%02ld", day, month, number(year), hour, minute);
 }
 
-unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
+unsigned char ConfigurationController::funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
     ProgramLibrary& lib = hmiLibrary();
     const bool online = connected();
     const bool mayTransfer = lib.authority.checkAction("STORE_CONFIG_TO_VQ") == 1;
@@ -610,7 +539,7 @@ unsigned char funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
     return result;
 }
 
-int funcCheckIfCfgDataValid() {
+int ConfigurationController::funcCheckIfCfgDataValid() {
     for (;;) {
         const int valid = hmiLibrary().configuration.cfgValid();
         if (valid == 1) return 1;
@@ -619,9 +548,9 @@ int funcCheckIfCfgDataValid() {
     }
 }
 
-void funcShowConfigDialog(int mode) {
+void ConfigurationController::funcShowConfigDialog(int mode) {
     ProgramLibrary& lib = hmiLibrary();
-    if (lib.dialogs.initConfigDialog(funcChangeParam, funcFormatParam, mode) < 0) {
+    if (lib.dialogs.initConfigDialog(hmiConfigChangeParam, hmiConfigFormatParam, mode) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
         return;
     }
@@ -635,7 +564,7 @@ void funcShowConfigDialog(int mode) {
     lib.dialogs.doneConfigDialog();
 }
 
-void funcAssistDownload(int ask) {
+void ConfigurationController::funcAssistDownload(int ask) {
     ProgramLibrary& lib = hmiLibrary();
     if (ask == 1 &&
         askOkCancel("message_request_downloadassist", "question_request_downloadassist") != 1)
@@ -655,7 +584,7 @@ void funcAssistDownload(int ask) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
-    funcLoadAndDisplaySFArea();
+    hmiShowFieldsOfNewConfiguration();
     if (askOkCancel("message_transfer_config", "question_transfer_config") != 1) return;
     if (!connected()) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
@@ -664,7 +593,7 @@ void funcAssistDownload(int ask) {
     storeConfiguration();
 }
 
-void funcTransferConfig(int checkScanner) {
+void ConfigurationController::funcTransferConfig(int checkScanner) {
     if (!connected()) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
@@ -677,7 +606,7 @@ void funcTransferConfig(int checkScanner) {
     storeConfiguration();
 }
 
-void funcTransferPA() {
+void ConfigurationController::funcTransferPA() {
     ProgramLibrary& lib = hmiLibrary();
     if (!connected()) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
@@ -707,7 +636,7 @@ void funcTransferPA() {
     funcDrawAllProtectedAreas();
 }
 
-void funcFetchConfig() {
+void ConfigurationController::funcFetchConfig() {
     if (!connected()) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
@@ -718,7 +647,7 @@ void funcFetchConfig() {
     funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");
 }
 
-void funcLoadConfigFromFile() {
+void ConfigurationController::funcLoadConfigFromFile() {
     if (!mayReplaceConfiguration()) return;
     // Offline the file is read for the device type the operator chooses.
     if (!connected()) funcPreselectOfflineDeviceType();
@@ -732,10 +661,10 @@ void funcLoadConfigFromFile() {
         return;
     }
     funcCallMessagePopup("MSG_OK_LOAD_CONFIG_DATA");
-    funcLoadAndDisplaySFArea();
+    hmiShowFieldsOfNewConfiguration();
 }
 
-void funcStoreConfigToFile() {
+void ConfigurationController::funcStoreConfigToFile() {
     const std::string start = lastConfigPath();
     const std::string path =
         hmiLibrary().dialogs.saveFileDialog("file_save_title", "configfiles", start.c_str());
@@ -749,32 +678,32 @@ void funcStoreConfigToFile() {
         funcCallMessagePopup("MSG_OK_SAVE_CONFIG_DATA");
 }
 
-int funcMayReplaceConfiguration() {
+int ConfigurationController::funcMayReplaceConfiguration() {
     return mayReplaceConfiguration() ? 1 : 0;
 }
 
-int hmiScannerConfigUnknown() {
+int ConfigurationController::hmiScannerConfigUnknown() {
     return st().scanner_config_unknown ? 1 : 0;
 }
 
-void hmiScannerConfigRead() {
+void ConfigurationController::hmiScannerConfigRead() {
     st().scanner_config_unknown = false;
 }
 
-void funcOfferSaveBeforeReplace() {
+void ConfigurationController::funcOfferSaveBeforeReplace() {
     // The data go whatever the answer: cancelling only brings the question back.
     while (unsavedChanges() && offerSaving("message_config_replaced") == 0) {
     }
     st().offer_save_without_right = false;
 }
 
-void funcOfferSaveAfterLevelDrop() {
+void ConfigurationController::funcOfferSaveAfterLevelDrop() {
     if (!unsavedChanges()) return;
     // Kept in memory: the next question (a tab change, the end) offers saving them again.
     if (offerSaving() != 1 && unsavedChanges()) st().offer_save_without_right = true;
 }
 
-void funcRereadAfterFailedStore() {
+void ConfigurationController::funcRereadAfterFailedStore() {
     if (!st().scanner_config_unknown) return;
     funcOfferSaveBeforeReplace();
     const int r = uiRunLongCall([] { return hmiLibrary().configuration.loadConfig(); });

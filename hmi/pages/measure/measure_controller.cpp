@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
-MeasureController::MeasureController() {
+MeasureController::MeasureController(std::function<const ProtectedAreaRecord*()> activeField)
+    : activeField_(std::move(activeField)) {
     cmdBindRows(commandRows(), this);
 }
 
@@ -19,6 +21,14 @@ void MeasureController::setSlideGraph() {
 }
 void MeasureController::resetSlideGraph() {
     funcResetSlideGraph();
+}
+bool MeasureController::slideRequested() const {
+    return slide_graph_active != 0;
+}
+bool MeasureController::takeSlideRequest() {
+    const bool requested = slide_graph_active != 0;
+    slide_graph_active = 0;
+    return requested;
 }
 
 void MeasureController::postMeasurement(const ConPointRecord* points, std::uint32_t count,

@@ -16,8 +16,9 @@ struct MeasurePageTestPeer;  // tests/hmi: the tests' way to the page's state
 
 class MeasureController : public MeasurePage {
   public:
-    // Its command rows run on it from here until it goes.
-    MeasureController();
+    // activeField answers the protective-field page's active field (null while none is): the
+    // measurement is drawn only beside one. Its command rows run on it from here until it goes.
+    explicit MeasureController(std::function<const ProtectedAreaRecord*()> activeField);
     ~MeasureController() override;
     MeasureController(const MeasureController&) = delete;
     MeasureController& operator=(const MeasureController&) = delete;
@@ -26,6 +27,8 @@ class MeasureController : public MeasurePage {
     bool takeMeasurement() override;
     void setSlideGraph() override;
     void resetSlideGraph() override;
+    bool slideRequested() const override;
+    bool takeSlideRequest() override;
     void postMeasurement(const ConPointRecord* points, std::uint32_t count, std::int32_t startIndex,
                          std::int32_t stopIndex, std::int32_t resolution,
                          const std::uint32_t* motionValues, std::uint32_t motionCount) override;
@@ -105,6 +108,7 @@ class MeasureController : public MeasurePage {
     int drawGraphBackground(const char* path);
 
     Work work_;
+    std::function<const ProtectedAreaRecord*()> activeField_;
 
     // Frames of the library's receiving thread, the newest one wins.
     vq4hmi::MeasurementMailbox measurement;
@@ -112,6 +116,9 @@ class MeasureController : public MeasurePage {
     // thread only).
     vq4hmi::MeasurementFrame measure_frame;
     int measure = 0;
+    // 1 from funcSetSlideGraph until funcResetSlideGraph or until the graph takes the request
+    // up; this page alone writes it.
+    int slide_graph_active = 0;
     // Plots of the drawn frame on the main graph.
     int measure_plot_handles[vq4hmi::kMeasureSlots] = {};
 };

@@ -87,7 +87,7 @@ bool MeasureController::hmiTakeMeasurement() {
 void MeasureController::updateMeasureDisplay() {
     const int runColour =
         menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
-    const ProtectedAreaRecord* const active = session().pages.protect->activeField();
+    const ProtectedAreaRecord* const active = activeField_ ? activeField_() : nullptr;
     if (active == nullptr) return;
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
@@ -198,12 +198,12 @@ void MeasureController::setStopValues(double x, double y, int blankPolar, int bl
 }
 
 void MeasureController::funcSetSlideGraph() {
-    session().slide_graph_active = 1;
+    slide_graph_active = 1;
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0xFF0000);
 }
 
 void MeasureController::funcResetSlideGraph() {
-    session().slide_graph_active = 0;
+    slide_graph_active = 0;
     if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0x0000FF);
 }
 

@@ -254,7 +254,7 @@ void ProtectController::segmentStart(const SegmentKind& kind) {
     define_start_x = p.x();
     define_start_y = p.y();
     showStart(p);
-    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
+    readOuts->setStopValues(0.0, 0.0, 1, 1);
     deletePlot(this->*kind.guide);
     if (PlotWidget* graph = hmiMainGraph())
         this->*kind.guide =
@@ -265,7 +265,7 @@ void ProtectController::segmentStart(const SegmentKind& kind) {
 void ProtectController::reportCalculation(int rc) {
     funcCallMessagePopup(rc > -4 ? "MSG_ERROR_CALC_CONTOUR" : "MSG_ERROR_SAVE_CONTOUR");
     funcDeletePlots();
-    configuration->loadAndDisplaySFArea();
+    funcLoadAndDisplaySFArea();
 }
 
 // The operator's polygon points as point records within the field's angles; -3 when fewer than
@@ -279,6 +279,51 @@ int ProtectController::polygonRecords(const ProtectedAreaRecord& a,
             pa_x_array + 1, pa_y_array + 1, records.data(), count, a.startAngle, a.stopAngle) < 0)
         return -3;
     return 0;
+}
+
+int ProtectController::funcShowProtectedArea(int index) {
+    if (index < 0 || index >= kProtectedAreaCount) return 0;
+    const ProtectedAreaRecord& r = ProtectedAreaStruct[index];
+    const auto area = static_cast<std::uint32_t>(r.area);
+    const int read = hmiLibrary().configuration.getContour(index, area);
+    if (read != 1) return read;
+    const int active = activeFieldIndex();
+    const bool activeCouple = index == active || index == (active ^ 1);
+    const int colour = activeCouple ? r.color : r.inactiveColor;
+    int result = drawField(index, colour);
+    if (result == 0) result = 1;
+    if (index % 2 == 0) funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
+    return result;
+}
+
+int ProtectController::funcStoreDefinedProtectedArea(int index) {
+    if (index < 0 || index >= kProtectedAreaCount) return -1;
+    ProgramLibrary& lib = hmiLibrary();
+    const ProtectedAreaRecord& r = ProtectedAreaStruct[index];
+    const auto area = static_cast<std::uint32_t>(r.area);
+    const std::string name = lib.configuration.sfName(index);
+    // The library answers 1 for written and read; 0 means refused, as the negative codes do.
+    if (lib.configuration.setContour(name.c_str(), index, area) <= 0) return -1;
+    // What is drawn is what the configuration now holds.
+    if (lib.configuration.getContour(index, area) <= 0) return -2;
+    const int result = drawField(index, r.color);
+    if (result < 0) return -3;
+    if (index % 2 == 0) funcDrawRefcontContour(r.area, r.startAngle, r.stopAngle, 0);
+    return result;
+}
+
+void ProtectController::funcLoadAndDisplaySFArea() {
+    ProgramLibrary& lib = hmiLibrary();
+    // The library's request stays raised until valid data have been drawn.
+    if (lib.configuration.cfgDataValid() == 0) return;
+    funcDrawMiniumSFArea();
+    funcDrawAllProtectedAreas();
+    const int active = activeFieldIndex();
+    if (active >= 0 && active < kProtectedAreaCount) {
+        funcShowProtectedArea(active ^ 1);
+        funcShowProtectedArea(active);
+    }
+    lib.link.resetDisplaySFArea();
 }
 
 int ProtectController::funcDrawGivenContour(int contourHandle, int* plotHandle, int colour,
@@ -424,16 +469,16 @@ int ProtectController::segmentSize(double& size) {
 }
 
 void ProtectController::showStart(QPointF p) {
-    session().pages.measure->setStartValues(p.x(), p.y(), 0, 0);
+    readOuts->setStartValues(p.x(), p.y(), 0, 0);
 }
 
 void ProtectController::showStop(QPointF p) {
-    session().pages.measure->setStopValues(p.x(), p.y(), 0, 0);
+    readOuts->setStopValues(p.x(), p.y(), 0, 0);
 }
 
 void ProtectController::blankReadOuts() {
-    session().pages.measure->setStartValues(0.0, 0.0, 1, 1);
-    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
+    readOuts->setStartValues(0.0, 0.0, 1, 1);
+    readOuts->setStopValues(0.0, 0.0, 1, 1);
 }
 
 // The polygon entries 0 .. count - 1 through every point (the polyline of a running polygon).
@@ -471,7 +516,7 @@ void ProtectController::drawWithMarkers() {
 void ProtectController::enterNone() {
     setCrossHair(CrossHair::None);
     if (PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, kCursorBlue);
-    session().pages.measure->resetSlideGraph();
+    readOuts->resetSlideGraph();
     setPanelCursor(UI_CURSOR_DEFAULT);
     endAction();
     define_mode = DEFINE_MODE_NONE;
@@ -483,7 +528,7 @@ void ProtectController::enterNone() {
 
 void ProtectController::enterDefinition(int mode) {
     define_mode = mode;
-    session().pages.measure->resetSlideGraph();
+    readOuts->resetSlideGraph();
     funcDisableWhileDefine();
     beginAction(actionKey(mode));
     const bool psf = activePsf() && ActualProtectedAreaStruct != nullptr;
@@ -535,9 +580,9 @@ void ProtectController::funcSetToDefineMode(int mode) {
         // The couple being edited is shown first.
         const int index = index_actual_protected_area;
         a->visible = 1;
-        configuration->showProtectedArea(index);
+        funcShowProtectedArea(index);
         ProtectedAreaStruct[index ^ 1].visible = 1;
-        configuration->showProtectedArea(index ^ 1);
+        funcShowProtectedArea(index ^ 1);
         funcSetSFCoupleString();
     }
     hmiRefreshFieldLimits();
@@ -596,8 +641,8 @@ void ProtectController::circleFromCursor(double& w, double& h) {
     define_start_y = h;
     define_stop_x = -w;
     define_stop_y = -h;
-    session().pages.measure->setStartValues(w, h, 1, 0);
-    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
+    readOuts->setStartValues(w, h, 1, 0);
+    readOuts->setStopValues(0.0, 0.0, 1, 1);
 }
 
 void ProtectController::setRectangle(double w, double h) {
@@ -605,8 +650,8 @@ void ProtectController::setRectangle(double w, double h) {
     define_start_y = h;
     define_stop_x = -w;
     define_stop_y = 0.0;
-    session().pages.measure->setStartValues(w, h, 0, 0);
-    session().pages.measure->setStopValues(0.0, 0.0, 1, 1);
+    readOuts->setStartValues(w, h, 0, 0);
+    readOuts->setStopValues(0.0, 0.0, 1, 1);
 }
 
 // Appends a point to the polygon list without the rest of an accepted point (the point before
@@ -640,7 +685,7 @@ void ProtectController::funcChangeValueCircle() {
 // the operator is told the least semi-axis and to drag the circle open.
 void ProtectController::refuseSmallCircle(double least) {
     funcDeletePlots();
-    configuration->loadAndDisplaySFArea();
+    funcLoadAndDisplaySFArea();
     static const char kId[] = "MSG_WNG_DEFINE_SMALL_CIRCLE";
     char headline[100] = "";
     char text[500] = "";
@@ -902,7 +947,7 @@ int ProtectController::funcCalculatePa(int mode) {
             const int n = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
             for (int i = index % 2; i < n; i += 2) {
                 // The polygon changes what the configuration holds, not what was drawn.
-                configuration->showProtectedArea(i);
+                funcShowProtectedArea(i);
                 if (hmiLibrary().contour.editChangedPolygon(
                         static_cast<std::uint32_t>(ProtectedAreaStruct[i].area), records.data(),
                         count) < 0)
@@ -912,14 +957,14 @@ int ProtectController::funcCalculatePa(int mode) {
             }
             int result = 0;
             for (int i : changed)
-                if ((result = configuration->storeDefinedProtectedArea(i)) < 0) return -4;
-            configuration->loadAndDisplaySFArea();
+                if ((result = funcStoreDefinedProtectedArea(i)) < 0) return -4;
+            funcLoadAndDisplaySFArea();
             return result;
         }
         default:
             break;
     }
-    const int stored = configuration->storeDefinedProtectedArea(index);
+    const int stored = funcStoreDefinedProtectedArea(index);
     return stored < 0 ? -4 : stored;
 }
 
@@ -945,7 +990,7 @@ int ProtectController::funcDeleteProtectedArea() {
     if (index % 2 == 0) memorise(index);
     if (hmiLibrary().contour.makeDefaultArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
     supply(index);
-    const int r = configuration->storeDefinedProtectedArea(index);
+    const int r = funcStoreDefinedProtectedArea(index);
     return r < 0 ? -2 : r;
 }
 
@@ -1000,11 +1045,11 @@ int ProtectController::segmentApply(const SegmentKind& kind) {
         return r;
     }
     funcDeletePlots();
-    if (const int stored = configuration->storeDefinedProtectedArea(index); stored < 0) {
+    if (const int stored = funcStoreDefinedProtectedArea(index); stored < 0) {
         // The library's area must not keep a change that the configuration does not hold.
         funcCallMessagePopup(kind.message);
         funcDeletePlots();
-        configuration->showProtectedArea(index);
+        funcShowProtectedArea(index);
         return stored;
     }
     return r;

@@ -82,13 +82,13 @@ ProtectedAreaRecord* ProtectController::editedField() {
 int ProtectController::storeActiveField(const char* messageId) {
     const int index = index_actual_protected_area;
     if (!mayChangeField()) {
-        configuration->showProtectedArea(index);
+        funcShowProtectedArea(index);
         return 0;
     }
-    const int result = configuration->storeDefinedProtectedArea(index);
+    const int result = funcStoreDefinedProtectedArea(index);
     if (result >= 0) return result;
     funcCallMessagePopup(messageId);
-    configuration->showProtectedArea(index);
+    funcShowProtectedArea(index);
     return result;
 }
 
@@ -104,7 +104,7 @@ int ProtectController::funcLoadProtectedAreaFromFile() {
     if (hmiLibrary().contour.loadArea(handle, file.c_str()) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
         // The library's area may hold part of the file: take the configuration's again.
-        configuration->showProtectedArea(index_actual_protected_area);
+        funcShowProtectedArea(index_actual_protected_area);
         return -1;
     }
     return storeActiveField("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
@@ -198,7 +198,7 @@ int ProtectController::funcDeleteContour() {
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
     if (hmiLibrary().contour.makeDefaultArea(handle) < 0) {
         funcCallMessagePopup("MSG_ERROR_DELETE_CONTOUR");
-        configuration->showProtectedArea(index);
+        funcShowProtectedArea(index);
         return -1;
     }
     if (index % 2 == 0) funcSupplyRefcontFlags(field->area, index);

@@ -102,7 +102,7 @@ bool ProtectController::mayStoreDefinition() {
 }
 
 void ProtectController::graphReleased(int mode) {
-    session().slide_graph_active = 0;
+    readOuts->takeSlideRequest();
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
         bool refused = false;
         if (figure_started != 0) {
@@ -203,8 +203,7 @@ void ProtectController::graphPressed(int mode) {
     } else if (mode == DEFINE_MODE_SLIDE || mode == DEFINE_MODE_NONE) {
         funcResetZoomDefine();
         funcResetSlideDefine();
-        if (session().slide_graph_active != 0) funcSetToDefineMode(DEFINE_MODE_SLIDE);
-        session().slide_graph_active = 0;
+        if (readOuts->takeSlideRequest()) funcSetToDefineMode(DEFINE_MODE_SLIDE);
     }
 }
 
@@ -259,8 +258,8 @@ void ProtectController::funcStopTeachIn() {
     // again, and without it the field is taken from the configuration again.
     if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
-        configuration->showProtectedArea(index_actual_protected_area);
+        funcShowProtectedArea(index_actual_protected_area);
         return;
     }
-    configuration->storeDefinedProtectedArea(index_actual_protected_area);
+    funcStoreDefinedProtectedArea(index_actual_protected_area);
 }

@@ -21,8 +21,8 @@ int coupleNumberOf(int field) {
 
 }  // namespace
 
-ProtectController::ProtectController(ConfigurationPage& configuration)
-    : configuration(&configuration) {
+ProtectController::ProtectController(ConfigurationPage& configuration, GraphReadOuts& readOuts)
+    : configuration(&configuration), readOuts(&readOuts) {
     cmdBindRows(commandRows(), this);
 }
 
@@ -127,4 +127,13 @@ bool ProtectController::takeScannerCouple(int couple) {
     if (couple == vq4_old_active_sf_pair && start_or_panel_change == 1) return false;
     start_or_panel_change = 1;
     return true;
+}
+int ProtectController::showProtectedArea(int index) {
+    return funcShowProtectedArea(index);
+}
+int ProtectController::storeDefinedProtectedArea(int index) {
+    return funcStoreDefinedProtectedArea(index);
+}
+void ProtectController::loadAndDisplaySFArea() {
+    funcLoadAndDisplaySFArea();
 }

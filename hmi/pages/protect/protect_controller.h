@@ -45,9 +45,10 @@ struct ProtectPageTestPeer;  // tests/hmi: the tests' way to the page's state
 
 class ProtectController : public ProtectPage {
   public:
-    // The configuration page is where the page's fields go to the scanner.
-    // Its command rows run on it from here until it goes.
-    explicit ProtectController(ConfigurationPage& configuration);
+    // The configuration page is where the page's fields go to the scanner; the read-outs are
+    // where the graph editing shows its points. Its command rows run on it from here until it
+    // goes.
+    ProtectController(ConfigurationPage& configuration, GraphReadOuts& readOuts);
     ~ProtectController() override;
     ProtectController(const ProtectController&) = delete;
     ProtectController& operator=(const ProtectController&) = delete;
@@ -76,6 +77,9 @@ class ProtectController : public ProtectPage {
     void setLastScannerCouple(int couple) override;
     void requestScannerCoupleRedraw() override;
     bool takeScannerCouple(int couple) override;
+    int showProtectedArea(int index) override;
+    int storeDefinedProtectedArea(int index) override;
+    void loadAndDisplaySFArea() override;
 
     // ---- the page's commands (protect_commands.cpp): rows whose handlers run on the page that
     // the table hands them as callback data (cmdBindRows).
@@ -205,6 +209,12 @@ class ProtectController : public ProtectPage {
 
     // ---- field plots and reference contour ------------------------------------------------------
 
+    // The fields between the configuration and the main graph (ProtectPage::showProtectedArea,
+    // storeDefinedProtectedArea, loadAndDisplaySFArea).
+    int funcShowProtectedArea(int index);
+    int funcStoreDefinedProtectedArea(int index);
+    void funcLoadAndDisplaySFArea();
+
     // Draws the field of the contour handle as one closed plot from the scanner along the contour
     // and back, replacing the plot whose handle stands at plotHandle. pointStyle 0: a line of width
     // 2; else connected square markers. 0, or the negative code of the failed read-out.
@@ -318,6 +328,8 @@ class ProtectController : public ProtectPage {
 
     // The configuration page, which sends the fields to the scanner.
     ConfigurationPage* configuration = nullptr;
+    // The graph's start and stop read-outs and its drag-pan request.
+    GraphReadOuts* readOuts = nullptr;
 
     // ---- the display records of the protective fields and the active couple. Written by this
     // page alone; the frame and the other pages read them through ProtectPage.

@@ -25,7 +25,6 @@
 #include "foundation/lang_reader.h"
 #include "foundation/msc_file_writer.h"
 #include "foundation/msc_single_instance.h"
-#include "foundation/pccfg_manager.h"
 #include "platform/system_dialogs.h"
 #include "platform/vclwindowhooks.h"
 #include "status/sts_vq4_info.h"
@@ -50,25 +49,6 @@ void ScopedProgress::Close() {
     if (!own_) return;
     own_ = false;
     VclWindows::DoneProgressDialog();
-}
-
-std::string ReadPathSetting(const char* name) {
-    try {
-        auto user = MscSingleInstance<PcCfgManager>::GetUser();
-        auto* p = user.Get()->GetParameter(name);
-        if (!p || p->GetType() != 1) return {};
-        return static_cast<PcCfgContainer::StringParameter*>(p)->GetValue();
-    } catch (...) {
-        return {};
-    }
-}
-
-void StorePathSetting(const char* name, const std::string& directory) {
-    try {
-        MscSingleInstance<PcCfgManager>::GetUser().Get()->SetStringParameter(name, directory);
-    } catch (...) {
-        // The next dialog then starts in the folder it started in before.
-    }
 }
 
 std::string DirectoryOf(const std::string& fileName) {

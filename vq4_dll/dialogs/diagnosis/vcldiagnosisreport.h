@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/system/vclpathsetting.h"
+
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -32,11 +34,9 @@ class ScopedProgress {
     bool own_ = false;
 };
 
-// The string PC setting, or the empty text when it does not exist, is not a string or cannot
-// be read.
-std::string ReadPathSetting(const char* name);
-// Stores the string PC setting; failures are ignored.
-void StorePathSetting(const char* name, const std::string& directory);
+// The remembered folders of the reports (the system windows' path settings).
+using VclPathSetting::ReadPathSetting;
+using VclPathSetting::StorePathSetting;
 // The folder part of a file name: up to and including its last separator ('/' or '\'); the
 // empty text for a name without one.
 std::string DirectoryOf(const std::string& fileName);

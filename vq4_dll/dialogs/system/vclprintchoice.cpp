@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <filesystem>
 
-#include "dialogs/diagnosis/vcldiagnosisreport.h"
+#include "dialogs/system/vclpathsetting.h"
 #include "dialogs/system/vcltext.h"
 #include "foundation/lang_reader.h"
 #include "foundation/misc_info_file.h"
@@ -26,7 +26,7 @@ QString OutputFile(const QPrinter& printer) {
 
 std::string OfferedFile() {
     const std::string folder =
-        SystemDialogs::SaveStartFolder(VclDiagnosisReport::ReadPathSetting(kPathSetting));
+        SystemDialogs::SaveStartFolder(VclPathSetting::ReadPathSetting(kPathSetting));
     return (std::filesystem::path(folder) / "print.pdf").string();
 }
 
@@ -42,7 +42,7 @@ bool Ask(QPrinter& printer, QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted) return false;
     const QString file = OutputFile(printer);
     if (!file.isEmpty())
-        VclDiagnosisReport::StorePathSetting(
+        VclPathSetting::StorePathSetting(
             kPathSetting, QFileInfo(file).absolutePath().toLocal8Bit().toStdString());
     return true;
 }
