@@ -149,6 +149,16 @@ double ConArea::InternalToExternalAngle(double a, const ConArea& area) {
     return conutil::SaturateToInt32(std::ceil(a * 10000.0 - 0.5)) / 10000.0;
 }
 
+double ConArea::ExternalAngleCache::Renew(size_t slot, double internalAngle,
+                                          const ConArea& area) {
+    if (slot >= entries_.size()) entries_.resize(slot + 1);
+    Entry& e = entries_[slot];
+    e.internal = internalAngle;
+    e.mirrored = area.IsMirrored();
+    e.external = InternalToExternalAngle(internalAngle, area);
+    return e.external;
+}
+
 double ConArea::GridAngle(uint32_t index) const {
     double e = start_ + index * step_;
     if (std::fabs(e) < 0.00001) e = 0.0;

@@ -38,6 +38,14 @@ class ConArea : public MscBase {
         double sinAngle = 0.0;
     };
 
+    // The coefficients of a straight line a x + b y + c = 0 through two points, as the
+    // intersection of lines works them out.
+    struct LineCoefficients {
+        double a = 0.0;
+        double b = 0.0;
+        double c = 0.0;
+    };
+
     // The directions of numbered slots kept from one use to the next: a live frame has the
     // angles of the one before, so a slot's direction is worked out again only when its angle
     // is not exactly the one it was worked out for.
@@ -45,19 +53,56 @@ class ConArea : public MscBase {
       public:
         // Inline: it runs for every slot of every frame, and almost always finds the angle.
         const Direction& Get(size_t slot, double internalAngle) {
-            // Exact comparison: a kept direction serves only the very angle it was worked
-            // out for.
-            if (slot < entries_.size() && entries_[slot].angle == internalAngle)
-                return entries_[slot].direction;
-            return Renew(slot, internalAngle);
+            Cover(slot + 1);
+            return At(slot, internalAngle).direction;
+        }
+        // Room for the slots below count, which CoveredRay then looks up without a check.
+        void Cover(size_t count) {
+            if (entries_.size() < count) entries_.resize(count);
+        }
+        // The coefficients of the slot's ray (Line::Ray of the direction), kept with it: the
+        // interpolation crosses the ray of every gap with the line between its anchors.
+        const LineCoefficients& CoveredRay(size_t slot, double internalAngle) {
+            return At(slot, internalAngle).ray;
         }
 
       private:
-        const Direction& Renew(size_t slot, double internalAngle);
-
         struct Entry {
             double angle = std::numeric_limits<double>::quiet_NaN();
             Direction direction;
+            LineCoefficients ray;
+        };
+        const Entry& At(size_t slot, double internalAngle) {
+            Entry& e = entries_[slot];
+            // Exact comparison: a kept direction serves only the very angle it was worked
+            // out for.
+            if (!(e.angle == internalAngle)) Renew(e, internalAngle);
+            return e;
+        }
+        static void Renew(Entry& e, double internalAngle);
+
+        std::vector<Entry> entries_;
+    };
+
+    // The external angles of numbered slots kept from one use to the next, as
+    // InternalToExternalAngle gives them: a live frame hands out the angles of the frame before.
+    class ExternalAngleCache {
+      public:
+        double Get(size_t slot, double internalAngle, const ConArea& area) {
+            // Exact comparison, and the mirroring the conversion depends on.
+            if (slot < entries_.size() && entries_[slot].internal == internalAngle &&
+                entries_[slot].mirrored == area.IsMirrored())
+                return entries_[slot].external;
+            return Renew(slot, internalAngle, area);
+        }
+
+      private:
+        double Renew(size_t slot, double internalAngle, const ConArea& area);
+
+        struct Entry {
+            double internal = std::numeric_limits<double>::quiet_NaN();
+            bool mirrored = false;
+            double external = 0.0;
         };
         std::vector<Entry> entries_;
     };
