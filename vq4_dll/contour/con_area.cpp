@@ -133,12 +133,6 @@ void ConArea::ComputeSlotAngles() {
 // ---------------------------------------------------------------------------------------------
 // Angles and indices
 
-double ConArea::ExternalToInternalAngle(double a, const ConArea& area) {
-    if (a < 0.0) a += 360.0;
-    if (area.mirrored_) a = (a > 180.0) ? 540.0 - a : 180.0 - a;
-    return a;
-}
-
 double ConArea::InternalToExternalAngle(double a, const ConArea& area) {
     if (a > 270.0) a -= 360.0;
     if (area.mirrored_) a = 180.0 - a;
@@ -149,14 +143,10 @@ double ConArea::InternalToExternalAngle(double a, const ConArea& area) {
     return conutil::SaturateToInt32(std::ceil(a * 10000.0 - 0.5)) / 10000.0;
 }
 
-double ConArea::ExternalAngleCache::Renew(size_t slot, double internalAngle,
-                                          const ConArea& area) {
-    if (slot >= entries_.size()) entries_.resize(slot + 1);
-    Entry& e = entries_[slot];
+void ConArea::ExternalAngleCache::Renew(Entry& e, double internalAngle, const ConArea& area) {
     e.internal = internalAngle;
     e.mirrored = area.IsMirrored();
     e.external = InternalToExternalAngle(internalAngle, area);
-    return e.external;
 }
 
 double ConArea::GridAngle(uint32_t index) const {

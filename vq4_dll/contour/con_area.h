@@ -8,6 +8,7 @@
 // (x = r * cos a, y = r * sin a, y straight ahead of the scanner). For a mirrored area
 // internal = 180 - external. Lengths are millimetres.
 
+#include <cmath>
 #include <cstdint>
 #include <istream>
 #include <limits>
@@ -56,9 +57,13 @@ class ConArea : public MscBase {
             Cover(slot + 1);
             return At(slot, internalAngle).direction;
         }
-        // Room for the slots below count, which CoveredRay then looks up without a check.
+        // Room for the slots below count, which the Covered look-ups then find without a
+        // check.
         void Cover(size_t count) {
             if (entries_.size() < count) entries_.resize(count);
+        }
+        const Direction& CoveredDirection(size_t slot, double internalAngle) {
+            return At(slot, internalAngle).direction;
         }
         // The coefficients of the slot's ray (Line::Ray of the direction), kept with it: the
         // interpolation crosses the ray of every gap with the line between its anchors.
@@ -88,22 +93,26 @@ class ConArea : public MscBase {
     // InternalToExternalAngle gives them: a live frame hands out the angles of the frame before.
     class ExternalAngleCache {
       public:
-        double Get(size_t slot, double internalAngle, const ConArea& area) {
+        // Room for the slots below count, which Covered then looks up without a check.
+        void Cover(size_t count) {
+            if (entries_.size() < count) entries_.resize(count);
+        }
+        double Covered(size_t slot, double internalAngle, const ConArea& area) {
+            Entry& e = entries_[slot];
             // Exact comparison, and the mirroring the conversion depends on.
-            if (slot < entries_.size() && entries_[slot].internal == internalAngle &&
-                entries_[slot].mirrored == area.IsMirrored())
-                return entries_[slot].external;
-            return Renew(slot, internalAngle, area);
+            if (!(e.internal == internalAngle) || e.mirrored != area.IsMirrored())
+                Renew(e, internalAngle, area);
+            return e.external;
         }
 
       private:
-        double Renew(size_t slot, double internalAngle, const ConArea& area);
-
         struct Entry {
             double internal = std::numeric_limits<double>::quiet_NaN();
             bool mirrored = false;
             double external = 0.0;
         };
+        static void Renew(Entry& e, double internalAngle, const ConArea& area);
+
         std::vector<Entry> entries_;
     };
 
@@ -115,8 +124,13 @@ class ConArea : public MscBase {
         explicit XYPoint(const PolarPoint& p);
         // The point at radius in the direction whose cosine and sine are given; the same as
         // the polar point of that direction, for a caller that keeps the direction's cosine
-        // and sine from one use to the next.
-        static XYPoint InDirection(double radius, double cosAngle, double sinAngle);
+        // and sine from one use to the next. Inline: it runs for every point of a live frame.
+        static XYPoint InDirection(double radius, double cosAngle, double sinAngle) {
+            XYPoint p(radius * cosAngle, radius * sinAngle);
+            if (std::fabs(p.x) < 0.00001) p.x = 0.0;
+            if (std::fabs(p.y) < 0.00001) p.y = 0.0;
+            return p;
+        }
 
         bool operator==(const XYPoint& o) const { return x == o.x && y == o.y; }
         bool operator!=(const XYPoint& o) const { return !(*this == o); }
@@ -274,7 +288,12 @@ class ConArea : public MscBase {
     void Reset();
     void ResetDistances();
 
-    static double ExternalToInternalAngle(double angle, const ConArea& area);
+    // Inline: it runs for every point of a live frame.
+    static double ExternalToInternalAngle(double angle, const ConArea& area) {
+        if (angle < 0.0) angle += 360.0;
+        if (area.mirrored_) angle = (angle > 180.0) ? 540.0 - angle : 180.0 - angle;
+        return angle;
+    }
     static double InternalToExternalAngle(double angle, const ConArea& area);
     double GetAngleFromIndex(uint32_t index) const;
     double GetExternalAngleFromIndex(uint32_t index) const;

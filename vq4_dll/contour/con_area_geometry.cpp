@@ -45,13 +45,6 @@ ConArea::XYPoint::XYPoint(const PolarPoint& p) {
     *this = InDirection(p.radius, d.cosAngle, d.sinAngle);
 }
 
-ConArea::XYPoint ConArea::XYPoint::InDirection(double radius, double cosAngle, double sinAngle) {
-    XYPoint p(radius * cosAngle, radius * sinAngle);
-    if (std::fabs(p.x) < 0.00001) p.x = 0.0;
-    if (std::fabs(p.y) < 0.00001) p.y = 0.0;
-    return p;
-}
-
 ConArea::PolarPoint::PolarPoint(const XYPoint& p) {
     const bool upper = p.y >= 0.0;
     const bool right = p.x >= 0.0;

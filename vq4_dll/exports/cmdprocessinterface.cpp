@@ -59,11 +59,13 @@ void measurementCallback(ConVQ4MeasureArea& area) {
         g_records.resize(count);
         const int32_t start = IndexOfExternalAngle(area, area.GetActualStartAngle());
         const int32_t stop = IndexOfExternalAngle(area, area.GetActualStopAngle());
+        g_externalAngles.Cover(count);
+        ConPointRecord* const records = g_records.data();
         uint32_t i = 0;
         for (auto it = area.BeginDistances(); it != area.EndDistances(); ++it, ++i) {
-            ConPointRecord& r = g_records[i];
+            ConPointRecord& r = records[i];
             r.radius = it->GetPoint().radius;
-            r.angle = g_externalAngles.Get(i, it->GetPoint().angle, area);
+            r.angle = g_externalAngles.Covered(i, it->GetPoint().angle, area);
             r.flags = RecordFlags(*it);
         }
         const int32_t resolution = static_cast<int32_t>(area.GetIndexIncrement());
