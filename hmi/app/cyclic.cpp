@@ -41,10 +41,11 @@ struct CyclicState {
     int display_msg_shown = 0;
     int shown_config_source = -1;
     bool pass_running = false;
-    // When the last pass started and the last frame's wake-up came, for the passes that ride on
-    // the frames' wake-ups.
+    // When the last pass started and the last frame's wake-up came, and the status timer's
+    // interval as last seen, for the passes that ride on the frames' wake-ups.
     std::chrono::steady_clock::time_point last_pass;
     std::chrono::steady_clock::time_point last_frame;
+    std::chrono::steady_clock::duration period{};
 };
 
 CyclicState& st() {
@@ -425,6 +426,9 @@ void hmiStatusPassWithFrame() {
     const Clock::time_point now = passTime();
     const Clock::duration gap = now - st().last_frame;
     st().last_frame = now;
+    // No pass falls due sooner than half a period after the last one: only from then on is the
+    // timer asked.
+    if (now - st().last_pass < st().period / 2) return;
     const int panel = session().panelMain;
     int enabled = 0;
     double interval = 0.0;
@@ -434,6 +438,7 @@ void hmiStatusPassWithFrame() {
         return;
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(interval));
+    st().period = period;
     // The next frame is expected one gap from now; passes come no closer than half the period.
     if (now + std::min(gap, period / 2) < st().last_pass + period) return;
     hmiPutOffTimerTick(PANEL_MAIN_TIMER_STATUS);
