@@ -47,47 +47,45 @@ class ConArea : public MscBase {
         double c = 0.0;
     };
 
-    // The directions of numbered slots kept from one use to the next: a live frame has the
-    // angles of the one before, so a slot's direction is worked out again only when its angle
-    // is not exactly the one it was worked out for.
-    class DirectionCache {
+    // What numbered slots work out from their internal angles, kept from one use to the next:
+    // a live frame has the angles of the one before, so a slot's value is worked out again only
+    // when its angle is not exactly the one it was worked out for.
+    template <class Value, Value (*Work)(double internalAngle)>
+    class SlotCache {
       public:
         // Inline: it runs for every slot of every frame, and almost always finds the angle.
-        const Direction& Get(size_t slot, double internalAngle) {
+        const Value& Get(size_t slot, double internalAngle) {
             Cover(slot + 1);
-            return At(slot, internalAngle).direction;
+            return Covered(slot, internalAngle);
         }
-        // Room for the slots below count, which the Covered look-ups then find without a
-        // check.
+        // Room for the slots below count, which Covered then finds without a check.
         void Cover(size_t count) {
             if (entries_.size() < count) entries_.resize(count);
         }
-        const Direction& CoveredDirection(size_t slot, double internalAngle) {
-            return At(slot, internalAngle).direction;
-        }
-        // The coefficients of the slot's ray (Line::Ray of the direction), kept with it: the
-        // interpolation crosses the ray of every gap with the line between its anchors.
-        const LineCoefficients& CoveredRay(size_t slot, double internalAngle) {
-            return At(slot, internalAngle).ray;
+        const Value& Covered(size_t slot, double internalAngle) {
+            Entry& e = entries_[slot];
+            // Exact comparison: a kept value serves only the very angle it was worked out for.
+            if (!(e.angle == internalAngle)) {
+                e.angle = internalAngle;
+                e.value = Work(internalAngle);
+            }
+            return e.value;
         }
 
       private:
         struct Entry {
             double angle = std::numeric_limits<double>::quiet_NaN();
-            Direction direction;
-            LineCoefficients ray;
+            Value value;
         };
-        const Entry& At(size_t slot, double internalAngle) {
-            Entry& e = entries_[slot];
-            // Exact comparison: a kept direction serves only the very angle it was worked
-            // out for.
-            if (!(e.angle == internalAngle)) Renew(e, internalAngle);
-            return e;
-        }
-        static void Renew(Entry& e, double internalAngle);
-
         std::vector<Entry> entries_;
     };
+    static Direction DirectionOf(double internalAngle) { return Direction(internalAngle); }
+    // The coefficients of the ray of an internal angle (Line::Ray), as the intersection of lines
+    // works them out.
+    static LineCoefficients RayOf(double internalAngle);
+    using DirectionCache = SlotCache<Direction, &DirectionOf>;
+    // The interpolation crosses the ray of every gap with the line between its anchors.
+    using RayCache = SlotCache<LineCoefficients, &RayOf>;
 
     // The external angles of numbered slots kept from one use to the next, as
     // InternalToExternalAngle gives them: a live frame hands out the angles of the frame before.
@@ -383,8 +381,9 @@ class ConArea : public MscBase {
     // The internal grid angle of every slot: each frame resets every slot to it and writes it
     // again with each value, so it is worked out once per grid, not per frame.
     std::vector<double> slotAngles_;
-    // Directions of the slots for the interpolation; only a cache, never copied.
+    // Directions and rays of the slots for the interpolation; only caches, never copied.
     DirectionCache directions_;
+    RayCache rays_;
 };
 
 std::ostream& operator<<(std::ostream& os, const ConArea::Distance& d);

@@ -34,10 +34,8 @@ ConArea::XYPoint Crossing(const Coefficients& c1, const Coefficients& c2) {
 }
 }  // namespace
 
-void ConArea::DirectionCache::Renew(Entry& e, double internalAngle) {
-    e.angle = internalAngle;
-    e.direction = Direction(internalAngle);
-    e.ray = CoefficientsOf(Line::Ray(e.direction));
+ConArea::LineCoefficients ConArea::RayOf(double internalAngle) {
+    return CoefficientsOf(Line::Ray(Direction(internalAngle)));
 }
 
 ConArea::XYPoint::XYPoint(const PolarPoint& p) {
@@ -81,10 +79,11 @@ void ConArea::InterpolateDistances() {
     const size_t n = distances_.size();
     Distance* const slots = distances_.data();
     directions_.Cover(n);
+    rays_.Cover(n);
     // The point of an anchor on the cartesian plane; the directions are kept from frame to frame.
     auto anchorPoint = [this, slots](size_t i) {
         const PolarPoint& a = slots[i].GetPoint();
-        const Direction& d = directions_.Get(i, a.angle);
+        const Direction& d = directions_.Covered(i, a.angle);
         return XYPoint::InDirection(a.radius, d.cosAngle, d.sinAngle);
     };
     // Gaps between two anchors lie on the straight line between them. One pass: the first and
@@ -109,9 +108,8 @@ void ConArea::InterpolateDistances() {
             const Coefficients e = CoefficientsOf(edge);
             for (size_t k = p + 1; k < i; ++k) {
                 Distance& D = slots[k];
-                const XYPoint x = edgeNull
-                                      ? XYPoint()
-                                      : Crossing(directions_.CoveredRay(k, D.GetPoint().angle), e);
+                const XYPoint x =
+                    edgeNull ? XYPoint() : Crossing(rays_.Covered(k, D.GetPoint().angle), e);
                 // The angle is the beam's own: only the radius is wanted (no arc tangent).
                 D.GetPoint().radius = std::sqrt(x.x * x.x + x.y * x.y);
                 D.SetDefined(true);

@@ -255,7 +255,7 @@ int conConvertArrayToXY(const ConPointRecord* records, double* x, double* y, uin
         directions.Cover(count);
         for (uint32_t i = 0; i < count; ++i) {
             const double angle = ConArea::ExternalToInternalAngle(records[i].angle, *reference);
-            const ConArea::Direction& d = directions.CoveredDirection(i, angle);
+            const ConArea::Direction& d = directions.Covered(i, angle);
             const ConArea::XYPoint p =
                 ConArea::XYPoint::InDirection(records[i].radius, d.cosAngle, d.sinAngle);
             flags[i] = records[i].flags;
