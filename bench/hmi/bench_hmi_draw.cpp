@@ -1289,8 +1289,14 @@ QRegion coveredPart(QWidget& graph) {
 // frame and painted what it changed, the pixels each shows are compared. Exit 0 when none ever
 // differed; the pictures of the first difference are left in its directory.
 int samePicture() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const fs::path dir = std::getenv("XDG_CONFIG_HOME");
+    // A screen of the size the runs' display has, so that the main panel opens, and the graph
+    // is laid out, as in the runs.
+    std::ofstream(dir / "screen.json")
+        << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + (dir / "screen.json").string()).c_str(),
+           1);
     const std::vector<Frame> frames = recordMeasurementFrames(dir, 60);
     if (frames.size() < 60) {
         std::printf("same picture: the demo scanner gave %zu frames of 60\n", frames.size());
@@ -1418,6 +1424,8 @@ bool checkSamePicture(benchmark::State& state, const fs::path& home) {
                     "same picture: %lld frames, %lld x %lld pixels, %lld compared, %lld different",
                     &frames, &width, &height, &compared, &different);
     state.counters["same_picture_frames"] = double(frames);
+    state.counters["same_picture_width"] = double(width);
+    state.counters["same_picture_height"] = double(height);
     state.counters["same_picture_pixels_different"] = double(different);
     if (rc == 0) return true;
     state.SkipWithError(
