@@ -294,8 +294,10 @@ struct TileMask {
         const int cols = grid.cols;
         cells->assign(size_t(cols) * size_t(grid.rows), 0);
         int c0, c1, r0, r1;
+        // The tiles the rectangle's pixels lie in: its far edges are where the next tiles begin,
+        // whose segments the part need not draw.
         for (const QRect& r : part)
-            if (grid.span(QRectF(r), c0, c1, r0, r1))
+            if (grid.span(r.left(), r.right() + 0.5, r.top(), r.bottom() + 0.5, c0, c1, r0, r1))
                 for (int row = r0; row <= r1; ++row)
                     std::fill_n(cells->begin() + row * cols + c0, c1 - c0 + 1, quint8(1));
     }

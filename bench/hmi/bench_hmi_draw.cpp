@@ -21,11 +21,16 @@
 //    for a frame on this machine, whatever the program does; and the same window repainted
 //    for each frame a thread of its own reads from a line fed 25 frames a second (what reading
 //    a serial line in a thread and showing each frame takes, before any decoding or drawing).
-//  - BM_ProgramBesideContourWindow: the operated program against the demo scanner and a window
-//    of the bench's own that reads a second demo scanner's line and draws the same live contour
-//    (contour_window.h), run at once over the same seconds, once on an idle machine and once
-//    beside two busy threads per core: the CPU of each, their ratio and the frames each painted
-//    a second.
+//  - BM_ContourWindowShowsTheProgramsPixels: the check that the comparison window below shows
+//    the program's very pixels: measurement frames recorded from a demo scanner are written one
+//    at a time to the program's line (read by the library) and to the window's (read by its own
+//    reader); after each, the pixels both show are compared. An error when any differs.
+//  - BM_ProgramBesideContourWindow: that check, then the operated program against the demo
+//    scanner and the comparison window (contour_window.h), which takes over the program's picture
+//    and reads a second demo scanner's line, run at once over the same seconds, once on an idle
+//    machine and once beside two busy threads per core: the CPU of each, their ratio in windows
+//    of the run (median, lowest, highest), the frames each painted a second, the program's timer
+//    ticks a second and the machine's load.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_hmi_draw
 // Without a display it runs on the offscreen platform.
 
@@ -50,6 +55,8 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -105,7 +112,9 @@ double g_warmUpSeconds = 25.0;
 // prepared in their contour areas (the "configuration" hands them out as they are).
 class Graph {
   public:
-    Graph() {
+    // asOperated: the panel at the size the program opens with and the measure sheet's ranges,
+    // as the operated program shows its graph.
+    explicit Graph(bool asOperated = false) {
         const fs::path dir = fs::path(g_self).parent_path();
         const std::string config = (dir / "config_files").string();
         hmiRegisterCallbacks();
@@ -120,11 +129,17 @@ class Graph {
         session().panelMain = uiLoadPanel(0, kHmiMainUir, PANEL_MAIN);
         initMainPanel();
         uiSetPanelAttribute(session().panelMain, UI_ATTR_WINDOW_ZOOM, UI_WINDOW_NORMAL);
-        uiSetPanelSize(session().panelMain, 800, 1280);
+        if (asOperated)
+            uiSetPanelSize(session().panelMain, 768, 1024);
+        else
+            uiSetPanelSize(session().panelMain, 800, 1280);
         uiDisplayPanel(session().panelMain);
         layoutMainPanel(0, 0);
         uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
-        hmiMainGraph()->setAxisRanges(-8.0, 8.0, -1.0, 9.0);
+        if (asOperated)
+            hmiMainGraph()->setAxisRanges(-4.0, 4.0, -0.5, 4.5);
+        else
+            hmiMainGraph()->setAxisRanges(-8.0, 8.0, -1.0, 9.0);
 
         ProgramLibrary& lib = hmiLibrary();
         lib.configuration.getContour = [](int, std::uint32_t) { return 1; };
@@ -191,6 +206,37 @@ class Graph {
 };
 
 Graph* g_graph = nullptr;
+
+// What a window shows of its own pixels at the moment: its back store as painted so far (on the
+// offscreen platform), or the screen (under X).
+QImage shownPixels(QWidget& top, const QRect& part) {
+    return top.windowHandle()->screen()->grabWindow(top.winId(), part.x(), part.y(), part.width(),
+                                                    part.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The program's graph as the comparison window takes it over: its pixels as shown without the
+// live contour (a picture rendered apart from the screen may set a half-pixel edge a pixel
+// off), its size, plot area and the ranges the area shows. False when it cannot be written.
+bool saveProgramView(vq4::plot::PlotWidget& graph, const std::string& prefix) {
+    std::vector<int> hidden;
+    for (int handle : graph.plotHandles())
+        if (graph.plotStyle(handle)->live && graph.isPlotVisible(handle)) {
+            graph.setPlotVisible(handle, false);
+            hidden.push_back(handle);
+        }
+    graph.repaint();
+    QWidget& top = *graph.window();
+    const QImage picture = shownPixels(top, QRect(graph.mapTo(&top, QPoint(0, 0)), graph.size()));
+    for (int handle : hidden) graph.setPlotVisible(handle, true);
+    const QRect area = graph.plotArea();
+    const vq4::plot::AxisRange x = graph.visibleRange(vq4::plot::Axis::X);
+    const vq4::plot::AxisRange y = graph.visibleRange(vq4::plot::Axis::Y);
+    const ContourView view{graph.width(), graph.height(), area.left(), area.top(), area.width(),
+                           area.height(), x.min,         x.max,      y.min,       y.max};
+    return saveContourView(prefix, view, picture);
+}
 
 void BM_DrawContourAndFields(benchmark::State& state) {
     for (auto _ : state) g_graph->draw();
@@ -436,13 +482,15 @@ double cpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// This environment with XDG_CONFIG_HOME set to home, for a child that keeps its settings there.
+// This environment with XDG_CONFIG_HOME set to home, for a child that keeps its settings there,
+// and the given NAME=value settings added.
 class ChildEnvironment {
   public:
-    explicit ChildEnvironment(const fs::path& home) {
+    explicit ChildEnvironment(const fs::path& home, const std::vector<std::string>& more = {}) {
         for (char** e = environ; *e != nullptr; ++e)
             if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env_.emplace_back(*e);
         env_.push_back("XDG_CONFIG_HOME=" + home.string());
+        env_.insert(env_.end(), more.begin(), more.end());
         for (auto& e : env_) envp_.push_back(e.data());
         envp_.push_back(nullptr);
     }
@@ -478,6 +526,22 @@ class Child {
         ::waitpid(pid_, nullptr, 0);
     }
     pid_t pid() const { return pid_; }
+    // Waits up to `seconds` for the child to end by itself: its exit code, or -1 when it did
+    // not end in time (it is killed when this goes) or did not exit normally.
+    int waitForExit(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (pid_ > 0) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            if (done < 0 || std::chrono::steady_clock::now() > end) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
 
   private:
     pid_t pid_ = 0;
@@ -608,8 +672,21 @@ class Operator : public QObject {
                                funcGetStartFlag() == 0 &&
                                hmiActivePanel() == session().handleMeasure &&
                                measurePeer().measure_plot_handles[0] != 0;
-        quietTicks_ = alone && measuring ? quietTicks_ + 1 : 0;
+        // A window the window system has not framed is watched until it is, for up to a
+        // minute (with no window manager, as under a bare X server, the whole minute); that
+        // watch belongs to the start-up, not to the live display.
+        const bool watched = std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+            return w->findChild<QObject*>("vq4-frame-watch", Qt::FindDirectChildrenOnly) != nullptr;
+        });
+        quietTicks_ = alone && measuring && !watched ? quietTicks_ + 1 : 0;
         if (quietTicks_ == 10) {
+            // The graph as the comparison window is to show it.
+            if (const char* view = std::getenv("VQ4_BENCH_GRAPH_VIEW"))
+                say(saveProgramView(*hmiMainGraph(), view) ? "view saved" : "view not saved");
+            // From now on the ticks of the main panel's timers are counted: the wake-ups they
+            // give the program beside the frames'.
+            for (QTimer* timer : uiGetPanelWidget(session().panelMain)->findChildren<QTimer*>())
+                timer->installEventFilter(this);
             say("operating");
             look_.stop();
             report_.start(2000);
@@ -623,13 +700,22 @@ class Operator : public QObject {
             std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
                 .count();
         std::printf(
-            "frames %llu static %llu at %.3f received %llu superseded %llu visible %d plots %d\n",
+            "frames %llu static %llu at %.3f received %llu superseded %llu visible %d plots %d "
+            "timers %llu\n",
             static_cast<unsigned long long>(graph->framesPainted()),
             static_cast<unsigned long long>(graph->staticLayerPaints()), now,
             static_cast<unsigned long long>(measurePeer().measurement.frameCount()),
             static_cast<unsigned long long>(measurePeer().measurement.supersededCount()),
-            graph->isVisible() ? 1 : 0, graph->plotCount());
+            graph->isVisible() ? 1 : 0, graph->plotCount(), timerTicks_);
         std::fflush(stdout);
+        if (const char* picture = std::getenv("VQ4_PROGRAM_GRAPH_PICTURE"))
+            graph->grab().save(QString::fromLocal8Bit(picture));
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Timer && qobject_cast<QTimer*>(object) != nullptr)
+            ++timerTicks_;
+        return false;
     }
 
     static void say(const char* what) {
@@ -655,6 +741,7 @@ class Operator : public QObject {
     bool loginTyped_ = false;
     bool statusClosed_ = false;
     int quietTicks_ = 0;
+    unsigned long long timerTicks_ = 0;
 };
 
 // The operated program: hmiMain, as vq4_hmi runs it, with the operator above.
@@ -671,20 +758,25 @@ int operate() {
 }
 
 // The last "frames N static M at T" line of the operated program's log.
+// (The operated program's line counts the ticks of its main panel's timers too.)
 struct PaintCounts {
     double frames = -1;
     double statics = -1;
     double at = 0;
+    double timerTicks = 0;
 };
 PaintCounts lastPaintCounts(const std::string& log) {
     std::ifstream in(log);
     std::string line;
     PaintCounts counts;
     while (std::getline(in, line)) {
-        unsigned long long f = 0, s = 0;
+        unsigned long long f = 0, s = 0, t = 0;
         double at = 0;
-        if (std::sscanf(line.c_str(), "frames %llu static %llu at %lf", &f, &s, &at) == 3)
-            counts = {double(f), double(s), at};
+        if (std::sscanf(line.c_str(), "frames %llu static %llu at %lf", &f, &s, &at) != 3)
+            continue;
+        const size_t timers = line.find(" timers ");
+        if (timers != std::string::npos) std::sscanf(line.c_str() + timers, " timers %llu", &t);
+        counts = {double(f), double(s), at, double(t)};
     }
     return counts;
 }
@@ -730,16 +822,18 @@ std::pair<PaintCounts, PaintCounts> measureChild(benchmark::State& state, pid_t 
     return {before, after};
 }
 
-// The demo scanner (the emulator on a pseudo terminal as port 1, sending 25 frames a second)
-// and the operated program against it, each in a process of its own, killed when this goes.
+// The demo scanner (the emulator on a pseudo terminal as port 1, sending 25 frames a second,
+// with the further options given) and the operated program against it, each in a process of its
+// own, killed when this goes.
 class OperatedProgram {
   public:
-    OperatedProgram(char** envp, std::string emulatorLog, std::string programLog)
+    OperatedProgram(char** envp, std::string emulatorLog, std::string programLog,
+                    std::vector<std::string> scannerOptions = {})
         : envp_(envp),
           emulatorLog_(std::move(emulatorLog)),
           programLog_(std::move(programLog)),
           emulator_((fs::path(g_self).parent_path() / "vq4_emulator").string(),
-                    {"--port", "1", "--measure", "40"}, envp_, emulatorLog_) {}
+                    withPort(std::move(scannerOptions)), envp_, emulatorLog_) {}
 
     // Starts the program once the emulator is ready and waits for the program to reach the
     // measure sheet; false, with the benchmark's error set, when either did not get there.
@@ -763,6 +857,11 @@ class OperatedProgram {
     pid_t programPid() const { return program_ ? program_->pid() : 0; }
 
   private:
+    static std::vector<std::string> withPort(std::vector<std::string> options) {
+        options.insert(options.begin(), {"--port", "1", "--measure", "40"});
+        return options;
+    }
+
     char** envp_;
     std::string emulatorLog_;
     std::string programLog_;
@@ -788,6 +887,9 @@ void BM_ProgramCpuAgainstEmulator(benchmark::State& state) {
         if (!operated.start(state)) return;
         const auto [before, after] = measureChild(state, operated.programPid(), programLog);
         state.counters["static_repaints"] = after.statics - before.statics;
+        state.counters["timer_ticks_per_s"] =
+            after.at > before.at ? (after.timerTicks - before.timerTicks) / (after.at - before.at)
+                                 : 0.0;
     }
     fs::remove_all(home);
 }
@@ -917,19 +1019,43 @@ int bareReader(int argc, char** argv, bool programArea) {
     return app.exec();
 }
 
-// A pseudo terminal in raw mode, fed 281-byte frames every 40 ms from a thread of its own.
-class FedLine {
+// A pseudo terminal whose line is held open in raw mode, so that a reader's open finds it as
+// it is and its writes never meet a line that hung up.
+class Pty {
   public:
-    FedLine() {
+    Pty() {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
         path_ = ::ptsname(master_);
-        // Held open, in raw mode, so that the reader's open finds the line as it is.
         slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
         termios t{};
         if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return;
         ::cfmakeraw(&t);
-        ::tcsetattr(slave_, TCSANOW, &t);
+        ok_ = ::tcsetattr(slave_, TCSANOW, &t) == 0;
+    }
+    ~Pty() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    bool ok() const { return ok_; }
+    int master() const { return master_; }
+    // The line's device path, for the reader.
+    const std::string& path() const { return path_; }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+    bool ok_ = false;
+};
+
+// A pseudo terminal fed 281-byte frames every 40 ms from a thread of its own.
+class FedLine {
+  public:
+    FedLine() {
+        if (!pty_.ok()) return;
         feeder_ = std::thread([this] {
             std::array<char, 281> frame{};
             auto next = std::chrono::steady_clock::now();
@@ -937,23 +1063,19 @@ class FedLine {
                 next += std::chrono::milliseconds(40);
                 std::this_thread::sleep_until(next);
                 frame[3] = static_cast<char>(frame[3] + 1);
-                if (::write(master_, frame.data(), frame.size()) < 0) break;
+                if (::write(pty_.master(), frame.data(), frame.size()) < 0) break;
             }
         });
     }
     ~FedLine() {
         stop_ = true;
         if (feeder_.joinable()) feeder_.join();
-        if (slave_ >= 0) ::close(slave_);
-        if (master_ >= 0) ::close(master_);
     }
     bool ok() const { return feeder_.joinable(); }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return pty_.path(); }
 
   private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
+    Pty pty_;
     std::atomic<bool> stop_{false};
     std::thread feeder_;
 };
@@ -1037,13 +1159,18 @@ class Watched {
         atStart_ = lastPaintCounts(log_);
         cpuAtStart_ = cpuSeconds(pid_);
     }
-    // Since start(): CPU seconds taken and frames painted a second.
+    // Since start(): CPU seconds taken, frames painted a second and the timers' own ticks a
+    // second (the program's).
     struct Use {
         double cpuSeconds;
         double framesPerS;
+        double timerTicksPerS;
     };
     Use finish() const {
-        return {cpuSeconds(pid_) - cpuAtStart_, framesPerSecond(atStart_, lastPaintCounts(log_))};
+        const PaintCounts now = lastPaintCounts(log_);
+        const double seconds = now.at - atStart_.at;
+        return {cpuSeconds(pid_) - cpuAtStart_, framesPerSecond(atStart_, now),
+                seconds > 0 ? (now.timerTicks - atStart_.timerTicks) / seconds : 0.0};
     }
 
   private:
@@ -1053,40 +1180,324 @@ class Watched {
     PaintCounts atStart_;
 };
 
+// ---- The comparison window shows the program's pixels
+
+using Frame = std::vector<uint8_t>;
+
+// The frames in a line's bytes, marks included (00 00 id ... 00 00 00; two zero data bytes are
+// followed by a stuffed 0xFF, so the end mark never occurs inside).
+std::vector<Frame> wireFrames(const std::vector<uint8_t>& bytes) {
+    std::vector<Frame> frames;
+    Frame frame;
+    int zeros = 0;
+    bool inside = false;
+    for (uint8_t b : bytes) {
+        if (!inside) {
+            if (b != 0 && b != 0xFF && zeros >= 2) {
+                frame = {0, 0, b};
+                inside = true;
+            }
+            zeros = b == 0 ? zeros + 1 : 0;
+            continue;
+        }
+        frame.push_back(b);
+        const size_t n = frame.size();
+        if (n >= 6 && frame[n - 1] == 0 && frame[n - 2] == 0 && frame[n - 3] == 0) {
+            frames.push_back(frame);
+            inside = false;
+            zeros = 3;
+        }
+    }
+    return frames;
+}
+
+// `count` measurement frames as a demo scanner of its own (the emulator without a port, its
+// couple fixed) sends them on its line; fewer when they did not come within a minute.
+std::vector<Frame> recordMeasurementFrames(const fs::path& dir, size_t count) {
+    const std::string log = (dir / "recorded_scanner.log").string();
+    Child scanner((fs::path(g_self).parent_path() / "vq4_emulator").string(),
+                  {"--measure", "40", "--couple", "1"}, environ, log);
+    std::string path;
+    if (scanner.pid() > 0 && waitForLine(log, "/dev/", 60)) {
+        std::ifstream in(log);
+        std::getline(in, path);
+    }
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    std::vector<Frame> frames;
+    if (fd < 0) return frames;
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    std::vector<uint8_t> bytes;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (frames.size() < count && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 500) <= 0) continue;
+        std::array<uint8_t, 4096> buffer{};
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+        frames.clear();
+        for (Frame& f : wireFrames(bytes))
+            if (f[2] == 0x20 || f[2] == 0x21 || f[2] == 0x23) frames.push_back(std::move(f));
+    }
+    ::close(fd);
+    if (frames.size() > count) frames.resize(count);
+    return frames;
+}
+
+bool writeAll(int fd, const Frame& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The part of the graph that other widgets lie over (the pan buttons, the unit label): those
+// stacked after it or after one of its ancestors, and its own children. Graph coordinates.
+QRegion coveredPart(QWidget& graph) {
+    QRegion covered;
+    QWidget* top = graph.window();
+    const QPoint origin = graph.mapTo(top, QPoint(0, 0));
+    const auto cover = [&](QWidget* w) {
+        if (w->isVisible() && !w->isWindow())
+            covered += QRect(w->mapTo(top, QPoint(0, 0)) - origin, w->size()) & graph.rect();
+    };
+    for (QObject* o : graph.children())
+        if (auto* w = qobject_cast<QWidget*>(o)) cover(w);
+    for (QWidget* w = &graph; w->parentWidget() != nullptr && !w->isWindow();
+         w = w->parentWidget()) {
+        bool after = false;
+        for (QObject* o : w->parentWidget()->children()) {
+            if (o == w) after = true;
+            else if (auto* sibling = qobject_cast<QWidget*>(o); after && sibling) cover(sibling);
+        }
+    }
+    return covered;
+}
+
+// The check, in a process of its own on the offscreen platform: the operator program's graph as
+// the operated program shows it (its main panel at its opening size, the measure sheet's ranges,
+// fields on it) and the comparison window made from its view, each reading a line of its own:
+// the program through the library, the window through its own reader. Measurement frames
+// recorded from a demo scanner are written to both lines one at a time; once both have drawn a
+// frame and painted what it changed, the pixels each shows are compared. Exit 0 when none ever
+// differed; the pictures of the first difference are left in its directory.
+int samePicture() {
+    const fs::path dir = std::getenv("XDG_CONFIG_HOME");
+    // A screen of the size the runs' display has, so that the main panel opens, and the graph
+    // is laid out, as in the runs.
+    std::ofstream(dir / "screen.json")
+        << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + (dir / "screen.json").string()).c_str(),
+           1);
+    const std::vector<Frame> frames = recordMeasurementFrames(dir, 60);
+    if (frames.size() < 60) {
+        std::printf("same picture: the demo scanner gave %zu frames of 60\n", frames.size());
+        return 2;
+    }
+    // The program's line as its serial port 1.
+    Pty programLine, windowLine;
+    if (!programLine.ok() || !windowLine.ok()) return 2;
+    fs::create_directories(dir / "Tarvo");
+    std::ofstream(dir / "Tarvo" / "settings.reg")
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvo\\SerialPorts]\n\"COM1\"=\""
+        << programLine.path() << "\"\n";
+    ::fcntl(programLine.master(), F_SETFL, O_NONBLOCK);
+
+    char name[] = "bench_hmi_draw";
+    char* uiArgs[] = {name, nullptr};
+    uiInitRunTime(1, uiArgs);
+    int rc = 2;
+    {
+        Graph program(true);
+        vq4::plot::PlotWidget& graph = *hmiMainGraph();
+        const std::string config = (fs::path(g_self).parent_path() / "config_files").string();
+        const bool linked =
+            initErrHandlerDLL("error.log", (config + "/vq4error_list.cfg").c_str(), nullptr) == 0 &&
+            initStsInterfaceDLL(nullptr) == 0 && initPtkVQInterfaceDLL(1, 115200, 232, 5) == 0 &&
+            initCmdProcessMotionDLL(&measure_func) == 0 && cmdStartReading() == 0;
+        uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_MEASURE, UI_ATTR_ENABLED, 1);
+        // The program's window on the screen before its pixels are taken.
+        const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(graph.window()->windowHandle() && graph.window()->windowHandle()->isExposed()) &&
+               std::chrono::steady_clock::now() < shownBy)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        const std::string view = (dir / "program_view").string();
+        std::unique_ptr<QWidget> window;
+        if (linked && saveProgramView(graph, view))
+            window = makeContourWindow(windowLine.path(), view);
+        if (!window) {
+            std::printf("same picture: the library's line or the window did not start\n");
+            std::fflush(stdout);
+            std::_Exit(2);
+        }
+        window->show();
+        QWidget& programWindow = *graph.window();
+        const QRect graphPart(graph.mapTo(&programWindow, QPoint(0, 0)), graph.size());
+        const QRegion covered = coveredPart(graph);
+        const quint64 before = measurePeer().measurement.frameCount();
+        long long compared = 0, different = 0;
+        int differingFrames = 0;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            if (!writeAll(programLine.master(), frames[k]) ||
+                !writeAll(windowLine.master(), frames[k]))
+                break;
+            // Both have taken the frame and drawn it; then what they asked to repaint is painted.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto drawn = [&] {
+                return measurePeer().measurement.frameCount() >= before + k + 1 &&
+                       !measurePeer().measurement.pending() && measurePeer().measure == 0 &&
+                       contourWindowFramesShown(*window) >= k + 1;
+            };
+            while (!drawn() && std::chrono::steady_clock::now() < end) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                std::array<uint8_t, 256> sent{};  // what the library writes to its line
+                while (::read(programLine.master(), sent.data(), sent.size()) > 0) {
+                }
+            }
+            if (!drawn()) {
+                std::printf("same picture: frame %zu was not drawn by both within a minute\n", k);
+                break;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            QCoreApplication::processEvents();
+            const QImage ours = shownPixels(programWindow, graphPart);
+            const QImage theirs = shownPixels(*window, window->rect());
+            if (ours.size() != theirs.size()) {
+                std::printf("same picture: the window is %dx%d, the graph %dx%d\n",
+                            theirs.width(), theirs.height(), ours.width(), ours.height());
+                different = -1;
+                break;
+            }
+            QImage diff(ours.size(), QImage::Format_RGB32);
+            diff.fill(Qt::black);
+            long long here = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x) {
+                    if (covered.contains(QPoint(x, y))) continue;
+                    ++compared;
+                    if (ours.pixel(x, y) == theirs.pixel(x, y)) continue;
+                    ++here;
+                    diff.setPixel(x, y, 0xFFFFFF);
+                }
+            if (here > 0 && differingFrames++ == 0) {
+                ours.save(QString::fromStdString((dir / "program.png").string()));
+                theirs.save(QString::fromStdString((dir / "window.png").string()));
+                diff.save(QString::fromStdString((dir / "difference.png").string()));
+                std::printf("same picture: frame %zu differs in %lld pixels, see %s\n", k, here,
+                            (dir / "difference.png").c_str());
+            }
+            different += here;
+        }
+        const size_t checked = frames.size();
+        std::printf("same picture: %zu frames, %d x %d pixels, %lld compared, %lld different\n",
+                    checked, graph.width(), graph.height(), compared, different);
+        rc = compared > 0 && different == 0 ? 0 : 1;
+    }
+    std::fflush(stdout);
+    // The library's threads and the window's reader are still at work: out without tidying.
+    std::_Exit(rc);
+}
+
+// Runs the check in a child of its own (samePicture): true when the window showed the program's
+// pixels; otherwise the benchmark's error, naming the check's log.
+bool checkSamePicture(benchmark::State& state, const fs::path& home) {
+    const fs::path dir = home / "same_picture";
+    fs::create_directories(dir);
+    ChildEnvironment env(dir);
+    const std::string log = (dir / "check.log").string();
+    Child check(g_self, {"--same-picture"}, env.get(), log);
+    const int rc = check.waitForExit(600);
+    std::ifstream in(log);
+    std::string line;
+    long long frames = 0, width = 0, height = 0, compared = 0, different = -1;
+    while (std::getline(in, line))
+        std::sscanf(line.c_str(),
+                    "same picture: %lld frames, %lld x %lld pixels, %lld compared, %lld different",
+                    &frames, &width, &height, &compared, &different);
+    state.counters["same_picture_frames"] = double(frames);
+    state.counters["same_picture_width"] = double(width);
+    state.counters["same_picture_height"] = double(height);
+    state.counters["same_picture_pixels_different"] = double(different);
+    if (rc == 0) return true;
+    state.SkipWithError(
+        ("the comparison window does not show the program's pixels, see " + log).c_str());
+    return false;
+}
+
+// The check alone: the comparison window and the program's graph on the same recorded frames.
+void BM_ContourWindowShowsTheProgramsPixels(benchmark::State& state) {
+    const fs::path home =
+        fs::temp_directory_path() / ("vq4_bench_hmi_same_" + std::to_string(getpid()));
+    for (auto _ : state)
+        if (!checkSamePicture(state, home)) return;
+    fs::remove_all(home);
+}
+BENCHMARK(BM_ContourWindowShowsTheProgramsPixels)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The machine's load average over the last minute.
+double loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
 // The operated program against the demo scanner and, beside it, the floor it is measured
-// against: a window of this bench's own (contour_window.h) reading a second demo scanner's line
-// and drawing the same live contour the same way, with nothing of the program or the library.
-// Each runs in a process of its own over the same seconds, so whatever the machine does
-// meanwhile weighs on both alike; their ratio is what the program adds to reading the line and
-// showing the contour. Second argument: busy threads per core beside them, in a process of
-// their own. After 5 s, the CPU of each over the run's seconds (VQ4_BENCH_CPU_SECONDS as above)
-// as a share of one core, the ratio, and the frames each painted a second.
+// against: the comparison window (contour_window.h) showing the program's very picture, reading
+// a second demo scanner's line, with nothing of the program or the library. First the check that
+// it shows the program's pixels (an error otherwise). Each runs in a process of its own over the
+// same seconds, so whatever the machine does meanwhile weighs on both alike; their ratio is what
+// the program adds to reading the line and showing the contour. Both scanners keep their field
+// couple, so the program's picture stays the one the window took over. Second argument: busy
+// threads per core beside them, in a process of their own. After 5 s, the run's seconds
+// (VQ4_BENCH_CPU_SECONDS as above) in windows of VQ4_BENCH_WINDOW_SECONDS (default 120): the CPU
+// of each as a share of one core, the ratio program / window of each window (median, lowest,
+// highest), the frames each painted a second, and the machine's load at the start and the end.
 void BM_ProgramBesideContourWindow(benchmark::State& state) {
     const char* override = std::getenv("VQ4_BENCH_CPU_SECONDS");
     const int seconds =
         override != nullptr ? std::atoi(override) : static_cast<int>(state.range(0));
-    // Start-up (up to 60 s and 240 s waited for below), the measured seconds and a margin.
-    Watchdog watchdog(std::chrono::seconds(seconds + 600));
+    const char* windowOverride = std::getenv("VQ4_BENCH_WINDOW_SECONDS");
+    const int windowSeconds =
+        std::clamp(windowOverride != nullptr ? std::atoi(windowOverride) : 120, 1, seconds);
+    // The check, start-up (up to 60 s and 240 s waited for below), the measured seconds and a
+    // margin.
+    Watchdog watchdog(std::chrono::seconds(seconds + 1200));
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int busy = cores * static_cast<int>(state.range(1));
     const fs::path home =
         fs::temp_directory_path() / ("vq4_bench_hmi_side_" + std::to_string(getpid()));
     fs::create_directories(home);
-    ChildEnvironment env(home);
+    if (!checkSamePicture(state, home)) return;
+    ChildEnvironment env(home, {"VQ4_BENCH_GRAPH_VIEW=" + (home / "program_view").string()});
     const std::string emulatorLog = (home / "emulator.log").string();
     const std::string programLog = (home / "program.log").string();
     const std::string lineLog = (home / "window_scanner.log").string();
     const std::string windowLog = (home / "window.log").string();
     for (auto _ : state) {
-        OperatedProgram operated(env.get(), emulatorLog, programLog);
+        OperatedProgram operated(env.get(), emulatorLog, programLog, {"--couple", "1"});
         watchdog.watch(operated.emulatorPid());
         const bool started = operated.start(state);
         watchdog.watch(operated.programPid());
         if (!started) return;
+        if (!waitForLine(programLog, "view saved", 1)) {
+            state.SkipWithError(("the program's view was not saved, see " + programLog).c_str());
+            return;
+        }
         const pid_t program = operated.programPid();
         // The window's own demo scanner: not in the port map, its line named on its first line.
         Child scanner((fs::path(g_self).parent_path() / "vq4_emulator").string(),
-                      {"--measure", "40"}, env.get(), lineLog);
+                      {"--measure", "40", "--couple", "1"}, env.get(), lineLog);
         watchdog.watch(scanner.pid());
         std::string linePath;
         if (scanner.pid() > 0 && waitForLine(lineLog, "/dev/", 60)) {
@@ -1097,7 +1508,8 @@ void BM_ProgramBesideContourWindow(benchmark::State& state) {
             state.SkipWithError(("the window's scanner did not start, see " + lineLog).c_str());
             return;
         }
-        Child window(g_self, {"--contour-window", linePath}, env.get(), windowLog);
+        Child window(g_self, {"--contour-window", linePath, (home / "program_view").string()},
+                     env.get(), windowLog);
         watchdog.watch(window.pid());
         if (window.pid() <= 0 || !waitForLine(windowLog, "frames", 60)) {
             state.SkipWithError(("the contour window did not start, see " + windowLog).c_str());
@@ -1110,22 +1522,37 @@ void BM_ProgramBesideContourWindow(benchmark::State& state) {
             return;
         }
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        Watched watched[] = {{program, programLog}, {window.pid(), windowLog}};
-        for (Watched& w : watched) w.start();
+        const double loadBefore = loadAverage();
+        Watched total[] = {{program, programLog}, {window.pid(), windowLog}};
+        for (Watched& w : total) w.start();
+        std::vector<double> ratios;
         const auto start = std::chrono::steady_clock::now();
-        for (int s = 1; s <= seconds; ++s)
-            std::this_thread::sleep_until(start + std::chrono::seconds(s));
-        const Watched::Use programUse = watched[0].finish();
-        const Watched::Use windowUse = watched[1].finish();
+        for (int from = 0; from + windowSeconds <= seconds; from += windowSeconds) {
+            Watched part[] = {{program, programLog}, {window.pid(), windowLog}};
+            for (Watched& w : part) w.start();
+            for (int s = from + 1; s <= from + windowSeconds; ++s)
+                std::this_thread::sleep_until(start + std::chrono::seconds(s));
+            const double programCpu = part[0].finish().cpuSeconds;
+            const double windowCpu = part[1].finish().cpuSeconds;
+            if (windowCpu > 0) ratios.push_back(programCpu / windowCpu);
+        }
+        const Watched::Use programUse = total[0].finish();
+        const Watched::Use windowUse = total[1].finish();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::sort(ratios.begin(), ratios.end());
         state.SetIterationTime(wall);
         state.counters["program_cpu_percent"] = 100.0 * programUse.cpuSeconds / wall;
         state.counters["window_cpu_percent"] = 100.0 * windowUse.cpuSeconds / wall;
-        state.counters["program_to_window"] =
-            windowUse.cpuSeconds > 0 ? programUse.cpuSeconds / windowUse.cpuSeconds : 0.0;
+        state.counters["windows"] = double(ratios.size());
+        state.counters["ratio_median"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+        state.counters["ratio_lowest"] = ratios.empty() ? 0.0 : ratios.front();
+        state.counters["ratio_highest"] = ratios.empty() ? 0.0 : ratios.back();
         state.counters["program_frames_per_s"] = programUse.framesPerS;
         state.counters["window_frames_per_s"] = windowUse.framesPerS;
+        state.counters["program_timer_ticks_per_s"] = programUse.timerTicksPerS;
+        state.counters["load_begin"] = loadBefore;
+        state.counters["load_end"] = loadAverage();
     }
     fs::remove_all(home);
 }
@@ -1145,12 +1572,13 @@ int main(int argc, char** argv) {
         return bareReader(argc, argv, false);
     if (argc == 3 && std::strcmp(argv[1], "--bare-reader-area") == 0)
         return bareReader(argc, argv, true);
-    if (argc == 3 && std::strcmp(argv[1], "--contour-window") == 0)
+    if (argc == 4 && std::strcmp(argv[1], "--contour-window") == 0)
         return contourWindowMain(argc, argv);
     hmiInstallProgramParts(hmiProgramPages());
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) burn(std::atoi(argv[2]));
     if (argc == 2 && std::strcmp(argv[1], "--operate") == 0) return operate();
     g_self = fs::read_symlink("/proc/self/exe").string();
+    if (argc == 2 && std::strcmp(argv[1], "--same-picture") == 0) return samePicture();
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The settings of this run stay out of the user's.

@@ -3,6 +3,7 @@
 #include "app/cyclic.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app/authority.h"
@@ -42,6 +43,11 @@ struct CyclicState {
     int display_msg_shown = 0;
     int shown_config_source = -1;
     bool pass_running = false;
+    // When the last pass started and the last frame's wake-up came, and the status timer's
+    // interval as last seen, for the passes that ride on the frames' wake-ups.
+    std::chrono::steady_clock::time_point last_pass;
+    std::chrono::steady_clock::time_point last_frame;
+    std::chrono::steady_clock::duration period{};
 };
 
 CyclicState& st() {
@@ -50,6 +56,11 @@ CyclicState& st() {
 
 bool connected() {
     return hmiLibrary().link.isConnect() == 1;
+}
+
+// The time by which passes fall due.
+std::chrono::steady_clock::time_point passTime() {
+    return hmiHooks().passClock ? hmiHooks().passClock() : std::chrono::steady_clock::now();
 }
 
 // Everything that talks to the scanner runs off the user-interface thread: the windows keep
@@ -426,11 +437,46 @@ void funcDrawMeasurement() {
 
 int TimerStatusCallback(int, int, int event, void*, int, int) {
     if (event != UI_EVENT_TIMER_TICK) return 0;
+    st().last_pass = passTime();
+    // The pass shows the connection: the connection timer is needed only when a box inside a
+    // pass holds the next one.
+    hmiPutOffTimerTick(PANEL_MAIN_TIMER_CONNECTION);
     // A pass never overlaps another timer callback, however long a dialog inside it stays open.
     uiSuspendTimerCallbacks();
     funcCyclicalProcessing();
     uiResumeTimerCallbacks();
     return 0;
+}
+
+void hmiStatusPassWithFrame() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = passTime();
+    const Clock::duration gap = now - st().last_frame;
+    st().last_frame = now;
+    // No pass falls due sooner than half a period after the last one: only from then on is the
+    // timer asked.
+    if (now - st().last_pass < st().period / 2) return;
+    const int panel = session().panelMain;
+    int enabled = 0;
+    double interval = 0.0;
+    if (uiGetCtrlAttribute(panel, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, &enabled) != 0 ||
+        enabled == 0 ||
+        uiGetCtrlAttribute(panel, PANEL_MAIN_TIMER_STATUS, UI_ATTR_INTERVAL, &interval) != 0)
+        return;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(interval));
+    st().period = period;
+    // The next frame is expected one gap from now; passes come no closer than half the period.
+    if (now + std::min(gap, period / 2) < st().last_pass + period) return;
+    hmiPutOffTimerTick(PANEL_MAIN_TIMER_STATUS);
+    TimerStatusCallback(panel, PANEL_MAIN_TIMER_STATUS, UI_EVENT_TIMER_TICK, nullptr, 0, 0);
+}
+
+void hmiPutOffTimerTick(int ctrl) {
+    int enabled = 0;
+    if (uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_ENABLED, &enabled) == 0 &&
+        enabled != 0)
+        uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_ENABLED, 1);
 }
 
 int TimerConnectionCallback(int, int, int event, void*, int, int) {

@@ -16,6 +16,14 @@ int TimerConnectionCallback(int panel, int control, int event, void* callbackDat
 // Draws the frame waiting in the measurement mailbox, if any, and frees the mailbox; on the
 // protective-field sheet a partial frame first asks the scanner for whole scans.
 void funcDrawMeasurement();
+// On a frame's wake-up of the measure timer, once the frame is drawn: the status pass that
+// would fall due before the next frame runs now, and the status timer counts its interval
+// afresh. While the scanner streams, the passes ride on the frames' wake-ups and the status
+// timer never wakes the program by itself.
+void hmiStatusPassWithFrame();
+// An enabled timer of the main panel counts its interval afresh from now (its tick is put
+// off); a disabled one stays disabled.
+void hmiPutOffTimerTick(int ctrl);
 // One pass of the status state machine. A pass that starts while another runs (from a window
 // opened inside it) does nothing.
 void funcCyclicalProcessing();

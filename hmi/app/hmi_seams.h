@@ -3,6 +3,7 @@
 // points of the start-up. The library itself is reached through hmiLibrary()
 // (library/library.h), which tests replace in the same way.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,9 @@ struct HmiHooks {
     int startupStandingMs = 30000;
     // Pause after the message window was opened or closed by the status processing (seconds).
     double messageWindowDelay = 1.0;
+    // The time by which the status passes that ride on frames' wake-ups fall due; the steady
+    // clock when empty.
+    std::function<std::chrono::steady_clock::time_point()> passClock;
 };
 
 HmiHooks& hmiHooks();

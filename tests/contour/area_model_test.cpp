@@ -4,7 +4,10 @@
 
 #include <bit>
 #include <cmath>
+#include <memory>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "contour/con_area.h"
 #include "contour/con_geometry_util.h"
@@ -228,6 +231,150 @@ TEST(ConAreaModel, InterpolationAfterTheSlotAnglesMovedEqualsAFreshCopyBitForBit
             ASSERT_EQ(a.GetPoint().angle, f.GetPoint().angle) << i;
             ASSERT_EQ(a.IsCalculated(), f.IsCalculated()) << i;
             ASSERT_EQ(a.IsMarked(), f.IsMarked()) << i;
+        }
+    }
+}
+
+// Interpolation as written out from the line geometry: every gap between two defined distances
+// P and Q is the crossing of its ray with the line through P's and Q's points, its radius that
+// crossing's distance from the origin; the ends are 0. Slow, plain, and the standard the area's
+// own interpolation is held to bit for bit.
+void InterpolateByTheLineGeometry(ConArea& area) {
+    const uint32_t n = area.GetDistanceCount();
+    std::vector<uint32_t> anchors;
+    for (uint32_t i = 0; i < n; ++i)
+        if (area.GetDistance(i).IsDefined()) anchors.push_back(i);
+    for (size_t k = 1; k < anchors.size(); ++k) {
+        const ConArea::Distance& p = area.GetDistance(anchors[k - 1]);
+        const ConArea::Line edge(XY(p.GetPoint()), XY(area.GetDistance(anchors[k]).GetPoint()));
+        for (uint32_t i = anchors[k - 1] + 1; i < anchors[k]; ++i) {
+            ConArea::Distance& d = area.GetDistance(i);
+            const XY crossing =
+                ConArea::Line::Intersection(ConArea::Line::Ray(d.GetPoint().angle), edge);
+            d.GetPoint().radius = Polar(crossing).radius;
+            d.SetDefined(true);
+            d.SetCalculated(true);
+            d.SetMarked(p.IsMarked());
+            d.SetMeasured(p.IsMeasured());
+        }
+    }
+    const auto fillEnd = [](ConArea::Distance& d, bool measured) {
+        d.GetPoint().radius = 0.0;
+        d.SetDefined(true);
+        d.SetCalculated(true);
+        d.SetMarked(false);
+        d.SetMeasured(measured);
+    };
+    if (anchors.empty()) {
+        const bool measured = n > 0 && area.GetDistance(0).IsMeasured();
+        for (uint32_t i = 0; i < n; ++i) fillEnd(area.GetDistance(i), measured);
+    } else {
+        const bool firstMeasured = area.GetDistance(anchors.front()).IsMeasured();
+        const bool lastMeasured = area.GetDistance(anchors.back()).IsMeasured();
+        for (uint32_t i = 0; i < anchors.front(); ++i) fillEnd(area.GetDistance(i), firstMeasured);
+        for (uint32_t i = anchors.back() + 1; i < n; ++i) fillEnd(area.GetDistance(i), lastMeasured);
+    }
+    area.CheckDistances();
+}
+
+// Frames of every shape a scanner or an edit leaves before the interpolation, on areas that live
+// on from frame to frame (as the measurement's does), each compared slot by slot with the line
+// geometry above: radius and angle bit for bit, and every flag.
+TEST(ConAreaModel, InterpolationGivesBitForBitWhatTheLineGeometryGives) {
+    ConVQ4MeasureArea measure;
+    ConVQ4ConfigArea field(ConArea::PersonArea);
+    ConArea plain(0, 359, 1, ConArea::ObjectArea, false);
+    ConArea mirrored(-10, 200, 0.5, ConArea::ObjectArea, true);
+    // radius(i) of the defined slots, 0 for an undefined one; marked(i).
+    using Radius = double (*)(uint32_t);
+    struct Frame {
+        const char* name;
+        ConArea* area;
+        uint32_t first, last, stride;  // defined: first, first + stride, ..., and last
+        Radius radius;
+        uint32_t markedFrom, markedTo;  // marked defined slots
+    } frames[] = {
+        {"a room at the demo scanner's resolution", &measure, 0, 528, 4,
+         [](uint32_t i) { return 3000.0 + 1800.0 * std::sin(i / 23.0); }, 200, 260},
+        {"the same room, every slot", &measure, 0, 528, 1,
+         [](uint32_t i) { return 3000.0 + 1800.0 * std::sin(i / 23.0); }, 0, 0},
+        {"part of the scan, wide gaps", &measure, 40, 470, 37,
+         [](uint32_t i) { return 500.0 + 13.0 * i; }, 100, 300},
+        {"anchors at the origin: null edges and edges through it", &measure, 10, 520, 6,
+         [](uint32_t i) { return i % 18 < 9 ? 0.0 : 2500.0; }, 0, 0},
+        {"a straight wall through the scanner", &measure, 14, 514, 250,
+         [](uint32_t) { return 1000.0; }, 0, 0},
+        {"one anchor", &measure, 264, 264, 1, [](uint32_t) { return 3000.0; }, 264, 265},
+        {"the largest radii", &measure, 0, 528, 5, [](uint32_t) { return 65534.0; }, 0, 0},
+        {"a person field", &field, 20, 500, 9, [](uint32_t i) { return 800.0 + 7.0 * i; }, 0, 0},
+        {"a whole turn", &plain, 0, 358, 45, [](uint32_t i) { return 1000.0 + i; }, 0, 90},
+        {"a gap of more than half a turn", &plain, 10, 300, 290,
+         [](uint32_t) { return 2000.0; }, 0, 0},
+        {"a mirrored area", &mirrored, 3, 417, 11, [](uint32_t i) { return 1500.0 + 3.0 * i; },
+         50, 120},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(testing::Message() << f.name << ", round " << round);
+            ConArea& area = *f.area;
+            area.ResetDistances();
+            for (uint32_t i = f.first; i <= f.last; i += f.stride) {
+                for (uint32_t slot : {i, i + f.stride > f.last ? f.last : i}) {
+                    ConArea::Distance& d = area.GetDistance(slot);
+                    d.SetValue(0);
+                    d.GetPoint().radius = f.radius(slot);
+                    d.SetMarked(slot >= f.markedFrom && slot < f.markedTo);
+                }
+            }
+            std::unique_ptr<ConArea> expected =
+                &area == &field ? std::unique_ptr<ConArea>(new ConVQ4ConfigArea(field))
+                : &area == &measure ? std::unique_ptr<ConArea>(new ConVQ4MeasureArea(measure))
+                                    : std::make_unique<ConArea>(area);
+            area.InterpolateDistances();
+            InterpolateByTheLineGeometry(*expected);
+            for (uint32_t i = 0; i < area.GetDistanceCount(); ++i) {
+                const ConArea::Distance& a = area.GetDistance(i);
+                const ConArea::Distance& e = expected->GetDistance(i);
+                ASSERT_EQ(std::bit_cast<uint64_t>(a.GetPoint().radius),
+                          std::bit_cast<uint64_t>(e.GetPoint().radius))
+                    << i << ": " << a.GetPoint().radius << " against " << e.GetPoint().radius;
+                ASSERT_EQ(std::bit_cast<uint64_t>(a.GetPoint().angle),
+                          std::bit_cast<uint64_t>(e.GetPoint().angle))
+                    << i;
+                ASSERT_EQ(a.IsDefined(), e.IsDefined()) << i;
+                ASSERT_EQ(a.IsCalculated(), e.IsCalculated()) << i;
+                ASSERT_EQ(a.IsMarked(), e.IsMarked()) << i;
+                ASSERT_EQ(a.IsMeasured(), e.IsMeasured()) << i;
+                ASSERT_EQ(a.IsFadedOut(), e.IsFadedOut()) << i;
+            }
+        }
+    }
+}
+
+// Random frames of random strides on the measurement's area, slot by slot as above.
+TEST(ConAreaModel, InterpolationOfRandomFramesGivesWhatTheLineGeometryGives) {
+    std::mt19937 rng(2024);
+    ConVQ4MeasureArea area;
+    for (int frame = 0; frame < 200; ++frame) {
+        area.ResetDistances();
+        const uint32_t stride = 1 + rng() % 12;
+        for (uint32_t i = rng() % 20; i < area.GetDistanceCount(); i += stride) {
+            if (rng() % 10 == 0) continue;  // a slot the frame leaves out
+            ConArea::Distance& d = area.GetDistance(i);
+            d.SetValue(rng() % 8 == 0 ? 0 : 200 + rng() % 30000);
+            d.SetMarked(rng() % 4 == 0);
+        }
+        ConVQ4MeasureArea expected(area);
+        area.InterpolateDistances();
+        InterpolateByTheLineGeometry(expected);
+        for (uint32_t i = 0; i < area.GetDistanceCount(); ++i) {
+            const ConArea::Distance& a = area.GetDistance(i);
+            const ConArea::Distance& e = expected.GetDistance(i);
+            ASSERT_EQ(std::bit_cast<uint64_t>(a.GetPoint().radius),
+                      std::bit_cast<uint64_t>(e.GetPoint().radius))
+                << "frame " << frame << ", slot " << i;
+            ASSERT_EQ(a.IsMarked(), e.IsMarked()) << "frame " << frame << ", slot " << i;
+            ASSERT_EQ(a.IsCalculated(), e.IsCalculated()) << "frame " << frame << ", slot " << i;
         }
     }
 }

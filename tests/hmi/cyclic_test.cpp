@@ -8,7 +8,9 @@
 #include <QEvent>
 #include <QTableWidget>
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "app/app_commands.h"
 #include "app/authority.h"
@@ -562,6 +564,52 @@ TEST_F(CyclicTest, TheAssistantIsOfferedAtLevelThreeUntilTheOperatorDeclinedOfte
     EXPECT_EQ(0, setting("NoConfAssist_atStart_count"));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ("The question cannot be shown.", shown.back().text);
+}
+
+// A frame's wake-up of the measure timer takes the status pass along when the pass would fall
+// due before the next frame (one frame gap on, judged by the last gap), so that while the scanner
+// streams the status timer need not wake the program by itself; the pass comes no sooner for
+// it, and not at all while the status timer is off. Each frame here changes the operation mode's
+// text; the field shows it only after a pass.
+TEST_F(CyclicTest, AFramesWakeUpTakesAlongThePassThatFallsDueBeforeTheNextFrame) {
+    startUp(true);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point zero = Clock::now();
+    Clock::time_point now = zero;
+    hmiHooks().passClock = [&now] { return now; };
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_INTERVAL, 0.5);
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 1);
+    tick();  // the last pass, at 0 ms
+    struct Frame {
+        int ms;       // when the frame's wake-up comes
+        bool passes;  // whether the pass rides on it
+    };
+    // 25 frames a second from 100 ms on: the first with no gap known yet (half a period is
+    // assumed); the pass falls due at 500 ms, which the frame at 460 ms takes along (the next
+    // one would be late), and the next at 960 ms, taken along at 940 ms. Then frames 0.4 s
+    // apart: each takes the pass along.
+    std::vector<Frame> frames;
+    for (int ms = 100; ms <= 940; ms += 40) frames.push_back({ms, ms == 460 || ms == 940});
+    frames.push_back({1340, true});
+    frames.push_back({1740, true});
+    for (const auto& f : frames) {
+        SCOPED_TRACE(testing::Message() << "frame at " << f.ms << " ms");
+        now = zero + std::chrono::milliseconds(f.ms);
+        fake.opText = "frame at " + std::to_string(f.ms);
+        postFrame(0, 528, 1);
+        measurePage().MeasureTimerCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE,
+                                           UI_EVENT_TIMER_TICK, nullptr, 0, 0);
+        EXPECT_FALSE(frameWaiting());
+        EXPECT_EQ(f.passes, text(PANEL_MAIN_STATUS_OPMODE) == fake.opText);
+    }
+    // With the status timer off, no pass rides on the frames either.
+    uiSetCtrlAttribute(session().panelMain, PANEL_MAIN_TIMER_STATUS, UI_ATTR_ENABLED, 0);
+    now = zero + std::chrono::seconds(10);
+    fake.opText = "timer off";
+    postFrame(0, 528, 1);
+    measurePage().MeasureTimerCallback(session().panelMain, PANEL_MAIN_TIMER_MEASURE,
+                                       UI_EVENT_TIMER_TICK, nullptr, 0, 0);
+    EXPECT_NE("timer off", text(PANEL_MAIN_STATUS_OPMODE));
 }
 
 }  // namespace

@@ -201,6 +201,68 @@ TEST(PtkVQ4FrameTest, ChunkingNeverChangesTheResult) {
     }
 }
 
+// Feeding a chunk hands out exactly the frames that stepping through its bytes one by one
+// completes, and leaves the receiver in the same state, whatever the stream holds and however it
+// is cut: measurement frames with stuffing, frames back to back, noise, broken stuffing in a
+// tolerant and in another frame, a frame too long to keep, and random bytes.
+TEST(PtkVQ4FrameTest, FeedingAChunkCompletesTheFramesOfItsBytesStepByStep) {
+    std::mt19937 rng(77);
+    Bytes contour;
+    for (int i = 0; i < 133; ++i) {
+        const uint16_t v = static_cast<uint16_t>(i % 9 == 0 ? 0 : 2000 + 17 * i);
+        contour.push_back(static_cast<uint8_t>(v >> 8));
+        contour.push_back(static_cast<uint8_t>(v));
+    }
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    Bytes noise(300);
+    for (auto& b : noise) b = static_cast<uint8_t>(rng() % 5 == 0 ? 0 : rng());
+    Bytes random(5000);
+    for (auto& b : random) b = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : rng());
+    Bytes overlong = {0, 0, 0x31, 0x01};
+    overlong.insert(overlong.end(), PtkVQ4Frame::kMaxFrameSize + 50, 0x5A);
+    const Bytes measurement = BuildFrame(0x21, contour, {}, false);
+    const Bytes keepAlive = BuildFrame(0x14, {}, {}, false);
+    const struct {
+        const char* name;
+        Bytes stream;
+    } streams[] = {
+        {"measurement frames back to back", join({measurement, keepAlive, measurement})},
+        {"noise between frames", join({noise, measurement, noise, keepAlive})},
+        {"broken stuffing, tolerant and not",
+         join({{0, 0, 0x21, 0x05, 0x10, 0, 0, 0x07, 0x11, 0x22, 0x33, 0, 0, 0},
+               {0, 0, 0x20, 0x01, 0x10, 0, 0, 0x05, 0x11, 0, 0, 0}, keepAlive})},
+        {"a frame too long to keep", join({overlong, measurement})},
+        {"random bytes", join({random, measurement})},
+        {"the largest frame", join({BuildFrame(0x23, Bytes(1100, 0), {}, false), keepAlive})},
+    };
+    for (const auto& c : streams) {
+        PtkVQ4Receiver stepped;
+        std::vector<Bytes> expected;
+        for (uint8_t b : c.stream)
+            if (stepped.Step(b) == PtkVQ4Receiver::Event::FrameComplete)
+                expected.push_back(stepped.GetFrame());
+        ASSERT_FALSE(expected.empty()) << c.name;
+        for (size_t chunk : {size_t{1}, size_t{2}, size_t{7}, size_t{64}, size_t{281},
+                             c.stream.size()}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", chunks of " << chunk);
+            PtkVQ4Receiver fed;
+            std::vector<Bytes> frames;
+            for (size_t i = 0; i < c.stream.size(); i += chunk)
+                fed.Feed(c.stream.data() + i, std::min(chunk, c.stream.size() - i),
+                         [&](const uint8_t* f, size_t n) { frames.emplace_back(f, f + n); });
+            EXPECT_EQ(frames, expected);
+            EXPECT_EQ(fed.GetState(), stepped.GetState());
+            EXPECT_EQ(fed.GetCurrentId(), stepped.GetCurrentId());
+            EXPECT_EQ(fed.IsFaultMarked(), stepped.IsFaultMarked());
+            EXPECT_EQ(fed.GetFrame(), stepped.GetFrame());
+        }
+    }
+}
+
 TEST(PtkVQ4FrameTest, OverlongFrameIsDroppedAndTheReceiverResynchronises) {
     PtkVQ4Receiver rx;
     Bytes in = {0, 0, 0x31, 0x01};

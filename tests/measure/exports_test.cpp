@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
+#include "contour/con_vq4_areas.h"
 #include "measure/cmd_vq4_processing.h"
 #include "measure/teach_in_thread.h"
 #include "measure_test_util.h"
@@ -172,6 +174,39 @@ TEST_F(ExportTest, MotionCallbackGetsTheRecordsAndTheMotionValuesWhenThereAreAny
     ASSERT_TRUE(moving.motionPointer);
     EXPECT_EQ(moving.motion, (std::vector<uint32_t>{265, 10, 20, 30, 4, 0x3A5, 40, 50, 60, 70,
                                                     0x012, 80, 90, 100, 110}));
+}
+
+// Each record carries its slot's external angle, to the last bit as the contour model converts
+// the slot's internal angle, whatever part of the scan the frame covers and however many frames
+// came before; its radius and flag follow the decoded distance.
+TEST_F(ExportTest, EveryRecordCarriesItsSlotsExternalAngleExactly) {
+    InitMotion();
+    ASSERT_EQ(cmdStartReading(), 0);
+    const struct {
+        uint8_t id;
+        Bytes data;
+    } frames[] = {
+        {0x21, FullScan(3000)},
+        {0x21, Values(4, 1, 529, std::vector<uint16_t>(133, 2500))},
+        {0x21, Values(2, 11, 21, {1001, 1200, 1400, 1600, 1800, 2001})},
+        {0x21, FullScan(1234)},
+    };
+    for (const auto& f : frames) Deliver(f.id, f.data);
+    ASSERT_EQ(MotionCount(), std::size(frames));
+    const ConVQ4MeasureArea slots;
+    std::lock_guard<std::mutex> lk(g_mutex);
+    for (size_t k = 0; k < std::size(frames); ++k) {
+        const Received& r = g_motions[k];
+        ASSERT_EQ(r.points.size(), 529u);
+        for (uint32_t i = 0; i < 529; ++i) {
+            const double expected =
+                ConArea::InternalToExternalAngle(slots.GetAngleFromIndex(i), slots);
+            ASSERT_EQ(Ang(r.points[i]), expected) << "frame " << k << ", slot " << i;
+        }
+    }
+    EXPECT_EQ(Rad(g_motions[1].points[4]), 2500.0);
+    EXPECT_EQ(Rad(g_motions[3].points[528]), 1234.0);
+    EXPECT_EQ(Flags(g_motions[2].points[10]), 4);
 }
 
 TEST_F(ExportTest, WithBothCallbacksOnlyTheMeasurementCallbackIsCalled) {

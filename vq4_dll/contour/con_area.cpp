@@ -133,12 +133,6 @@ void ConArea::ComputeSlotAngles() {
 // ---------------------------------------------------------------------------------------------
 // Angles and indices
 
-double ConArea::ExternalToInternalAngle(double a, const ConArea& area) {
-    if (a < 0.0) a += 360.0;
-    if (area.mirrored_) a = (a > 180.0) ? 540.0 - a : 180.0 - a;
-    return a;
-}
-
 double ConArea::InternalToExternalAngle(double a, const ConArea& area) {
     if (a > 270.0) a -= 360.0;
     if (area.mirrored_) a = 180.0 - a;
@@ -147,6 +141,12 @@ double ConArea::InternalToExternalAngle(double a, const ConArea& area) {
     // multiplying by 0.0001) yields the double nearest to the decimal, so that 185.04 comes back
     // as the stop angle itself and not one unit in the last place above it.
     return conutil::SaturateToInt32(std::ceil(a * 10000.0 - 0.5)) / 10000.0;
+}
+
+void ConArea::ExternalAngleCache::Renew(Entry& e, double internalAngle, const ConArea& area) {
+    e.internal = internalAngle;
+    e.mirrored = area.IsMirrored();
+    e.external = InternalToExternalAngle(internalAngle, area);
 }
 
 double ConArea::GridAngle(uint32_t index) const {

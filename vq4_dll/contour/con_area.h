@@ -8,6 +8,7 @@
 // (x = r * cos a, y = r * sin a, y straight ahead of the scanner). For a mirrored area
 // internal = 180 - external. Lengths are millimetres.
 
+#include <cmath>
 #include <cstdint>
 #include <istream>
 #include <limits>
@@ -38,27 +39,78 @@ class ConArea : public MscBase {
         double sinAngle = 0.0;
     };
 
-    // The directions of numbered slots kept from one use to the next: a live frame has the
-    // angles of the one before, so a slot's direction is worked out again only when its angle
-    // is not exactly the one it was worked out for.
-    class DirectionCache {
+    // The coefficients of a straight line a x + b y + c = 0 through two points, as the
+    // intersection of lines works them out.
+    struct LineCoefficients {
+        double a = 0.0;
+        double b = 0.0;
+        double c = 0.0;
+    };
+
+    // What numbered slots work out from their internal angles, kept from one use to the next:
+    // a live frame has the angles of the one before, so a slot's value is worked out again only
+    // when its angle is not exactly the one it was worked out for.
+    template <class Value, Value (*Work)(double internalAngle)>
+    class SlotCache {
       public:
         // Inline: it runs for every slot of every frame, and almost always finds the angle.
-        const Direction& Get(size_t slot, double internalAngle) {
-            // Exact comparison: a kept direction serves only the very angle it was worked
-            // out for.
-            if (slot < entries_.size() && entries_[slot].angle == internalAngle)
-                return entries_[slot].direction;
-            return Renew(slot, internalAngle);
+        const Value& Get(size_t slot, double internalAngle) {
+            Cover(slot + 1);
+            return Covered(slot, internalAngle);
+        }
+        // Room for the slots below count, which Covered then finds without a check.
+        void Cover(size_t count) {
+            if (entries_.size() < count) entries_.resize(count);
+        }
+        const Value& Covered(size_t slot, double internalAngle) {
+            Entry& e = entries_[slot];
+            // Exact comparison: a kept value serves only the very angle it was worked out for.
+            if (!(e.angle == internalAngle)) {
+                e.angle = internalAngle;
+                e.value = Work(internalAngle);
+            }
+            return e.value;
         }
 
       private:
-        const Direction& Renew(size_t slot, double internalAngle);
-
         struct Entry {
             double angle = std::numeric_limits<double>::quiet_NaN();
-            Direction direction;
+            Value value;
         };
+        std::vector<Entry> entries_;
+    };
+    static Direction DirectionOf(double internalAngle) { return Direction(internalAngle); }
+    // The coefficients of the ray of an internal angle (Line::Ray), as the intersection of lines
+    // works them out.
+    static LineCoefficients RayOf(double internalAngle);
+    using DirectionCache = SlotCache<Direction, &DirectionOf>;
+    // The interpolation crosses the ray of every gap with the line between its anchors.
+    using RayCache = SlotCache<LineCoefficients, &RayOf>;
+
+    // The external angles of numbered slots kept from one use to the next, as
+    // InternalToExternalAngle gives them: a live frame hands out the angles of the frame before.
+    class ExternalAngleCache {
+      public:
+        // Room for the slots below count, which Covered then looks up without a check.
+        void Cover(size_t count) {
+            if (entries_.size() < count) entries_.resize(count);
+        }
+        double Covered(size_t slot, double internalAngle, const ConArea& area) {
+            Entry& e = entries_[slot];
+            // Exact comparison, and the mirroring the conversion depends on.
+            if (!(e.internal == internalAngle) || e.mirrored != area.IsMirrored())
+                Renew(e, internalAngle, area);
+            return e.external;
+        }
+
+      private:
+        struct Entry {
+            double internal = std::numeric_limits<double>::quiet_NaN();
+            bool mirrored = false;
+            double external = 0.0;
+        };
+        static void Renew(Entry& e, double internalAngle, const ConArea& area);
+
         std::vector<Entry> entries_;
     };
 
@@ -70,8 +122,13 @@ class ConArea : public MscBase {
         explicit XYPoint(const PolarPoint& p);
         // The point at radius in the direction whose cosine and sine are given; the same as
         // the polar point of that direction, for a caller that keeps the direction's cosine
-        // and sine from one use to the next.
-        static XYPoint InDirection(double radius, double cosAngle, double sinAngle);
+        // and sine from one use to the next. Inline: it runs for every point of a live frame.
+        static XYPoint InDirection(double radius, double cosAngle, double sinAngle) {
+            XYPoint p(radius * cosAngle, radius * sinAngle);
+            if (std::fabs(p.x) < 0.00001) p.x = 0.0;
+            if (std::fabs(p.y) < 0.00001) p.y = 0.0;
+            return p;
+        }
 
         bool operator==(const XYPoint& o) const { return x == o.x && y == o.y; }
         bool operator!=(const XYPoint& o) const { return !(*this == o); }
@@ -229,7 +286,12 @@ class ConArea : public MscBase {
     void Reset();
     void ResetDistances();
 
-    static double ExternalToInternalAngle(double angle, const ConArea& area);
+    // Inline: it runs for every point of a live frame.
+    static double ExternalToInternalAngle(double angle, const ConArea& area) {
+        if (angle < 0.0) angle += 360.0;
+        if (area.mirrored_) angle = (angle > 180.0) ? 540.0 - angle : 180.0 - angle;
+        return angle;
+    }
     static double InternalToExternalAngle(double angle, const ConArea& area);
     double GetAngleFromIndex(uint32_t index) const;
     double GetExternalAngleFromIndex(uint32_t index) const;
@@ -319,8 +381,9 @@ class ConArea : public MscBase {
     // The internal grid angle of every slot: each frame resets every slot to it and writes it
     // again with each value, so it is worked out once per grid, not per frame.
     std::vector<double> slotAngles_;
-    // Directions of the slots for the interpolation; only a cache, never copied.
+    // Directions and rays of the slots for the interpolation; only caches, never copied.
     DirectionCache directions_;
+    RayCache rays_;
 };
 
 std::ostream& operator<<(std::ostream& os, const ConArea::Distance& d);

@@ -15,24 +15,32 @@ ConArea::Direction::Direction(double internalAngle) {
     sinAngle = std::sin(a);
 }
 
-const ConArea::Direction& ConArea::DirectionCache::Renew(size_t slot, double internalAngle) {
-    if (slot >= entries_.size()) entries_.resize(slot + 1);
-    Entry& e = entries_[slot];
-    e.angle = internalAngle;
-    e.direction = Direction(internalAngle);
-    return e.direction;
+namespace {
+using Coefficients = ConArea::LineCoefficients;
+Coefficients CoefficientsOf(const ConArea::Line& l) {
+    const double x1 = l.start.x, y1 = l.start.y, x2 = l.end.x, y2 = l.end.y;
+    return {y2 - y1, -(x2 - x1), y1 * (x2 - x1) - x1 * (y2 - y1)};
+}
+
+// Intersection of two lines that are not the null line, given by their coefficients.
+ConArea::XYPoint Crossing(const Coefficients& c1, const Coefficients& c2) {
+    const double det = c1.a * c2.b - c2.a * c1.b;
+    if (!(std::fabs(det) >= 0.00001)) return {};  // parallel, degenerate or not a number
+    double x = (c1.b * c2.c - c2.b * c1.c) / det;
+    double y = (c1.c * c2.a - c2.c * c1.a) / det;
+    if (std::fabs(x) < 0.00001) x = 0.0;
+    if (std::fabs(y) < 0.00001) y = 0.0;
+    return ConArea::XYPoint(x, y);
+}
+}  // namespace
+
+ConArea::LineCoefficients ConArea::RayOf(double internalAngle) {
+    return CoefficientsOf(Line::Ray(Direction(internalAngle)));
 }
 
 ConArea::XYPoint::XYPoint(const PolarPoint& p) {
     const Direction d(p.angle);
     *this = InDirection(p.radius, d.cosAngle, d.sinAngle);
-}
-
-ConArea::XYPoint ConArea::XYPoint::InDirection(double radius, double cosAngle, double sinAngle) {
-    XYPoint p(radius * cosAngle, radius * sinAngle);
-    if (std::fabs(p.x) < 0.00001) p.x = 0.0;
-    if (std::fabs(p.y) < 0.00001) p.y = 0.0;
-    return p;
 }
 
 ConArea::PolarPoint::PolarPoint(const XYPoint& p) {
@@ -52,30 +60,9 @@ ConArea::PolarPoint::PolarPoint(const XYPoint& p) {
     radius = std::sqrt(p.x * p.x + p.y * p.y);
 }
 
-namespace {
-struct Coefficients {
-    double a, b, c;
-};
-Coefficients LineCoefficients(const ConArea::Line& l) {
-    const double x1 = l.start.x, y1 = l.start.y, x2 = l.end.x, y2 = l.end.y;
-    return {y2 - y1, -(x2 - x1), y1 * (x2 - x1) - x1 * (y2 - y1)};
-}
-
-// Intersection of two lines that are not the null line, given by their coefficients.
-ConArea::XYPoint Crossing(const Coefficients& c1, const Coefficients& c2) {
-    const double det = c1.a * c2.b - c2.a * c1.b;
-    if (!(std::fabs(det) >= 0.00001)) return {};  // parallel, degenerate or not a number
-    double x = (c1.b * c2.c - c2.b * c1.c) / det;
-    double y = (c1.c * c2.a - c2.c * c1.a) / det;
-    if (std::fabs(x) < 0.00001) x = 0.0;
-    if (std::fabs(y) < 0.00001) y = 0.0;
-    return ConArea::XYPoint(x, y);
-}
-}  // namespace
-
 ConArea::XYPoint ConArea::Line::Intersection(const Line& l1, const Line& l2) {
     if (l1.IsNull() || l2.IsNull()) return XYPoint();
-    return Crossing(LineCoefficients(l1), LineCoefficients(l2));
+    return Crossing(CoefficientsOf(l1), CoefficientsOf(l2));
 }
 
 ConArea::Line ConArea::Line::Ray(double internalAngle) {
@@ -90,10 +77,13 @@ ConArea::Line ConArea::Line::Ray(const Direction& direction) {
 
 void ConArea::InterpolateDistances() {
     const size_t n = distances_.size();
+    Distance* const slots = distances_.data();
+    directions_.Cover(n);
+    rays_.Cover(n);
     // The point of an anchor on the cartesian plane; the directions are kept from frame to frame.
-    auto anchorPoint = [this](size_t i) {
-        const PolarPoint& a = distances_[i].GetPoint();
-        const Direction& d = directions_.Get(i, a.angle);
+    auto anchorPoint = [this, slots](size_t i) {
+        const PolarPoint& a = slots[i].GetPoint();
+        const Direction& d = directions_.Covered(i, a.angle);
         return XYPoint::InDirection(a.radius, d.cosAngle, d.sinAngle);
     };
     // Gaps between two anchors lie on the straight line between them. One pass: the first and
@@ -103,27 +93,29 @@ void ConArea::InterpolateDistances() {
     XYPoint pPoint;  // the point of anchor p, once a gap has needed it
     bool havePPoint = false;
     for (size_t i = 0; i < n; ++i) {
-        if (!distances_[i].IsDefined()) continue;
+        if (!slots[i].IsDefined()) continue;
         // Neighbouring anchors have no gap between them, and no edge is needed.
         if (first < n && i > p + 1) {
-            const Distance& P = distances_[p];
+            const bool marked = slots[p].IsMarked();
+            const bool measured = slots[p].IsMeasured();
             if (!havePPoint) pPoint = anchorPoint(p);
             const XYPoint qPoint = anchorPoint(i);
-            // Line::Intersection(ray, edge) for every beam, the edge's part worked out once. A
-            // ray is never the null line: its end lies 1000 mm from the origin.
+            // Line::Intersection(ray, edge) for every beam, the edge's part worked out once and
+            // the rays' kept with their directions. A ray is never the null line: its end lies
+            // 1000 mm from the origin.
             const Line edge(pPoint, qPoint);
             const bool edgeNull = edge.IsNull();
-            const Coefficients e = LineCoefficients(edge);
+            const Coefficients e = CoefficientsOf(edge);
             for (size_t k = p + 1; k < i; ++k) {
-                Distance& D = distances_[k];
-                const Line ray = Line::Ray(directions_.Get(k, D.GetPoint().angle));
-                const XYPoint x = edgeNull ? XYPoint() : Crossing(LineCoefficients(ray), e);
+                Distance& D = slots[k];
+                const XYPoint x =
+                    edgeNull ? XYPoint() : Crossing(rays_.Covered(k, D.GetPoint().angle), e);
                 // The angle is the beam's own: only the radius is wanted (no arc tangent).
                 D.GetPoint().radius = std::sqrt(x.x * x.x + x.y * x.y);
                 D.SetDefined(true);
                 D.SetCalculated(true);
-                D.SetMarked(P.IsMarked());
-                D.SetMeasured(P.IsMeasured());
+                D.SetMarked(marked);
+                D.SetMeasured(measured);
             }
             // The end of this edge starts the next one.
             pPoint = qPoint;

@@ -38,8 +38,10 @@ std::atomic<CmdMotionCallback> g_motionCallback{nullptr};
 // The measurement area of the processing object once it has been handed out; read under the
 // processing lock.
 std::atomic<const ConVQ4MeasureArea*> g_lastMeasurement{nullptr};
-// Records handed to the caller's callback; used under the processing lock only.
+// Records handed to the caller's callback, and the external angles of their slots kept from
+// frame to frame; used under the processing lock only.
 std::vector<ConPointRecord> g_records;
+ConArea::ExternalAngleCache g_externalAngles;
 
 uint8_t RecordFlags(const ConArea::Distance& d) {
     return d.IsMarked() ? kRecordMarked : 0;
@@ -57,11 +59,13 @@ void measurementCallback(ConVQ4MeasureArea& area) {
         g_records.resize(count);
         const int32_t start = IndexOfExternalAngle(area, area.GetActualStartAngle());
         const int32_t stop = IndexOfExternalAngle(area, area.GetActualStopAngle());
+        g_externalAngles.Cover(count);
+        ConPointRecord* const records = g_records.data();
         uint32_t i = 0;
         for (auto it = area.BeginDistances(); it != area.EndDistances(); ++it, ++i) {
-            ConPointRecord& r = g_records[i];
+            ConPointRecord& r = records[i];
             r.radius = it->GetPoint().radius;
-            r.angle = ConArea::InternalToExternalAngle(it->GetPoint().angle, area);
+            r.angle = g_externalAngles.Covered(i, it->GetPoint().angle, area);
             r.flags = RecordFlags(*it);
         }
         const int32_t resolution = static_cast<int32_t>(area.GetIndexIncrement());

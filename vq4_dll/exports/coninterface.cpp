@@ -236,6 +236,15 @@ int conConvertToXY(ConPointRecord record, double* x, double* y, uint8_t* flags) 
     });
 }
 
+namespace {
+// The directions the conversion keeps for this thread. Found once a call, not in its loop: a
+// look at a thread's own variable is a call of its own, which the compiler would repeat.
+[[gnu::noinline]] ConArea::DirectionCache& KeptDirections() {
+    thread_local ConArea::DirectionCache kept;
+    return kept;
+}
+}  // namespace
+
 int conConvertArrayToXY(const ConPointRecord* records, double* x, double* y, uint8_t* flags,
                         uint32_t count, double, double) {
     VQ4_EXIT_GATE(0);  // as without a reference: no point converts
@@ -249,10 +258,11 @@ int conConvertArrayToXY(const ConPointRecord* records, double* x, double* y, uin
         // Without a reference no point converts, and each keeps what the caller left.
         if (!reference) return 0;
         // A live frame has the angles of the one before: the directions are kept per thread.
-        thread_local ConArea::DirectionCache directions;
+        ConArea::DirectionCache& directions = KeptDirections();
+        directions.Cover(count);
         for (uint32_t i = 0; i < count; ++i) {
             const double angle = ConArea::ExternalToInternalAngle(records[i].angle, *reference);
-            const ConArea::Direction& d = directions.Get(i, angle);
+            const ConArea::Direction& d = directions.Covered(i, angle);
             const ConArea::XYPoint p =
                 ConArea::XYPoint::InDirection(records[i].radius, d.cosAngle, d.sinAngle);
             flags[i] = records[i].flags;

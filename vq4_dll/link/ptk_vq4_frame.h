@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/vq4_message_ids.h"
@@ -87,8 +88,23 @@ class PtkVQ4Receiver {
     // Feeds a chunk, calling sink(frame, size) for every complete frame.
     template <class Sink>
     void Feed(const uint8_t* bytes, size_t n, Sink&& sink) {
-        for (size_t i = 0; i < n; ++i)
-            if (Step(bytes[i]) == Event::FrameComplete) sink(buffer_.data(), buffer_.size());
+        size_t i = 0;
+        while (i < n) {
+            // Inside a frame each byte up to the next zero is kept as it comes: such a run is
+            // copied at once, unless it would make the frame too long, which Step handles.
+            if (state_ == 3) {
+                const uint8_t* from = bytes + i;
+                const void* zero = std::memchr(from, 0, n - i);
+                const size_t run = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - from)
+                                        : n - i;
+                if (run > 0 && buffer_.size() + run <= PtkVQ4Frame::kMaxFrameSize) {
+                    buffer_.insert(buffer_.end(), from, from + run);
+                    i += run;
+                    continue;
+                }
+            }
+            if (Step(bytes[i++]) == Event::FrameComplete) sink(buffer_.data(), buffer_.size());
+        }
     }
 
   private:

@@ -226,13 +226,17 @@ int MeasureController::TimerCallback(int, int, int, void*, int, int) {
     return 0;
 }
 
-int MeasureController::MeasureTimerCallback(int, int, int event, void*, int, int) {
+int MeasureController::MeasureTimerCallback(int, int control, int event, void*, int, int) {
     if (event != UI_EVENT_TIMER_TICK) return 0;
     // Each frame wakes this callback as it arrives, so no frame waits for the slower status
     // pass. Like that pass it never overlaps another timer callback.
     uiSuspendTimerCallbacks();
     funcDrawMeasurement();
     uiResumeTimerCallbacks();
+    // The timer's own tick is for a frame whose wake-up fell into suspended callbacks: while
+    // frames wake this callback, it is put off and never comes.
+    hmiPutOffTimerTick(control);
+    hmiStatusPassWithFrame();
     return 0;
 }
 
