@@ -44,30 +44,16 @@ class PassCallback {
     bool registered_ = false;
 };
 
-// The main panel's timers, whose callbacks run on the measure page of the pass, their data.
-const UiCallbackEntry kMeasureTimers[] = {
-    {"TimerCallback", MeasureController::TimerCallbackOf},
-    {"MeasureTimerCallback", MeasureController::MeasureTimerCallbackOf},
-    {"GraphTimerCallback", MeasureController::GraphTimerCallbackOf},
-};
-
-// The measure page of a pass with the timers' callbacks.
+// The measure page of a pass with the main panel's measure timer, whose callback runs on it.
 class PassMeasurePage final : public MeasureController {
   public:
     explicit PassMeasurePage(std::function<const ProtectedAreaRecord*()> activeField)
         : MeasureController(std::move(activeField)),
-          timer_(timerOf(0)),
-          measureTimer_(timerOf(1)),
-          graphTimer_(timerOf(2)) {}
+          measureTimer_("MeasureTimerCallback", MeasureTimerCallbackOf,
+                        static_cast<MeasurePage*>(this)) {}
 
   private:
-    PassCallback timerOf(int i) {
-        return {kMeasureTimers[i].name, kMeasureTimers[i].function,
-                static_cast<MeasurePage*>(this)};
-    }
-    PassCallback timer_;
     PassCallback measureTimer_;
-    PassCallback graphTimer_;
 };
 
 // The protective-field page of a pass with the main graph's callback.

@@ -216,7 +216,6 @@ int PanelMainCallback(int panel, int, int event, void*, int eventData1, int even
                 uiSetPanelSize(panel, eventData2 < 500 ? 500 : eventData2,
                                eventData1 < 800 ? 800 : eventData1);
             layoutMainPanel(0, 0);
-            uiSetCtrlAttribute(panel, PANEL_MAIN_TIMER_GRAPH, UI_ATTR_ENABLED, 1);
             break;
         default:
             break;

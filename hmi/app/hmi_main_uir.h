@@ -59,8 +59,6 @@ enum HmiMainPanelCtrl {
     // timers
     PANEL_MAIN_TIMER_STATUS = 60,
     PANEL_MAIN_TIMER_MEASURE = 61,
-    PANEL_MAIN_TIMER_GRAPH = 62,
-    PANEL_MAIN_TIMER = 63,
     // the connection field, also while a box holds the other timers
     PANEL_MAIN_TIMER_CONNECTION = 64,
 };

@@ -171,8 +171,6 @@ int buildMainPanel(int panel) {
     if (timer(panel, PANEL_MAIN_TIMER_STATUS, 0.5, 0, "TimerStatusCallback") < 0 ||
         timer(panel, PANEL_MAIN_TIMER_MEASURE, kMeasureTimerInterval, 0, "MeasureTimerCallback") <
             0 ||
-        timer(panel, PANEL_MAIN_TIMER_GRAPH, 0.2, 0, "GraphTimerCallback") < 0 ||
-        timer(panel, PANEL_MAIN_TIMER, 1.0, 0, "TimerCallback") < 0 ||
         timer(panel, PANEL_MAIN_TIMER_CONNECTION, 0.5, 0, "TimerConnectionCallback") < 0)
         return -1;
     // A box or question that holds the status pass must not hold a connection shown true.

@@ -2,7 +2,10 @@
 // the tab-sheet area, the horizontal scroll bar for a wide toolbar and the centring of popups.
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
+#include <vector>
 
 #include "app/field_display.h"
 #include "app/frame_pages.h"
@@ -11,6 +14,7 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "hmi_test_support.h"
+#include "ui/ui.h"
 #include "plot/plot_widget.h"
 
 using namespace hmitest;
@@ -158,6 +162,23 @@ TEST_F(MainPanelTest, ThePanelKeepsItsMinimumSize) {
     const auto [width2, height2] = panelSize();
     EXPECT_EQ(800, width2);
     EXPECT_EQ(900, height2);
+}
+
+// Resizing the window starts no timer: a timer that ticks with nothing to do still wakes the
+// program five times a second beside the scanner's frames.
+TEST_F(MainPanelTest, AResizeStartsNoTimer) {
+    const auto running = [] {
+        std::vector<QTimer*> timers;
+        for (QTimer* t : uiGetPanelWidget(session().panelMain)->findChildren<QTimer*>())
+            if (t->isActive()) timers.push_back(t);
+        return timers;
+    };
+    const std::vector<QTimer*> before = running();
+    uiSetPanelSize(session().panelMain, 900, 1000);
+    PanelMainCallback(session().panelMain, 0, UI_EVENT_PANEL_SIZE, nullptr, 1000, 900);
+    for (QTimer* t : running())
+        EXPECT_NE(before.end(), std::find(before.begin(), before.end(), t))
+            << "a timer of " << t->interval() << " ms started with the resize";
 }
 
 TEST_F(MainPanelTest, AToolbarWiderThanThePanelGetsAHorizontalScrollBar) {

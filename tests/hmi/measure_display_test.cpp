@@ -405,8 +405,7 @@ TEST_F(MeasureDisplayTest, TheDragPanRequestColoursTheGraphCursor) {
 // only on it: without it they do nothing.
 TEST_F(MeasureDisplayTest, ThePagesCallbacksRunOnlyOnThePageTheyAreBoundTo) {
     MeasurePage* const page = framePages().measure.get();
-    for (const char* name : {"TimerCallback", "MeasureTimerCallback", "GraphTimerCallback"})
-        EXPECT_EQ(page, uiCallbackDataOf(name, nullptr)) << name;
+    EXPECT_EQ(page, uiCallbackDataOf("MeasureTimerCallback", nullptr));
     for (const int item : {MENU_MAIN_OPTIONS_SHOW_PA, MENU_MAIN_OPTIONS_PC_CONFIG_190})
         EXPECT_EQ(page, cmdOwnerOf(*cmdFind(item))) << item;
 

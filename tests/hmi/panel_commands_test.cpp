@@ -94,8 +94,7 @@ class PanelCommandsTest : public MainPanelTest {
         MainPanelTest::SetUp();
         // The cyclic processing is not under test: its timer would run inside the commands'
         // own event loops.
-        for (int timer : {PANEL_MAIN_TIMER_STATUS, PANEL_MAIN_TIMER_MEASURE, PANEL_MAIN_TIMER_GRAPH,
-                          PANEL_MAIN_TIMER})
+        for (int timer : {PANEL_MAIN_TIMER_STATUS, PANEL_MAIN_TIMER_MEASURE})
             uiSetCtrlAttribute(session().panelMain, timer, UI_ATTR_ENABLED, 0);
         restoreEveryPagesWork();
         // The composition root made the pass's pages around the test's configuration page.

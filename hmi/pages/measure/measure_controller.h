@@ -65,22 +65,13 @@ class MeasureController : public MeasurePage {
     // place runs instead.
     int setGraphBackground(const char* path) override;
 
-    // The main panel's timer callbacks. The measure timer draws the frame of the mailbox; the
-    // others do nothing.
-    int TimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
-                      int eventData2);
+    // The measure timer's callback: draws the frame of the mailbox.
     int MeasureTimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
                              int eventData2);
-    int GraphTimerCallback(int panel, int control, int event, void* callbackData, int eventData1,
-                           int eventData2);
-    // The timer callbacks as the panel layer calls them: the page, as MeasurePage, is their data
-    // (registered by the composition root). Without it they do nothing.
-    static int TimerCallbackOf(int panel, int control, int event, void* callbackData,
-                               int eventData1, int eventData2);
+    // The timer callback as the panel layer calls it: the page, as MeasurePage, is its data
+    // (registered by the composition root). Without it it does nothing.
     static int MeasureTimerCallbackOf(int panel, int control, int event, void* callbackData,
                                       int eventData1, int eventData2);
-    static int GraphTimerCallbackOf(int panel, int control, int event, void* callbackData,
-                                    int eventData1, int eventData2);
 
     // ---- the page's commands (measure_commands.cpp): rows whose handlers run on the page that
     // the table hands them as callback data (cmdBindRows).

@@ -222,10 +222,6 @@ int MeasureController::drawGraphBackground(const char* path) {
     return 0;
 }
 
-int MeasureController::TimerCallback(int, int, int, void*, int, int) {
-    return 0;
-}
-
 int MeasureController::MeasureTimerCallback(int, int control, int event, void*, int, int) {
     if (event != UI_EVENT_TIMER_TICK) return 0;
     // Each frame wakes this callback as it arrives, so no frame waits for the slower status
@@ -240,25 +236,9 @@ int MeasureController::MeasureTimerCallback(int, int control, int event, void*, 
     return 0;
 }
 
-int MeasureController::GraphTimerCallback(int, int, int, void*, int, int) {
-    return 0;
-}
-
-int MeasureController::TimerCallbackOf(int panel, int control, int event, void* callbackData,
-                                       int eventData1, int eventData2) {
-    return cmdOnPage<&MeasureController::TimerCallback, MeasurePage>(
-        panel, control, event, callbackData, eventData1, eventData2);
-}
-
 int MeasureController::MeasureTimerCallbackOf(int panel, int control, int event, void* callbackData,
                                               int eventData1, int eventData2) {
     return cmdOnPage<&MeasureController::MeasureTimerCallback, MeasurePage>(
-        panel, control, event, callbackData, eventData1, eventData2);
-}
-
-int MeasureController::GraphTimerCallbackOf(int panel, int control, int event, void* callbackData,
-                                            int eventData1, int eventData2) {
-    return cmdOnPage<&MeasureController::GraphTimerCallback, MeasurePage>(
         panel, control, event, callbackData, eventData1, eventData2);
 }
 
