@@ -14,8 +14,8 @@
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "hmi_test_support.h"
-#include "ui/ui.h"
 #include "plot/plot_widget.h"
+#include "ui/ui.h"
 
 using namespace hmitest;
 
