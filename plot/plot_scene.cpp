@@ -510,11 +510,44 @@ PlotTransform PlotScene::transform(const QRect& target, const LabelMetrics& m) c
                          y.reversed, look.equalScale);
 }
 
+namespace {
+
+// The pixels a cursor at `at` may touch: its cross and its marker, with a pixel to spare.
+QRect cursorReach(const CursorStyle& style, QPointF at, const QRect& area) {
+    const double m = std::max(style.pointSize, 2) / 2.0 + 3.0;
+    QRectF box(at.x() - m, at.y() - m, 2 * m, 2 * m);
+    const QRectF across = QRectF(area).adjusted(-1, -1, 1, 1);
+    switch (style.crossHair) {
+        case CrossHair::None:
+            break;
+        case CrossHair::ShortCross:
+            box |= QRectF(at.x() - kShortCross - 1, at.y() - kShortCross - 1,
+                          2 * kShortCross + 2, 2 * kShortCross + 2);
+            break;
+        case CrossHair::FullCross:
+            box |= across;
+            break;
+        case CrossHair::VerticalLine:
+            box |= QRectF(at.x() - 1, across.top(), 2, across.height());
+            break;
+        case CrossHair::HorizontalLine:
+            box |= QRectF(across.left(), at.y() - 1, across.width(), 2);
+            break;
+    }
+    return box.toAlignedRect();
+}
+
+}  // namespace
+
 void PlotScene::paintCursors(QPainter& p, const QRect& area, const PlotTransform& t,
                              const Overlay& overlay, Scratch& s) const {
     for (const CursorItem& c : cursors) {
         if (!c.style.visible || !finite(c.position)) continue;
         const QPointF at = mapClamped(t, c.position);
+        // A live frame repaints a few tiles: a cursor that reaches none of them is left alone
+        // (its pixels there would be clipped away).
+        if (overlay.liveOnlyIn && !overlay.liveOnlyIn->intersects(cursorReach(c.style, at, area)))
+            continue;
         p.setPen(cosmeticPen(c.style.color));
         p.setBrush(Qt::NoBrush);
         switch (c.style.crossHair) {

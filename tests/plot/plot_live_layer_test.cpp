@@ -407,6 +407,47 @@ TEST_F(LiveLayer, FramesPaintedInPartsShowWhatTheWholeWidgetRepaintedShows) {
     }
 }
 
+TEST_F(LiveLayer, ACursorInTheRepaintedTilesIsPaintedAgainInEveryCrossHair) {
+    // A frame repaints the tiles its contour changed; a cursor lying in them is painted over
+    // the picture again there, whatever its cross, and one elsewhere keeps its pixels.
+    const CrossHair crosses[] = {CrossHair::ShortCross, CrossHair::VerticalLine,
+                                 CrossHair::HorizontalLine, CrossHair::None};
+    // The frames move the contour's right side within the tiles left of a tile boundary.
+    // A cursor just right of that boundary reaches across it with its arms only (its centre
+    // and marker lie in a tile the frames leave alone); others lie on the contour and far off.
+    paintAfter([&] { w.setAxisRanges(-20.0, 20.0, -10.0, 30.0); });
+    constexpr int kTile = detail::kLiveTile;
+    const QPointF right = w.graphToPixel(QPointF(8.8, 10));
+    const int boundary = (int(right.x()) + 4 + kTile - 1) / kTile * kTile;
+    const QPointF places[] = {w.pixelToGraph(QPointF(boundary + 8.5, right.y())),
+                              QPointF(0, 18), QPointF(-9.5, 1.0)};
+    const auto window = [&] {
+        return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (CrossHair cross : crosses) {
+        for (QPointF place : places) {
+            SCOPED_TRACE(testing::Message() << "cross " << int(cross) << " at " << place.x()
+                                            << ", " << place.y());
+            paintAfter([&] {
+                w.setCursorCrossHair(1, cross);
+                w.setCursorPointStyle(1, PointStyle::SolidSquare);
+                w.setCursorPosition(1, place);
+            });
+            for (int frame = 1; frame <= 2; ++frame) {
+                SCOPED_TRACE(frame);
+                std::vector<QPointF> pts = room();
+                for (size_t i = 0; i < pts.size(); ++i)
+                    pts[i] = QPointF(0, 10) + (pts[i] - QPointF(0, 10)) *
+                                                  (1.0 + 0.1 * std::sin(double(i + frame)));
+                paintAfter([&] { w.setPlotData(contour, pts); });
+                const QImage inParts = window();
+                paintAfter([&] { w.update(); });
+                ASSERT_TRUE(inParts == window());
+            }
+        }
+    }
+}
+
 TEST_F(LiveLayer, AutomaticScalingFollowsTheLiveData) {
     w.setAxisScaling(Axis::X, AxisScaling::Auto);
     w.setAxisScaling(Axis::Y, AxisScaling::Auto);
