@@ -473,10 +473,7 @@ void hmiStatusPassWithFrame() {
 }
 
 void hmiPutOffTimerTick(int ctrl) {
-    int enabled = 0;
-    if (uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_ENABLED, &enabled) == 0 &&
-        enabled != 0)
-        uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_ENABLED, 1);
+    uiPutOffTimer(session().panelMain, ctrl);
 }
 
 int TimerConnectionCallback(int, int, int event, void*, int, int) {

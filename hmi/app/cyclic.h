@@ -21,8 +21,9 @@ void funcDrawMeasurement();
 // afresh. While the scanner streams, the passes ride on the frames' wake-ups and the status
 // timer never wakes the program by itself.
 void hmiStatusPassWithFrame();
-// An enabled timer of the main panel counts its interval afresh from now (its tick is put
-// off); a disabled one stays disabled.
+// An enabled timer of the main panel has its tick put off: it comes no sooner than half an
+// interval and no later than an interval from now (restarted at most once in half an
+// interval); a disabled one stays disabled.
 void hmiPutOffTimerTick(int ctrl);
 // One pass of the status state machine. A pass that starts while another runs (from a window
 // opened inside it) does nothing.

@@ -738,8 +738,13 @@ static int setGeometryPart(Panel& p, Ctrl& c, int attribute, int value) {
     return UI_OK;
 }
 
-static void setColour(int& slot, int value) {
+// True when the colour changed. The style sheet follows the colours alone, and the status
+// pass sets the same colours again several times a second: building the sheet's text each
+// time only to find it unchanged costs more than the rest of the pass.
+static bool setColour(int& slot, int value) {
+    const int before = slot;
     slot = value < 0 ? -1 : (value & 0xFFFFFF);
+    return slot != before;
 }
 
 int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value) {
@@ -748,9 +753,10 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value) {
     Panel& p = *findPanel(panel);
     if (c->kind == UI_CTRL_TIMER) {
         if (attribute == UI_ATTR_ENABLED) {
-            if (value != 0)
+            if (value != 0) {
                 c->timer->start();
-            else
+                c->timerStarted = std::chrono::steady_clock::now();
+            } else
                 c->timer->stop();
             return UI_OK;
         }
@@ -807,21 +813,17 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value) {
             c->label->resize(std::max(0, value), c->label->height());
             return UI_OK;
         case UI_ATTR_TEXT_COLOR:
-            setColour(c->textColor, value);
-            applyCtrlStyle(*c);
+            if (setColour(c->textColor, value)) applyCtrlStyle(*c);
             return UI_OK;
         case UI_ATTR_TEXT_BGCOLOR:
-            setColour(c->bgColor, value);
-            applyCtrlStyle(*c);
+            if (setColour(c->bgColor, value)) applyCtrlStyle(*c);
             return UI_OK;
         case UI_ATTR_FRAME_COLOR:
-            setColour(c->frameColor, value);
-            applyCtrlStyle(*c);
+            if (setColour(c->frameColor, value)) applyCtrlStyle(*c);
             return UI_OK;
         case UI_ATTR_CMD_BUTTON_COLOR:
             if (c->kind != UI_CTRL_COMMAND_BUTTON) return UI_ERR_ATTRIBUTE;
-            setColour(c->buttonColor, value);
-            applyCtrlStyle(*c);
+            if (setColour(c->buttonColor, value)) applyCtrlStyle(*c);
             return UI_OK;
         case UI_ATTR_ZPLANE_POSITION:
             return restack(p, *c, value);
@@ -869,6 +871,7 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, double value) {
             if (c->kind != UI_CTRL_TIMER) return UI_ERR_ATTRIBUTE;
             if (!(value > 0.0) || value > 2.0e6) return UI_ERR_VALUE;
             c->timer->setInterval(std::max(1, static_cast<int>(std::lround(value * 1000.0))));
+            c->timerStarted = std::chrono::steady_clock::now();
             return UI_OK;
         case UI_ATTR_MIN_VALUE:
         case UI_ATTR_MAX_VALUE: {
@@ -1347,11 +1350,32 @@ int uiNewTimer(int panel, int ctrlId, double intervalSeconds, int enabled) {
     if (id < 0) return id;
     auto* timer = new QTimer(p->canvas.data());
     timer->setInterval(std::max(1, static_cast<int>(std::lround(intervalSeconds * 1000.0))));
-    QObject::connect(timer, &QTimer::timeout, timer, [panel, id] { timerTick(panel, id); });
+    QObject::connect(timer, &QTimer::timeout, timer, [panel, id] {
+        // A repeating timer's next period begins with its tick.
+        if (Ctrl* ticking = findCtrl(panel, id))
+            ticking->timerStarted = std::chrono::steady_clock::now();
+        timerTick(panel, id);
+    });
     Ctrl* c = addCtrl(*p, id, UI_CTRL_TIMER, nullptr);
     c->timer = timer;
-    if (enabled != 0) timer->start();
+    if (enabled != 0) {
+        timer->start();
+        c->timerStarted = std::chrono::steady_clock::now();
+    }
     return id;
+}
+
+int uiPutOffTimer(int panel, int ctrl) {
+    Ctrl* c = nullptr;
+    if (const int r = lookUp(panel, ctrl, &c); r != UI_OK) return r;
+    if (c->kind != UI_CTRL_TIMER || c->timer.isNull()) return UI_ERR_ATTRIBUTE;
+    if (!c->timer->isActive()) return UI_OK;
+    // Restarting a timer takes it out of the event loop's list and puts it back in.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - c->timerStarted < std::chrono::milliseconds(c->timer->interval()) / 2) return UI_OK;
+    c->timer->start();
+    c->timerStarted = now;
+    return UI_OK;
 }
 
 int uiWakeTimer(int panel, int ctrl) {

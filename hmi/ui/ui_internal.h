@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,7 @@ struct Ctrl {
     QPointer<QWidget> widget;
     QPointer<QLabel> label;  // label of entry controls, on the panel canvas
     QPointer<QTimer> timer;  // timer controls
+    std::chrono::steady_clock::time_point timerStarted;  // its period's last start
     UiCallbackFn callback = nullptr;
     void* callbackData = nullptr;
     int textColor = -1;

@@ -149,6 +149,10 @@ int uiNewTimer(int panel, int ctrlId, double intervalSeconds, int enabled);
 // the same rules as its own ticks (dropped while suspended or while its callback runs). For data
 // that arrive from another thread and should not wait for the next interval.
 int uiWakeTimer(int panel, int ctrl);
+// Puts a running timer's next tick off by a whole interval, at most once in half an interval:
+// a caller that puts it off at every frame restarts it only a few times a second, and while
+// the calls come less than half an interval apart the timer does not tick.
+int uiPutOffTimer(int panel, int ctrl);
 
 // ---- pictures and widgets ----------------------------------------------------------------------
 
