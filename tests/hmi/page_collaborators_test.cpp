@@ -132,7 +132,7 @@ using PageCollaboratorsPanelTest = MainPanelTest;
 TEST_F(PageCollaboratorsPanelTest, TheProtectPageWritesTheReadOutsOfTheGraphViewItWasHanded) {
     ValidConfiguration configuration;
     RecordedReadOuts readOuts;
-    ProtectController page(configuration, readOuts);
+    ProtectController page(ProtectLibrary(hmiLibrary()), configuration, readOuts);
     page.funcSetToDefineMode(DEFINE_MODE_SLIDE);
     page.funcSetToDefineMode(DEFINE_MODE_NONE);
     EXPECT_EQ((std::vector<std::string>{"start 0.000000 0.000000 1 1", "stop 0.000000 0.000000 1 1",
@@ -143,7 +143,7 @@ TEST_F(PageCollaboratorsPanelTest, TheProtectPageWritesTheReadOutsOfTheGraphView
 TEST_F(PageCollaboratorsPanelTest, TheGraphTakesTheDragPanRequestUpThroughTheReadOutsItWasHanded) {
     ValidConfiguration configuration;
     RecordedReadOuts readOuts;
-    ProtectController page(configuration, readOuts);
+    ProtectController page(ProtectLibrary(hmiLibrary()), configuration, readOuts);
     readOuts.slideRequested = true;
     page.GraphCallback(session().panelMain, PANEL_MAIN_GRAPH, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
     EXPECT_EQ(DEFINE_MODE_SLIDE, page.funcGetDefineMode()) << "a standing request starts the drag";
@@ -157,7 +157,7 @@ TEST_F(PageCollaboratorsPanelTest, EachConfigurationPageKeepsItsOwnStoreMarks) {
     // A store that failed without a refusal leaves what the scanner holds unknown.
     hmiLibrary().link.isConnect = [] { return 1; };
     hmiLibrary().configuration.cfgStore = [] { return -5; };
-    ConfigurationController other;
+    ConfigurationController other{ConfigurationLibrary(hmiLibrary())};
     other.funcTransferConfig(0);
     EXPECT_EQ(1, other.hmiScannerConfigUnknown());
     EXPECT_EQ(0, configurationPage().hmiScannerConfigUnknown())

@@ -56,6 +56,7 @@ std::string messageText(const char* id) {
 // it set them; the rest, and what it did not set, is the page's own.
 class RecordedConfiguration final : public ConfigurationController {
   public:
+    RecordedConfiguration() : ConfigurationController(ConfigurationLibrary(hmiLibrary())) {}
     std::function<int()> valid;
     std::function<unsigned char(int oldPage, int newPage, int quitting)> changed;
     std::function<void(int mode)> dialog;

@@ -154,6 +154,16 @@ int protectDefine() { return framePages().measure; }'
 expect by_pass 1 "page protect (pages/protect/def_pa.cpp.o) uses framePages(): the pages of the pass, which only the frame and the composition root reach"
 also by_pass 1 "1 uses against the layers: FAILED"
 
+# A page is handed the library areas it uses by the composition root; the library table as a
+# whole (which any page could reach through a declaration of its own) is for the frame and the root.
+program whole_library
+object whole_library "$lib/library/library.cpp.o" 'struct Lib { int link; }; Lib kLib{1};
+Lib& hmiLibrary() { return kLib; } int libConnect() { return 1; }'
+object whole_library "$lib/pages/protect/def_pa.cpp.o" 'struct Lib { int link; }; Lib& hmiLibrary();
+int protectDefine() { return hmiLibrary().link; }'
+expect whole_library 1 "page protect (pages/protect/def_pa.cpp.o) uses hmiLibrary(): the library table as a whole; a page uses the areas the composition root handed it"
+also whole_library 1 "1 uses against the layers: FAILED"
+
 # Objects that use each other are one piece, within the frame too: the end of the program closing
 # the windows through the main loop's function, which calls the end of the program.
 program circle

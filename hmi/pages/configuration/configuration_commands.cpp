@@ -105,7 +105,7 @@ int ConfigurationController::AssistConfigCallback(int, int, int event, void*, in
     if (!hmiStartValidCommand(MENU_MAIN_CONFIG_ASSIST, event)) return 0;
     showConfigDialog(1);
     // Whoever opened the assistant himself needs no reminder at the next start.
-    hmiLibrary().settings.writeInt("NoConfAssist_atStart_count", 0);
+    lib_.settings.writeInt("NoConfAssist_atStart_count", 0);
     return 0;
 }
 
@@ -130,7 +130,7 @@ int ConfigurationController::LoadStdConfigCallback(int, int, int event, void*, i
     // The scanner's standard configuration is read back into the program afterwards.
     if (funcMayReplaceConfiguration() != 1) return 0;
     // The library asks the operator first and answers 1 when he declines.
-    const int r = uiRunLongCall([] { return hmiLibrary().configuration.setStandardConfig(); });
+    const int r = uiRunLongCall([this] { return lib_.configuration.setStandardConfig(); });
     if (r < 0)
         funcCallMessagePopup("MSG_ERROR_SET_STANDARD_CONFIG");
     else if (r != 1)

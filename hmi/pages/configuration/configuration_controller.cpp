@@ -2,7 +2,8 @@
 
 #include "app/page_work.h"
 
-ConfigurationController::ConfigurationController() {
+ConfigurationController::ConfigurationController(const ConfigurationLibrary& library)
+    : lib_(library) {
     cmdBindRows(commandRows(), this);
 }
 

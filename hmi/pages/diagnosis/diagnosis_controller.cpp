@@ -3,8 +3,9 @@
 #include "app/program_session.h"
 #include "library/library.h"
 
-DiagnosisController::DiagnosisController(ConfigurationPage& configuration)
-    : configuration(&configuration) {
+DiagnosisController::DiagnosisController(const DiagnosisLibrary& library,
+                                         ConfigurationPage& configuration)
+    : lib_(library), configuration(&configuration) {
     cmdBindRows(commandRows(), this);
 }
 
@@ -13,9 +14,9 @@ DiagnosisController::~DiagnosisController() {
 }
 
 int DiagnosisController::initDll() {
-    return hmiLibrary().diagnosis.init();
+    return lib_.diagnosis.init();
 }
 
 int DiagnosisController::doneDll() {
-    return hmiLibrary().diagnosis.done();
+    return lib_.diagnosis.done();
 }

@@ -95,7 +95,7 @@ void ProtectController::failSegment(const SegmentSteps& steps) {
 // level may have fallen since the definition started. Without it the definition ends as
 // escape ends it, nothing is stored, and the operator hears the refusal.
 bool ProtectController::mayStoreDefinition() {
-    if (hmiLibrary().authority.checkAction("CHANGE_PSF") == 1) return true;
+    if (lib_.authority.checkAction("CHANGE_PSF") == 1) return true;
     funcEscapeDefineMode();
     uiBeep();
     return false;
@@ -250,13 +250,13 @@ int ProtectController::GraphCallback(int, int, int event, void*, int, int) {
 void ProtectController::funcStopTeachIn() {
     funcSetMenu(-1);
     enableTabPanel(-1);
-    if (hmiLibrary().link.teachInStop() < 0) {
+    if (lib_.link.teachInStop() < 0) {
         funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
         return;
     }
     // The level may have fallen while the scanner taught: the right of the command is asked
     // again, and without it the field is taken from the configuration again.
-    if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
+    if (lib_.authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
         funcShowProtectedArea(index_actual_protected_area);
         return;

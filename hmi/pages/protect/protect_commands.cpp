@@ -41,8 +41,9 @@ bool polygonMode(int mode) {
            mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
 }
 
-bool teachInScanner() {
-    return hmiLibrary().link.vqType() == 4;
+// The teach-in button is there for a scanner of range type 4; the page asks its library.
+bool teachInScanner(void* owner) {
+    return owner != nullptr && static_cast<ProtectController*>(owner)->teachInScanner();
 }
 
 // The rows keep one command to a few lines.
@@ -235,7 +236,7 @@ int ProtectController::SelectProtectedAreaCallback(int, int, int event, void*, i
         return 0;
     }
     funcInitLanguageSelectPaPanel();
-    const int count = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
+    const int count = std::min(lib_.link.nrOfProtectedAreas(), kProtectedAreaCount);
     for (int i = 0; i < count; ++i)
         uiInsertListItem(panelPaSelect, PANEL_PA_RING, -1, ProtectedAreaStruct[i].name, i);
     int index = -1;
@@ -265,9 +266,9 @@ int ProtectController::RingCallback(int panel, int control, int event, void*, in
 int ProtectController::ChangedAreaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_CHANGED_AREA, event)) return 0;
     // Information only: a failure says nothing.
-    if (hmiLibrary().dialogs.initChangedSfDialog() < 0) return 0;
-    hmiLibrary().dialogs.callChangedSfDialog();
-    hmiLibrary().dialogs.doneChangedSfDialog();
+    if (lib_.dialogs.initChangedSfDialog() < 0) return 0;
+    lib_.dialogs.callChangedSfDialog();
+    lib_.dialogs.doneChangedSfDialog();
     return 0;
 }
 
@@ -275,6 +276,10 @@ int ProtectController::PointsDefPaCallback(int, int, int event, void*, int, int)
     if (hmiStartValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
         pageWork(work_.defineContourDialog, *this, &ProtectController::funcCallDefineContourDialog);
     return 0;
+}
+
+bool ProtectController::teachInScanner() const {
+    return lib_.link.vqType() == 4;
 }
 
 int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) {
@@ -286,14 +291,14 @@ int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) 
     std::uint16_t offset = 0;
     double start = field.startAngle;
     double stop = field.stopAngle;
-    const int accepted = hmiLibrary().dialogs.teachInDialog(field.startAngle, field.stopAngle,
-                                                            &scans, &offset, &start, &stop);
+    const int accepted = lib_.dialogs.teachInDialog(field.startAngle, field.stopAngle, &scans,
+                                                    &offset, &start, &stop);
     if (accepted < 0) return 0;
-    hmiLibrary().dialogs.doneTeachInDialog();
+    lib_.dialogs.doneTeachInDialog();
     if (accepted != 1) return 0;
     funcDisableWhileDefine();
-    if (hmiLibrary().link.teachInStart(static_cast<std::uint32_t>(field.area), scans, offset, start,
-                                       stop) < 0) {
+    const auto area = static_cast<std::uint32_t>(field.area);
+    if (lib_.link.teachInStart(area, scans, offset, start, stop) < 0) {
         funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
         funcSetMenu(-1);
         enableTabPanel(-1);
@@ -367,7 +372,7 @@ int ProtectController::ChangeMultiPaCallback(int, int, int event, void*, int, in
     char headline[100] = "";
     char text[500] = "";
     funcGetLanguageMainPanelMessage(id, headline, sizeof headline, text, sizeof text);
-    if (hmiLibrary().dialogs.confirmDialog(headline, text) == 1)
+    if (lib_.dialogs.confirmDialog(headline, text) == 1)
         funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON_MULTI);
     return 0;
 }
