@@ -11,6 +11,7 @@
 #include "app/app_commands.h"
 #include "app/command_table.h"
 #include "app/frame_pages.h"
+#include "app/frame_services.h"
 #include "app/page_controllers.h"
 #include "app/program_session.h"
 #include "library/library.h"
@@ -49,7 +50,8 @@ class PassCallback {
 class PassMeasurePage final : public MeasureController {
   public:
     explicit PassMeasurePage(std::function<const ProtectedAreaRecord*()> activeField)
-        : MeasureController(MeasureLibrary(hmiLibrary()), std::move(activeField)),
+        : MeasureController(MeasureLibrary(hmiLibrary()), hmiFrameServices(),
+                            std::move(activeField)),
           measureTimer_("MeasureTimerCallback", MeasureTimerCallbackOf,
                         static_cast<MeasurePage*>(this)) {}
 
@@ -61,7 +63,8 @@ class PassMeasurePage final : public MeasureController {
 class PassProtectPage final : public ProtectController {
   public:
     PassProtectPage(ConfigurationPage& configuration, GraphReadOuts& readOuts)
-        : ProtectController(ProtectLibrary(hmiLibrary()), configuration, readOuts),
+        : ProtectController(ProtectLibrary(hmiLibrary()), hmiFrameServices(), configuration,
+                            readOuts),
           graph_("GraphCallback", GraphCallbackOf, static_cast<ProtectPage*>(this)) {}
 
   private:
@@ -103,10 +106,10 @@ PageControllers hmiMakeProgramPages(std::unique_ptr<ConfigurationController> con
     pages.measure = std::make_unique<PassMeasurePage>([fields]() -> const ProtectedAreaRecord* {
         return *fields != nullptr ? (*fields)->activeField() : nullptr;
     });
-    pages.configuration =
-        configuration != nullptr
-            ? std::move(configuration)
-            : std::make_unique<ConfigurationController>(ConfigurationLibrary(hmiLibrary()));
+    pages.configuration = configuration != nullptr
+                              ? std::move(configuration)
+                              : std::make_unique<ConfigurationController>(
+                                    ConfigurationLibrary(hmiLibrary()), hmiFrameServices());
     pages.protect = std::make_unique<PassProtectPage>(*pages.configuration, *pages.measure);
     *fields = pages.protect.get();
     pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);

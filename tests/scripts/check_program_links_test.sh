@@ -164,6 +164,16 @@ int protectDefine() { return hmiLibrary().link; }'
 expect whole_library 1 "page protect (pages/protect/def_pa.cpp.o) uses hmiLibrary(): the library table as a whole; a page uses the areas the composition root handed it"
 also whole_library 1 "1 uses against the layers: FAILED"
 
+# The frame's shared state reaches a page through the services the composition root handed it,
+# never through the session of the pass.
+program by_session
+object by_session "$lib/app/program_session.cpp.o" 'struct Pass { int panelMain; }; Pass kPass{4};
+Pass& session() { return kPass; }'
+object by_session "$lib/pages/measure/measure_display.cpp.o" 'struct Pass { int panelMain; }; Pass& session();
+int uiShow(int); int measureDraw() { return uiShow(session().panelMain); }'
+expect by_session 1 "page measure (pages/measure/measure_display.cpp.o) uses session(): the session of the pass; a page reaches the frame through the services the composition root handed it"
+also by_session 1 "1 uses against the layers: FAILED"
+
 # Objects that use each other are one piece, within the frame too: the end of the program closing
 # the windows through the main loop's function, which calls the end of the program.
 program circle

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "app/command_table.h"
+#include "app/frame_services.h"
 #include "app/page_controllers.h"
 #include "library/library.h"
 
@@ -43,7 +44,7 @@ class ConfigurationController : public ConfigurationPage {
   public:
     // The page's command rows run on it from here until it goes; a page made later (a test's)
     // takes them over until it goes itself.
-    explicit ConfigurationController(const ConfigurationLibrary& library);
+    ConfigurationController(const ConfigurationLibrary& library, const FrameServices& frame);
     ~ConfigurationController() override;
     ConfigurationController(const ConfigurationController&) = delete;
     ConfigurationController& operator=(const ConfigurationController&) = delete;
@@ -226,6 +227,7 @@ class ConfigurationController : public ConfigurationPage {
     int runEchoPanel(std::uint32_t area, unsigned short index);
 
     ConfigurationLibrary lib_;
+    const FrameServices& frame_;
     Work work_;
     VqConfigState vq_config_;
     // Plot handle recorded for funcDeleteEchoPlot; the outline and reference plots go with the

@@ -115,7 +115,7 @@ void setGraphLook(const ConfigurationLibrary& lib, int panel) {
 // panel could not be built (nothing could then end its wait).
 int ConfigurationController::runEchoPanel(std::uint32_t area, unsigned short index) {
     cfg_confirm = 0;
-    const int panel = uiLoadPanel(session().panelMain, kHmiEchoUir, PANEL_ECHO);
+    const int panel = uiLoadPanel(frame_.mainPanel(), kHmiEchoUir, PANEL_ECHO);
     if (panel < 0 || echoGraph(panel) == nullptr) {
         if (panel >= 0) uiDiscardPanel(panel);
         return -3;

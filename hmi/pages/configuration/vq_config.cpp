@@ -57,11 +57,11 @@ bool connected(const ConfigurationLibrary& lib) {
     return lib.link.isConnect() == 1;
 }
 
-void renewTitle() {
+void renewTitle(const FrameServices& frame) {
     char title[200] = "";
     hmiReadApplicationTitle(title, sizeof title);
-    if (title[0] != 0 && session().panelMain != 0)
-        uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
+    if (title[0] != 0 && frame.mainPanel() != 0)
+        uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_TITLE, title);
 }
 
 // Start directory of the file dialogs; empty when it cannot be read.
@@ -125,12 +125,13 @@ bool unsavedChanges(const ConfigurationLibrary& lib) {
 }
 
 // An ok/cancel question of the library: 1 ok; 0 cancelled or failed (after the message).
-int askOkCancel(const ConfigurationLibrary& lib, const char* messageId, const char* questionId) {
+int askOkCancel(const FrameServices& frame, const ConfigurationLibrary& lib, const char* messageId,
+                const char* questionId) {
     if (lib.dialogs.initOkCancelDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
         return 0;
     }
-    if (session().panelMain != 0) uiSetActivePanel(session().panelMain);
+    if (frame.mainPanel() != 0) uiSetActivePanel(frame.mainPanel());
     const int answer = lib.dialogs.callOkCancelDialog(messageId, questionId);
     lib.dialogs.doneOkCancelDialog();
     if (answer < 0) funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
@@ -180,9 +181,10 @@ void waitForConnection(const ConfigurationLibrary& lib) {
 }
 
 // Until a scanner is connected or the operator gives up; true when connected.
-bool assistConnection(const ConfigurationLibrary& lib) {
+bool assistConnection(const FrameServices& frame, const ConfigurationLibrary& lib) {
     while (!connected(lib)) {
-        if (askOkCancel(lib, "message_not_connect", "question_not_connect") != 1) return false;
+        if (askOkCancel(frame, lib, "message_not_connect", "question_not_connect") != 1)
+            return false;
         if (!assistSerialSettings(lib)) return false;
         waitForConnection(lib);
         if (connected(lib)) funcCyclicalProcessing();
@@ -324,7 +326,7 @@ void ConfigurationController::tellStoreResult(int r, const char* failedId, const
 int ConfigurationController::storeConfiguration() {
     const int r = runStore([this] { return lib_.configuration.cfgStore(); });
     tellStoreResult(r, "MSG_ERROR_TRANSFER_CONFIG_DATA", "MSG_OK_TRANSFER_CONFIG_DATA");
-    if (r >= 0) renewTitle();
+    if (r >= 0) renewTitle(frame_);
     return r;
 }
 
@@ -520,7 +522,7 @@ unsigned char ConfigurationController::funcCheckIfCfgDataChanged(int oldPanel, i
 
     unsigned char result = 0;
     if (oldPanel != newPanel &&
-        (newPanel == session().handleConfig || newPanel == session().handleProtect))
+        (newPanel == frame_.configurationTab() || newPanel == frame_.protectTab()))
         result = 1;
     else if (votedOut || (!transfer && !save))
         result = 1;
@@ -529,8 +531,8 @@ unsigned char ConfigurationController::funcCheckIfCfgDataChanged(int oldPanel, i
     if (result == 1) st().offer_save_without_right = false;
 
     if (!differsFromScanner(lib_) && lib.configuration.cfgDataFromFile() == 0) return result;
-    if (result == 1 && connected(lib_) && newPanel == session().handleMeasure &&
-        oldPanel != session().handleMeasure)
+    if (result == 1 && connected(lib_) && newPanel == frame_.measureTab() &&
+        oldPanel != frame_.measureTab())
         result = askNotIdentical();
     return result;
 }
@@ -562,17 +564,17 @@ void ConfigurationController::funcShowConfigDialog(int mode) {
 
 void ConfigurationController::funcAssistDownload(int ask) {
     const ConfigurationLibrary& lib = lib_;
-    if (ask == 1 &&
-        askOkCancel(lib_, "message_request_downloadassist", "question_request_downloadassist") != 1)
+    if (ask == 1 && askOkCancel(frame_, lib_, "message_request_downloadassist",
+                                "question_request_downloadassist") != 1)
         return;
-    if (!assistConnection(lib_)) return;
+    if (!assistConnection(frame_, lib_)) return;
     if (funcVqDgnCompareVQID() != 1) {
         funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
         return;
     }
     // The file replaces the program's configuration as a load does.
     if (!mayReplaceConfiguration(lib_)) return;
-    if (session().panelMain != 0) uiSetActivePanel(session().panelMain);
+    if (frame_.mainPanel() != 0) uiSetActivePanel(frame_.mainPanel());
     const std::string path = chooseConfigFile(lib_);
     if (path.empty()) return;
     lib_.system.takeLastErrorReason();
@@ -581,7 +583,8 @@ void ConfigurationController::funcAssistDownload(int ask) {
         return;
     }
     hmiShowFieldsOfNewConfiguration();
-    if (askOkCancel(lib_, "message_transfer_config", "question_transfer_config") != 1) return;
+    if (askOkCancel(frame_, lib_, "message_transfer_config", "question_transfer_config") != 1)
+        return;
     if (!connected(lib_)) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;

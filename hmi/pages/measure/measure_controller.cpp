@@ -4,9 +4,9 @@
 #include <iterator>
 #include <utility>
 
-MeasureController::MeasureController(const MeasureLibrary& library,
+MeasureController::MeasureController(const MeasureLibrary& library, const FrameServices& frame,
                                      std::function<const ProtectedAreaRecord*()> activeField)
-    : lib_(library), activeField_(std::move(activeField)) {
+    : lib_(library), frame_(frame), activeField_(std::move(activeField)) {
     cmdBindRows(commandRows(), this);
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "app/command_table.h"
+#include "app/frame_services.h"
 #include "app/measurement_mailbox.h"
 #include "app/page_controllers.h"
 #include "library/library.h"
@@ -31,7 +32,7 @@ class MeasureController : public MeasurePage {
   public:
     // activeField answers the protective-field page's active field (null while none is): the
     // measurement is drawn only beside one. Its command rows run on it from here until it goes.
-    MeasureController(const MeasureLibrary& library,
+    MeasureController(const MeasureLibrary& library, const FrameServices& frame,
                       std::function<const ProtectedAreaRecord*()> activeField);
     ~MeasureController() override;
     MeasureController(const MeasureController&) = delete;
@@ -114,6 +115,7 @@ class MeasureController : public MeasurePage {
 
     Work work_;
     MeasureLibrary lib_;
+    const FrameServices& frame_;
     std::function<const ProtectedAreaRecord*()> activeField_;
 
     // Frames of the library's receiving thread, the newest one wins.

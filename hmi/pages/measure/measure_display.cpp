@@ -28,9 +28,9 @@ constexpr int kRunColourInverted = 0xFFDD00;
 constexpr int kMarkedColour = 0xFF0000;
 constexpr int kRunLineWidth = 4;
 
-bool menuChecked(int item) {
+bool menuChecked(const FrameServices& frame, int item) {
     int checked = 0;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), item, UI_ATTR_CHECKED, &checked);
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(frame.mainPanel()), item, UI_ATTR_CHECKED, &checked);
     return checked == 1;
 }
 
@@ -49,8 +49,8 @@ struct ReadOut {
     const char* id;
 };
 
-void setPointValues(const MeasureLibrary& lib, const ReadOut (&fields)[4], double x, double y,
-                    int blankPolar, int blankAll) {
+void setPointValues(const FrameServices& frame, const MeasureLibrary& lib,
+                    const ReadOut (&fields)[4], double x, double y, int blankPolar, int blankAll) {
     std::string units[4];
     for (int i = 0; i < 4; ++i) units[i] = description(lib.texts, fields[i].id);
     double angle = 0.0;
@@ -67,13 +67,13 @@ void setPointValues(const MeasureLibrary& lib, const ReadOut (&fields)[4], doubl
     if (blankPolar != 0) texts[2].clear(), texts[3].clear();
     if (blankAll != 0)
         for (std::string& t : texts) t.clear();
-    for (int i = 0; i < 4; ++i) uiSetCtrlVal(session().panelMain, fields[i].ctrl, texts[i].c_str());
+    for (int i = 0; i < 4; ++i) uiSetCtrlVal(frame.mainPanel(), fields[i].ctrl, texts[i].c_str());
 }
 
-void setVisible(int ctrl, int visible) {
+void setVisible(const FrameServices& frame, int ctrl, int visible) {
     int shown = 0;
-    uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, &shown);
-    if (shown != visible) uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, visible);
+    uiGetCtrlAttribute(frame.mainPanel(), ctrl, UI_ATTR_VISIBLE, &shown);
+    if (shown != visible) uiSetCtrlAttribute(frame.mainPanel(), ctrl, UI_ATTR_VISIBLE, visible);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ bool MeasureController::hmiTakeMeasurement() {
 
 void MeasureController::updateMeasureDisplay() {
     const int runColour =
-        menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
+        menuChecked(frame_, MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
     const ProtectedAreaRecord* const active = activeField_ ? activeField_() : nullptr;
     if (active == nullptr) return;
     vq4::plot::PlotWidget* graph = hmiMainGraph();
@@ -142,11 +142,11 @@ void MeasureController::deleteMeasureDisplay() {
 }
 
 void MeasureController::updateMotionData() {
-    const auto hide = [] {
-        setVisible(PANEL_MAIN_MOTION_TABLE, 0);
-        setVisible(PANEL_MAIN_MOTION_STATE, 0);
+    const auto hide = [this] {
+        setVisible(frame_, PANEL_MAIN_MOTION_TABLE, 0);
+        setVisible(frame_, PANEL_MAIN_MOTION_STATE, 0);
     };
-    if (session().handleMeasure == 0 || hmiActiveTabPage() != session().handleMeasure) {
+    if (frame_.measureTab() == 0 || frame_.activeTab() != frame_.measureTab()) {
         hide();
         return;
     }
@@ -166,19 +166,19 @@ void MeasureController::updateMotionData() {
         const char* gap = k >= 100 ? "  " : k >= 10 ? "    " : "      ";
         const std::string label =
             hmiShownNumber(angle, 2) + unit + gap + "[" + std::to_string(k) + "] ";
-        uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label.c_str());
+        uiSetTableRowLabel(frame_.mainPanel(), PANEL_MAIN_MOTION_TABLE, row + 1, label.c_str());
         for (int column = 1; column <= 4; ++column)
             uiSetTableCellVal(
-                session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
+                frame_.mainPanel(), PANEL_MAIN_MOTION_TABLE, row + 1, column,
                 static_cast<unsigned int>(frame.motion_value_array[5 * row + column]));
     }
-    setVisible(PANEL_MAIN_MOTION_TABLE, 1);
+    setVisible(frame_, PANEL_MAIN_MOTION_TABLE, 1);
 
     char id[16];
     std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(frame.motion_value_array[4]));
-    uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE,
+    uiSetCtrlVal(frame_.mainPanel(), PANEL_MAIN_MOTION_STATE,
                  lib_.texts.textFromID("MOTION_STATE", id));
-    setVisible(PANEL_MAIN_MOTION_STATE, 1);
+    setVisible(frame_, PANEL_MAIN_MOTION_STATE, 1);
 }
 
 void MeasureController::setStartValues(double x, double y, int blankPolar, int blankAll) {
@@ -186,7 +186,7 @@ void MeasureController::setStartValues(double x, double y, int blankPolar, int b
                                        {PANEL_MAIN_Y_START, "PANEL_MAIN_Y_START"},
                                        {PANEL_MAIN_ANG_START, "PANEL_MAIN_ANG_START"},
                                        {PANEL_MAIN_RAD_START, "PANEL_MAIN_RAD_START"}};
-    setPointValues(lib_, kFields, x, y, blankPolar, blankAll);
+    setPointValues(frame_, lib_, kFields, x, y, blankPolar, blankAll);
 }
 
 void MeasureController::setStopValues(double x, double y, int blankPolar, int blankAll) {
@@ -194,7 +194,7 @@ void MeasureController::setStopValues(double x, double y, int blankPolar, int bl
                                        {PANEL_MAIN_Y_END, "PANEL_MAIN_Y_END"},
                                        {PANEL_MAIN_ANG_END, "PANEL_MAIN_ANG_END"},
                                        {PANEL_MAIN_RAD_END, "PANEL_MAIN_RAD_END"}};
-    setPointValues(lib_, kFields, x, y, blankPolar, blankAll);
+    setPointValues(frame_, lib_, kFields, x, y, blankPolar, blankAll);
 }
 
 void MeasureController::funcSetSlideGraph() {
@@ -248,7 +248,7 @@ int MeasureController::SF190Callback(int, int, int event, void*, int, int) {
         uiBeep();
         return 0;
     }
-    const int bar = uiGetPanelMenuBar(session().panelMain);
+    const int bar = uiGetPanelMenuBar(frame_.mainPanel());
     int checked = 0;
     uiGetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, &checked);
     lib_.link.setUse190SF(checked != 0 ? 0 : 1);

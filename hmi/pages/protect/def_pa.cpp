@@ -103,10 +103,10 @@ bool isMode(int mode) {
 }
 
 // The smallest distance any field may have, millimetres: no distance of a field lies below it.
-double minDistance(const ProtectLibrary& lib) {
+double minDistance(const FrameServices& frame, const ProtectLibrary& lib) {
     const auto& ask = lib.link.minSFDistance;
     if (const int library = ask ? ask() : -1; library > 0) return library;
-    if (session().diag_min_sf_distance > 0) return session().diag_min_sf_distance;
+    if (frame.minFieldDistance() > 0) return frame.minFieldDistance();
     return kDefaultMinField;
 }
 
@@ -131,8 +131,8 @@ int toPoint(const ProtectLibrary& lib, const ConPointRecord& record, QPointF& p)
     return r;
 }
 
-void setPanelCursor(int cursor) {
-    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, cursor);
+void setPanelCursor(const FrameServices& frame, int cursor) {
+    uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_MOUSE_CURSOR, cursor);
 }
 
 vq4::plot::PlotStyle lineStyle(int colour) {
@@ -424,8 +424,7 @@ bool ProtectController::activePsf() {
 // The largest distance of the active field's kind, millimetres.
 double ProtectController::maxDistance() {
     const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
-    return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance
-                                        : session().diag_max_osf_distance;
+    return a != nullptr && a->kind != 0 ? frame_.maxPsfDistance() : frame_.maxOsfDistance();
 }
 
 int ProtectController::rubberColour() {
@@ -519,7 +518,7 @@ void ProtectController::enterNone() {
     setCrossHair(CrossHair::None);
     if (PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, kCursorBlue);
     readOuts->resetSlideGraph();
-    setPanelCursor(UI_CURSOR_DEFAULT);
+    setPanelCursor(frame_, UI_CURSOR_DEFAULT);
     endAction(lib_);
     define_mode = DEFINE_MODE_NONE;
     funcSetMenu(-1);
@@ -537,7 +536,7 @@ void ProtectController::enterDefinition(int mode) {
     const bool polygon = mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
                          mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
     if (polygon) pa_counter = 1;
-    setPanelCursor(UI_CURSOR_CROSS);
+    setPanelCursor(frame_, UI_CURSOR_CROSS);
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
         case DEFINE_MODE_POLYGON:
@@ -586,7 +585,7 @@ void ProtectController::funcSetToDefineMode(int mode) {
         funcShowProtectedArea(index ^ 1);
         funcSetSFCoupleString();
     }
-    hmiRefreshFieldLimits();
+    frame_.refreshFieldLimits();
     if (!isMode(mode)) {
         funcSetToDefineMode(DEFINE_MODE_NONE);
         return;
@@ -607,11 +606,11 @@ int ProtectController::funcGetDefineMode() {
 
 void ProtectController::funcDisableWhileDefine() {
     int cursor = UI_CURSOR_DEFAULT;
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
-    setPanelCursor(UI_CURSOR_BUSY);
+    uiGetPanelAttribute(frame_.mainPanel(), UI_ATTR_MOUSE_CURSOR, &cursor);
+    setPanelCursor(frame_, UI_CURSOR_BUSY);
     funcDisableMenuWhileDefineArea();
     funcDisableToolbarWhileDefineArea();
-    setPanelCursor(cursor);
+    setPanelCursor(frame_, cursor);
 }
 
 void ProtectController::funcDeletePlots() {
@@ -701,7 +700,7 @@ void ProtectController::refuseSmallCircle(double least) {
 }
 
 void ProtectController::funcRefuseUndraggedCircle() {
-    refuseSmallCircle(minDistance(lib_) / 1000.0);
+    refuseSmallCircle(minDistance(frame_, lib_) / 1000.0);
 }
 
 bool ProtectController::funcDrawCircleContour() {
@@ -711,7 +710,7 @@ bool ProtectController::funcDrawCircleContour() {
     PlotWidget* graph = hmiMainGraph();
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return true;
-    if (const double least = minDistance(lib_) / 1000.0; std::min(w, h) < least) {
+    if (const double least = minDistance(frame_, lib_) / 1000.0; std::min(w, h) < least) {
         refuseSmallCircle(least);
         return false;
     }

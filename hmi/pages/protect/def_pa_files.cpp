@@ -63,10 +63,11 @@ std::string chooseAreaFile(const ProtectLibrary& lib, bool save) {
 }
 
 // Busy cursor while the choice is remembered.
-void rememberChoice(const ProtectLibrary& lib, const std::string& file) {
-    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
+void rememberChoice(const FrameServices& frame, const ProtectLibrary& lib,
+                    const std::string& file) {
+    uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
     rememberAreaDirectory(lib, file);
-    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
+    uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ int ProtectController::funcLoadProtectedAreaFromFile() {
     const std::string file = chooseAreaFile(lib_, false);
     if (file.empty()) return 0;
     StatusAction status(lib_.dialogs, "LOAD_SF_FROM_FILE");
-    rememberChoice(lib_, file);
+    rememberChoice(frame_, lib_, file);
     const auto handle = static_cast<std::uint32_t>(field->area);
     lib_.system.takeLastErrorReason();
     if (lib_.contour.loadArea(handle, file.c_str()) < 0) {
@@ -120,7 +121,7 @@ int ProtectController::funcStoreProtectedAreaToFile() {
     const std::string file = chooseAreaFile(lib_, true);
     if (file.empty()) return 0;
     StatusAction status(lib_.dialogs, "STORE_SF_TO_FILE");
-    rememberChoice(lib_, file);
+    rememberChoice(frame_, lib_, file);
     if (lib_.contour.saveArea(static_cast<std::uint32_t>(field->area), file.c_str()) < 0) {
         funcCallMessagePopup("MSG_ERROR_SAVE_CONTOUR_TO_FILE");
         return -1;
@@ -139,7 +140,7 @@ int ProtectController::funcCallDefineContourDialog() {
     }
     const int index = index_actual_protected_area;
     const bool psf = field->kind == 1;
-    const double maximum = psf ? session().diag_max_psf_distance : session().diag_max_osf_distance;
+    const double maximum = psf ? frame_.maxPsfDistance() : frame_.maxOsfDistance();
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
     const int r = lib_.dialogs.callDefineContourDialog(static_cast<std::uint32_t>(field->area),

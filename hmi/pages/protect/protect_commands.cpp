@@ -206,7 +206,7 @@ bool ProtectController::startDefinition(int menuItem) {
 // Reference contours are kept for a PSF only, and only by scanners of the shorter range.
 void ProtectController::startRefcontDefinition(int menuItem, int mode) {
     if (!startDefinition(menuItem)) return;
-    if (index_actual_protected_area % 2 == 0 && session().diag_max_psf_distance < 32500)
+    if (index_actual_protected_area % 2 == 0 && frame_.maxPsfDistance() < 32500)
         funcSetToDefineMode(mode);
     else
         uiBeep();
@@ -230,7 +230,7 @@ int ProtectController::SavePaCallback(int, int, int event, void*, int, int) {
 
 int ProtectController::SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_SELECT_AREA, event) || panelPaSelect != 0) return 0;
-    panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    panelPaSelect = uiLoadPanel(frame_.mainPanel(), kHmiMainUir, PANEL_PA_SELECT);
     if (panelPaSelect <= 0) {
         panelPaSelect = 0;
         return 0;

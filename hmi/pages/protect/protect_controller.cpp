@@ -21,9 +21,9 @@ int coupleNumberOf(const ProtectLibrary& lib, int field) {
 
 }  // namespace
 
-ProtectController::ProtectController(const ProtectLibrary& library,
+ProtectController::ProtectController(const ProtectLibrary& library, const FrameServices& frame,
                                      ConfigurationPage& configuration, GraphReadOuts& readOuts)
-    : lib_(library), configuration(&configuration), readOuts(&readOuts) {
+    : lib_(library), frame_(frame), configuration(&configuration), readOuts(&readOuts) {
     cmdBindRows(commandRows(), this);
 }
 

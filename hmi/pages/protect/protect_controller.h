@@ -11,6 +11,7 @@
 #include <span>
 
 #include "app/command_table.h"
+#include "app/frame_services.h"
 #include "app/page_controllers.h"
 #include "app/program_session.h"
 #include "library/library.h"
@@ -71,8 +72,8 @@ class ProtectController : public ProtectPage {
     // The configuration page is where the page's fields go to the scanner; the read-outs are
     // where the graph editing shows its points. Its command rows run on it from here until it
     // goes.
-    ProtectController(const ProtectLibrary& library, ConfigurationPage& configuration,
-                      GraphReadOuts& readOuts);
+    ProtectController(const ProtectLibrary& library, const FrameServices& frame,
+                      ConfigurationPage& configuration, GraphReadOuts& readOuts);
     ~ProtectController() override;
     ProtectController(const ProtectController&) = delete;
     ProtectController& operator=(const ProtectController&) = delete;
@@ -299,6 +300,7 @@ class ProtectController : public ProtectPage {
     friend struct ProtectPageTestPeer;
 
     ProtectLibrary lib_;
+    const FrameServices& frame_;
     Work work_;
 
     // def_pa.cpp

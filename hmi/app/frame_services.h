@@ -1,0 +1,32 @@
+#pragma once
+// What a tab page uses of the program frame: the main panel and its tab pages, and the field
+// limits the scanner reports. The composition root hands it to each page, so a page reaches the
+// frame's shared state only through it, never through the session of the pass.
+
+#include <cstdint>
+
+class FrameServices {
+  public:
+    // Handle of the main panel; 0 while none is loaded.
+    virtual int mainPanel() const = 0;
+    // The panels of the measure, configuration and protective-field tab pages (0 until the tab
+    // control is built), and the tab page shown (0 when none).
+    virtual int measureTab() const = 0;
+    virtual int configurationTab() const = 0;
+    virtual int protectTab() const = 0;
+    virtual int activeTab() const = 0;
+    // The field limits the scanner reports, millimetres: the smallest distance of any field (0
+    // while unknown), the largest of a PSF and of an OSF.
+    virtual std::uint16_t minFieldDistance() const = 0;
+    virtual std::uint16_t maxPsfDistance() const = 0;
+    virtual std::uint16_t maxOsfDistance() const = 0;
+    // Reads the field limits again (before each definition mode).
+    virtual void refreshFieldLimits() const = 0;
+
+  protected:
+    ~FrameServices() = default;
+};
+
+// The frame's services, answered from the pass that runs when they are asked (a page is made
+// before the main panel is loaded): what the composition root hands the pages.
+const FrameServices& hmiFrameServices();
