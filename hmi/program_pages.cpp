@@ -75,7 +75,7 @@ class PassProtectPage final : public ProtectController {
 class PassDiagnosisPage final : public DiagnosisController {
   public:
     explicit PassDiagnosisPage(ConfigurationPage& configuration)
-        : DiagnosisController(DiagnosisLibrary(hmiLibrary()), configuration),
+        : DiagnosisController(DiagnosisLibrary(hmiLibrary()), hmiFrameServices(), configuration),
           values_("DiagnosisLoadCallback", DiagnosisLoadCallbackOf,
                   static_cast<DiagnosisPage*>(this)) {}
 

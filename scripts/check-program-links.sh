@@ -14,8 +14,9 @@
 # takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback. No
 # page asks the session for its pages (framePages): it reaches another page only through what the
 # composition root handed it. Nor does a page take the library table as a whole (hmiLibrary) or
-# the session of the pass (session): it uses the library areas and the frame services the
-# composition root handed it.
+# the session of the pass (session), or call the frame's checks and services by name
+# (hmiConnectedOrWarn ...): it uses the library areas and the frame services the composition
+# root handed it.
 # No objects of the program (the ground floor's panel layer and plot aside) use each other in a
 # circle, within a part too (scripts/object-circles.awk).
 # One find, one nm over every object and one awk that judges them all: a process costs more
@@ -133,6 +134,9 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
         if (f == "session")
             print name(p) " (" r ") uses " s ": the session of the pass; a page reaches the" \
                 " frame through the services the composition root handed it"
+        if (f ~ /^hmi(ActiveTabPage|RefreshFieldLimits|StartValidCommand|ConnectedOrWarn|ShowFieldsOfNewConfiguration|ReadApplicationTitle)$/)
+            print name(p) " (" r ") uses " s ": a service of the frame, which a page asks of the" \
+                " services the composition root handed it"
     }
     END {
         for (q in seen) nparts++

@@ -3,7 +3,11 @@
 #include "app/frame_services.h"
 
 #include "app/cyclic.h"
+#include "app/field_display.h"
+#include "app/graph_view.h"
+#include "app/hmi_commands.h"
 #include "app/hmi_panel_util.h"
+#include "app/hmi_seams.h"
 #include "app/program_session.h"
 
 namespace {
@@ -19,6 +23,15 @@ class PassFrame final : public FrameServices {
     std::uint16_t maxPsfDistance() const override { return session().diag_max_psf_distance; }
     std::uint16_t maxOsfDistance() const override { return session().diag_max_osf_distance; }
     void refreshFieldLimits() const override { hmiRefreshFieldLimits(); }
+    vq4::plot::PlotWidget* mainGraph() const override { return hmiMainGraph(); }
+    bool startValidCommand(int menuItem, int event) const override {
+        return hmiStartValidCommand(menuItem, event);
+    }
+    bool connectedOrWarn() const override { return hmiConnectedOrWarn(); }
+    void showFieldsOfNewConfiguration() const override { hmiShowFieldsOfNewConfiguration(); }
+    void readApplicationTitle(char* title, unsigned int length) const override {
+        hmiReadApplicationTitle(title, length);
+    }
 };
 
 }  // namespace

@@ -169,6 +169,15 @@ class LimitsFrame final : public FrameServices {
     std::uint16_t maxPsfDistance() const override { return 5000; }
     std::uint16_t maxOsfDistance() const override { return 20000; }
     void refreshFieldLimits() const override {}
+    vq4::plot::PlotWidget* mainGraph() const override { return frame.mainGraph(); }
+    bool startValidCommand(int menuItem, int event) const override {
+        return frame.startValidCommand(menuItem, event);
+    }
+    bool connectedOrWarn() const override { return frame.connectedOrWarn(); }
+    void showFieldsOfNewConfiguration() const override { frame.showFieldsOfNewConfiguration(); }
+    void readApplicationTitle(char* title, unsigned int length) const override {
+        frame.readApplicationTitle(title, length);
+    }
 
   private:
     const FrameServices& frame = hmiFrameServices();

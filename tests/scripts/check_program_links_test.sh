@@ -174,6 +174,14 @@ int uiShow(int); int measureDraw() { return uiShow(session().panelMain); }'
 expect by_session 1 "page measure (pages/measure/measure_display.cpp.o) uses session(): the session of the pass; a page reaches the frame through the services the composition root handed it"
 also by_session 1 "1 uses against the layers: FAILED"
 
+# A check or a drawing of the frame that the pages' commands call comes through those services too.
+program frame_function
+object frame_function "$lib/app/hmi_commands.cpp.o" 'bool hmiConnectedOrWarn() { return true; }'
+object frame_function "$lib/pages/diagnosis/diagnosis_commands.cpp.o" 'bool hmiConnectedOrWarn();
+int libConnect(); int resetScanner() { return hmiConnectedOrWarn() ? libConnect() : 0; }'
+expect frame_function 1 "page diagnosis (pages/diagnosis/diagnosis_commands.cpp.o) uses hmiConnectedOrWarn(): a service of the frame, which a page asks of the services the composition root handed it"
+also frame_function 1 "1 uses against the layers: FAILED"
+
 # Objects that use each other are one piece, within the frame too: the end of the program closing
 # the windows through the main loop's function, which calls the end of the program.
 program circle

@@ -59,7 +59,7 @@ bool connected(const ConfigurationLibrary& lib) {
 
 void renewTitle(const FrameServices& frame) {
     char title[200] = "";
-    hmiReadApplicationTitle(title, sizeof title);
+    frame.readApplicationTitle(title, sizeof title);
     if (title[0] != 0 && frame.mainPanel() != 0)
         uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_TITLE, title);
 }
@@ -368,7 +368,7 @@ unsigned char ConfigurationController::askNotSaved(bool transfer, bool save, boo
             break;
         case 5:
             if (uiRunLongCall([&lib] { return lib.configuration.cfgLoadOld(); }) >= 0) {
-                hmiShowFieldsOfNewConfiguration();
+                frame_.showFieldsOfNewConfiguration();
                 result = 1;
             } else {
                 funcCallMessagePopup("MSG_ERROR_LOAD_OLD_CONFIG_DATA");
@@ -582,7 +582,7 @@ void ConfigurationController::funcAssistDownload(int ask) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
-    hmiShowFieldsOfNewConfiguration();
+    frame_.showFieldsOfNewConfiguration();
     if (askOkCancel(frame_, lib_, "message_transfer_config", "question_transfer_config") != 1)
         return;
     if (!connected(lib_)) {
@@ -659,7 +659,7 @@ void ConfigurationController::funcLoadConfigFromFile() {
         return;
     }
     funcCallMessagePopup("MSG_OK_LOAD_CONFIG_DATA");
-    hmiShowFieldsOfNewConfiguration();
+    frame_.showFieldsOfNewConfiguration();
 }
 
 void ConfigurationController::funcStoreConfigToFile() {

@@ -4,8 +4,9 @@
 #include "library/library.h"
 
 DiagnosisController::DiagnosisController(const DiagnosisLibrary& library,
+                                         const FrameServices& frame,
                                          ConfigurationPage& configuration)
-    : lib_(library), configuration(&configuration) {
+    : lib_(library), frame_(frame), configuration(&configuration) {
     cmdBindRows(commandRows(), this);
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "app/command_table.h"
+#include "app/frame_services.h"
 #include "app/page_controllers.h"
 #include "library/library.h"
 
@@ -28,7 +29,8 @@ class DiagnosisController : public DiagnosisPage {
   public:
     // The configuration page says whether there is a configuration to put into a service file.
     // The page's command rows run on it from here until it goes.
-    DiagnosisController(const DiagnosisLibrary& library, ConfigurationPage& configuration);
+    DiagnosisController(const DiagnosisLibrary& library, const FrameServices& frame,
+                        ConfigurationPage& configuration);
     ~DiagnosisController() override;
     DiagnosisController(const DiagnosisController&) = delete;
     DiagnosisController& operator=(const DiagnosisController&) = delete;
@@ -85,6 +87,7 @@ class DiagnosisController : public DiagnosisPage {
     };
 
     DiagnosisLibrary lib_;
+    const FrameServices& frame_;
     ConfigurationPage* configuration;
     Work work_;
 };

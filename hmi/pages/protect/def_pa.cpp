@@ -63,9 +63,9 @@ void forEachStretch(const std::array<std::uint8_t, kFieldRecords>& flags, Visit 
     }
 }
 
-void deletePlot(int& handle) {
+void deletePlot(const FrameServices& frame, int& handle) {
     if (handle == 0) return;
-    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->deletePlot(handle);
+    if (vq4::plot::PlotWidget* graph = frame.mainGraph()) graph->deletePlot(handle);
     handle = 0;
 }
 
@@ -110,12 +110,12 @@ double minDistance(const FrameServices& frame, const ProtectLibrary& lib) {
     return kDefaultMinField;
 }
 
-void setCrossHair(CrossHair style) {
-    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
+void setCrossHair(const FrameServices& frame, CrossHair style) {
+    if (PlotWidget* graph = frame.mainGraph()) graph->setCursorCrossHair(1, style);
 }
 
-void moveCursor(QPointF p) {
-    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorPosition(1, p);
+void moveCursor(const FrameServices& frame, QPointF p) {
+    if (PlotWidget* graph = frame.mainGraph()) graph->setCursorPosition(1, p);
 }
 
 int toRecord(const ProtectLibrary& lib, QPointF p, ConPointRecord& record) {
@@ -257,8 +257,8 @@ void ProtectController::segmentStart(const SegmentKind& kind) {
     define_start_y = p.y();
     showStart(p);
     readOuts->setStopValues(0.0, 0.0, 1, 1);
-    deletePlot(this->*kind.guide);
-    if (PlotWidget* graph = hmiMainGraph())
+    deletePlot(frame_, this->*kind.guide);
+    if (PlotWidget* graph = frame_.mainGraph())
         this->*kind.guide =
             graph->addLine(QPointF(0.0, 0.0), p, static_cast<vq4::plot::Rgb>(kind.colour));
 }
@@ -330,7 +330,7 @@ void ProtectController::funcLoadAndDisplaySFArea() {
 
 int ProtectController::funcDrawGivenContour(int contourHandle, int* plotHandle, int colour,
                                             double startAngle, double stopAngle, int pointStyle) {
-    if (plotHandle != nullptr) deletePlot(*plotHandle);
+    if (plotHandle != nullptr) deletePlot(frame_, *plotHandle);
     FieldPoints field;
     if (const int r = readField(lib_, contourHandle, startAngle, stopAngle, field); r < 0) return r;
 
@@ -350,7 +350,7 @@ int ProtectController::funcDrawGivenContour(int contourHandle, int* plotHandle, 
         style.lineWidth = 1;
         style.pointStyle = vq4::plot::PointStyle::SolidSquare;
     }
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    vq4::plot::PlotWidget* graph = frame_.mainGraph();
     const int handle = graph != nullptr ? graph->addXY(x, y, style) : 0;
     if (plotHandle != nullptr) *plotHandle = handle;
     return 0;
@@ -358,7 +358,7 @@ int ProtectController::funcDrawGivenContour(int contourHandle, int* plotHandle, 
 
 void ProtectController::funcHideGivenContour(int areaIndex) {
     if (areaIndex < 0 || areaIndex >= kProtectedAreaCount) return;
-    deletePlot(ProtectedAreaStruct[areaIndex].plot);
+    deletePlot(frame_, ProtectedAreaStruct[areaIndex].plot);
 }
 
 int ProtectController::funcDrawRefcontContour(int contourHandle, double startAngle,
@@ -366,7 +366,7 @@ int ProtectController::funcDrawRefcontContour(int contourHandle, double startAng
     FieldPoints field;
     if (const int r = readField(lib_, contourHandle, startAngle, stopAngle, field); r < 0) return r;
     deleteRefcontContour();
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    vq4::plot::PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return 0;
 
     const bool lineStyle = static_cast<std::uint8_t>(pointStyle) == 0;
@@ -389,7 +389,7 @@ void ProtectController::funcInitRefcontContour() {
 }
 
 void ProtectController::deleteRefcontContour() {
-    for (int& handle : refcont_plot_handles) deletePlot(handle);
+    for (int& handle : refcont_plot_handles) deletePlot(frame_, handle);
 }
 
 int ProtectController::funcMemorizeRefcontFlags(int contourHandle, double startAngle,
@@ -441,7 +441,7 @@ int ProtectController::snapLimit() {
 // Cursor 1 as the graph keeps it: read (snapped to the scanner's raster when asked), written
 // back and read again.
 QPointF ProtectController::readCursor(bool snap) {
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return {};
     QPointF p = graph->cursorPosition(1).value_or(QPointF());
     if (snap) {
@@ -484,7 +484,7 @@ void ProtectController::blankReadOuts() {
 
 // The polygon entries 0 .. count - 1 through every point (the polyline of a running polygon).
 int ProtectController::plotPolyline(int count, int colour) {
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr || count <= 0) return 0;
     return graph->addXY(std::span<const double>(pa_x_array, count),
                         std::span<const double>(pa_y_array, count), lineStyle(colour));
@@ -493,7 +493,7 @@ int ProtectController::plotPolyline(int count, int colour) {
 // The closed polygon of entries 0 .. pa_counter - 1 in the active field's colour: it stands in
 // for the field until the store draws the new contour.
 void ProtectController::plotPolygonAsField() {
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr || pa_counter <= 0) return;
     a->plot = graph->addPolygon(std::span<const double>(pa_x_array, pa_counter),
@@ -515,8 +515,8 @@ void ProtectController::drawWithMarkers() {
 }
 
 void ProtectController::enterNone() {
-    setCrossHair(CrossHair::None);
-    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, kCursorBlue);
+    setCrossHair(frame_, CrossHair::None);
+    if (PlotWidget* graph = frame_.mainGraph()) graph->setCursorColor(1, kCursorBlue);
     readOuts->resetSlideGraph();
     setPanelCursor(frame_, UI_CURSOR_DEFAULT);
     endAction(lib_);
@@ -543,7 +543,7 @@ void ProtectController::enterDefinition(int mode) {
             if (psf) memorise(index_actual_protected_area);
             break;
         case DEFINE_MODE_RECTANGLE:
-            setCrossHair(CrossHair::ShortCross);
+            setCrossHair(frame_, CrossHair::ShortCross);
             if (psf) memorise(index_actual_protected_area);
             break;
         case DEFINE_MODE_FADE_OUT:
@@ -614,14 +614,14 @@ void ProtectController::funcDisableWhileDefine() {
 }
 
 void ProtectController::funcDeletePlots() {
-    deletePlot(fade_out_guide_handle);
-    deletePlot(refcont_guide_handle);
-    deletePlot(norefcont_guide_handle);
-    deletePlot(rubber_band_handle);
-    deletePlot(polyline_handle);
+    deletePlot(frame_, fade_out_guide_handle);
+    deletePlot(frame_, refcont_guide_handle);
+    deletePlot(frame_, norefcont_guide_handle);
+    deletePlot(frame_, rubber_band_handle);
+    deletePlot(frame_, polyline_handle);
     if (ProtectedAreaRecord* a = ActualProtectedAreaStruct) {
-        deletePlot(a->plot);
-        deletePlot(a->auxPlot);
+        deletePlot(frame_, a->plot);
+        deletePlot(frame_, a->auxPlot);
     }
 }
 
@@ -672,9 +672,9 @@ void ProtectController::funcChangeValueCircle() {
     double w = 0.0;
     double h = 0.0;
     circleFromCursor(w, h);
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return;
-    deletePlot(rubber_band_handle);
+    deletePlot(frame_, rubber_band_handle);
     rubber_band_handle =
         graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0,
                       static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
@@ -707,7 +707,7 @@ bool ProtectController::funcDrawCircleContour() {
     double w = 0.0;
     double h = 0.0;
     circleFromCursor(w, h);
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return true;
     if (const double least = minDistance(frame_, lib_) / 1000.0; std::min(w, h) < least) {
@@ -723,7 +723,7 @@ bool ProtectController::funcDrawCircleContour() {
     if (rc < 0)
         reportCalculation(rc);
     else
-        deletePlot(a->auxPlot);
+        deletePlot(frame_, a->auxPlot);
     return true;
 }
 
@@ -735,9 +735,9 @@ int ProtectController::funcChangeValueRectangle() {
     QPointF corner(std::fabs(p.x()), p.y());
     if (const int r = limitToMaximum(corner); r < 0) return r;
     setRectangle(corner.x(), corner.y());
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return 0;
-    deletePlot(rubber_band_handle);
+    deletePlot(frame_, rubber_band_handle);
     rubber_band_handle =
         graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
                             static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
@@ -752,7 +752,7 @@ void ProtectController::funcDrawRectangleContour() {
         return;
     }
     setRectangle(corner.x(), corner.y());
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return;
     funcDeletePlots();
@@ -791,8 +791,8 @@ int ProtectController::funcChangeValuePolygon(ConPointRecord lastPoint) {
     showCornerRule(lib_, rule, c);
     polygon_rubber_x = c.x();
     polygon_rubber_y = c.y();
-    if (PlotWidget* graph = hmiMainGraph()) {
-        deletePlot(rubber_band_handle);
+    if (PlotWidget* graph = frame_.mainGraph()) {
+        deletePlot(frame_, rubber_band_handle);
         rubber_band_handle =
             graph->addLine(lastEntry(), c, static_cast<vq4::plot::Rgb>(rubberColour()));
     }
@@ -801,9 +801,9 @@ int ProtectController::funcChangeValuePolygon(ConPointRecord lastPoint) {
 }
 
 int ProtectController::funcDefinePolygonContour(ConPointRecord* lastPoint) {
-    if (pa_counter == 1) setCrossHair(CrossHair::ShortCross);
-    deletePlot(rubber_band_handle);
-    deletePlot(polyline_handle);
+    if (pa_counter == 1) setCrossHair(frame_, CrossHair::ShortCross);
+    deletePlot(frame_, rubber_band_handle);
+    deletePlot(frame_, polyline_handle);
     QPointF c = readCursor(true);
     define_start_x = c.x();
     define_start_y = c.y();
@@ -887,7 +887,7 @@ int ProtectController::funcUndoPolygon(ConPointRecord* lastPoint) {
     const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
     --pa_counter;
-    deletePlot(polyline_handle);
+    deletePlot(frame_, polyline_handle);
     const QPointF p = lastEntry();
     if (pa_counter == 1) {
         lastPoint->radius = 0.0;
@@ -895,7 +895,7 @@ int ProtectController::funcUndoPolygon(ConPointRecord* lastPoint) {
     } else if (const int r = toRecord(lib_, p, *lastPoint); r < 0) {
         return r;
     }
-    moveCursor(p);
+    moveCursor(frame_, p);
     showStart(p);
     showStop(p);
     polyline_handle = plotPolyline(pa_counter, a->color);
@@ -1002,11 +1002,11 @@ int ProtectController::segmentFollow(const SegmentKind& kind) {
         a != nullptr && (rec.angle < a->startAngle || rec.angle > a->stopAngle)) {
         rec.angle = std::clamp(rec.angle, a->startAngle, a->stopAngle);
         if (const int r = toPoint(lib_, rec, p); r < 0) return r;
-        moveCursor(p);
+        moveCursor(frame_, p);
     }
     showStop(p);
-    deletePlot(this->*kind.guide);
-    if (PlotWidget* graph = hmiMainGraph()) {
+    deletePlot(frame_, this->*kind.guide);
+    if (PlotWidget* graph = frame_.mainGraph()) {
         const double x[] = {0.0, define_start_x, p.x()};
         const double y[] = {0.0, define_start_y, p.y()};
         const auto colour = static_cast<vq4::plot::Rgb>(kind.colour);
@@ -1023,7 +1023,7 @@ void ProtectController::segmentFix() {
 }
 
 int ProtectController::segmentApply(const SegmentKind& kind) {
-    deletePlot(this->*kind.guide);
+    deletePlot(frame_, this->*kind.guide);
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     const int index = index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;

@@ -17,8 +17,8 @@ bool polygonMode(int mode) {
            mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
 }
 
-void setCrossHair(vq4::plot::CrossHair style) {
-    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
+void setCrossHair(const FrameServices& frame, vq4::plot::CrossHair style) {
+    if (vq4::plot::PlotWidget* graph = frame.mainGraph()) graph->setCursorCrossHair(1, style);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ void ProtectController::graphReleased(int mode) {
         figure_started = 0;
         if (refused) {
             // The hint asks for a drag on the graph: the circle definition waits for it.
-            setCrossHair(vq4::plot::CrossHair::None);
+            setCrossHair(frame_, vq4::plot::CrossHair::None);
             return;
         }
         endDefinition();
@@ -137,7 +137,7 @@ void ProtectController::graphReleased(int mode) {
     } else if (const SegmentSteps* steps = segmentSteps(mode)) {
         std::uint8_t& started = segment_started[steps->flag];
         if (started == 0) {
-            setCrossHair(vq4::plot::CrossHair::ShortCross);
+            setCrossHair(frame_, vq4::plot::CrossHair::ShortCross);
             funcResetContourDefines();
             if ((this->*steps->follow)() < 0) return failSegment(*steps);
             (this->*steps->start)();
@@ -155,7 +155,7 @@ void ProtectController::graphReleased(int mode) {
         endDefinition();
     } else {
         funcZoomProcessed();
-        setCrossHair(vq4::plot::CrossHair::None);
+        setCrossHair(frame_, vq4::plot::CrossHair::None);
     }
 }
 
@@ -164,7 +164,7 @@ void ProtectController::graphMoved(int mode) {
         funcChangeValueCircle();
         // The cursor's jump to the press is reported as a move too: only a move away from the
         // press drags the circle open.
-        if (const vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+        if (const vq4::plot::PlotWidget* graph = frame_.mainGraph()) {
             const QPointF at = graph->cursorPosition(1).value_or(QPointF());
             if (at != QPointF(define_press_x, define_press_y)) figure_started = 1;
         }
@@ -193,9 +193,9 @@ void ProtectController::graphMoved(int mode) {
 void ProtectController::graphPressed(int mode) {
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
         funcResetContourDefines();
-        setCrossHair(vq4::plot::CrossHair::ShortCross);
+        setCrossHair(frame_, vq4::plot::CrossHair::ShortCross);
         // The cursor stands where the button went down.
-        if (const vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+        if (const vq4::plot::PlotWidget* graph = frame_.mainGraph()) {
             const QPointF at = graph->cursorPosition(1).value_or(QPointF());
             define_press_x = at.x();
             define_press_y = at.y();

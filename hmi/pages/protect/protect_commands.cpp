@@ -7,7 +7,6 @@
 
 #include "app/authority.h"
 #include "app/field_display.h"
-#include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel_util.h"
@@ -217,13 +216,13 @@ std::span<const CommandRow> ProtectController::commandRows() {
 }
 
 int ProtectController::OpenPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_OPEN_PA, event))
+    if (frame_.startValidCommand(MENU_MAIN_FILE_OPEN_PA, event))
         pageWork(work_.loadAreaFromFile, *this, &ProtectController::funcLoadProtectedAreaFromFile);
     return 0;
 }
 
 int ProtectController::SavePaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_PA, event))
+    if (frame_.startValidCommand(MENU_MAIN_FILE_SAVE_PA, event))
         pageWork(work_.storeAreaToFile, *this, &ProtectController::funcStoreProtectedAreaToFile);
     return 0;
 }
@@ -273,7 +272,7 @@ int ProtectController::ChangedAreaCallback(int, int, int event, void*, int, int)
 }
 
 int ProtectController::PointsDefPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
         pageWork(work_.defineContourDialog, *this, &ProtectController::funcCallDefineContourDialog);
     return 0;
 }
@@ -283,7 +282,7 @@ bool ProtectController::teachInScanner() const {
 }
 
 int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) {
-    if (!commandStarts(MENU_MAIN_PROTECT_DEFINE_TEACHIN, event) || !hmiConnectedOrWarn() ||
+    if (!commandStarts(MENU_MAIN_PROTECT_DEFINE_TEACHIN, event) || !frame_.connectedOrWarn() ||
         ActualProtectedAreaStruct == nullptr)
         return 0;
     ProtectedAreaRecord& field = *ActualProtectedAreaStruct;
@@ -307,25 +306,25 @@ int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) 
 }
 
 int ProtectController::CutPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event))
         pageWork(work_.cutContourDialog, *this, &ProtectController::funcCallCutContourDialog);
     return 0;
 }
 
 int ProtectController::DeletePaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_DELETE, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_DELETE, event))
         pageWork(work_.deleteContour, *this, &ProtectController::funcDeleteContour);
     return 0;
 }
 
 int ProtectController::PrintPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_PRINTPA, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_PRINTPA, event))
         pageWork(work_.printAreaDialog, *this, &ProtectController::funcShowPrintPADialog);
     return 0;
 }
 
 int ProtectController::TransferPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_TRANSFER, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_TRANSFER, event))
         configuration->transferProtectedAreas();
     return 0;
 }
