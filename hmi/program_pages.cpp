@@ -11,8 +11,10 @@
 #include "app/app_commands.h"
 #include "app/command_table.h"
 #include "app/frame_pages.h"
+#include "app/frame_services.h"
 #include "app/page_controllers.h"
 #include "app/program_session.h"
+#include "library/library.h"
 #include "pages/configuration/configuration_controller.h"
 #include "pages/diagnosis/diagnosis_controller.h"
 #include "pages/measure/measure_controller.h"
@@ -48,7 +50,8 @@ class PassCallback {
 class PassMeasurePage final : public MeasureController {
   public:
     explicit PassMeasurePage(std::function<const ProtectedAreaRecord*()> activeField)
-        : MeasureController(std::move(activeField)),
+        : MeasureController(MeasureLibrary(hmiLibrary()), hmiFrameServices(),
+                            std::move(activeField)),
           measureTimer_("MeasureTimerCallback", MeasureTimerCallbackOf,
                         static_cast<MeasurePage*>(this)) {}
 
@@ -60,7 +63,8 @@ class PassMeasurePage final : public MeasureController {
 class PassProtectPage final : public ProtectController {
   public:
     PassProtectPage(ConfigurationPage& configuration, GraphReadOuts& readOuts)
-        : ProtectController(configuration, readOuts),
+        : ProtectController(ProtectLibrary(hmiLibrary()), hmiFrameServices(), configuration,
+                            readOuts),
           graph_("GraphCallback", GraphCallbackOf, static_cast<ProtectPage*>(this)) {}
 
   private:
@@ -71,7 +75,7 @@ class PassProtectPage final : public ProtectController {
 class PassDiagnosisPage final : public DiagnosisController {
   public:
     explicit PassDiagnosisPage(ConfigurationPage& configuration)
-        : DiagnosisController(configuration),
+        : DiagnosisController(DiagnosisLibrary(hmiLibrary()), hmiFrameServices(), configuration),
           values_("DiagnosisLoadCallback", DiagnosisLoadCallbackOf,
                   static_cast<DiagnosisPage*>(this)) {}
 
@@ -102,8 +106,10 @@ PageControllers hmiMakeProgramPages(std::unique_ptr<ConfigurationController> con
     pages.measure = std::make_unique<PassMeasurePage>([fields]() -> const ProtectedAreaRecord* {
         return *fields != nullptr ? (*fields)->activeField() : nullptr;
     });
-    pages.configuration = configuration != nullptr ? std::move(configuration)
-                                                   : std::make_unique<ConfigurationController>();
+    pages.configuration = configuration != nullptr
+                              ? std::move(configuration)
+                              : std::make_unique<ConfigurationController>(
+                                    ConfigurationLibrary(hmiLibrary()), hmiFrameServices());
     pages.protect = std::make_unique<PassProtectPage>(*pages.configuration, *pages.measure);
     *fields = pages.protect.get();
     pages.diagnosis = std::make_unique<PassDiagnosisPage>(*pages.configuration);

@@ -13,7 +13,10 @@
 # table, the menu bar and a control's installed callback are the same way round by number: no page
 # takes a row or a callback out of them (cmdFind(id)->handler) or fires a control's callback. No
 # page asks the session for its pages (framePages): it reaches another page only through what the
-# composition root handed it.
+# composition root handed it. Nor does a page take the library table as a whole (hmiLibrary) or
+# the session of the pass (session), or call the frame's checks and services by name
+# (hmiConnectedOrWarn ...): it uses the library areas and the frame services the composition
+# root handed it.
 # No objects of the program (the ground floor's panel layer and plot aside) use each other in a
 # circle, within a part too (scripts/object-circles.awk).
 # One find, one nm over every object and one awk that judges them all: a process costs more
@@ -125,6 +128,15 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
         if (f == "framePages")
             print name(p) " (" r ") uses " s ": the pages of the pass, which only the frame and" \
                 " the composition root reach"
+        if (f == "hmiLibrary")
+            print name(p) " (" r ") uses " s ": the library table as a whole; a page uses the" \
+                " areas the composition root handed it"
+        if (f == "session")
+            print name(p) " (" r ") uses " s ": the session of the pass; a page reaches the" \
+                " frame through the services the composition root handed it"
+        if (f ~ /^hmi(ActiveTabPage|RefreshFieldLimits|StartValidCommand|ConnectedOrWarn|ShowFieldsOfNewConfiguration|ReadApplicationTitle)$/)
+            print name(p) " (" r ") uses " s ": a service of the frame, which a page asks of the" \
+                " services the composition root handed it"
     }
     END {
         for (q in seen) nparts++

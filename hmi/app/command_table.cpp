@@ -208,7 +208,7 @@ void insertButton(int tb, const CommandRow& row, CmdPage page, bool starting,
 std::vector<std::string> toolbarHints(CmdPage page) {
     std::vector<std::string> hints;
     for (const CommandRow* row : cmdToolbarRows(page)) {
-        if (row->tool.present != nullptr && !row->tool.present()) continue;
+        if (row->tool.present != nullptr && !row->tool.present(cmdOwnerOf(*row))) continue;
         hints.insert(hints.end(), static_cast<size_t>(row->tool.separatorsBefore), "");
         hints.push_back(hintOf(row->text));
         hints.insert(hints.end(), static_cast<size_t>(row->tool.separatorsAfter), "");
@@ -436,7 +436,7 @@ void cmdBuildToolbar(int tb, CmdPage page, bool starting,
         // Brought up to date where it stands: the button under a resting mouse keeps its tip.
         int position = 1;
         for (const CommandRow* row : cmdToolbarRows(page)) {
-            if (row->tool.present != nullptr && !row->tool.present()) continue;
+            if (row->tool.present != nullptr && !row->tool.present(cmdOwnerOf(*row))) continue;
             position += row->tool.separatorsBefore;
             applyButtonState(tb, position, *row, page, starting);
             int shown = 0;
@@ -447,7 +447,7 @@ void cmdBuildToolbar(int tb, CmdPage page, bool starting,
         return;
     }
     for (const CommandRow* row : cmdToolbarRows(page)) {
-        if (row->tool.present != nullptr && !row->tool.present()) continue;
+        if (row->tool.present != nullptr && !row->tool.present(cmdOwnerOf(*row))) continue;
         insertSeparators(tb, row->tool.separatorsBefore);
         insertButton(tb, *row, page, starting, onLoadError);
         insertSeparators(tb, row->tool.separatorsAfter);

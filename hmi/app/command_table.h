@@ -72,7 +72,9 @@ struct CmdTool {
     bool ring = false;                // a ring control instead of a button
     UiCallbackFn callback = nullptr;  // bound to this instead of the row's menu item
     bool hidden = false;              // inserted hidden, shown while it applies
-    bool (*present)() = nullptr;      // inserted only when this answers true
+    // Inserted only when this answers true; it runs with the row's owner (cmdOwnerOf), as the
+    // handler does.
+    bool (*present)(void* owner) = nullptr;
 };
 
 // Key rows reached by every key.

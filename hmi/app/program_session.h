@@ -73,13 +73,13 @@ class ProgramSession {
     // The program's own directory; base of the configuration files, the error texts, the icons.
     // Frame: hmi_main sets it; language, hmi_panel_util read it.
     char application_path[4096] = "";
-    // Handle of the main panel (panel 4 of "hmi_main.uir"); 0 while none is loaded. Frame and
-    // every page (the panel all controls live on).
+    // Handle of the main panel (panel 4 of "hmi_main.uir"); 0 while none is loaded. Frame, and
+    // every page through its frame services (the panel all controls live on).
     int panelMain = 0;
     // The tab control on the main panel and its four pages. Written by load_toolbar alone
     // (createEasyTab, which hmi_panel calls as it builds the main panel); read by the frame
-    // (app_commands, cyclic, load_toolbar, command_table, authority, language) and by the
-    // measure and configuration pages, which ask which page is shown.
+    // (app_commands, cyclic, load_toolbar, command_table, authority, language) and, through their
+    // frame services, by the measure and configuration pages, which ask which page is shown.
     int mainTabCtrl = 0;
     int handleMeasure = 0;
     int handleProtect = 0;
@@ -104,8 +104,8 @@ class ProgramSession {
     int main_hscroll_offset = 0;
     // Field limits the scanner reports. Written by cyclic alone (its status steps, and
     // hmiRefreshFieldLimits, which the protective-field page calls before each definition
-    // mode); field_display, command_table and the protective-field page (def_pa, def_pa_files,
-    // protect_commands) read them.
+    // mode); field_display, command_table and, through its frame services, the protective-field
+    // page read them.
     std::uint16_t diag_min_sf_distance = 0;
     std::uint16_t diag_max_psf_distance = 4000;
     std::uint16_t diag_max_osf_distance = 15000;

@@ -3,10 +3,12 @@
 // the graph's read-outs through the narrow view it was handed, never through the measure page.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/frame_services.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/page_controllers.h"
@@ -132,7 +134,8 @@ using PageCollaboratorsPanelTest = MainPanelTest;
 TEST_F(PageCollaboratorsPanelTest, TheProtectPageWritesTheReadOutsOfTheGraphViewItWasHanded) {
     ValidConfiguration configuration;
     RecordedReadOuts readOuts;
-    ProtectController page(configuration, readOuts);
+    ProtectController page(ProtectLibrary(hmiLibrary()), hmiFrameServices(), configuration,
+                           readOuts);
     page.funcSetToDefineMode(DEFINE_MODE_SLIDE);
     page.funcSetToDefineMode(DEFINE_MODE_NONE);
     EXPECT_EQ((std::vector<std::string>{"start 0.000000 0.000000 1 1", "stop 0.000000 0.000000 1 1",
@@ -143,7 +146,8 @@ TEST_F(PageCollaboratorsPanelTest, TheProtectPageWritesTheReadOutsOfTheGraphView
 TEST_F(PageCollaboratorsPanelTest, TheGraphTakesTheDragPanRequestUpThroughTheReadOutsItWasHanded) {
     ValidConfiguration configuration;
     RecordedReadOuts readOuts;
-    ProtectController page(configuration, readOuts);
+    ProtectController page(ProtectLibrary(hmiLibrary()), hmiFrameServices(), configuration,
+                           readOuts);
     readOuts.slideRequested = true;
     page.GraphCallback(session().panelMain, PANEL_MAIN_GRAPH, UI_EVENT_LEFT_CLICK, nullptr, 0, 0);
     EXPECT_EQ(DEFINE_MODE_SLIDE, page.funcGetDefineMode()) << "a standing request starts the drag";
@@ -153,11 +157,60 @@ TEST_F(PageCollaboratorsPanelTest, TheGraphTakesTheDragPanRequestUpThroughTheRea
     EXPECT_EQ(1, std::count(readOuts.calls.begin(), readOuts.calls.end(), "take slide: stood"));
 }
 
+// The program's frame, but for the field limits, which the test sets apart from the session's.
+class LimitsFrame final : public FrameServices {
+  public:
+    int mainPanel() const override { return frame.mainPanel(); }
+    int measureTab() const override { return frame.measureTab(); }
+    int configurationTab() const override { return frame.configurationTab(); }
+    int protectTab() const override { return frame.protectTab(); }
+    int activeTab() const override { return frame.activeTab(); }
+    std::uint16_t minFieldDistance() const override { return frame.minFieldDistance(); }
+    std::uint16_t maxPsfDistance() const override { return 5000; }
+    std::uint16_t maxOsfDistance() const override { return 20000; }
+    void refreshFieldLimits() const override {}
+    vq4::plot::PlotWidget* mainGraph() const override { return frame.mainGraph(); }
+    bool startValidCommand(int menuItem, int event) const override {
+        return frame.startValidCommand(menuItem, event);
+    }
+    bool connectedOrWarn() const override { return frame.connectedOrWarn(); }
+    void showFieldsOfNewConfiguration() const override { frame.showFieldsOfNewConfiguration(); }
+    void readApplicationTitle(char* title, unsigned int length) const override {
+        frame.readApplicationTitle(title, length);
+    }
+
+  private:
+    const FrameServices& frame = hmiFrameServices();
+};
+
+TEST_F(PageCollaboratorsPanelTest, TheFieldDialogOffersTheLimitsOfTheFrameThePageWasHanded) {
+    ValidConfiguration configuration;
+    RecordedReadOuts readOuts;
+    LimitsFrame frame;
+    ProtectController page(ProtectLibrary(hmiLibrary()), frame, configuration, readOuts);
+    ASSERT_GE(page.makeFieldRecords(), 0);
+    hmiLibrary().authority.checkAction = [](const char*) { return 1; };
+    hmiLibrary().dialogs.initContourDialog = [] { return 0; };
+    std::vector<double> offered;
+    hmiLibrary().dialogs.callDefineContourDialog = [&](std::uint32_t, double maximum) {
+        offered.push_back(maximum);
+        return 0;
+    };
+    ASSERT_NE(5000, session().diag_max_psf_distance);
+    ASSERT_NE(20000, session().diag_max_osf_distance);
+    for (int index : {0, 1}) {
+        page.selectActiveField(index);
+        page.funcCallDefineContourDialog();
+    }
+    EXPECT_EQ((std::vector<double>{5.0, 20.0}), offered)
+        << "the PSF's and the OSF's largest distance in metres, as the handed frame reports them";
+}
+
 TEST_F(PageCollaboratorsPanelTest, EachConfigurationPageKeepsItsOwnStoreMarks) {
     // A store that failed without a refusal leaves what the scanner holds unknown.
     hmiLibrary().link.isConnect = [] { return 1; };
     hmiLibrary().configuration.cfgStore = [] { return -5; };
-    ConfigurationController other;
+    ConfigurationController other{ConfigurationLibrary(hmiLibrary()), hmiFrameServices()};
     other.funcTransferConfig(0);
     EXPECT_EQ(1, other.hmiScannerConfigUnknown());
     EXPECT_EQ(0, configurationPage().hmiScannerConfigUnknown())

@@ -22,6 +22,7 @@
 #include "app/command_table.h"
 #include "app/field_display.h"
 #include "app/frame_pages.h"
+#include "app/frame_services.h"
 #include "app/graph_view.h"
 #include "app/hmi_commands.h"
 #include "app/hmi_main.h"
@@ -56,6 +57,8 @@ std::string messageText(const char* id) {
 // it set them; the rest, and what it did not set, is the page's own.
 class RecordedConfiguration final : public ConfigurationController {
   public:
+    RecordedConfiguration()
+        : ConfigurationController(ConfigurationLibrary(hmiLibrary()), hmiFrameServices()) {}
     std::function<int()> valid;
     std::function<unsigned char(int oldPage, int newPage, int quitting)> changed;
     std::function<void(int mode)> dialog;

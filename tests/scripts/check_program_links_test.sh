@@ -154,6 +154,34 @@ int protectDefine() { return framePages().measure; }'
 expect by_pass 1 "page protect (pages/protect/def_pa.cpp.o) uses framePages(): the pages of the pass, which only the frame and the composition root reach"
 also by_pass 1 "1 uses against the layers: FAILED"
 
+# A page is handed the library areas it uses by the composition root; the library table as a
+# whole (which any page could reach through a declaration of its own) is for the frame and the root.
+program whole_library
+object whole_library "$lib/library/library.cpp.o" 'struct Lib { int link; }; Lib kLib{1};
+Lib& hmiLibrary() { return kLib; } int libConnect() { return 1; }'
+object whole_library "$lib/pages/protect/def_pa.cpp.o" 'struct Lib { int link; }; Lib& hmiLibrary();
+int protectDefine() { return hmiLibrary().link; }'
+expect whole_library 1 "page protect (pages/protect/def_pa.cpp.o) uses hmiLibrary(): the library table as a whole; a page uses the areas the composition root handed it"
+also whole_library 1 "1 uses against the layers: FAILED"
+
+# The frame's shared state reaches a page through the services the composition root handed it,
+# never through the session of the pass.
+program by_session
+object by_session "$lib/app/program_session.cpp.o" 'struct Pass { int panelMain; }; Pass kPass{4};
+Pass& session() { return kPass; }'
+object by_session "$lib/pages/measure/measure_display.cpp.o" 'struct Pass { int panelMain; }; Pass& session();
+int uiShow(int); int measureDraw() { return uiShow(session().panelMain); }'
+expect by_session 1 "page measure (pages/measure/measure_display.cpp.o) uses session(): the session of the pass; a page reaches the frame through the services the composition root handed it"
+also by_session 1 "1 uses against the layers: FAILED"
+
+# A check or a drawing of the frame that the pages' commands call comes through those services too.
+program frame_function
+object frame_function "$lib/app/hmi_commands.cpp.o" 'bool hmiConnectedOrWarn() { return true; }'
+object frame_function "$lib/pages/diagnosis/diagnosis_commands.cpp.o" 'bool hmiConnectedOrWarn();
+int libConnect(); int resetScanner() { return hmiConnectedOrWarn() ? libConnect() : 0; }'
+expect frame_function 1 "page diagnosis (pages/diagnosis/diagnosis_commands.cpp.o) uses hmiConnectedOrWarn(): a service of the frame, which a page asks of the services the composition root handed it"
+also frame_function 1 "1 uses against the layers: FAILED"
+
 # Objects that use each other are one piece, within the frame too: the end of the program closing
 # the windows through the main loop's function, which calls the end of the program.
 program circle

@@ -2,7 +2,6 @@
 
 #include "app/authority.h"
 #include "app/cyclic.h"
-#include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/page_work.h"
@@ -96,31 +95,31 @@ int ConfigurationController::LoadConfigCallback(int, int, int event, void*, int,
 }
 
 int ConfigurationController::SaveConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_CONFIG, event))
+    if (frame_.startValidCommand(MENU_MAIN_FILE_SAVE_CONFIG, event))
         pageWork(work_.storeConfigToFile, *this, &ConfigurationController::funcStoreConfigToFile);
     return 0;
 }
 
 int ConfigurationController::AssistConfigCallback(int, int, int event, void*, int, int) {
-    if (!hmiStartValidCommand(MENU_MAIN_CONFIG_ASSIST, event)) return 0;
+    if (!frame_.startValidCommand(MENU_MAIN_CONFIG_ASSIST, event)) return 0;
     showConfigDialog(1);
     // Whoever opened the assistant himself needs no reminder at the next start.
-    hmiLibrary().settings.writeInt("NoConfAssist_atStart_count", 0);
+    lib_.settings.writeInt("NoConfAssist_atStart_count", 0);
     return 0;
 }
 
 int ConfigurationController::ChangeConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_CONFIG_CHANGE, event)) showConfigDialog(0);
+    if (frame_.startValidCommand(MENU_MAIN_CONFIG_CHANGE, event)) showConfigDialog(0);
     return 0;
 }
 
 int ConfigurationController::PrintConfigCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_CONFIG_PRINT, event)) showConfigDialog(5);
+    if (frame_.startValidCommand(MENU_MAIN_CONFIG_PRINT, event)) showConfigDialog(5);
     return 0;
 }
 
 int ConfigurationController::LoadStdConfigCallback(int, int, int event, void*, int, int) {
-    if (!commandStarts(MENU_MAIN_CONFIG_LOAD_STD, event) || !hmiConnectedOrWarn()) return 0;
+    if (!commandStarts(MENU_MAIN_CONFIG_LOAD_STD, event) || !frame_.connectedOrWarn()) return 0;
     // The standard configuration is written only into a scanner known to be the same one, as
     // a transfer is: a comparison that could not be made stops it too.
     if (funcVqDgnCompareVQID() != 1) {
@@ -130,7 +129,7 @@ int ConfigurationController::LoadStdConfigCallback(int, int, int event, void*, i
     // The scanner's standard configuration is read back into the program afterwards.
     if (funcMayReplaceConfiguration() != 1) return 0;
     // The library asks the operator first and answers 1 when he declines.
-    const int r = uiRunLongCall([] { return hmiLibrary().configuration.setStandardConfig(); });
+    const int r = uiRunLongCall([this] { return lib_.configuration.setStandardConfig(); });
     if (r < 0)
         funcCallMessagePopup("MSG_ERROR_SET_STANDARD_CONFIG");
     else if (r != 1)

@@ -2,7 +2,9 @@
 
 #include "app/page_work.h"
 
-ConfigurationController::ConfigurationController() {
+ConfigurationController::ConfigurationController(const ConfigurationLibrary& library,
+                                                 const FrameServices& frame)
+    : lib_(library), frame_(frame) {
     cmdBindRows(commandRows(), this);
 }
 

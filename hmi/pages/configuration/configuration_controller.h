@@ -11,16 +11,40 @@
 #include <span>
 
 #include "app/command_table.h"
+#include "app/frame_services.h"
 #include "app/page_controllers.h"
+#include "library/library.h"
 
 struct CfgParameter;
 struct ConfigurationPageTestPeer;  // tests/hmi: the tests' way to the page's state and work
+
+// The library areas the page uses, handed by the composition root. They are entries of the
+// program's one table, so an entry a test replaced there reaches the page too.
+struct ConfigurationLibrary {
+    explicit ConfigurationLibrary(ProgramLibrary& all)
+        : link(all.link),
+          configuration(all.configuration),
+          contour(all.contour),
+          authority(all.authority),
+          dialogs(all.dialogs),
+          texts(all.texts),
+          settings(all.settings),
+          system(all.system) {}
+    library::LinkStatus& link;
+    library::Configuration& configuration;
+    library::Contour& contour;
+    library::Authority& authority;
+    library::Dialogs& dialogs;
+    library::Texts& texts;
+    library::Settings& settings;
+    library::System& system;
+};
 
 class ConfigurationController : public ConfigurationPage {
   public:
     // The page's command rows run on it from here until it goes; a page made later (a test's)
     // takes them over until it goes itself.
-    ConfigurationController();
+    ConfigurationController(const ConfigurationLibrary& library, const FrameServices& frame);
     ~ConfigurationController() override;
     ConfigurationController(const ConfigurationController&) = delete;
     ConfigurationController& operator=(const ConfigurationController&) = delete;
@@ -202,6 +226,8 @@ class ConfigurationController : public ConfigurationPage {
 
     int runEchoPanel(std::uint32_t area, unsigned short index);
 
+    ConfigurationLibrary lib_;
+    const FrameServices& frame_;
     Work work_;
     VqConfigState vq_config_;
     // Plot handle recorded for funcDeleteEchoPlot; the outline and reference plots go with the

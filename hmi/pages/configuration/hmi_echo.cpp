@@ -48,11 +48,12 @@ struct EchoPoints {
     std::array<std::uint8_t, kRecords> flags{};
 };
 
-int readEchoPoints(std::uint32_t area, double startAngle, double stopAngle, EchoPoints& p) {
-    int r = hmiLibrary().contour.readAreaValues(area, p.records.data(), kRecords);
+int readEchoPoints(const ConfigurationLibrary& lib, std::uint32_t area, double startAngle,
+                   double stopAngle, EchoPoints& p) {
+    int r = lib.contour.readAreaValues(area, p.records.data(), kRecords);
     if (r < 0) return r;
-    r = hmiLibrary().contour.convertArrayToXY(p.records.data(), p.x.data(), p.y.data(),
-                                              p.flags.data(), kRecords, startAngle, stopAngle);
+    r = lib.contour.convertArrayToXY(p.records.data(), p.x.data(), p.y.data(), p.flags.data(),
+                                     kRecords, startAngle, stopAngle);
     return r < 0 ? r : 0;
 }
 
@@ -77,11 +78,11 @@ void setText(int panel, int ctrl, const char* text) {
     uiSetCtrlVal(panel, ctrl, text);
 }
 
-void showDistances(int panel, std::uint32_t area) {
+void showDistances(const ConfigurationLibrary& lib, int panel, std::uint32_t area) {
     double front = 0;
     double left = 0;
     double right = 0;
-    if (hmiLibrary().contour.getMaxDistances(area, &front, &left, &right) < 0) return;
+    if (lib.contour.getMaxDistances(area, &front, &left, &right) < 0) return;
     const auto put = [panel](int ctrl, double metres) {
         char text[32];
         std::snprintf(text, sizeof text, "%6.0f", metres * 1000.0);
@@ -93,16 +94,16 @@ void showDistances(int panel, std::uint32_t area) {
 }
 
 // The main graph's colours, plain or inverted as the operator chose.
-void setGraphLook(int panel) {
+void setGraphLook(const ConfigurationLibrary& lib, int panel) {
     vq4::plot::PlotWidget* graph = echoGraph(panel);
     if (graph == nullptr) return;
     int inverted = 0;
-    if (hmiLibrary().settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
+    if (lib.settings.readInt("graphcolor", &inverted) < 0) inverted = 0;
     graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
         inverted != 0 ? kGraphBackgroundColourInverted : kGraphBackgroundColour));
     graph->setGridColor(
         static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphGridColourInverted : kGraphGridColour));
-    int distance = hmiLibrary().link.maxPSFDistance();
+    int distance = lib.link.maxPSFDistance();
     if (distance <= 0) distance = 4000;
     const double r = distance / 1000.0;
     graph->setAxisRanges(-r, r, -r * std::sin(5.04 * std::numbers::pi / 180.0), r);
@@ -114,7 +115,7 @@ void setGraphLook(int panel) {
 // panel could not be built (nothing could then end its wait).
 int ConfigurationController::runEchoPanel(std::uint32_t area, unsigned short index) {
     cfg_confirm = 0;
-    const int panel = uiLoadPanel(session().panelMain, kHmiEchoUir, PANEL_ECHO);
+    const int panel = uiLoadPanel(frame_.mainPanel(), kHmiEchoUir, PANEL_ECHO);
     if (panel < 0 || echoGraph(panel) == nullptr) {
         if (panel >= 0) uiDiscardPanel(panel);
         return -3;
@@ -134,25 +135,26 @@ int ConfigurationController::runEchoPanel(std::uint32_t area, unsigned short ind
 
     // What could not be shown cannot be accepted: the operator can only refuse it.
     bool complete = true;
-    if (funcGetVQ4CfgSfParameter(panel, index) < 0) {
+    if (funcGetVQ4CfgSfParameter(lib_, panel, index) < 0) {
         funcCallMessagePopup("MSG_ERROR_SHOW_ECHO_PARAM");
         complete = false;
     }
-    setGraphLook(panel);
-    showDistances(panel, area);
+    setGraphLook(lib_, panel);
+    showDistances(lib_, panel, area);
     int outline = 0;
-    if (funcDrawGivenContourToEcho(panel, area, static_cast<int>(kRed), 0.0, 0.0, &outline) < 0) {
+    const int red = static_cast<int>(kRed);
+    if (funcDrawGivenContourToEcho(lib_, panel, area, red, 0.0, 0.0, &outline) < 0) {
         funcCallMessagePopup("MSG_ERROR_DRAW_ECHO_PA");
         complete = false;
     }
-    if (funcDrawRefcontContourToEcho(panel, area, 0.0, 0.0) < 0) {
+    if (funcDrawRefcontContourToEcho(lib_, panel, area, 0.0, 0.0) < 0) {
         funcCallMessagePopup("MSG_ERROR_DRAW_ECHO_PA");
         complete = false;
     }
     if (!complete) {
         uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_DIMMED, 1);
         // The dimmed button says why, where the mouse rests on it.
-        if (const char* why = hmiLibrary().texts.textFromID("ECHO_PANEL", "ECHOPA_ACCEPT_DIMMED"))
+        if (const char* why = lib_.texts.textFromID("ECHO_PANEL", "ECHOPA_ACCEPT_DIMMED"))
             uiSetCtrlAttribute(panel, ECHOPA_ACCEPT, UI_ATTR_STATUS_TIP, why);
     }
 
@@ -168,34 +170,34 @@ int ConfigurationController::runEchoPanel(std::uint32_t area, unsigned short ind
 
 int ConfigurationController::funcShowVQ4EchoPanel(unsigned short areaIndex) {
     std::uint32_t area = 0;
-    if (hmiLibrary().contour.createConfigArea(&area, 1) < 0) return -1;
+    if (lib_.contour.createConfigArea(&area, 1) < 0) return -1;
     int result = -2;
-    if (hmiLibrary().configuration.echoContour(areaIndex, area) == 1) {
+    if (lib_.configuration.echoContour(areaIndex, area) == 1) {
         if (uiCallOnGui([&] { result = runEchoPanel(area, areaIndex); }) < 0) result = -3;
     }
-    hmiLibrary().contour.deleteArea(&area);
+    lib_.contour.deleteArea(&area);
     return result;
 }
 
-int funcDrawGivenContourToEcho(int panel, std::uint32_t area, int colour, double startAngle,
-                               double stopAngle, int* plotHandle) {
+int funcDrawGivenContourToEcho(const ConfigurationLibrary& lib, int panel, std::uint32_t area,
+                               int colour, double startAngle, double stopAngle, int* plotHandle) {
     vq4::plot::PlotWidget* graph = echoGraph(panel);
     if (plotHandle != nullptr && *plotHandle != 0) {
         if (graph != nullptr) graph->deletePlot(*plotHandle);
         *plotHandle = 0;
     }
     EchoPoints points;
-    if (const int r = readEchoPoints(area, startAngle, stopAngle, points); r < 0) return r;
+    if (const int r = readEchoPoints(lib, area, startAngle, stopAngle, points); r < 0) return r;
     const int handle =
         graph != nullptr ? plotFan(graph, points, 0, kPoints, static_cast<unsigned>(colour)) : 0;
     if (plotHandle != nullptr) *plotHandle = handle;
     return 0;
 }
 
-int funcDrawRefcontContourToEcho(int panel, std::uint32_t area, double startAngle,
-                                 double stopAngle) {
+int funcDrawRefcontContourToEcho(const ConfigurationLibrary& lib, int panel, std::uint32_t area,
+                                 double startAngle, double stopAngle) {
     EchoPoints points;
-    if (const int r = readEchoPoints(area, startAngle, stopAngle, points); r < 0) return r;
+    if (const int r = readEchoPoints(lib, area, startAngle, stopAngle, points); r < 0) return r;
     vq4::plot::PlotWidget* graph = echoGraph(panel);
     if (graph == nullptr) return 0;
     int i = 0;
@@ -210,9 +212,8 @@ int funcDrawRefcontContourToEcho(int panel, std::uint32_t area, double startAngl
     return 0;
 }
 
-int funcGetVQ4CfgSfParameter(int panel, unsigned short areaIndex) {
+int funcGetVQ4CfgSfParameter(const ConfigurationLibrary& lib, int panel, unsigned short areaIndex) {
     if (areaIndex % 2 != 0) return -1;
-    ProgramLibrary& lib = hmiLibrary();
     const std::string base = lib.configuration.sfName(areaIndex);
     const auto parameter = [&](const char* suffix, bool* ok) {
         const std::string name = base + suffix;

@@ -53,38 +53,38 @@ void message(const char* id) {
     onGui([id] { funcCallMessagePopup(id); });
 }
 
-bool connected() {
-    return hmiLibrary().link.isConnect() == 1;
+bool connected(const ConfigurationLibrary& lib) {
+    return lib.link.isConnect() == 1;
 }
 
-void renewTitle() {
+void renewTitle(const FrameServices& frame) {
     char title[200] = "";
-    hmiReadApplicationTitle(title, sizeof title);
-    if (title[0] != 0 && session().panelMain != 0)
-        uiSetPanelAttribute(session().panelMain, UI_ATTR_TITLE, title);
+    frame.readApplicationTitle(title, sizeof title);
+    if (title[0] != 0 && frame.mainPanel() != 0)
+        uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_TITLE, title);
 }
 
 // Start directory of the file dialogs; empty when it cannot be read.
-std::string lastConfigPath() {
+std::string lastConfigPath(const ConfigurationLibrary& lib) {
     char directory[kPathSize] = "";
-    if (hmiLibrary().settings.readString("LAST_CONFIG_PATH", directory, sizeof directory) < 0)
+    if (lib.settings.readString("LAST_CONFIG_PATH", directory, sizeof directory) < 0)
         directory[0] = 0;
     return directory;
 }
 
-void rememberConfigPath(const std::string& file) {
+void rememberConfigPath(const ConfigurationLibrary& lib, const std::string& file) {
     char directory[kPathSize] = "";
     std::snprintf(directory, sizeof directory, "%s", file.c_str());
     funcFormatFilePath(directory);
-    hmiLibrary().settings.writeString("LAST_CONFIG_PATH", directory);
+    lib.settings.writeString("LAST_CONFIG_PATH", directory);
 }
 
 // The configuration file the operator chooses (its directory remembered); empty: cancelled.
-std::string chooseConfigFile() {
-    const std::string start = lastConfigPath();
+std::string chooseConfigFile(const ConfigurationLibrary& lib) {
+    const std::string start = lastConfigPath(lib);
     const std::string path =
-        hmiLibrary().dialogs.openFileDialog("file_open_title", "configfiles", start.c_str());
-    if (!path.empty()) rememberConfigPath(path);
+        lib.dialogs.openFileDialog("file_open_title", "configfiles", start.c_str());
+    if (!path.empty()) rememberConfigPath(lib, path);
     return path;
 }
 
@@ -99,9 +99,8 @@ const char* replaceQuestionId(bool device, bool file) {
 
 // Before the configuration is replaced: true when nothing would be lost or the operator
 // agrees to replace it.
-bool mayReplaceConfiguration() {
-    ProgramLibrary& lib = hmiLibrary();
-    const bool online = connected();
+bool mayReplaceConfiguration(const ConfigurationLibrary& lib) {
+    const bool online = connected(lib);
     const bool device = lib.configuration.cfgChangedVsDevice() == 1;
     const bool file = lib.configuration.cfgChangedVsFile() == 1;
     if (!(online && device) && !file) return true;
@@ -117,22 +116,22 @@ bool mayReplaceConfiguration() {
     return lib.dialogs.confirmDialog(headline, text) == 1;
 }
 
-bool differsFromScanner() {
-    return connected() && hmiLibrary().configuration.cfgChangedVsDevice() == 1;
+bool differsFromScanner(const ConfigurationLibrary& lib) {
+    return connected(lib) && lib.configuration.cfgChangedVsDevice() == 1;
 }
 
-bool unsavedChanges() {
-    return hmiLibrary().configuration.cfgChangedVsFile() == 1;
+bool unsavedChanges(const ConfigurationLibrary& lib) {
+    return lib.configuration.cfgChangedVsFile() == 1;
 }
 
 // An ok/cancel question of the library: 1 ok; 0 cancelled or failed (after the message).
-int askOkCancel(const char* messageId, const char* questionId) {
-    ProgramLibrary& lib = hmiLibrary();
+int askOkCancel(const FrameServices& frame, const ConfigurationLibrary& lib, const char* messageId,
+                const char* questionId) {
     if (lib.dialogs.initOkCancelDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
         return 0;
     }
-    if (session().panelMain != 0) uiSetActivePanel(session().panelMain);
+    if (frame.mainPanel() != 0) uiSetActivePanel(frame.mainPanel());
     const int answer = lib.dialogs.callOkCancelDialog(messageId, questionId);
     lib.dialogs.doneOkCancelDialog();
     if (answer < 0) funcCallMessagePopup("MSG_ERROR_CALL_OK_CANCEL_DIALOG");
@@ -141,8 +140,7 @@ int askOkCancel(const char* messageId, const char* questionId) {
 
 // The serial settings dialog of the assistant: true when the operator confirmed (the settings
 // are applied, and stored when they could be applied); false ends the assistant.
-bool assistSerialSettings() {
-    ProgramLibrary& lib = hmiLibrary();
+bool assistSerialSettings(const ConfigurationLibrary& lib) {
     int port = funcGetCom();
     int baud = funcGetBaudrate();
     int type = funcGetComtype();
@@ -159,9 +157,9 @@ bool assistSerialSettings() {
         if (lib.link.setCommParameter(static_cast<unsigned char>(port), baud, type) < 0) {
             funcCallMessagePopup("MSG_ERROR_INIT_SERIAL_ITF");
         } else {
-            hmiLibrary().settings.writeInt("COM", port);
-            hmiLibrary().settings.writeInt("BAUDRATE", baud);
-            hmiLibrary().settings.writeInt("COMTYPE", type);
+            lib.settings.writeInt("COM", port);
+            lib.settings.writeInt("BAUDRATE", baud);
+            lib.settings.writeInt("COMTYPE", type);
         }
     }
     lib.dialogs.donePcConfigDialog();
@@ -170,8 +168,7 @@ bool assistSerialSettings() {
 
 // The wait for the link: 11 steps of 400 ms under a progress window, off the user-interface
 // thread so the windows keep painting.
-void waitForConnection() {
-    ProgramLibrary& lib = hmiLibrary();
+void waitForConnection(const ConfigurationLibrary& lib) {
     lib.dialogs.initProgress("WAIT_FOR_CONNECTION");
     uiRunLongCall([&lib] {
         for (int step = 0; step <= 10; ++step) {
@@ -184,12 +181,13 @@ void waitForConnection() {
 }
 
 // Until a scanner is connected or the operator gives up; true when connected.
-bool assistConnection() {
-    while (!connected()) {
-        if (askOkCancel("message_not_connect", "question_not_connect") != 1) return false;
-        if (!assistSerialSettings()) return false;
-        waitForConnection();
-        if (connected()) funcCyclicalProcessing();
+bool assistConnection(const FrameServices& frame, const ConfigurationLibrary& lib) {
+    while (!connected(lib)) {
+        if (askOkCancel(frame, lib, "message_not_connect", "question_not_connect") != 1)
+            return false;
+        if (!assistSerialSettings(lib)) return false;
+        waitForConnection(lib);
+        if (connected(lib)) funcCyclicalProcessing();
     }
     return true;
 }
@@ -264,7 +262,7 @@ void ConfigurationController::tellRefusal() {
 // The echo of the safety data as a whole; the dialog module is closed on every path, so a
 // failed confirmation never leaves the next one refused unseen.
 int ConfigurationController::confirmSafetyData() {
-    ProgramLibrary& lib = hmiLibrary();
+    const ConfigurationLibrary& lib = lib_;
     const int shown = lib.dialogs.echoDialog(4, "sk-data");
     lib.dialogs.doneEchoDialog();
     if (shown > 0) return 1;
@@ -326,9 +324,9 @@ void ConfigurationController::tellStoreResult(int r, const char* failedId, const
 
 // The transfer of the whole configuration and its messages; the store's result.
 int ConfigurationController::storeConfiguration() {
-    const int r = runStore([] { return hmiLibrary().configuration.cfgStore(); });
+    const int r = runStore([this] { return lib_.configuration.cfgStore(); });
     tellStoreResult(r, "MSG_ERROR_TRANSFER_CONFIG_DATA", "MSG_OK_TRANSFER_CONFIG_DATA");
-    if (r >= 0) renewTitle();
+    if (r >= 0) renewTitle(frame_);
     return r;
 }
 
@@ -336,7 +334,7 @@ int ConfigurationController::storeConfiguration() {
 // given, tells whether the question could be shown at all.
 unsigned char ConfigurationController::askNotSaved(bool transfer, bool save, bool online,
                                                    bool* shown, const char* messageId) {
-    ProgramLibrary& lib = hmiLibrary();
+    const ConfigurationLibrary& lib = lib_;
     if (shown != nullptr) *shown = false;
     if (lib.dialogs.initNotSavedDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_NOT_SAVED_DIALOG");
@@ -361,16 +359,16 @@ unsigned char ConfigurationController::askNotSaved(bool transfer, bool save, boo
             break;
         case 3:
             funcTransferPA();
-            result = !differsFromScanner();
+            result = !differsFromScanner(lib_);
             break;
         case 4:
             funcTransferPA();
             funcStoreConfigToFile();
-            result = !differsFromScanner() && lib.configuration.cfgChangedVsFile() == 0;
+            result = !differsFromScanner(lib_) && lib.configuration.cfgChangedVsFile() == 0;
             break;
         case 5:
             if (uiRunLongCall([&lib] { return lib.configuration.cfgLoadOld(); }) >= 0) {
-                hmiShowFieldsOfNewConfiguration();
+                frame_.showFieldsOfNewConfiguration();
                 result = 1;
             } else {
                 funcCallMessagePopup("MSG_ERROR_LOAD_OLD_CONFIG_DATA");
@@ -386,7 +384,7 @@ unsigned char ConfigurationController::askNotSaved(bool transfer, bool save, boo
 
 // The not-identical question and the operator's choice; 1 when the change may go on.
 unsigned char ConfigurationController::askNotIdentical() {
-    ProgramLibrary& lib = hmiLibrary();
+    const ConfigurationLibrary& lib = lib_;
     if (lib.dialogs.initNotIdenticDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_CALL_NOT_IDENTIC_DIALOG");
         return 0;
@@ -400,7 +398,7 @@ unsigned char ConfigurationController::askNotIdentical() {
             funcFetchConfig();
         else
             funcTransferConfig(1);
-        result = !differsFromScanner();
+        result = !differsFromScanner(lib_);
     }
     lib.dialogs.doneNotIdenticDialog();
     return result;
@@ -412,7 +410,7 @@ unsigned char ConfigurationController::askNotIdentical() {
 // question could not be shown and the save dialog was offered instead.
 int ConfigurationController::offerSaving(const char* messageId) {
     bool shown = false;
-    const unsigned char result = askNotSaved(false, true, connected(), &shown, messageId);
+    const unsigned char result = askNotSaved(false, true, connected(lib_), &shown, messageId);
     if (shown) return result == 1 ? 1 : 0;
     funcStoreConfigToFile();
     return -1;
@@ -444,7 +442,7 @@ void ConfigurationController::changeParamFunction(CfgParameter* parameter) {
 }
 
 void ConfigurationController::funcChangeParam() {
-    hmiLibrary().dialogs.changeParamReturn(0);
+    lib_.dialogs.changeParamReturn(0);
     funcDeleteCfgParameter(&st().cfg_change_param_ptr);
     st().cfg_change_param = 0;
 }
@@ -455,7 +453,7 @@ void ConfigurationController::formatParamFunction(CfgParameter* parameter) {
 }
 
 void ConfigurationController::funcFormatParam() {
-    hmiLibrary().dialogs.formatParamReturn(0, "");
+    lib_.dialogs.formatParamReturn(0, "");
     funcDeleteCfgParameter(&st().cfg_format_param_ptr);
     st().cfg_format_param = 0;
 }
@@ -466,15 +464,15 @@ int ConfigurationController::initVqConfigDll() {
     static const char kLayout[] = "/vq4cfglayout.cfg";
     if (std::strlen(path) + std::strlen(kLayout) >= sizeof path) return -2;
     std::strcat(path, kLayout);
-    return hmiLibrary().configuration.initManager(path, hmiConfirmFunction, 3);
+    return lib_.configuration.initManager(path, hmiConfirmFunction, 3);
 }
 
 int ConfigurationController::doneVqConfigDll() {
-    return hmiLibrary().configuration.doneManager();
+    return lib_.configuration.doneManager();
 }
 
 void ConfigurationController::confirmFunction(short* flags) {
-    ProgramLibrary& lib = hmiLibrary();
+    const ConfigurationLibrary& lib = lib_;
     if (flags == nullptr) {
         lib.configuration.cfgSetConfirmation(0);
         return;
@@ -511,8 +509,8 @@ void funcCreateDateString(const char* timeWord, const char* dateWord, const char
 }
 
 unsigned char ConfigurationController::funcCheckIfCfgDataChanged(int oldPanel, int newPanel, int) {
-    ProgramLibrary& lib = hmiLibrary();
-    const bool online = connected();
+    const ConfigurationLibrary& lib = lib_;
+    const bool online = connected(lib_);
     const bool mayTransfer = lib.authority.checkAction("STORE_CONFIG_TO_VQ") == 1;
     const bool maySave = lib.authority.checkAction("STORE_CONFIG_TO_FILE") == 1;
     const bool votedOut = lib.configuration.cfgVoteOut() == 1;
@@ -524,7 +522,7 @@ unsigned char ConfigurationController::funcCheckIfCfgDataChanged(int oldPanel, i
 
     unsigned char result = 0;
     if (oldPanel != newPanel &&
-        (newPanel == session().handleConfig || newPanel == session().handleProtect))
+        (newPanel == frame_.configurationTab() || newPanel == frame_.protectTab()))
         result = 1;
     else if (votedOut || (!transfer && !save))
         result = 1;
@@ -532,16 +530,16 @@ unsigned char ConfigurationController::funcCheckIfCfgDataChanged(int oldPanel, i
         result = askNotSaved(transfer, save, online);
     if (result == 1) st().offer_save_without_right = false;
 
-    if (!differsFromScanner() && lib.configuration.cfgDataFromFile() == 0) return result;
-    if (result == 1 && connected() && newPanel == session().handleMeasure &&
-        oldPanel != session().handleMeasure)
+    if (!differsFromScanner(lib_) && lib.configuration.cfgDataFromFile() == 0) return result;
+    if (result == 1 && connected(lib_) && newPanel == frame_.measureTab() &&
+        oldPanel != frame_.measureTab())
         result = askNotIdentical();
     return result;
 }
 
 int ConfigurationController::funcCheckIfCfgDataValid() {
     for (;;) {
-        const int valid = hmiLibrary().configuration.cfgValid();
+        const int valid = lib_.configuration.cfgValid();
         if (valid == 1) return 1;
         if (valid != 2) return 0;
         funcLoadConfigFromFile();
@@ -549,7 +547,7 @@ int ConfigurationController::funcCheckIfCfgDataValid() {
 }
 
 void ConfigurationController::funcShowConfigDialog(int mode) {
-    ProgramLibrary& lib = hmiLibrary();
+    const ConfigurationLibrary& lib = lib_;
     if (lib.dialogs.initConfigDialog(hmiConfigChangeParam, hmiConfigFormatParam, mode) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_VQ_CONFIG_DIALOG");
         return;
@@ -565,28 +563,29 @@ void ConfigurationController::funcShowConfigDialog(int mode) {
 }
 
 void ConfigurationController::funcAssistDownload(int ask) {
-    ProgramLibrary& lib = hmiLibrary();
-    if (ask == 1 &&
-        askOkCancel("message_request_downloadassist", "question_request_downloadassist") != 1)
+    const ConfigurationLibrary& lib = lib_;
+    if (ask == 1 && askOkCancel(frame_, lib_, "message_request_downloadassist",
+                                "question_request_downloadassist") != 1)
         return;
-    if (!assistConnection()) return;
+    if (!assistConnection(frame_, lib_)) return;
     if (funcVqDgnCompareVQID() != 1) {
         funcCallMessagePopup("MSG_CONNECTED_VQ_CHANGED");
         return;
     }
     // The file replaces the program's configuration as a load does.
-    if (!mayReplaceConfiguration()) return;
-    if (session().panelMain != 0) uiSetActivePanel(session().panelMain);
-    const std::string path = chooseConfigFile();
+    if (!mayReplaceConfiguration(lib_)) return;
+    if (frame_.mainPanel() != 0) uiSetActivePanel(frame_.mainPanel());
+    const std::string path = chooseConfigFile(lib_);
     if (path.empty()) return;
-    hmiLibrary().system.takeLastErrorReason();
+    lib_.system.takeLastErrorReason();
     if (uiRunLongCall([&] { return lib.configuration.cfgLoadFromFile(path.c_str()); }) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
-    hmiShowFieldsOfNewConfiguration();
-    if (askOkCancel("message_transfer_config", "question_transfer_config") != 1) return;
-    if (!connected()) {
+    frame_.showFieldsOfNewConfiguration();
+    if (askOkCancel(frame_, lib_, "message_transfer_config", "question_transfer_config") != 1)
+        return;
+    if (!connected(lib_)) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
@@ -594,7 +593,7 @@ void ConfigurationController::funcAssistDownload(int ask) {
 }
 
 void ConfigurationController::funcTransferConfig(int checkScanner) {
-    if (!connected()) {
+    if (!connected(lib_)) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
@@ -607,8 +606,8 @@ void ConfigurationController::funcTransferConfig(int checkScanner) {
 }
 
 void ConfigurationController::funcTransferPA() {
-    ProgramLibrary& lib = hmiLibrary();
-    if (!connected()) {
+    const ConfigurationLibrary& lib = lib_;
+    if (!connected(lib_)) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
@@ -637,41 +636,39 @@ void ConfigurationController::funcTransferPA() {
 }
 
 void ConfigurationController::funcFetchConfig() {
-    if (!connected()) {
+    if (!connected(lib_)) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
-    if (!mayReplaceConfiguration()) return;
-    const int r = uiRunLongCall([] { return hmiLibrary().configuration.loadConfig(); });
+    if (!mayReplaceConfiguration(lib_)) return;
+    const int r = uiRunLongCall([this] { return lib_.configuration.loadConfig(); });
     if (r >= 0) st().scanner_config_unknown = false;
     funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");
 }
 
 void ConfigurationController::funcLoadConfigFromFile() {
-    if (!mayReplaceConfiguration()) return;
+    if (!mayReplaceConfiguration(lib_)) return;
     // Offline the file is read for the device type the operator chooses.
-    if (!connected()) funcPreselectOfflineDeviceType();
-    const std::string path = chooseConfigFile();
+    if (!connected(lib_)) funcPreselectOfflineDeviceType();
+    const std::string path = chooseConfigFile(lib_);
     if (path.empty()) return;
-    hmiLibrary().system.takeLastErrorReason();
-    const int r =
-        uiRunLongCall([&] { return hmiLibrary().configuration.cfgLoadFromFile(path.c_str()); });
+    lib_.system.takeLastErrorReason();
+    const int r = uiRunLongCall([&] { return lib_.configuration.cfgLoadFromFile(path.c_str()); });
     if (r < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONFIG_DATA");
         return;
     }
     funcCallMessagePopup("MSG_OK_LOAD_CONFIG_DATA");
-    hmiShowFieldsOfNewConfiguration();
+    frame_.showFieldsOfNewConfiguration();
 }
 
 void ConfigurationController::funcStoreConfigToFile() {
-    const std::string start = lastConfigPath();
+    const std::string start = lastConfigPath(lib_);
     const std::string path =
-        hmiLibrary().dialogs.saveFileDialog("file_save_title", "configfiles", start.c_str());
+        lib_.dialogs.saveFileDialog("file_save_title", "configfiles", start.c_str());
     if (path.empty()) return;
-    rememberConfigPath(path);
-    const int r =
-        uiRunLongCall([&] { return hmiLibrary().configuration.cfgStoreToFile(path.c_str()); });
+    rememberConfigPath(lib_, path);
+    const int r = uiRunLongCall([&] { return lib_.configuration.cfgStoreToFile(path.c_str()); });
     if (r < 0)
         funcCallMessagePopup("MSG_ERROR_SAVE_CONFIG_DATA");
     else if (r != 1)
@@ -679,7 +676,7 @@ void ConfigurationController::funcStoreConfigToFile() {
 }
 
 int ConfigurationController::funcMayReplaceConfiguration() {
-    return mayReplaceConfiguration() ? 1 : 0;
+    return mayReplaceConfiguration(lib_) ? 1 : 0;
 }
 
 int ConfigurationController::hmiScannerConfigUnknown() {
@@ -692,21 +689,21 @@ void ConfigurationController::hmiScannerConfigRead() {
 
 void ConfigurationController::funcOfferSaveBeforeReplace() {
     // The data go whatever the answer: cancelling only brings the question back.
-    while (unsavedChanges() && offerSaving("message_config_replaced") == 0) {
+    while (unsavedChanges(lib_) && offerSaving("message_config_replaced") == 0) {
     }
     st().offer_save_without_right = false;
 }
 
 void ConfigurationController::funcOfferSaveAfterLevelDrop() {
-    if (!unsavedChanges()) return;
+    if (!unsavedChanges(lib_)) return;
     // Kept in memory: the next question (a tab change, the end) offers saving them again.
-    if (offerSaving() != 1 && unsavedChanges()) st().offer_save_without_right = true;
+    if (offerSaving() != 1 && unsavedChanges(lib_)) st().offer_save_without_right = true;
 }
 
 void ConfigurationController::funcRereadAfterFailedStore() {
     if (!st().scanner_config_unknown) return;
     funcOfferSaveBeforeReplace();
-    const int r = uiRunLongCall([] { return hmiLibrary().configuration.loadConfig(); });
+    const int r = uiRunLongCall([this] { return lib_.configuration.loadConfig(); });
     // A failed read leaves the mark: the next reconnection tries again.
     if (r >= 0) st().scanner_config_unknown = false;
     funcCallMessagePopup(r >= 0 ? "MSG_OK_FETCH_CONFIG_DATA" : "MSG_ERROR_FETCH_CONFIG_DATA");

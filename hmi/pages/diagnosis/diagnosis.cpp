@@ -19,24 +19,25 @@ constexpr const char* kServicePath = "LAST_SERVICE_PATH";
 constexpr int kPathLength = 260;
 
 // The folder of the last service file; empty when the setting cannot be read.
-std::string LastServicePath() {
+std::string LastServicePath(library::Settings& settings) {
     char buffer[kPathLength] = "";
-    if (hmiLibrary().settings.readString(kServicePath, buffer, kPathLength) < 0) return {};
+    if (settings.readString(kServicePath, buffer, kPathLength) < 0) return {};
     buffer[kPathLength - 1] = 0;
     return buffer;
 }
 
-void RememberServicePath(const std::string& file) {
+void RememberServicePath(library::Settings& settings, const std::string& file) {
     char buffer[kPathLength] = "";
     std::strncpy(buffer, file.c_str(), kPathLength - 1);
     funcFormatFilePath(buffer);
-    hmiLibrary().settings.writeString(kServicePath, buffer);
+    settings.writeString(kServicePath, buffer);
 }
 
 // init, call and done of a dialog module that reads from the scanner while it is created.
-void ShowScannerDialog(const std::function<int()>& init, const std::function<int()>& call,
-                       const std::function<int()>& done, const char* failureMessage) {
-    if (hmiLibrary().link.isConnect() == 0) {
+void ShowScannerDialog(library::LinkStatus& link, const std::function<int()>& init,
+                       const std::function<int()>& call, const std::function<int()>& done,
+                       const char* failureMessage) {
+    if (link.isConnect() == 0) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
@@ -52,38 +53,38 @@ void ShowScannerDialog(const std::function<int()>& init, const std::function<int
 }  // namespace
 
 void DiagnosisController::funcShowDiagnosisValues() {
-    const ProgramLibrary& lib = hmiLibrary();
-    ShowScannerDialog(lib.dialogs.initDiagnosisDialog, lib.dialogs.callDiagnosisDialog,
+    const DiagnosisLibrary& lib = lib_;
+    ShowScannerDialog(lib.link, lib.dialogs.initDiagnosisDialog, lib.dialogs.callDiagnosisDialog,
                       lib.dialogs.doneDiagnosisDialog, "MSG_ERROR_OPEN_DIAGNOSIS_DIALOG");
 }
 
 void DiagnosisController::funcShowErrorList() {
-    const ProgramLibrary& lib = hmiLibrary();
-    ShowScannerDialog(lib.dialogs.initErrorListDialog, lib.dialogs.callErrorListDialog,
+    const DiagnosisLibrary& lib = lib_;
+    ShowScannerDialog(lib.link, lib.dialogs.initErrorListDialog, lib.dialogs.callErrorListDialog,
                       lib.dialogs.doneErrorListDialog, "MSG_ERROR_OPEN_ERRORLIST_DIALOG");
 }
 
 void DiagnosisController::funcStoreCoDiCollectionToFile() {
-    const ProgramLibrary& lib = hmiLibrary();
-    if (hmiLibrary().link.isConnect() == 0) {
+    const DiagnosisLibrary& lib = lib_;
+    if (lib.link.isConnect() == 0) {
         funcCallMessagePopup("MSG_WNG_VQ_NOT_CONNECT");
         return;
     }
     if (!configuration->cfgDataValid()) return;
-    const std::string file =
-        lib.dialogs.saveFileDialog("file_save_title", "servicefiles", LastServicePath().c_str());
+    const std::string file = lib.dialogs.saveFileDialog("file_save_title", "servicefiles",
+                                                        LastServicePath(lib.settings).c_str());
     if (file.empty()) return;
-    RememberServicePath(file);
+    RememberServicePath(lib.settings, file);
     const int result = uiRunLongCall([&] { return lib.diagnosis.storeServiceFile(file.c_str()); });
     funcCallMessagePopup(result >= 0 ? "MSG_OK_SAVE_SERVICE_DATA" : "MSG_ERROR_SAVE_SERVICE_DATA");
 }
 
 void DiagnosisController::funcDivideCoDiCollectionFile() {
-    const ProgramLibrary& lib = hmiLibrary();
-    const std::string file =
-        lib.dialogs.openFileDialog("file_open_title", "servicefiles", LastServicePath().c_str());
+    const DiagnosisLibrary& lib = lib_;
+    const std::string file = lib.dialogs.openFileDialog("file_open_title", "servicefiles",
+                                                        LastServicePath(lib.settings).c_str());
     if (file.empty()) return;
-    RememberServicePath(file);
+    RememberServicePath(lib.settings, file);
     const int result = uiRunLongCall([&] { return lib.diagnosis.divideServiceFile(file.c_str()); });
     funcCallMessagePopup(result >= 0 ? "MSG_OK_DIVIDE_SERVICE_DATA"
                                      : "MSG_ERROR_DIVIDE_SERVICE_DATA");

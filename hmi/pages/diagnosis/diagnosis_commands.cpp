@@ -1,7 +1,6 @@
 // The diagnosis page's commands: the diagnosis menu and the function keys of the page.
 
 #include "app/authority.h"
-#include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_seams.h"
@@ -100,11 +99,11 @@ int DiagnosisController::ErrorListLoadCallback(int, int, int event, void*, int, 
 }
 
 int DiagnosisController::StatusInfoLoadCallback(int, int, int event, void*, int, int) {
-    if (!commandStarts(MENU_MAIN_DIAGNOSIS_STSINFO, event) || !hmiConnectedOrWarn()) return 0;
+    if (!commandStarts(MENU_MAIN_DIAGNOSIS_STSINFO, event) || !frame_.connectedOrWarn()) return 0;
     // The distances it reads are the cyclic processing's business, not this window's.
     unsigned short minSF = 0;
     unsigned short maxPSF = 0;
-    uiRunLongCall([&] { return hmiLibrary().dialogs.showStatusInfo(&minSF, &maxPSF, 1); });
+    uiRunLongCall([&] { return lib_.dialogs.showStatusInfo(&minSF, &maxPSF, 1); });
     return 0;
 }
 
@@ -116,15 +115,16 @@ int DiagnosisController::ServiceFileCreateCallback(int, int, int event, void*, i
 }
 
 int DiagnosisController::WindowEqualizeCallback(int, int, int event, void*, int, int) {
-    if (!commandStarts(MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, event) || !hmiConnectedOrWarn()) return 0;
-    if (hmiLibrary().diagnosis.windowCheckAdjustment() < 0)
+    if (!commandStarts(MENU_MAIN_DIAGNOSIS_WINDOW_EQUAL, event) || !frame_.connectedOrWarn())
+        return 0;
+    if (lib_.diagnosis.windowCheckAdjustment() < 0)
         funcCallMessagePopup("MSG_ERROR_WHILE_WINCHECK_ADJUSTMENT");
     return 0;
 }
 
 int DiagnosisController::ResetVQ(int, int, int event, void*, int, int) {
-    if (!commandStarts(MENU_MAIN_DIAGNOSIS_RESET_VQ, event) || !hmiConnectedOrWarn()) return 0;
-    if (uiRunLongCall([] { return hmiLibrary().diagnosis.resetScanner(); }) < 0)
+    if (!commandStarts(MENU_MAIN_DIAGNOSIS_RESET_VQ, event) || !frame_.connectedOrWarn()) return 0;
+    if (uiRunLongCall([this] { return lib_.diagnosis.resetScanner(); }) < 0)
         funcCallMessagePopup("MSG_ERROR_WHILE_RESET_VQ");
     return 0;
 }

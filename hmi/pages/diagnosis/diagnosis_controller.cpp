@@ -3,8 +3,10 @@
 #include "app/program_session.h"
 #include "library/library.h"
 
-DiagnosisController::DiagnosisController(ConfigurationPage& configuration)
-    : configuration(&configuration) {
+DiagnosisController::DiagnosisController(const DiagnosisLibrary& library,
+                                         const FrameServices& frame,
+                                         ConfigurationPage& configuration)
+    : lib_(library), frame_(frame), configuration(&configuration) {
     cmdBindRows(commandRows(), this);
 }
 
@@ -13,9 +15,9 @@ DiagnosisController::~DiagnosisController() {
 }
 
 int DiagnosisController::initDll() {
-    return hmiLibrary().diagnosis.init();
+    return lib_.diagnosis.init();
 }
 
 int DiagnosisController::doneDll() {
-    return hmiLibrary().diagnosis.done();
+    return lib_.diagnosis.done();
 }

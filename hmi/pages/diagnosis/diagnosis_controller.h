@@ -8,15 +8,29 @@
 #include <span>
 
 #include "app/command_table.h"
+#include "app/frame_services.h"
 #include "app/page_controllers.h"
+#include "library/library.h"
 
 struct DiagnosisPageTestPeer;  // tests/hmi: the tests' way to the page's work
+
+// The library areas the page uses, handed by the composition root. They are entries of the
+// program's one table, so an entry a test replaced there reaches the page too.
+struct DiagnosisLibrary {
+    explicit DiagnosisLibrary(ProgramLibrary& all)
+        : link(all.link), diagnosis(all.diagnosis), dialogs(all.dialogs), settings(all.settings) {}
+    library::LinkStatus& link;
+    library::Diagnosis& diagnosis;
+    library::Dialogs& dialogs;
+    library::Settings& settings;
+};
 
 class DiagnosisController : public DiagnosisPage {
   public:
     // The configuration page says whether there is a configuration to put into a service file.
     // The page's command rows run on it from here until it goes.
-    explicit DiagnosisController(ConfigurationPage& configuration);
+    DiagnosisController(const DiagnosisLibrary& library, const FrameServices& frame,
+                        ConfigurationPage& configuration);
     ~DiagnosisController() override;
     DiagnosisController(const DiagnosisController&) = delete;
     DiagnosisController& operator=(const DiagnosisController&) = delete;
@@ -72,6 +86,8 @@ class DiagnosisController : public DiagnosisPage {
         std::function<void()> divideServiceFile;
     };
 
+    DiagnosisLibrary lib_;
+    const FrameServices& frame_;
     ConfigurationPage* configuration;
     Work work_;
 };

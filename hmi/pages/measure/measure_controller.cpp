@@ -4,8 +4,9 @@
 #include <iterator>
 #include <utility>
 
-MeasureController::MeasureController(std::function<const ProtectedAreaRecord*()> activeField)
-    : activeField_(std::move(activeField)) {
+MeasureController::MeasureController(const MeasureLibrary& library, const FrameServices& frame,
+                                     std::function<const ProtectedAreaRecord*()> activeField)
+    : lib_(library), frame_(frame), activeField_(std::move(activeField)) {
     cmdBindRows(commandRows(), this);
 }
 

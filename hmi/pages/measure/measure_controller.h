@@ -9,16 +9,31 @@
 #include <span>
 
 #include "app/command_table.h"
+#include "app/frame_services.h"
 #include "app/measurement_mailbox.h"
 #include "app/page_controllers.h"
+#include "library/library.h"
 
 struct MeasurePageTestPeer;  // tests/hmi: the tests' way to the page's state
+
+// The library areas the page uses, handed by the composition root. They are entries of the
+// program's one table, so an entry a test replaced there reaches the page too.
+struct MeasureLibrary {
+    explicit MeasureLibrary(ProgramLibrary& all)
+        : link(all.link), contour(all.contour), settings(all.settings), texts(all.texts) {}
+    library::LinkStatus& link;
+    library::Contour& contour;
+    library::Settings& settings;
+    library::Texts& texts;
+};
+// tests/hmi: the tests' way to the page's state
 
 class MeasureController : public MeasurePage {
   public:
     // activeField answers the protective-field page's active field (null while none is): the
     // measurement is drawn only beside one. Its command rows run on it from here until it goes.
-    explicit MeasureController(std::function<const ProtectedAreaRecord*()> activeField);
+    MeasureController(const MeasureLibrary& library, const FrameServices& frame,
+                      std::function<const ProtectedAreaRecord*()> activeField);
     ~MeasureController() override;
     MeasureController(const MeasureController&) = delete;
     MeasureController& operator=(const MeasureController&) = delete;
@@ -99,6 +114,8 @@ class MeasureController : public MeasurePage {
     int drawGraphBackground(const char* path);
 
     Work work_;
+    MeasureLibrary lib_;
+    const FrameServices& frame_;
     std::function<const ProtectedAreaRecord*()> activeField_;
 
     // Frames of the library's receiving thread, the newest one wins.

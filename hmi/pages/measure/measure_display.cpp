@@ -28,14 +28,14 @@ constexpr int kRunColourInverted = 0xFFDD00;
 constexpr int kMarkedColour = 0xFF0000;
 constexpr int kRunLineWidth = 4;
 
-bool menuChecked(int item) {
+bool menuChecked(const FrameServices& frame, int item) {
     int checked = 0;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), item, UI_ATTR_CHECKED, &checked);
+    uiGetMenuBarAttribute(uiGetPanelMenuBar(frame.mainPanel()), item, UI_ATTR_CHECKED, &checked);
     return checked == 1;
 }
 
-std::string description(const char* id) {
-    const char* text = hmiLibrary().texts.descriptionFromID("MAIN_PANEL", id);
+std::string description(library::Texts& texts, const char* id) {
+    const char* text = texts.descriptionFromID("MAIN_PANEL", id);
     return text != nullptr ? text : "";
 }
 
@@ -49,14 +49,15 @@ struct ReadOut {
     const char* id;
 };
 
-void setPointValues(const ReadOut (&fields)[4], double x, double y, int blankPolar, int blankAll) {
+void setPointValues(const FrameServices& frame, const MeasureLibrary& lib,
+                    const ReadOut (&fields)[4], double x, double y, int blankPolar, int blankAll) {
     std::string units[4];
-    for (int i = 0; i < 4; ++i) units[i] = description(fields[i].id);
+    for (int i = 0; i < 4; ++i) units[i] = description(lib.texts, fields[i].id);
     double angle = 0.0;
     double radius = 0.0;
     if (x != 0.0 || y != 0.0) {
         ConPointRecord record{};
-        if (hmiLibrary().contour.convertToAngleRadius(x, y, &record) == 0) {
+        if (lib.contour.convertToAngleRadius(x, y, &record) == 0) {
             angle = record.angle;
             radius = record.radius;
         }
@@ -66,13 +67,13 @@ void setPointValues(const ReadOut (&fields)[4], double x, double y, int blankPol
     if (blankPolar != 0) texts[2].clear(), texts[3].clear();
     if (blankAll != 0)
         for (std::string& t : texts) t.clear();
-    for (int i = 0; i < 4; ++i) uiSetCtrlVal(session().panelMain, fields[i].ctrl, texts[i].c_str());
+    for (int i = 0; i < 4; ++i) uiSetCtrlVal(frame.mainPanel(), fields[i].ctrl, texts[i].c_str());
 }
 
-void setVisible(int ctrl, int visible) {
+void setVisible(const FrameServices& frame, int ctrl, int visible) {
     int shown = 0;
-    uiGetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, &shown);
-    if (shown != visible) uiSetCtrlAttribute(session().panelMain, ctrl, UI_ATTR_VISIBLE, visible);
+    uiGetCtrlAttribute(frame.mainPanel(), ctrl, UI_ATTR_VISIBLE, &shown);
+    if (shown != visible) uiSetCtrlAttribute(frame.mainPanel(), ctrl, UI_ATTR_VISIBLE, visible);
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ bool MeasureController::hmiTakeMeasurement() {
 
 void MeasureController::updateMeasureDisplay() {
     const int runColour =
-        menuChecked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
+        menuChecked(frame_, MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
     const ProtectedAreaRecord* const active = activeField_ ? activeField_() : nullptr;
     if (active == nullptr) return;
     vq4::plot::PlotWidget* graph = hmiMainGraph();
@@ -97,9 +98,9 @@ void MeasureController::updateMeasureDisplay() {
     std::array<double, kMeasureSlots> y{};
     std::array<std::uint8_t, kMeasureSlots> flags{};
     // A point that does not convert keeps what the conversion left; the drawing goes on.
-    hmiLibrary().contour.convertArrayToXY(measure_frame.measure_area_array, x.data(), y.data(),
-                                          flags.data(), kMeasureSlots, active->startAngle,
-                                          active->stopAngle);
+    lib_.contour.convertArrayToXY(measure_frame.measure_area_array, x.data(), y.data(),
+                                  flags.data(), kMeasureSlots, active->startAngle,
+                                  active->stopAngle);
     // The old runs go and the new ones come in one change: the graph works out once where the
     // frame repaints.
     vq4::plot::PlotWidget::Batch batch(*graph);
@@ -141,11 +142,11 @@ void MeasureController::deleteMeasureDisplay() {
 }
 
 void MeasureController::updateMotionData() {
-    const auto hide = [] {
-        setVisible(PANEL_MAIN_MOTION_TABLE, 0);
-        setVisible(PANEL_MAIN_MOTION_STATE, 0);
+    const auto hide = [this] {
+        setVisible(frame_, PANEL_MAIN_MOTION_TABLE, 0);
+        setVisible(frame_, PANEL_MAIN_MOTION_STATE, 0);
     };
-    if (session().handleMeasure == 0 || hmiActiveTabPage() != session().handleMeasure) {
+    if (frame_.measureTab() == 0 || frame_.activeTab() != frame_.measureTab()) {
         hide();
         return;
     }
@@ -155,30 +156,29 @@ void MeasureController::updateMotionData() {
         hide();
         return;
     }
-    const std::string unit =
-        hmiLibrary().texts.textFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
+    const std::string unit = lib_.texts.textFromID("MAIN_PANEL", "MOTION_DATA_TABLE_DEGREE");
     for (int row = 0; row < 3; ++row) {
         std::uint32_t index = frame.motion_value_array[5 * row];
         if (index >= 1) --index;
         const int k = static_cast<int>(index);
-        const double angle = hmiLibrary().contour.angleFromIndexForDisplay(k);
+        const double angle = lib_.contour.angleFromIndexForDisplay(k);
         // The blanks keep the bracketed index in one column.
         const char* gap = k >= 100 ? "  " : k >= 10 ? "    " : "      ";
         const std::string label =
             hmiShownNumber(angle, 2) + unit + gap + "[" + std::to_string(k) + "] ";
-        uiSetTableRowLabel(session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, label.c_str());
+        uiSetTableRowLabel(frame_.mainPanel(), PANEL_MAIN_MOTION_TABLE, row + 1, label.c_str());
         for (int column = 1; column <= 4; ++column)
             uiSetTableCellVal(
-                session().panelMain, PANEL_MAIN_MOTION_TABLE, row + 1, column,
+                frame_.mainPanel(), PANEL_MAIN_MOTION_TABLE, row + 1, column,
                 static_cast<unsigned int>(frame.motion_value_array[5 * row + column]));
     }
-    setVisible(PANEL_MAIN_MOTION_TABLE, 1);
+    setVisible(frame_, PANEL_MAIN_MOTION_TABLE, 1);
 
     char id[16];
     std::snprintf(id, sizeof id, "%02X", static_cast<unsigned int>(frame.motion_value_array[4]));
-    uiSetCtrlVal(session().panelMain, PANEL_MAIN_MOTION_STATE,
-                 hmiLibrary().texts.textFromID("MOTION_STATE", id));
-    setVisible(PANEL_MAIN_MOTION_STATE, 1);
+    uiSetCtrlVal(frame_.mainPanel(), PANEL_MAIN_MOTION_STATE,
+                 lib_.texts.textFromID("MOTION_STATE", id));
+    setVisible(frame_, PANEL_MAIN_MOTION_STATE, 1);
 }
 
 void MeasureController::setStartValues(double x, double y, int blankPolar, int blankAll) {
@@ -186,7 +186,7 @@ void MeasureController::setStartValues(double x, double y, int blankPolar, int b
                                        {PANEL_MAIN_Y_START, "PANEL_MAIN_Y_START"},
                                        {PANEL_MAIN_ANG_START, "PANEL_MAIN_ANG_START"},
                                        {PANEL_MAIN_RAD_START, "PANEL_MAIN_RAD_START"}};
-    setPointValues(kFields, x, y, blankPolar, blankAll);
+    setPointValues(frame_, lib_, kFields, x, y, blankPolar, blankAll);
 }
 
 void MeasureController::setStopValues(double x, double y, int blankPolar, int blankAll) {
@@ -194,7 +194,7 @@ void MeasureController::setStopValues(double x, double y, int blankPolar, int bl
                                        {PANEL_MAIN_Y_END, "PANEL_MAIN_Y_END"},
                                        {PANEL_MAIN_ANG_END, "PANEL_MAIN_ANG_END"},
                                        {PANEL_MAIN_RAD_END, "PANEL_MAIN_RAD_END"}};
-    setPointValues(kFields, x, y, blankPolar, blankAll);
+    setPointValues(frame_, lib_, kFields, x, y, blankPolar, blankAll);
 }
 
 void MeasureController::funcSetSlideGraph() {
@@ -248,14 +248,14 @@ int MeasureController::SF190Callback(int, int, int event, void*, int, int) {
         uiBeep();
         return 0;
     }
-    const int bar = uiGetPanelMenuBar(session().panelMain);
+    const int bar = uiGetPanelMenuBar(frame_.mainPanel());
     int checked = 0;
     uiGetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, &checked);
-    hmiLibrary().link.setUse190SF(checked != 0 ? 0 : 1);
+    lib_.link.setUse190SF(checked != 0 ? 0 : 1);
     // A failed read-back is no state of the option: the mark and the setting stay.
-    const int option = hmiLibrary().link.use190SF();
+    const int option = lib_.link.use190SF();
     if (option != 0 && option != 1) return 0;
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_190, UI_ATTR_CHECKED, option);
-    hmiLibrary().settings.writeInt("use-190-sf", option);
+    lib_.settings.writeInt("use-190-sf", option);
     return 0;
 }

@@ -35,13 +35,13 @@ struct FieldPoints {
     std::array<std::uint8_t, kFieldRecords> flags{};
 };
 
-int readField(int contourHandle, double startAngle, double stopAngle, FieldPoints& field) {
+int readField(const ProtectLibrary& lib, int contourHandle, double startAngle, double stopAngle,
+              FieldPoints& field) {
     const auto handle = static_cast<std::uint32_t>(contourHandle);
-    int r = hmiLibrary().contour.readAreaValues(handle, field.records.data(), kFieldRecords);
+    int r = lib.contour.readAreaValues(handle, field.records.data(), kFieldRecords);
     if (r < 0) return r;
-    r = hmiLibrary().contour.convertArrayToXY(field.records.data(), field.x.data(), field.y.data(),
-                                              field.flags.data(), kFieldRecords, startAngle,
-                                              stopAngle);
+    r = lib.contour.convertArrayToXY(field.records.data(), field.x.data(), field.y.data(),
+                                     field.flags.data(), kFieldRecords, startAngle, stopAngle);
     return r < 0 ? r : 0;
 }
 
@@ -63,9 +63,9 @@ void forEachStretch(const std::array<std::uint8_t, kFieldRecords>& flags, Visit 
     }
 }
 
-void deletePlot(int& handle) {
+void deletePlot(const FrameServices& frame, int& handle) {
     if (handle == 0) return;
-    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->deletePlot(handle);
+    if (vq4::plot::PlotWidget* graph = frame.mainGraph()) graph->deletePlot(handle);
     handle = 0;
 }
 
@@ -103,36 +103,36 @@ bool isMode(int mode) {
 }
 
 // The smallest distance any field may have, millimetres: no distance of a field lies below it.
-double minDistance() {
-    const auto& ask = hmiLibrary().link.minSFDistance;
+double minDistance(const FrameServices& frame, const ProtectLibrary& lib) {
+    const auto& ask = lib.link.minSFDistance;
     if (const int library = ask ? ask() : -1; library > 0) return library;
-    if (session().diag_min_sf_distance > 0) return session().diag_min_sf_distance;
+    if (frame.minFieldDistance() > 0) return frame.minFieldDistance();
     return kDefaultMinField;
 }
 
-void setCrossHair(CrossHair style) {
-    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
+void setCrossHair(const FrameServices& frame, CrossHair style) {
+    if (PlotWidget* graph = frame.mainGraph()) graph->setCursorCrossHair(1, style);
 }
 
-void moveCursor(QPointF p) {
-    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorPosition(1, p);
+void moveCursor(const FrameServices& frame, QPointF p) {
+    if (PlotWidget* graph = frame.mainGraph()) graph->setCursorPosition(1, p);
 }
 
-int toRecord(QPointF p, ConPointRecord& record) {
-    return hmiLibrary().contour.convertToAngleRadius(p.x(), p.y(), &record);
+int toRecord(const ProtectLibrary& lib, QPointF p, ConPointRecord& record) {
+    return lib.contour.convertToAngleRadius(p.x(), p.y(), &record);
 }
 
-int toPoint(const ConPointRecord& record, QPointF& p) {
+int toPoint(const ProtectLibrary& lib, const ConPointRecord& record, QPointF& p) {
     double x = 0.0;
     double y = 0.0;
     std::uint8_t flags = 0;
-    const int r = hmiLibrary().contour.convertToXY(record, &x, &y, &flags);
+    const int r = lib.contour.convertToXY(record, &x, &y, &flags);
     if (r >= 0) p = QPointF(x, y);
     return r;
 }
 
-void setPanelCursor(int cursor) {
-    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, cursor);
+void setPanelCursor(const FrameServices& frame, int cursor) {
+    uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_MOUSE_CURSOR, cursor);
 }
 
 vq4::plot::PlotStyle lineStyle(int colour) {
@@ -142,12 +142,12 @@ vq4::plot::PlotStyle lineStyle(int colour) {
     return style;
 }
 
-void beginAction(const char* key) {
-    hmiLibrary().dialogs.beginStatusAction(key);
+void beginAction(const ProtectLibrary& lib, const char* key) {
+    lib.dialogs.beginStatusAction(key);
 }
 
-void endAction() {
-    hmiLibrary().dialogs.endStatusAction();
+void endAction(const ProtectLibrary& lib) {
+    lib.dialogs.endStatusAction();
 }
 
 const char* actionKey(int mode) {
@@ -170,9 +170,9 @@ const char* actionKey(int mode) {
 }
 
 // The hint line of the polygon definition without a moved corner.
-const char* polygonHint() {
+const char* polygonHint(const ProtectLibrary& lib) {
     int rotated = 0;
-    const bool read = hmiLibrary().settings.readInt("graphrotate", &rotated) >= 0;
+    const bool read = lib.settings.readInt("graphrotate", &rotated) >= 0;
     return read && rotated != 0 ? "PANEL_MAIN_HINT_POLY_ROTA" : "PANEL_MAIN_HINT_POLY_NORM";
 }
 
@@ -188,11 +188,11 @@ double arcBegin(const PlotWidget& graph) {
 enum class CornerRule { None, AroundTheScanner, StopAngle, LargestDistance };
 
 // The hint line says where the corner goes and why, or is the plain polygon hint again.
-void showCornerRule(CornerRule rule, QPointF corner) {
+void showCornerRule(const ProtectLibrary& lib, CornerRule rule, QPointF corner) {
     const char* reason = nullptr;
     switch (rule) {
         case CornerRule::None:
-            funcInitLanguageHintText(polygonHint());
+            funcInitLanguageHintText(polygonHint(lib));
             return;
         case CornerRule::AroundTheScanner:
             reason = "PANEL_MAIN_HINT_CORNER_AROUND";
@@ -205,9 +205,9 @@ void showCornerRule(CornerRule rule, QPointF corner) {
             break;
     }
     // Each look-up's text is taken before the next one reuses the library's buffer.
-    const char* moved = hmiLibrary().texts.textFromID("MAIN_PANEL", "PANEL_MAIN_HINT_CORNER_MOVED");
+    const char* moved = lib.texts.textFromID("MAIN_PANEL", "PANEL_MAIN_HINT_CORNER_MOVED");
     std::string text = moved != nullptr ? moved : "PANEL_MAIN_HINT_CORNER_MOVED";
-    const char* why = hmiLibrary().texts.textFromID("MAIN_PANEL", reason);
+    const char* why = lib.texts.textFromID("MAIN_PANEL", reason);
     const std::string because = why != nullptr ? why : reason;
     const std::string where = hmiShownPoint(corner.x(), corner.y(), 3) + " m";
     if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, where);
@@ -231,19 +231,21 @@ struct ProtectController::SegmentKind {
     int ProtectController::*guide;  // the pass's handle of the guide plot
     int colour;
     const char* message;
-    int (*apply)(std::uint32_t handle, double startAngle, double stopAngle);
+    // the contour module's marking of the segment
+    std::function<int(std::uint32_t handle, double startAngle, double stopAngle)>
+        library::Contour::*apply;
 };
 
 const ProtectController::SegmentKind& ProtectController::segmentKind(int mode) {
-    static const SegmentKind kFadeOut{
-        &ProtectController::fade_out_guide_handle, 0xC0C0C0, "MSG_ERROR_FADE_OUT_SEGMENT",
-        [](auto... a) { return hmiLibrary().contour.fadeOutSegment(a...); }};
-    static const SegmentKind kRefcont{
-        &ProtectController::refcont_guide_handle, 0x0000FF, "MSG_ERROR_REFCONT_SEGMENT",
-        [](auto... a) { return hmiLibrary().contour.refcontSegment(a...); }};
-    static const SegmentKind kNoRefcont{
-        &ProtectController::norefcont_guide_handle, 0xBBBBFF, "MSG_ERROR_NOREFCONT_SEGMENT",
-        [](auto... a) { return hmiLibrary().contour.noRefcontSegment(a...); }};
+    static const SegmentKind kFadeOut{&ProtectController::fade_out_guide_handle, 0xC0C0C0,
+                                      "MSG_ERROR_FADE_OUT_SEGMENT",
+                                      &library::Contour::fadeOutSegment};
+    static const SegmentKind kRefcont{&ProtectController::refcont_guide_handle, 0x0000FF,
+                                      "MSG_ERROR_REFCONT_SEGMENT",
+                                      &library::Contour::refcontSegment};
+    static const SegmentKind kNoRefcont{&ProtectController::norefcont_guide_handle, 0xBBBBFF,
+                                        "MSG_ERROR_NOREFCONT_SEGMENT",
+                                        &library::Contour::noRefcontSegment};
     return mode == DEFINE_MODE_REFCONT     ? kRefcont
            : mode == DEFINE_MODE_NOREFCONT ? kNoRefcont
                                            : kFadeOut;
@@ -255,8 +257,8 @@ void ProtectController::segmentStart(const SegmentKind& kind) {
     define_start_y = p.y();
     showStart(p);
     readOuts->setStopValues(0.0, 0.0, 1, 1);
-    deletePlot(this->*kind.guide);
-    if (PlotWidget* graph = hmiMainGraph())
+    deletePlot(frame_, this->*kind.guide);
+    if (PlotWidget* graph = frame_.mainGraph())
         this->*kind.guide =
             graph->addLine(QPointF(0.0, 0.0), p, static_cast<vq4::plot::Rgb>(kind.colour));
 }
@@ -275,8 +277,8 @@ int ProtectController::polygonRecords(const ProtectedAreaRecord& a,
                                       std::uint32_t& count) {
     if (pa_counter < 3 || pa_counter > kPolygonEntries) return -3;
     count = static_cast<std::uint32_t>(pa_counter - 1);
-    if (hmiLibrary().contour.convertArrayToAngleRadius(
-            pa_x_array + 1, pa_y_array + 1, records.data(), count, a.startAngle, a.stopAngle) < 0)
+    if (lib_.contour.convertArrayToAngleRadius(pa_x_array + 1, pa_y_array + 1, records.data(),
+                                               count, a.startAngle, a.stopAngle) < 0)
         return -3;
     return 0;
 }
@@ -285,7 +287,7 @@ int ProtectController::funcShowProtectedArea(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return 0;
     const ProtectedAreaRecord& r = ProtectedAreaStruct[index];
     const auto area = static_cast<std::uint32_t>(r.area);
-    const int read = hmiLibrary().configuration.getContour(index, area);
+    const int read = lib_.configuration.getContour(index, area);
     if (read != 1) return read;
     const int active = activeFieldIndex();
     const bool activeCouple = index == active || index == (active ^ 1);
@@ -298,7 +300,7 @@ int ProtectController::funcShowProtectedArea(int index) {
 
 int ProtectController::funcStoreDefinedProtectedArea(int index) {
     if (index < 0 || index >= kProtectedAreaCount) return -1;
-    ProgramLibrary& lib = hmiLibrary();
+    const ProtectLibrary& lib = lib_;
     const ProtectedAreaRecord& r = ProtectedAreaStruct[index];
     const auto area = static_cast<std::uint32_t>(r.area);
     const std::string name = lib.configuration.sfName(index);
@@ -313,7 +315,7 @@ int ProtectController::funcStoreDefinedProtectedArea(int index) {
 }
 
 void ProtectController::funcLoadAndDisplaySFArea() {
-    ProgramLibrary& lib = hmiLibrary();
+    const ProtectLibrary& lib = lib_;
     // The library's request stays raised until valid data have been drawn.
     if (lib.configuration.cfgDataValid() == 0) return;
     funcDrawMiniumSFArea();
@@ -328,9 +330,9 @@ void ProtectController::funcLoadAndDisplaySFArea() {
 
 int ProtectController::funcDrawGivenContour(int contourHandle, int* plotHandle, int colour,
                                             double startAngle, double stopAngle, int pointStyle) {
-    if (plotHandle != nullptr) deletePlot(*plotHandle);
+    if (plotHandle != nullptr) deletePlot(frame_, *plotHandle);
     FieldPoints field;
-    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
+    if (const int r = readField(lib_, contourHandle, startAngle, stopAngle, field); r < 0) return r;
 
     // From the scanner along the contour and back to the scanner.
     std::array<double, kFieldPoints + 2> x{};
@@ -348,7 +350,7 @@ int ProtectController::funcDrawGivenContour(int contourHandle, int* plotHandle, 
         style.lineWidth = 1;
         style.pointStyle = vq4::plot::PointStyle::SolidSquare;
     }
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    vq4::plot::PlotWidget* graph = frame_.mainGraph();
     const int handle = graph != nullptr ? graph->addXY(x, y, style) : 0;
     if (plotHandle != nullptr) *plotHandle = handle;
     return 0;
@@ -356,15 +358,15 @@ int ProtectController::funcDrawGivenContour(int contourHandle, int* plotHandle, 
 
 void ProtectController::funcHideGivenContour(int areaIndex) {
     if (areaIndex < 0 || areaIndex >= kProtectedAreaCount) return;
-    deletePlot(ProtectedAreaStruct[areaIndex].plot);
+    deletePlot(frame_, ProtectedAreaStruct[areaIndex].plot);
 }
 
 int ProtectController::funcDrawRefcontContour(int contourHandle, double startAngle,
                                               double stopAngle, int pointStyle) {
     FieldPoints field;
-    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
+    if (const int r = readField(lib_, contourHandle, startAngle, stopAngle, field); r < 0) return r;
     deleteRefcontContour();
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    vq4::plot::PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return 0;
 
     const bool lineStyle = static_cast<std::uint8_t>(pointStyle) == 0;
@@ -387,14 +389,14 @@ void ProtectController::funcInitRefcontContour() {
 }
 
 void ProtectController::deleteRefcontContour() {
-    for (int& handle : refcont_plot_handles) deletePlot(handle);
+    for (int& handle : refcont_plot_handles) deletePlot(frame_, handle);
 }
 
 int ProtectController::funcMemorizeRefcontFlags(int contourHandle, double startAngle,
                                                 double stopAngle, int areaIndex) {
     if (areaIndex < 0 || areaIndex >= 14) return -1;
     FieldPoints field;
-    if (const int r = readField(contourHandle, startAngle, stopAngle, field); r < 0) return r;
+    if (const int r = readField(lib_, contourHandle, startAngle, stopAngle, field); r < 0) return r;
     RefcontRun* row = refcont_memory[areaIndex];
     std::fill(row, row + kFieldPoints, RefcontRun{});
     forEachStretch(field.flags, [&](int first, int count) {
@@ -410,8 +412,8 @@ int ProtectController::funcSupplyRefcontFlags(int contourHandle, int areaIndex) 
     // By angle, not by index: the rebuilt contour is marked over the same angular ranges.
     for (const RefcontRun& run : refcont_memory[areaIndex])
         if (run.flag == kReferenceFlag)
-            hmiLibrary().contour.refcontSegment(static_cast<std::uint32_t>(contourHandle),
-                                                run.first.angle, run.last.angle);
+            lib_.contour.refcontSegment(static_cast<std::uint32_t>(contourHandle), run.first.angle,
+                                        run.last.angle);
     return 0;
 }
 
@@ -422,8 +424,7 @@ bool ProtectController::activePsf() {
 // The largest distance of the active field's kind, millimetres.
 double ProtectController::maxDistance() {
     const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
-    return a != nullptr && a->kind != 0 ? session().diag_max_psf_distance
-                                        : session().diag_max_osf_distance;
+    return a != nullptr && a->kind != 0 ? frame_.maxPsfDistance() : frame_.maxOsfDistance();
 }
 
 int ProtectController::rubberColour() {
@@ -440,13 +441,13 @@ int ProtectController::snapLimit() {
 // Cursor 1 as the graph keeps it: read (snapped to the scanner's raster when asked), written
 // back and read again.
 QPointF ProtectController::readCursor(bool snap) {
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return {};
     QPointF p = graph->cursorPosition(1).value_or(QPointF());
     if (snap) {
         double x = p.x();
         double y = p.y();
-        hmiLibrary().contour.nextMatchingPoint(&x, &y, snapLimit());
+        lib_.contour.nextMatchingPoint(&x, &y, snapLimit());
         p = QPointF(x, y);
     }
     graph->setCursorPosition(1, p);
@@ -456,16 +457,16 @@ QPointF ProtectController::readCursor(bool snap) {
 // Moves the point along its ray from the scanner back to the maximum distance.
 int ProtectController::limitToMaximum(QPointF& p) {
     ConPointRecord record{};
-    if (const int r = toRecord(p, record); r < 0) return r;
+    if (const int r = toRecord(lib_, p, record); r < 0) return r;
     if (record.radius < maxDistance()) return 0;
     record.radius = maxDistance();
-    return toPoint(record, p);
+    return toPoint(lib_, record, p);
 }
 
 int ProtectController::segmentSize(double& size) {
     const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (a == nullptr) return -1;
-    return hmiLibrary().contour.getSegmentSize(static_cast<std::uint32_t>(a->area), &size);
+    return lib_.contour.getSegmentSize(static_cast<std::uint32_t>(a->area), &size);
 }
 
 void ProtectController::showStart(QPointF p) {
@@ -483,7 +484,7 @@ void ProtectController::blankReadOuts() {
 
 // The polygon entries 0 .. count - 1 through every point (the polyline of a running polygon).
 int ProtectController::plotPolyline(int count, int colour) {
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr || count <= 0) return 0;
     return graph->addXY(std::span<const double>(pa_x_array, count),
                         std::span<const double>(pa_y_array, count), lineStyle(colour));
@@ -492,7 +493,7 @@ int ProtectController::plotPolyline(int count, int colour) {
 // The closed polygon of entries 0 .. pa_counter - 1 in the active field's colour: it stands in
 // for the field until the store draws the new contour.
 void ProtectController::plotPolygonAsField() {
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr || pa_counter <= 0) return;
     a->plot = graph->addPolygon(std::span<const double>(pa_x_array, pa_counter),
@@ -514,11 +515,11 @@ void ProtectController::drawWithMarkers() {
 }
 
 void ProtectController::enterNone() {
-    setCrossHair(CrossHair::None);
-    if (PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, kCursorBlue);
+    setCrossHair(frame_, CrossHair::None);
+    if (PlotWidget* graph = frame_.mainGraph()) graph->setCursorColor(1, kCursorBlue);
     readOuts->resetSlideGraph();
-    setPanelCursor(UI_CURSOR_DEFAULT);
-    endAction();
+    setPanelCursor(frame_, UI_CURSOR_DEFAULT);
+    endAction(lib_);
     define_mode = DEFINE_MODE_NONE;
     funcSetMenu(-1);
     enableTabPanel(-1);
@@ -530,19 +531,19 @@ void ProtectController::enterDefinition(int mode) {
     define_mode = mode;
     readOuts->resetSlideGraph();
     funcDisableWhileDefine();
-    beginAction(actionKey(mode));
+    beginAction(lib_, actionKey(mode));
     const bool psf = activePsf() && ActualProtectedAreaStruct != nullptr;
     const bool polygon = mode == DEFINE_MODE_POLYGON || mode == DEFINE_MODE_CHANGE_POLYGON ||
                          mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
     if (polygon) pa_counter = 1;
-    setPanelCursor(UI_CURSOR_CROSS);
+    setPanelCursor(frame_, UI_CURSOR_CROSS);
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
         case DEFINE_MODE_POLYGON:
             if (psf) memorise(index_actual_protected_area);
             break;
         case DEFINE_MODE_RECTANGLE:
-            setCrossHair(CrossHair::ShortCross);
+            setCrossHair(frame_, CrossHair::ShortCross);
             if (psf) memorise(index_actual_protected_area);
             break;
         case DEFINE_MODE_FADE_OUT:
@@ -561,8 +562,7 @@ void ProtectController::enterDefinition(int mode) {
                 if (mode == DEFINE_MODE_CHANGE_POLYGON) {
                     memorise(index_actual_protected_area);
                 } else {
-                    const int n =
-                        std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
+                    const int n = std::min(lib_.link.nrOfProtectedAreas(), kProtectedAreaCount);
                     for (int i = 0; i < n; i += 2) memorise(i);
                 }
                 funcDrawRefcontContour(a->area, a->startAngle, a->stopAngle, 1);
@@ -571,7 +571,7 @@ void ProtectController::enterDefinition(int mode) {
     }
     if (polygon) funcActivateUndoPolygonLine(1);
     blankReadOuts();
-    if (polygon) funcInitLanguageHintText(polygonHint());
+    if (polygon) funcInitLanguageHintText(polygonHint(lib_));
 }
 
 void ProtectController::funcSetToDefineMode(int mode) {
@@ -585,7 +585,7 @@ void ProtectController::funcSetToDefineMode(int mode) {
         funcShowProtectedArea(index ^ 1);
         funcSetSFCoupleString();
     }
-    hmiRefreshFieldLimits();
+    frame_.refreshFieldLimits();
     if (!isMode(mode)) {
         funcSetToDefineMode(DEFINE_MODE_NONE);
         return;
@@ -606,22 +606,22 @@ int ProtectController::funcGetDefineMode() {
 
 void ProtectController::funcDisableWhileDefine() {
     int cursor = UI_CURSOR_DEFAULT;
-    uiGetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, &cursor);
-    setPanelCursor(UI_CURSOR_BUSY);
+    uiGetPanelAttribute(frame_.mainPanel(), UI_ATTR_MOUSE_CURSOR, &cursor);
+    setPanelCursor(frame_, UI_CURSOR_BUSY);
     funcDisableMenuWhileDefineArea();
     funcDisableToolbarWhileDefineArea();
-    setPanelCursor(cursor);
+    setPanelCursor(frame_, cursor);
 }
 
 void ProtectController::funcDeletePlots() {
-    deletePlot(fade_out_guide_handle);
-    deletePlot(refcont_guide_handle);
-    deletePlot(norefcont_guide_handle);
-    deletePlot(rubber_band_handle);
-    deletePlot(polyline_handle);
+    deletePlot(frame_, fade_out_guide_handle);
+    deletePlot(frame_, refcont_guide_handle);
+    deletePlot(frame_, norefcont_guide_handle);
+    deletePlot(frame_, rubber_band_handle);
+    deletePlot(frame_, polyline_handle);
     if (ProtectedAreaRecord* a = ActualProtectedAreaStruct) {
-        deletePlot(a->plot);
-        deletePlot(a->auxPlot);
+        deletePlot(frame_, a->plot);
+        deletePlot(frame_, a->auxPlot);
     }
 }
 
@@ -672,9 +672,9 @@ void ProtectController::funcChangeValueCircle() {
     double w = 0.0;
     double h = 0.0;
     circleFromCursor(w, h);
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return;
-    deletePlot(rubber_band_handle);
+    deletePlot(frame_, rubber_band_handle);
     rubber_band_handle =
         graph->addArc(QPointF(w, h), QPointF(-w, -h), arcBegin(*graph), 180.0,
                       static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
@@ -700,17 +700,17 @@ void ProtectController::refuseSmallCircle(double least) {
 }
 
 void ProtectController::funcRefuseUndraggedCircle() {
-    refuseSmallCircle(minDistance() / 1000.0);
+    refuseSmallCircle(minDistance(frame_, lib_) / 1000.0);
 }
 
 bool ProtectController::funcDrawCircleContour() {
     double w = 0.0;
     double h = 0.0;
     circleFromCursor(w, h);
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return true;
-    if (const double least = minDistance() / 1000.0; std::min(w, h) < least) {
+    if (const double least = minDistance(frame_, lib_) / 1000.0; std::min(w, h) < least) {
         refuseSmallCircle(least);
         return false;
     }
@@ -723,7 +723,7 @@ bool ProtectController::funcDrawCircleContour() {
     if (rc < 0)
         reportCalculation(rc);
     else
-        deletePlot(a->auxPlot);
+        deletePlot(frame_, a->auxPlot);
     return true;
 }
 
@@ -735,9 +735,9 @@ int ProtectController::funcChangeValueRectangle() {
     QPointF corner(std::fabs(p.x()), p.y());
     if (const int r = limitToMaximum(corner); r < 0) return r;
     setRectangle(corner.x(), corner.y());
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return 0;
-    deletePlot(rubber_band_handle);
+    deletePlot(frame_, rubber_band_handle);
     rubber_band_handle =
         graph->addRectangle(corner, QPointF(-corner.x(), 0.0),
                             static_cast<vq4::plot::Rgb>(rubberColour()), vq4::plot::kTransparent);
@@ -752,7 +752,7 @@ void ProtectController::funcDrawRectangleContour() {
         return;
     }
     setRectangle(corner.x(), corner.y());
-    PlotWidget* graph = hmiMainGraph();
+    PlotWidget* graph = frame_.mainGraph();
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (graph == nullptr || a == nullptr) return;
     funcDeletePlots();
@@ -768,31 +768,31 @@ int ProtectController::funcChangeValuePolygon(ConPointRecord lastPoint) {
     const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
     ConPointRecord rec{};
-    if (const int r = toRecord(c, rec); r < 0) return r;
+    if (const int r = toRecord(lib_, c, rec); r < 0) return r;
     CornerRule rule = CornerRule::None;
     if (rec.angle <= lastPoint.angle) {
         double size = 0.0;
         if (const int r = segmentSize(size); r < 0) return r;
         rec.angle = std::min(lastPoint.angle + size, a->stopAngle);
-        if (const int r = toPoint(rec, c); r < 0) return r;
+        if (const int r = toPoint(lib_, rec, c); r < 0) return r;
         rule = CornerRule::AroundTheScanner;
     } else if (rec.angle >= a->stopAngle) {
         if (rec.angle > a->stopAngle) rule = CornerRule::StopAngle;
         rec.angle = a->stopAngle;
-        if (const int r = toPoint(rec, c); r < 0) return r;
+        if (const int r = toPoint(lib_, rec, c); r < 0) return r;
     }
     if (rec.radius >= maxDistance()) {
         if (rec.radius > maxDistance() && rule == CornerRule::None)
             rule = CornerRule::LargestDistance;
         rec.radius = maxDistance();
-        if (const int r = toPoint(rec, c); r < 0) return r;
+        if (const int r = toPoint(lib_, rec, c); r < 0) return r;
     }
     // The rubber band ends where the corner will go; the hint line says why it is not the cursor.
-    showCornerRule(rule, c);
+    showCornerRule(lib_, rule, c);
     polygon_rubber_x = c.x();
     polygon_rubber_y = c.y();
-    if (PlotWidget* graph = hmiMainGraph()) {
-        deletePlot(rubber_band_handle);
+    if (PlotWidget* graph = frame_.mainGraph()) {
+        deletePlot(frame_, rubber_band_handle);
         rubber_band_handle =
             graph->addLine(lastEntry(), c, static_cast<vq4::plot::Rgb>(rubberColour()));
     }
@@ -801,9 +801,9 @@ int ProtectController::funcChangeValuePolygon(ConPointRecord lastPoint) {
 }
 
 int ProtectController::funcDefinePolygonContour(ConPointRecord* lastPoint) {
-    if (pa_counter == 1) setCrossHair(CrossHair::ShortCross);
-    deletePlot(rubber_band_handle);
-    deletePlot(polyline_handle);
+    if (pa_counter == 1) setCrossHair(frame_, CrossHair::ShortCross);
+    deletePlot(frame_, rubber_band_handle);
+    deletePlot(frame_, polyline_handle);
     QPointF c = readCursor(true);
     define_start_x = c.x();
     define_start_y = c.y();
@@ -825,7 +825,7 @@ int ProtectController::funcDefinePolygonContour(ConPointRecord* lastPoint) {
             ConPointRecord before = rec;
             before.angle = a->stopAngle - a->segmentSize;
             QPointF p;
-            if (const int r = toPoint(before, p); r < 0) return r;
+            if (const int r = toPoint(lib_, before, p); r < 0) return r;
             appendOnly(p);
         }
         rec.angle = a->stopAngle;
@@ -833,30 +833,30 @@ int ProtectController::funcDefinePolygonContour(ConPointRecord* lastPoint) {
     };
     QPointF point(polygon_rubber_x, polygon_rubber_y);
     ConPointRecord rec{};
-    if (const int r = toRecord(point, rec); r < 0) return r;
+    if (const int r = toRecord(lib_, point, rec); r < 0) return r;
     if (rec.angle > lastPoint->angle) {
         if (rec.radius >= maxDistance()) {
             rec.radius = maxDistance();
-            if (const int r = toPoint(rec, point); r < 0) return r;
+            if (const int r = toPoint(lib_, rec, point); r < 0) return r;
         }
         if (rec.angle >= a->stopAngle) {
             if (const int r = reachStop(rec); r < 0) return r;
-            if (const int r = toPoint(rec, point); r < 0) return r;
+            if (const int r = toPoint(lib_, rec, point); r < 0) return r;
         }
     } else {
         // The rubber point lies not beyond the last point: the cursor's radius one segment on.
-        if (const int r = toRecord(c, rec); r < 0) return r;
+        if (const int r = toRecord(lib_, c, rec); r < 0) return r;
         if (rec.angle <= lastPoint->angle) {
             double size = 0.0;
             if (const int r = segmentSize(size); r < 0) return r;
             rec.angle = lastPoint->angle + size;
             if (rec.angle >= a->stopAngle)
                 if (const int r = reachStop(rec); r < 0) return r;
-            if (const int r = toPoint(rec, c); r < 0) return r;
+            if (const int r = toPoint(lib_, rec, c); r < 0) return r;
         }
         if (rec.radius >= maxDistance()) {
             rec.radius = maxDistance();
-            if (const int r = toPoint(rec, c); r < 0) return r;
+            if (const int r = toPoint(lib_, rec, c); r < 0) return r;
         }
         point = c;
     }
@@ -866,7 +866,7 @@ int ProtectController::funcDefinePolygonContour(ConPointRecord* lastPoint) {
     }
     pa_x_array[pa_counter] = point.x();
     pa_y_array[pa_counter] = point.y();
-    if (const int r = toRecord(point, *lastPoint); r < 0) return r;
+    if (const int r = toRecord(lib_, point, *lastPoint); r < 0) return r;
     polygon_rubber_x = polygon_rubber_y = 0.0;
     polyline_handle = plotPolyline(pa_counter + 1, a->color);
     ++pa_counter;
@@ -887,15 +887,15 @@ int ProtectController::funcUndoPolygon(ConPointRecord* lastPoint) {
     const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     if (a == nullptr) return 0;
     --pa_counter;
-    deletePlot(polyline_handle);
+    deletePlot(frame_, polyline_handle);
     const QPointF p = lastEntry();
     if (pa_counter == 1) {
         lastPoint->radius = 0.0;
         lastPoint->angle = a->startAngle - a->segmentSize;
-    } else if (const int r = toRecord(p, *lastPoint); r < 0) {
+    } else if (const int r = toRecord(lib_, p, *lastPoint); r < 0) {
         return r;
     }
-    moveCursor(p);
+    moveCursor(frame_, p);
     showStart(p);
     showStop(p);
     polyline_handle = plotPolyline(pa_counter, a->color);
@@ -917,38 +917,37 @@ int ProtectController::funcCalculatePa(int mode) {
     std::vector<int> changed;
     switch (mode) {
         case DEFINE_MODE_CIRCLE:
-            if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
-            if (hmiLibrary().contour.makeCircle(handle, positive(define_start_x, define_stop_x),
-                                                positive(define_start_y, define_stop_y)) < 0)
+            if (lib_.contour.resetArea(handle) < 0) return -1;
+            if (lib_.contour.makeCircle(handle, positive(define_start_x, define_stop_x),
+                                        positive(define_start_y, define_stop_y)) < 0)
                 return -2;
             supply(index);
             break;
         case DEFINE_MODE_RECTANGLE:
-            if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
-            if (hmiLibrary().contour.makeRectangle(handle, positive(define_start_y, define_stop_y),
-                                                   positive(define_start_x, define_stop_x)) < 0)
+            if (lib_.contour.resetArea(handle) < 0) return -1;
+            if (lib_.contour.makeRectangle(handle, positive(define_start_y, define_stop_y),
+                                           positive(define_start_x, define_stop_x)) < 0)
                 return -2;
             supply(index);
             break;
         case DEFINE_MODE_POLYGON:
             if (polygonRecords(*a, records, count) < 0) return -3;
-            if (hmiLibrary().contour.resetArea(handle) < 0) return -1;
-            if (hmiLibrary().contour.makePolygon(handle, records.data(), count) < 0) return -2;
+            if (lib_.contour.resetArea(handle) < 0) return -1;
+            if (lib_.contour.makePolygon(handle, records.data(), count) < 0) return -2;
             supply(index);
             break;
         case DEFINE_MODE_CHANGE_POLYGON:
             if (polygonRecords(*a, records, count) < 0) return -3;
-            if (hmiLibrary().contour.editChangedPolygon(handle, records.data(), count) < 0)
-                return -2;
+            if (lib_.contour.editChangedPolygon(handle, records.data(), count) < 0) return -2;
             supply(index);
             break;
         case DEFINE_MODE_CHANGE_POLYGON_MULTI: {
             if (polygonRecords(*a, records, count) < 0) return -3;
-            const int n = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
+            const int n = std::min(lib_.link.nrOfProtectedAreas(), kProtectedAreaCount);
             for (int i = index % 2; i < n; i += 2) {
                 // The polygon changes what the configuration holds, not what was drawn.
                 funcShowProtectedArea(i);
-                if (hmiLibrary().contour.editChangedPolygon(
+                if (lib_.contour.editChangedPolygon(
                         static_cast<std::uint32_t>(ProtectedAreaStruct[i].area), records.data(),
                         count) < 0)
                     return -2;
@@ -988,7 +987,7 @@ int ProtectController::funcDeleteProtectedArea() {
     const int index = index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     if (index % 2 == 0) memorise(index);
-    if (hmiLibrary().contour.makeDefaultArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
+    if (lib_.contour.makeDefaultArea(static_cast<std::uint32_t>(a->area)) < 0) return -1;
     supply(index);
     const int r = funcStoreDefinedProtectedArea(index);
     return r < 0 ? -2 : r;
@@ -998,16 +997,16 @@ int ProtectController::funcDeleteProtectedArea() {
 int ProtectController::segmentFollow(const SegmentKind& kind) {
     QPointF p = readCursor(true);
     ConPointRecord rec{};
-    if (const int r = toRecord(p, rec); r < 0) return r;
+    if (const int r = toRecord(lib_, p, rec); r < 0) return r;
     if (const ProtectedAreaRecord* a = ActualProtectedAreaStruct;
         a != nullptr && (rec.angle < a->startAngle || rec.angle > a->stopAngle)) {
         rec.angle = std::clamp(rec.angle, a->startAngle, a->stopAngle);
-        if (const int r = toPoint(rec, p); r < 0) return r;
-        moveCursor(p);
+        if (const int r = toPoint(lib_, rec, p); r < 0) return r;
+        moveCursor(frame_, p);
     }
     showStop(p);
-    deletePlot(this->*kind.guide);
-    if (PlotWidget* graph = hmiMainGraph()) {
+    deletePlot(frame_, this->*kind.guide);
+    if (PlotWidget* graph = frame_.mainGraph()) {
         const double x[] = {0.0, define_start_x, p.x()};
         const double y[] = {0.0, define_start_y, p.y()};
         const auto colour = static_cast<vq4::plot::Rgb>(kind.colour);
@@ -1024,14 +1023,14 @@ void ProtectController::segmentFix() {
 }
 
 int ProtectController::segmentApply(const SegmentKind& kind) {
-    deletePlot(this->*kind.guide);
+    deletePlot(frame_, this->*kind.guide);
     ProtectedAreaRecord* a = ActualProtectedAreaStruct;
     const int index = index_actual_protected_area;
     if (a == nullptr || index < 0 || index >= kProtectedAreaCount) return -1;
     ConPointRecord first{};
     ConPointRecord second{};
-    int r = toRecord({define_start_x, define_start_y}, first);
-    if (r >= 0) r = toRecord({define_stop_x, define_stop_y}, second);
+    int r = toRecord(lib_, {define_start_x, define_start_y}, first);
+    if (r >= 0) r = toRecord(lib_, {define_stop_x, define_stop_y}, second);
     if (r < 0) {
         funcCallMessagePopup(kind.message);
         return r;
@@ -1039,7 +1038,7 @@ int ProtectController::segmentApply(const SegmentKind& kind) {
     if (first.angle > second.angle) std::swap(first, second);
     second.angle = std::min(second.angle, a->stopAngle);
     first.angle = std::max(first.angle, a->startAngle);
-    r = kind.apply(static_cast<std::uint32_t>(a->area), first.angle, second.angle);
+    r = (lib_.contour.*kind.apply)(static_cast<std::uint32_t>(a->area), first.angle, second.angle);
     if (r < 0) {
         funcCallMessagePopup(kind.message);
         return r;

@@ -19,8 +19,8 @@ namespace {
 
 // The right every command that changes a field asks for when it runs; the dimmed menu items
 // are not the only guard.
-bool mayChangeField() {
-    if (hmiLibrary().authority.checkAction("CHANGE_PSF") == 1) return true;
+bool mayChangeField(const ProtectLibrary& lib) {
+    if (lib.authority.checkAction("CHANGE_PSF") == 1) return true;
     uiBeep();
     return false;
 }
@@ -28,41 +28,46 @@ bool mayChangeField() {
 // The status viewer shows the command for as long as it runs, on every path.
 class StatusAction {
   public:
-    explicit StatusAction(const char* action) { hmiLibrary().dialogs.beginStatusAction(action); }
-    ~StatusAction() { hmiLibrary().dialogs.endStatusAction(); }
+    StatusAction(library::Dialogs& dialogs, const char* action) : dialogs_(dialogs) {
+        dialogs_.beginStatusAction(action);
+    }
+    ~StatusAction() { dialogs_.endStatusAction(); }
     StatusAction(const StatusAction&) = delete;
     StatusAction& operator=(const StatusAction&) = delete;
+
+  private:
+    library::Dialogs& dialogs_;
 };
 
-std::string lastAreaDirectory() {
+std::string lastAreaDirectory(const ProtectLibrary& lib) {
     std::vector<char> buffer(4096, 0);
-    if (hmiLibrary().settings.readString("LAST_AREA_PATH", buffer.data(),
-                                         static_cast<int>(buffer.size())) < 0)
+    if (lib.settings.readString("LAST_AREA_PATH", buffer.data(), static_cast<int>(buffer.size())) <
+        0)
         return std::string();
     return std::string(buffer.data());
 }
 
 // Remembers the directory of the chosen file, with its trailing separator.
-void rememberAreaDirectory(const std::string& file) {
+void rememberAreaDirectory(const ProtectLibrary& lib, const std::string& file) {
     const std::string::size_type slash = file.rfind('/');
     const std::string directory =
         slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-    hmiLibrary().settings.writeString("LAST_AREA_PATH", directory.c_str());
+    lib.settings.writeString("LAST_AREA_PATH", directory.c_str());
 }
 
 // The library's file dialog; empty when the operator chose nothing.
-std::string chooseAreaFile(bool save) {
-    const std::string start = lastAreaDirectory();
-    return save
-               ? hmiLibrary().dialogs.saveFileDialog("file_save_title", "areafiles", start.c_str())
-               : hmiLibrary().dialogs.openFileDialog("file_open_title", "areafiles", start.c_str());
+std::string chooseAreaFile(const ProtectLibrary& lib, bool save) {
+    const std::string start = lastAreaDirectory(lib);
+    return save ? lib.dialogs.saveFileDialog("file_save_title", "areafiles", start.c_str())
+                : lib.dialogs.openFileDialog("file_open_title", "areafiles", start.c_str());
 }
 
 // Busy cursor while the choice is remembered.
-void rememberChoice(const std::string& file) {
-    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
-    rememberAreaDirectory(file);
-    uiSetPanelAttribute(session().panelMain, UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
+void rememberChoice(const FrameServices& frame, const ProtectLibrary& lib,
+                    const std::string& file) {
+    uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_MOUSE_CURSOR, UI_CURSOR_BUSY);
+    rememberAreaDirectory(lib, file);
+    uiSetPanelAttribute(frame.mainPanel(), UI_ATTR_MOUSE_CURSOR, UI_CURSOR_DEFAULT);
 }
 
 }  // namespace
@@ -81,7 +86,7 @@ ProtectedAreaRecord* ProtectController::editedField() {
 // likewise drawn from the configuration.
 int ProtectController::storeActiveField(const char* messageId) {
     const int index = index_actual_protected_area;
-    if (!mayChangeField()) {
+    if (!mayChangeField(lib_)) {
         funcShowProtectedArea(index);
         return 0;
     }
@@ -94,14 +99,14 @@ int ProtectController::storeActiveField(const char* messageId) {
 
 int ProtectController::funcLoadProtectedAreaFromFile() {
     ProtectedAreaRecord* field = editedField();
-    if (field == nullptr || !mayChangeField()) return 0;
-    const std::string file = chooseAreaFile(false);
+    if (field == nullptr || !mayChangeField(lib_)) return 0;
+    const std::string file = chooseAreaFile(lib_, false);
     if (file.empty()) return 0;
-    StatusAction status("LOAD_SF_FROM_FILE");
-    rememberChoice(file);
+    StatusAction status(lib_.dialogs, "LOAD_SF_FROM_FILE");
+    rememberChoice(frame_, lib_, file);
     const auto handle = static_cast<std::uint32_t>(field->area);
-    hmiLibrary().system.takeLastErrorReason();
-    if (hmiLibrary().contour.loadArea(handle, file.c_str()) < 0) {
+    lib_.system.takeLastErrorReason();
+    if (lib_.contour.loadArea(handle, file.c_str()) < 0) {
         funcCallLoadFailurePopup("MSG_ERROR_LOAD_CONTOUR_FROM_FILE");
         // The library's area may hold part of the file: take the configuration's again.
         funcShowProtectedArea(index_actual_protected_area);
@@ -113,11 +118,11 @@ int ProtectController::funcLoadProtectedAreaFromFile() {
 int ProtectController::funcStoreProtectedAreaToFile() {
     ProtectedAreaRecord* field = editedField();
     if (field == nullptr) return 0;
-    const std::string file = chooseAreaFile(true);
+    const std::string file = chooseAreaFile(lib_, true);
     if (file.empty()) return 0;
-    StatusAction status("STORE_SF_TO_FILE");
-    rememberChoice(file);
-    if (hmiLibrary().contour.saveArea(static_cast<std::uint32_t>(field->area), file.c_str()) < 0) {
+    StatusAction status(lib_.dialogs, "STORE_SF_TO_FILE");
+    rememberChoice(frame_, lib_, file);
+    if (lib_.contour.saveArea(static_cast<std::uint32_t>(field->area), file.c_str()) < 0) {
         funcCallMessagePopup("MSG_ERROR_SAVE_CONTOUR_TO_FILE");
         return -1;
     }
@@ -127,19 +132,19 @@ int ProtectController::funcStoreProtectedAreaToFile() {
 
 int ProtectController::funcCallDefineContourDialog() {
     ProtectedAreaRecord* field = editedField();
-    if (field == nullptr || !mayChangeField()) return 0;
-    StatusAction status("DEFINE_AREA");
-    if (hmiLibrary().dialogs.initContourDialog() < 0) {
+    if (field == nullptr || !mayChangeField(lib_)) return 0;
+    StatusAction status(lib_.dialogs, "DEFINE_AREA");
+    if (lib_.dialogs.initContourDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
         return -1;
     }
     const int index = index_actual_protected_area;
     const bool psf = field->kind == 1;
-    const double maximum = psf ? session().diag_max_psf_distance : session().diag_max_osf_distance;
+    const double maximum = psf ? frame_.maxPsfDistance() : frame_.maxOsfDistance();
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
-    const int r = hmiLibrary().dialogs.callDefineContourDialog(
-        static_cast<std::uint32_t>(field->area), maximum / 1000.0);
+    const int r = lib_.dialogs.callDefineContourDialog(static_cast<std::uint32_t>(field->area),
+                                                       maximum / 1000.0);
     int result = 0;
     if (r < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CONTOUR_DIALOG");
@@ -148,20 +153,19 @@ int ProtectController::funcCallDefineContourDialog() {
         if (index % 2 == 0) funcSupplyRefcontFlags(field->area, index);
         result = storeActiveField("MSG_ERROR_SAVE_CONTOUR");
     }
-    hmiLibrary().dialogs.doneContourDialog();
+    lib_.dialogs.doneContourDialog();
     return result;
 }
 
 int ProtectController::funcCallCutContourDialog() {
     ProtectedAreaRecord* field = editedField();
-    if (field == nullptr || !mayChangeField()) return 0;
-    StatusAction status("CUT_CONTOUR");
-    if (hmiLibrary().dialogs.initContourDialog() < 0) {
+    if (field == nullptr || !mayChangeField(lib_)) return 0;
+    StatusAction status(lib_.dialogs, "CUT_CONTOUR");
+    if (lib_.dialogs.initContourDialog() < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
         return -1;
     }
-    const int r =
-        hmiLibrary().dialogs.callCutContourDialog(static_cast<std::uint32_t>(field->area));
+    const int r = lib_.dialogs.callCutContourDialog(static_cast<std::uint32_t>(field->area));
     int result = 0;
     if (r < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_CUT_CONTOUR_DIALOG");
@@ -169,14 +173,14 @@ int ProtectController::funcCallCutContourDialog() {
     } else if (r == 1) {
         result = storeActiveField("MSG_ERROR_SAVE_CONTOUR");
     }
-    hmiLibrary().dialogs.doneContourDialog();
+    lib_.dialogs.doneContourDialog();
     return result;
 }
 
 int ProtectController::funcDeleteContour() {
     ProtectedAreaRecord* field = editedField();
-    if (field == nullptr || !mayChangeField()) return 0;
-    StatusAction status("DELETE_CONTOUR");
+    if (field == nullptr || !mayChangeField(lib_)) return 0;
+    StatusAction status(lib_.dialogs, "DELETE_CONTOUR");
     char headline[100] = "";
     char text[500] = "";
     if (funcGetLanguageMainPanelMessage("MSG_QUESTION_DELETE_CONTOUR", headline, sizeof headline,
@@ -190,13 +194,13 @@ int ProtectController::funcDeleteContour() {
     std::string question = text;
     if (const size_t at = question.find("%s"); at != std::string::npos)
         question.replace(at, 2, field->name);
-    if (hmiLibrary().dialogs.confirmDialog(headline, question.c_str()) != 1) return 0;
+    if (lib_.dialogs.confirmDialog(headline, question.c_str()) != 1) return 0;
     // The default contour; a PSF keeps its reference-contour stretches.
     const int index = index_actual_protected_area;
     const auto handle = static_cast<std::uint32_t>(field->area);
     if (index % 2 == 0)
         funcMemorizeRefcontFlags(field->area, field->startAngle, field->stopAngle, index);
-    if (hmiLibrary().contour.makeDefaultArea(handle) < 0) {
+    if (lib_.contour.makeDefaultArea(handle) < 0) {
         funcCallMessagePopup("MSG_ERROR_DELETE_CONTOUR");
         funcShowProtectedArea(index);
         return -1;
@@ -206,8 +210,8 @@ int ProtectController::funcDeleteContour() {
 }
 
 int ProtectController::funcShowPrintPADialog() {
-    StatusAction status("PRINTPA_CONTOUR");
-    if (hmiLibrary().dialogs.printAreaDialog(index_actual_protected_area) < 0) {
+    StatusAction status(lib_.dialogs, "PRINTPA_CONTOUR");
+    if (lib_.dialogs.printAreaDialog(index_actual_protected_area) < 0) {
         funcCallMessagePopup("MSG_ERROR_OPEN_PRINTPA_DIALOG");
         return -1;
     }

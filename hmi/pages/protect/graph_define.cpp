@@ -17,8 +17,8 @@ bool polygonMode(int mode) {
            mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
 }
 
-void setCrossHair(vq4::plot::CrossHair style) {
-    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorCrossHair(1, style);
+void setCrossHair(const FrameServices& frame, vq4::plot::CrossHair style) {
+    if (vq4::plot::PlotWidget* graph = frame.mainGraph()) graph->setCursorCrossHair(1, style);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void ProtectController::failSegment(const SegmentSteps& steps) {
 // level may have fallen since the definition started. Without it the definition ends as
 // escape ends it, nothing is stored, and the operator hears the refusal.
 bool ProtectController::mayStoreDefinition() {
-    if (hmiLibrary().authority.checkAction("CHANGE_PSF") == 1) return true;
+    if (lib_.authority.checkAction("CHANGE_PSF") == 1) return true;
     funcEscapeDefineMode();
     uiBeep();
     return false;
@@ -119,7 +119,7 @@ void ProtectController::graphReleased(int mode) {
         figure_started = 0;
         if (refused) {
             // The hint asks for a drag on the graph: the circle definition waits for it.
-            setCrossHair(vq4::plot::CrossHair::None);
+            setCrossHair(frame_, vq4::plot::CrossHair::None);
             return;
         }
         endDefinition();
@@ -137,7 +137,7 @@ void ProtectController::graphReleased(int mode) {
     } else if (const SegmentSteps* steps = segmentSteps(mode)) {
         std::uint8_t& started = segment_started[steps->flag];
         if (started == 0) {
-            setCrossHair(vq4::plot::CrossHair::ShortCross);
+            setCrossHair(frame_, vq4::plot::CrossHair::ShortCross);
             funcResetContourDefines();
             if ((this->*steps->follow)() < 0) return failSegment(*steps);
             (this->*steps->start)();
@@ -155,7 +155,7 @@ void ProtectController::graphReleased(int mode) {
         endDefinition();
     } else {
         funcZoomProcessed();
-        setCrossHair(vq4::plot::CrossHair::None);
+        setCrossHair(frame_, vq4::plot::CrossHair::None);
     }
 }
 
@@ -164,7 +164,7 @@ void ProtectController::graphMoved(int mode) {
         funcChangeValueCircle();
         // The cursor's jump to the press is reported as a move too: only a move away from the
         // press drags the circle open.
-        if (const vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+        if (const vq4::plot::PlotWidget* graph = frame_.mainGraph()) {
             const QPointF at = graph->cursorPosition(1).value_or(QPointF());
             if (at != QPointF(define_press_x, define_press_y)) figure_started = 1;
         }
@@ -193,9 +193,9 @@ void ProtectController::graphMoved(int mode) {
 void ProtectController::graphPressed(int mode) {
     if (mode == DEFINE_MODE_CIRCLE || mode == DEFINE_MODE_RECTANGLE) {
         funcResetContourDefines();
-        setCrossHair(vq4::plot::CrossHair::ShortCross);
+        setCrossHair(frame_, vq4::plot::CrossHair::ShortCross);
         // The cursor stands where the button went down.
-        if (const vq4::plot::PlotWidget* graph = hmiMainGraph()) {
+        if (const vq4::plot::PlotWidget* graph = frame_.mainGraph()) {
             const QPointF at = graph->cursorPosition(1).value_or(QPointF());
             define_press_x = at.x();
             define_press_y = at.y();
@@ -250,13 +250,13 @@ int ProtectController::GraphCallback(int, int, int event, void*, int, int) {
 void ProtectController::funcStopTeachIn() {
     funcSetMenu(-1);
     enableTabPanel(-1);
-    if (hmiLibrary().link.teachInStop() < 0) {
+    if (lib_.link.teachInStop() < 0) {
         funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
         return;
     }
     // The level may have fallen while the scanner taught: the right of the command is asked
     // again, and without it the field is taken from the configuration again.
-    if (hmiLibrary().authority.checkAction("TEACH-IN") != 1) {
+    if (lib_.authority.checkAction("TEACH-IN") != 1) {
         uiBeep();
         funcShowProtectedArea(index_actual_protected_area);
         return;

@@ -7,7 +7,6 @@
 
 #include "app/authority.h"
 #include "app/field_display.h"
-#include "app/hmi_commands.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_message.h"
 #include "app/hmi_panel_util.h"
@@ -41,8 +40,9 @@ bool polygonMode(int mode) {
            mode == DEFINE_MODE_CHANGE_POLYGON_MULTI;
 }
 
-bool teachInScanner() {
-    return hmiLibrary().link.vqType() == 4;
+// The teach-in button is there for a scanner of range type 4; the page asks its library.
+bool teachInScanner(void* owner) {
+    return owner != nullptr && static_cast<ProtectController*>(owner)->teachInScanner();
 }
 
 // The rows keep one command to a few lines.
@@ -205,7 +205,7 @@ bool ProtectController::startDefinition(int menuItem) {
 // Reference contours are kept for a PSF only, and only by scanners of the shorter range.
 void ProtectController::startRefcontDefinition(int menuItem, int mode) {
     if (!startDefinition(menuItem)) return;
-    if (index_actual_protected_area % 2 == 0 && session().diag_max_psf_distance < 32500)
+    if (index_actual_protected_area % 2 == 0 && frame_.maxPsfDistance() < 32500)
         funcSetToDefineMode(mode);
     else
         uiBeep();
@@ -216,26 +216,26 @@ std::span<const CommandRow> ProtectController::commandRows() {
 }
 
 int ProtectController::OpenPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_OPEN_PA, event))
+    if (frame_.startValidCommand(MENU_MAIN_FILE_OPEN_PA, event))
         pageWork(work_.loadAreaFromFile, *this, &ProtectController::funcLoadProtectedAreaFromFile);
     return 0;
 }
 
 int ProtectController::SavePaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_FILE_SAVE_PA, event))
+    if (frame_.startValidCommand(MENU_MAIN_FILE_SAVE_PA, event))
         pageWork(work_.storeAreaToFile, *this, &ProtectController::funcStoreProtectedAreaToFile);
     return 0;
 }
 
 int ProtectController::SelectProtectedAreaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_SELECT_AREA, event) || panelPaSelect != 0) return 0;
-    panelPaSelect = uiLoadPanel(session().panelMain, kHmiMainUir, PANEL_PA_SELECT);
+    panelPaSelect = uiLoadPanel(frame_.mainPanel(), kHmiMainUir, PANEL_PA_SELECT);
     if (panelPaSelect <= 0) {
         panelPaSelect = 0;
         return 0;
     }
     funcInitLanguageSelectPaPanel();
-    const int count = std::min(hmiLibrary().link.nrOfProtectedAreas(), kProtectedAreaCount);
+    const int count = std::min(lib_.link.nrOfProtectedAreas(), kProtectedAreaCount);
     for (int i = 0; i < count; ++i)
         uiInsertListItem(panelPaSelect, PANEL_PA_RING, -1, ProtectedAreaStruct[i].name, i);
     int index = -1;
@@ -265,20 +265,24 @@ int ProtectController::RingCallback(int panel, int control, int event, void*, in
 int ProtectController::ChangedAreaCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_PROTECT_CHANGED_AREA, event)) return 0;
     // Information only: a failure says nothing.
-    if (hmiLibrary().dialogs.initChangedSfDialog() < 0) return 0;
-    hmiLibrary().dialogs.callChangedSfDialog();
-    hmiLibrary().dialogs.doneChangedSfDialog();
+    if (lib_.dialogs.initChangedSfDialog() < 0) return 0;
+    lib_.dialogs.callChangedSfDialog();
+    lib_.dialogs.doneChangedSfDialog();
     return 0;
 }
 
 int ProtectController::PointsDefPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_DEFINE_POINTS, event))
         pageWork(work_.defineContourDialog, *this, &ProtectController::funcCallDefineContourDialog);
     return 0;
 }
 
+bool ProtectController::teachInScanner() const {
+    return lib_.link.vqType() == 4;
+}
+
 int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) {
-    if (!commandStarts(MENU_MAIN_PROTECT_DEFINE_TEACHIN, event) || !hmiConnectedOrWarn() ||
+    if (!commandStarts(MENU_MAIN_PROTECT_DEFINE_TEACHIN, event) || !frame_.connectedOrWarn() ||
         ActualProtectedAreaStruct == nullptr)
         return 0;
     ProtectedAreaRecord& field = *ActualProtectedAreaStruct;
@@ -286,14 +290,14 @@ int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) 
     std::uint16_t offset = 0;
     double start = field.startAngle;
     double stop = field.stopAngle;
-    const int accepted = hmiLibrary().dialogs.teachInDialog(field.startAngle, field.stopAngle,
-                                                            &scans, &offset, &start, &stop);
+    const int accepted = lib_.dialogs.teachInDialog(field.startAngle, field.stopAngle, &scans,
+                                                    &offset, &start, &stop);
     if (accepted < 0) return 0;
-    hmiLibrary().dialogs.doneTeachInDialog();
+    lib_.dialogs.doneTeachInDialog();
     if (accepted != 1) return 0;
     funcDisableWhileDefine();
-    if (hmiLibrary().link.teachInStart(static_cast<std::uint32_t>(field.area), scans, offset, start,
-                                       stop) < 0) {
+    const auto area = static_cast<std::uint32_t>(field.area);
+    if (lib_.link.teachInStart(area, scans, offset, start, stop) < 0) {
         funcCallMessagePopup("MSG_ERROR_WHILE_TEACH_IN");
         funcSetMenu(-1);
         enableTabPanel(-1);
@@ -302,25 +306,25 @@ int ProtectController::TeachDefPaCallback(int, int, int event, void*, int, int) 
 }
 
 int ProtectController::CutPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_CHANGE_CUT, event))
         pageWork(work_.cutContourDialog, *this, &ProtectController::funcCallCutContourDialog);
     return 0;
 }
 
 int ProtectController::DeletePaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_DELETE, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_DELETE, event))
         pageWork(work_.deleteContour, *this, &ProtectController::funcDeleteContour);
     return 0;
 }
 
 int ProtectController::PrintPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_PRINTPA, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_PRINTPA, event))
         pageWork(work_.printAreaDialog, *this, &ProtectController::funcShowPrintPADialog);
     return 0;
 }
 
 int ProtectController::TransferPaCallback(int, int, int event, void*, int, int) {
-    if (hmiStartValidCommand(MENU_MAIN_PROTECT_TRANSFER, event))
+    if (frame_.startValidCommand(MENU_MAIN_PROTECT_TRANSFER, event))
         configuration->transferProtectedAreas();
     return 0;
 }
@@ -367,7 +371,7 @@ int ProtectController::ChangeMultiPaCallback(int, int, int event, void*, int, in
     char headline[100] = "";
     char text[500] = "";
     funcGetLanguageMainPanelMessage(id, headline, sizeof headline, text, sizeof text);
-    if (hmiLibrary().dialogs.confirmDialog(headline, text) == 1)
+    if (lib_.dialogs.confirmDialog(headline, text) == 1)
         funcSetToDefineMode(DEFINE_MODE_CHANGE_POLYGON_MULTI);
     return 0;
 }

@@ -10,19 +10,20 @@
 namespace {
 
 // The number of the couple a field belongs to, as the operator reads it (from 1).
-int coupleNumberOf(int field) {
+int coupleNumberOf(const ProtectLibrary& lib, int field) {
     // The configuration layout numbers the fields; without a configuration manager the library
     // answers 0 for every field, so the couple then follows from the field's position.
     unsigned char changed = 0;
-    if (hmiLibrary().configuration.hasChangedVsDevice(&changed) != -2)
-        return hmiLibrary().configuration.sfNumber(static_cast<unsigned short>(field)) + 1;
+    if (lib.configuration.hasChangedVsDevice(&changed) != -2)
+        return lib.configuration.sfNumber(static_cast<unsigned short>(field)) + 1;
     return field / 2 + 1;
 }
 
 }  // namespace
 
-ProtectController::ProtectController(ConfigurationPage& configuration, GraphReadOuts& readOuts)
-    : configuration(&configuration), readOuts(&readOuts) {
+ProtectController::ProtectController(const ProtectLibrary& library, const FrameServices& frame,
+                                     ConfigurationPage& configuration, GraphReadOuts& readOuts)
+    : lib_(library), frame_(frame), configuration(&configuration), readOuts(&readOuts) {
     cmdBindRows(commandRows(), this);
 }
 
@@ -78,25 +79,24 @@ int ProtectController::lastScannerCouple() const {
 
 int ProtectController::makeFieldRecords() {
     // Two look-ups of the same kind: keep the first text before the second.
-    const std::string psf = hmiLibrary().texts.textFromID("MAIN_PANEL", "PSF");
-    const std::string osf = hmiLibrary().texts.textFromID("MAIN_PANEL", "OSF");
+    const std::string psf = lib_.texts.textFromID("MAIN_PANEL", "PSF");
+    const std::string osf = lib_.texts.textFromID("MAIN_PANEL", "OSF");
     for (int i = 0; i < kProtectedAreaCount; ++i) {
         ProtectedAreaRecord& r = ProtectedAreaStruct[i];
         r = ProtectedAreaRecord{};
         const bool isPsf = i % 2 == 0;
-        const int couple = coupleNumberOf(i);
+        const int couple = coupleNumberOf(lib_, i);
         std::snprintf(r.name, sizeof r.name, "%s %d", (isPsf ? psf : osf).c_str(), couple);
         r.kind = isPsf ? 1 : 0;
         r.color = isPsf ? 0xFF0000 : 0x00FF00;
         r.inactiveColor = isPsf ? 0xC0C0C0 : 0x808080;
         std::uint32_t handle = 0;
-        int result = hmiLibrary().contour.createConfigArea(&handle, isPsf ? 1 : 0);
+        int result = lib_.contour.createConfigArea(&handle, isPsf ? 1 : 0);
         if (result < 0) return result;
         r.area = static_cast<std::int32_t>(handle);
-        if ((result = hmiLibrary().contour.getStartAngle(handle, &r.startAngle)) < 0) return result;
-        if ((result = hmiLibrary().contour.getStopAngle(handle, &r.stopAngle)) < 0) return result;
-        if ((result = hmiLibrary().contour.getSegmentSize(handle, &r.segmentSize)) < 0)
-            return result;
+        if ((result = lib_.contour.getStartAngle(handle, &r.startAngle)) < 0) return result;
+        if ((result = lib_.contour.getStopAngle(handle, &r.stopAngle)) < 0) return result;
+        if ((result = lib_.contour.getSegmentSize(handle, &r.segmentSize)) < 0) return result;
     }
     return 0;
 }

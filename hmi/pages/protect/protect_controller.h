@@ -11,8 +11,10 @@
 #include <span>
 
 #include "app/command_table.h"
+#include "app/frame_services.h"
 #include "app/page_controllers.h"
 #include "app/program_session.h"
+#include "library/library.h"
 #include "library/types.h"
 
 // ---- define modes
@@ -43,12 +45,35 @@ static_assert(sizeof(RefcontRun) == 35, "RefcontRun is 35 bytes packed");
 
 struct ProtectPageTestPeer;  // tests/hmi: the tests' way to the page's state
 
+// The library areas the page uses, handed by the composition root. They are entries of the
+// program's one table, so an entry a test replaced there reaches the page too.
+struct ProtectLibrary {
+    explicit ProtectLibrary(ProgramLibrary& all)
+        : link(all.link),
+          configuration(all.configuration),
+          contour(all.contour),
+          authority(all.authority),
+          dialogs(all.dialogs),
+          texts(all.texts),
+          settings(all.settings),
+          system(all.system) {}
+    library::LinkStatus& link;
+    library::Configuration& configuration;
+    library::Contour& contour;
+    library::Authority& authority;
+    library::Dialogs& dialogs;
+    library::Texts& texts;
+    library::Settings& settings;
+    library::System& system;
+};
+
 class ProtectController : public ProtectPage {
   public:
     // The configuration page is where the page's fields go to the scanner; the read-outs are
     // where the graph editing shows its points. Its command rows run on it from here until it
     // goes.
-    ProtectController(ConfigurationPage& configuration, GraphReadOuts& readOuts);
+    ProtectController(const ProtectLibrary& library, const FrameServices& frame,
+                      ConfigurationPage& configuration, GraphReadOuts& readOuts);
     ~ProtectController() override;
     ProtectController(const ProtectController&) = delete;
     ProtectController& operator=(const ProtectController&) = delete;
@@ -103,6 +128,9 @@ class ProtectController : public ProtectPage {
                              int eventData2);
     int UndoPolylineCallback(int panel, int control, int event, void* callbackData, int eventData1,
                              int eventData2);
+    // True when the connected scanner teaches fields in (range type 4): the teach-in button is
+    // on the toolbar then.
+    bool teachInScanner() const;
     int TeachDefPaCallback(int panel, int control, int event, void* callbackData, int eventData1,
                            int eventData2);
     int ChangePaCallback(int panel, int control, int event, void* callbackData, int eventData1,
@@ -271,6 +299,8 @@ class ProtectController : public ProtectPage {
   private:
     friend struct ProtectPageTestPeer;
 
+    ProtectLibrary lib_;
+    const FrameServices& frame_;
     Work work_;
 
     // def_pa.cpp
