@@ -478,6 +478,7 @@ int uiDiscardCtrl(int panel, int ctrl) {
     Panel* p = findPanel(panel);
     if (p == nullptr || findCtrl(panel, ctrl) == nullptr)
         return UI_OK;  // went with its pages' panel
+    forgetCtrlLookups();
     std::unique_ptr<Ctrl> owned = std::move(p->ctrls[ctrl]);
     p->ctrls.erase(ctrl);
     if (!owned->timer.isNull()) {

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -148,6 +149,13 @@ struct Toolbar {
     std::vector<ToolbarItem> items;
 };
 
+// A control found by findCtrl, kept for the next time it is asked for.
+struct CtrlLookup {
+    int panel = 0;
+    int ctrl = 0;
+    Ctrl* found = nullptr;
+};
+
 struct Runtime {
     QPointer<QApplication> app;
     QPointer<QObject> invoker;  // target of posted calls, lives on the GUI thread
@@ -186,12 +194,19 @@ struct Runtime {
     QSocketNotifier* instanceNotifier = nullptr;
     std::string instanceName;
     bool instanceEnding = false;
+    // The controls found last. The same few are asked for at every frame (its timer, the
+    // graph, the tab control) and the tables' nodes lie far apart in memory: a walk down both
+    // trees costs a microsecond when a frame's wake-up finds the caches cold. A panel or a
+    // control that goes empties it (forgetCtrlLookups), so it never hands out one that went.
+    std::array<CtrlLookup, 16> lookups{};
 };
 
 Runtime& rt();
 
 Panel* findPanel(int handle);
 Ctrl* findCtrl(int panel, int ctrl);
+// Whoever removes a panel or a control calls this first: findCtrl keeps the controls it found.
+void forgetCtrlLookups();
 MenuBar* findMenuBar(int handle);
 Toolbar* findToolbar(int handle);
 int newHandle();

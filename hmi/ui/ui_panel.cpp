@@ -254,6 +254,7 @@ int discardPanel(int handle) {
         p->popupLoop->exit(0);
     }
     Ctrl* tab = p->kind == UI_PANEL_SHEET ? findCtrl(p->tabPanel, p->tabCtrl) : nullptr;
+    forgetCtrlLookups();
     std::unique_ptr<Panel> owned = std::move(r.panels[handle]);
     r.panels.erase(handle);
     if (r.activePanel == handle) r.activePanel = 0;

@@ -48,11 +48,22 @@ Panel* findPanel(int handle) {
     return it == panels.end() ? nullptr : it->second.get();
 }
 
+void forgetCtrlLookups() {
+    rt().lookups.fill({});
+}
+
 Ctrl* findCtrl(int panel, int ctrl) {
+    auto& lookups = rt().lookups;
+    CtrlLookup& kept =
+        lookups[(static_cast<unsigned>(panel) * 31u + static_cast<unsigned>(ctrl)) %
+                lookups.size()];
+    if (kept.found != nullptr && kept.panel == panel && kept.ctrl == ctrl) return kept.found;
     Panel* p = findPanel(panel);
     if (p == nullptr) return nullptr;
     auto it = p->ctrls.find(ctrl);
-    return it == p->ctrls.end() ? nullptr : it->second.get();
+    if (it == p->ctrls.end()) return nullptr;
+    kept = {panel, ctrl, it->second.get()};
+    return kept.found;
 }
 
 MenuBar* findMenuBar(int handle) {
@@ -365,10 +376,16 @@ class UiApplication : public QApplication {
             holdTabClick(receiver, event);
             return true;
         }
-        if (receiver->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        // Only these reach the panels' callbacks, which may delete the receiver; a guard for
+        // every event of every widget (paints, updates) would cost more than the rest here.
+        if (receiver->isWidgetType() &&
+            (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+             type == QEvent::MouseButtonDblClick || type == QEvent::FocusIn ||
+             type == QEvent::FocusOut)) {
             QPointer<QObject> alive(receiver);
             auto* widget = static_cast<QWidget*>(receiver);
-            switch (event->type()) {
+            switch (type) {
                 case QEvent::KeyPress:
                     if (dispatchKey(widget, static_cast<QKeyEvent*>(event))) return true;
                     break;

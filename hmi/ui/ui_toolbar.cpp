@@ -101,6 +101,7 @@ int uiToolbarDiscard(int toolbar) {
     UI_GUARD();
     Toolbar* tb = findToolbar(toolbar);
     if (tb == nullptr) return UI_ERR_TOOLBAR;
+    forgetCtrlLookups();
     if (Panel* p = findPanel(tb->panel))
         for (const ToolbarItem& item : tb->items)
             if (item.ctrl != 0) p->ctrls.erase(item.ctrl);

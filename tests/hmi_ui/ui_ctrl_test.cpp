@@ -412,6 +412,33 @@ TEST_F(CtrlTest, HandlesIdsAndThreadsAreChecked) {
     EXPECT_EQ(nullptr, uiGetCtrlWidget(panel, 5));
 }
 
+TEST_F(CtrlTest, AControlMadeAgainUnderTheIdOfOneThatWentIsTheOneFound) {
+    // Asked for often, a control is found from what was looked up last; one that goes, with
+    // its panel or alone, is never found again, nor is its successor under the same id missed.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        make(UI_CTRL_STRING, 7);
+        ASSERT_EQ(UI_OK, uiSetCtrlVal(panel, 7, "first"));
+        ASSERT_EQ(UI_OK, uiDiscardCtrl(panel, 7));
+        EXPECT_EQ(UI_ERR_CTRL, uiSetCtrlVal(panel, 7, "gone"));
+        make(UI_CTRL_NUMERIC, 7);
+        ASSERT_EQ(UI_OK, uiSetCtrlVal(panel, 7, 42));
+        double value = 0;
+        ASSERT_EQ(UI_OK, uiGetCtrlVal(panel, 7, &value));
+        EXPECT_EQ(42.0, value);
+        int kind = 0;
+        ASSERT_EQ(UI_OK, uiGetCtrlAttribute(panel, 7, UI_ATTR_CTRL_KIND, &kind));
+        EXPECT_EQ(UI_CTRL_NUMERIC, kind);
+        ASSERT_EQ(UI_OK, uiDiscardCtrl(panel, 7));
+    }
+    const int other = uiNewPanel(0, "other", 100, 100, 100, 100);
+    ASSERT_EQ(3, uiNewCtrl(other, UI_CTRL_STRING, 3, "x", 10, 10, 0, 0));
+    ASSERT_EQ(UI_OK, uiSetCtrlVal(other, 3, "kept"));
+    uiDiscardPanel(other);
+    EXPECT_EQ(UI_ERR_PANEL, uiSetCtrlVal(other, 3, "gone"));
+    EXPECT_EQ(nullptr, uiGetCtrlWidget(other, 3));
+}
+
 TEST_F(CtrlTest, PanelGeometryTitleAndKind) {
     int v = 0;
     uiGetPanelAttribute(panel, UI_ATTR_WIDTH, &v);
