@@ -134,7 +134,7 @@ judged=$(if [[ -n $objects ]]; then xargs -r -d '\n' nm -P -g -A -- <<<"${object
         if (f == "session")
             print name(p) " (" r ") uses " s ": the session of the pass; a page reaches the" \
                 " frame through the services the composition root handed it"
-        if (f ~ /^hmi(ActiveTabPage|RefreshFieldLimits|StartValidCommand|ConnectedOrWarn|ShowFieldsOfNewConfiguration|ReadApplicationTitle)$/)
+        if (f ~ /^hmi(ActiveTabPage|RefreshFieldLimits|StartValidCommand|ConnectedOrWarn|ShowFieldsOfNewConfiguration|ReadApplicationTitle|MainGraph|PutOffTimerTick|StatusPassWithFrame)$/)
             print name(p) " (" r ") uses " s ": a service of the frame, which a page asks of the" \
                 " services the composition root handed it"
     }

@@ -32,6 +32,8 @@ class PassFrame final : public FrameServices {
     void readApplicationTitle(char* title, unsigned int length) const override {
         hmiReadApplicationTitle(title, length);
     }
+    void putOffTimerTick(int ctrl) const override { hmiPutOffTimerTick(ctrl); }
+    void statusPassWithFrame() const override { hmiStatusPassWithFrame(); }
 };
 
 }  // namespace

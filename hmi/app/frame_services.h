@@ -38,6 +38,11 @@ class FrameServices {
     virtual void showFieldsOfNewConfiguration() const = 0;
     // The application title into title, asked on the long-call worker; empty on failure.
     virtual void readApplicationTitle(char* title, unsigned int length) const = 0;
+    // While frames arrive: an enabled timer of the main panel has its tick put off (the
+    // frame's wake-up stands in for it), and the status pass that falls due before the next
+    // frame runs along with this one.
+    virtual void putOffTimerTick(int ctrl) const = 0;
+    virtual void statusPassWithFrame() const = 0;
 
   protected:
     ~FrameServices() = default;

@@ -178,6 +178,8 @@ class LimitsFrame final : public FrameServices {
     void readApplicationTitle(char* title, unsigned int length) const override {
         frame.readApplicationTitle(title, length);
     }
+    void putOffTimerTick(int ctrl) const override { frame.putOffTimerTick(ctrl); }
+    void statusPassWithFrame() const override { frame.statusPassWithFrame(); }
 
   private:
     const FrameServices& frame = hmiFrameServices();

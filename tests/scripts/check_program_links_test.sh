@@ -182,6 +182,15 @@ int libConnect(); int resetScanner() { return hmiConnectedOrWarn() ? libConnect(
 expect frame_function 1 "page diagnosis (pages/diagnosis/diagnosis_commands.cpp.o) uses hmiConnectedOrWarn(): a service of the frame, which a page asks of the services the composition root handed it"
 also frame_function 1 "1 uses against the layers: FAILED"
 
+# So does the main graph the measure page draws on.
+program frame_graph
+object frame_graph "$lib/app/graph_view.cpp.o" 'struct Graph { int plots; }; Graph kGraph{0};
+Graph* hmiMainGraph() { return &kGraph; }'
+object frame_graph "$lib/pages/measure/measure_display.cpp.o" 'struct Graph { int plots; }; Graph* hmiMainGraph();
+int measureDraw() { return hmiMainGraph()->plots; }'
+expect frame_graph 1 "page measure (pages/measure/measure_display.cpp.o) uses hmiMainGraph(): a service of the frame, which a page asks of the services the composition root handed it"
+also frame_graph 1 "1 uses against the layers: FAILED"
+
 # Objects that use each other are one piece, within the frame too: the end of the program closing
 # the windows through the main loop's function, which calls the end of the program.
 program circle

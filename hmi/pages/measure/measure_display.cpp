@@ -10,7 +10,6 @@
 
 #include "app/authority.h"
 #include "app/cyclic.h"
-#include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/hmi_panel.h"
 #include "app/hmi_panel_util.h"
@@ -90,7 +89,7 @@ void MeasureController::updateMeasureDisplay() {
         menuChecked(frame_, MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
     const ProtectedAreaRecord* const active = activeField_ ? activeField_() : nullptr;
     if (active == nullptr) return;
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    vq4::plot::PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr) return;
     if (!hmiTakeMeasurement()) return;
 
@@ -133,7 +132,7 @@ void MeasureController::updateMeasureDisplay() {
 }
 
 void MeasureController::deleteMeasureDisplay() {
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    vq4::plot::PlotWidget* graph = frame_.mainGraph();
     for (int& handle : measure_plot_handles) {
         if (handle == 0) continue;
         if (graph != nullptr) graph->deletePlot(handle);
@@ -199,12 +198,12 @@ void MeasureController::setStopValues(double x, double y, int blankPolar, int bl
 
 void MeasureController::funcSetSlideGraph() {
     slide_graph_active = 1;
-    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0xFF0000);
+    if (vq4::plot::PlotWidget* graph = frame_.mainGraph()) graph->setCursorColor(1, 0xFF0000);
 }
 
 void MeasureController::funcResetSlideGraph() {
     slide_graph_active = 0;
-    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) graph->setCursorColor(1, 0x0000FF);
+    if (vq4::plot::PlotWidget* graph = frame_.mainGraph()) graph->setCursorColor(1, 0x0000FF);
 }
 
 int MeasureController::setGraphBackground(const char* path) {
@@ -212,7 +211,7 @@ int MeasureController::setGraphBackground(const char* path) {
 }
 
 int MeasureController::drawGraphBackground(const char* path) {
-    vq4::plot::PlotWidget* graph = hmiMainGraph();
+    vq4::plot::PlotWidget* graph = frame_.mainGraph();
     if (graph == nullptr || path == nullptr) return 0;
     // Names may come with either separator.
     QString name = QString::fromLocal8Bit(path);
@@ -231,8 +230,8 @@ int MeasureController::MeasureTimerCallback(int, int control, int event, void*, 
     uiResumeTimerCallbacks();
     // The timer's own tick is for a frame whose wake-up fell into suspended callbacks: while
     // frames wake this callback, it is put off and never comes.
-    hmiPutOffTimerTick(control);
-    hmiStatusPassWithFrame();
+    frame_.putOffTimerTick(control);
+    frame_.statusPassWithFrame();
     return 0;
 }
 
