@@ -349,12 +349,7 @@ int LanguageCallback(int, int, int event, void*, int, int) {
 int GraphColorCallback(int, int, int event, void*, int, int) {
     if (!commandStarts(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP, event)) return 0;
     const int inverted = toggleCheckMark(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
-    if (vq4::plot::PlotWidget* graph = hmiMainGraph()) {
-        graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(
-            inverted != 0 ? kGraphBackgroundColourInverted : kGraphBackgroundColour));
-        graph->setGridColor(static_cast<vq4::plot::Rgb>(inverted != 0 ? kGraphGridColourInverted
-                                                                      : kGraphGridColour));
-    }
+    hmiApplyGraphColours(inverted != 0);
     hmiLibrary().settings.writeInt("graphcolor", inverted);
     return 0;
 }

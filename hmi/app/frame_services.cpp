@@ -24,6 +24,7 @@ class PassFrame final : public FrameServices {
     std::uint16_t maxOsfDistance() const override { return session().diag_max_osf_distance; }
     void refreshFieldLimits() const override { hmiRefreshFieldLimits(); }
     vq4::plot::PlotWidget* mainGraph() const override { return hmiMainGraph(); }
+    bool graphColoursInverted() const override { return session().graphColoursInverted; }
     bool startValidCommand(int menuItem, int event) const override {
         return hmiStartValidCommand(menuItem, event);
     }

@@ -30,6 +30,8 @@ class FrameServices {
 
     // The plot widget of the main graph, null while no main panel is loaded.
     virtual vq4::plot::PlotWidget* mainGraph() const = 0;
+    // Whether the graph shows its inverted colours (Options menu): the live line follows them.
+    virtual bool graphColoursInverted() const = 0;
     // The checks of a command (hmiStartValidCommand, hmiConnectedOrWarn in app/hmi_commands.h):
     // true when it may go on, else the operator has been told why.
     virtual bool startValidCommand(int menuItem, int event) const = 0;

@@ -232,10 +232,7 @@ void funcZoomDefine() {
         st().zoom_started = 1;
         return;
     }
-    int checked = 0;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
-                          UI_ATTR_CHECKED, &checked);
-    const int colour = checked == 1 ? kRubberBandInverted : kRubberBand;
+    const int colour = session().graphColoursInverted ? kRubberBandInverted : kRubberBand;
     QPointF p = readCursor(*graph);
     st().zoom_stop_x = p.x();
     st().zoom_stop_y = p.y();

@@ -88,7 +88,10 @@ int layoutReadOutRow(const int (&ctrls)[4], int top, int right) {
     return x;
 }
 
-void applyGraphColors(bool inverted) {
+}  // namespace
+
+void hmiApplyGraphColours(bool inverted) {
+    session().graphColoursInverted = inverted;
     vq4::plot::PlotWidget* graph = hmiMainGraph();
     if (graph == nullptr) return;
     const int background = inverted ? kGraphBackgroundColourInverted : kGraphBackgroundColour;
@@ -96,6 +99,8 @@ void applyGraphColors(bool inverted) {
     graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(background));
     graph->setGridColor(static_cast<vq4::plot::Rgb>(grid));
 }
+
+namespace {
 
 int readSettingOrZero(const char* name) {
     int value = 0;
@@ -138,7 +143,7 @@ void initPcConfig() {
     const int bar = uiGetPanelMenuBar(session().panelMain);
 
     const bool inverted = readSettingOrZero("graphcolor") == 1;
-    applyGraphColors(inverted);
+    hmiApplyGraphColours(inverted);
     uiSetMenuBarAttribute(bar, MENU_MAIN_OPTIONS_PC_CONFIG_GRAP, UI_ATTR_CHECKED, inverted ? 1 : 0);
 
     const bool rotated = readSettingOrZero("graphrotate") == 1;

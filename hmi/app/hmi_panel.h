@@ -10,6 +10,8 @@
 
 int initMainPanel();
 void initPcConfig();
+// The main graph's colours, inverted or not, and the note of them the live line follows.
+void hmiApplyGraphColours(bool inverted);
 int fitMainPanel(int tabPanel);
 int layoutMainPanel(int offset, int shiftOnly);
 int layoutStatusBar(int scrollBarHeight);

@@ -76,6 +76,9 @@ class ProgramSession {
     // Handle of the main panel (panel 4 of "hmi_main.uir"); 0 while none is loaded. Frame, and
     // every page through its frame services (the panel all controls live on).
     int panelMain = 0;
+    // Whether the main graph shows its inverted colours (Options menu). Frame: hmi_panel sets it
+    // with the colours; the measure page reads it through its frame services with every frame.
+    bool graphColoursInverted = false;
     // The tab control on the main panel and its four pages. Written by load_toolbar alone
     // (createEasyTab, which hmi_panel calls as it builds the main panel); read by the frame
     // (app_commands, cyclic, load_toolbar, command_table, authority, language) and, through their

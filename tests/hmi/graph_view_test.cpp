@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/hmi_echo_uir.h"
+#include "app/hmi_panel.h"
 #include "app/hmi_main_uir.h"
 #include "hmi_test_support.h"
 #include "plot/plot_widget.h"
@@ -199,8 +200,7 @@ TEST_F(GraphViewTest, ARubberBandZoomsToItsRectangleAndATooSmallOneOnlyDisappear
     funcResetZoomDefine();
     funcZoomProcessed();
     expectSection({-1.5, 2.5, 1.0, 3.0});
-    uiSetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
-                          UI_ATTR_CHECKED, 1);
+    hmiApplyGraphColours(true);
     cursorAt(0.0, 1.5);
     funcZoomDefine();
     cursorAt(1.0, 2.5);

@@ -15,6 +15,7 @@
 
 #include "app/command_table.h"
 #include "app/frame_pages.h"
+#include "app/hmi_panel.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
 #include "app/reading.h"
@@ -254,8 +255,7 @@ TEST_F(MeasureDisplayTest, MarkedPointsGiveARedRunThatSharesItsBoundaryPoints) {
 }
 
 TEST_F(MeasureDisplayTest, InvertedGraphColoursDrawUnmarkedRunsDarkerYellow) {
-    uiSetMenuBarAttribute(uiGetPanelMenuBar(session().panelMain), MENU_MAIN_OPTIONS_PC_CONFIG_GRAP,
-                          UI_ATTR_CHECKED, 1);
+    hmiApplyGraphColours(true);
     auto points = scan(529);
     points[3].flags = CON_POINT_MARKED;
     measure_func(points.data(), 529, 0, 528, 1, nullptr, 0);

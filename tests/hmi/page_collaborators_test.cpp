@@ -179,6 +179,7 @@ class LimitsFrame final : public FrameServices {
         frame.readApplicationTitle(title, length);
     }
     void putOffTimerTick(int ctrl) const override { frame.putOffTimerTick(ctrl); }
+    bool graphColoursInverted() const override { return frame.graphColoursInverted(); }
     void statusPassWithFrame() const override { frame.statusPassWithFrame(); }
 
   private:

@@ -912,6 +912,8 @@ TEST_F(PanelCommandsTest, GraphColourAndRotationToggleAndAreKeptInTheSettings) {
         choose(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP);
         EXPECT_EQ(expected == 1, checked(MENU_MAIN_OPTIONS_PC_CONFIG_GRAP));
         EXPECT_EQ(expected, settingOf("graphcolor"));
+        // The live line's colour follows what the pages are told of the graph.
+        EXPECT_EQ(expected == 1, hmiFrameServices().graphColoursInverted());
         EXPECT_EQ(static_cast<vq4::plot::Rgb>(expected == 1 ? kGraphBackgroundColourInverted
                                                             : kGraphBackgroundColour),
                   graph->plotAreaColor());

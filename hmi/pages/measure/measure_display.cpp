@@ -27,12 +27,6 @@ constexpr int kRunColourInverted = 0xFFDD00;
 constexpr int kMarkedColour = 0xFF0000;
 constexpr int kRunLineWidth = 4;
 
-bool menuChecked(const FrameServices& frame, int item) {
-    int checked = 0;
-    uiGetMenuBarAttribute(uiGetPanelMenuBar(frame.mainPanel()), item, UI_ATTR_CHECKED, &checked);
-    return checked == 1;
-}
-
 std::string description(library::Texts& texts, const char* id) {
     const char* text = texts.descriptionFromID("MAIN_PANEL", id);
     return text != nullptr ? text : "";
@@ -85,8 +79,7 @@ bool MeasureController::hmiTakeMeasurement() {
 }
 
 void MeasureController::updateMeasureDisplay() {
-    const int runColour =
-        menuChecked(frame_, MENU_MAIN_OPTIONS_PC_CONFIG_GRAP) ? kRunColourInverted : kRunColour;
+    const int runColour = frame_.graphColoursInverted() ? kRunColourInverted : kRunColour;
     const ProtectedAreaRecord* const active = activeField_ ? activeField_() : nullptr;
     if (active == nullptr) return;
     vq4::plot::PlotWidget* graph = frame_.mainGraph();
