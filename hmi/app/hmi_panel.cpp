@@ -268,6 +268,8 @@ int layoutMainPanel(int offset, int shiftOnly) {
           captionLeft - 10 - attr(PANEL_MAIN_TXT_POINTPOS, UI_ATTR_WIDTH));
 
     layoutStatusBar(scrollBarHeight);
+    // The graph lies under its read-outs, buttons and hints, and under nothing else.
+    uiStackBackdropCtrl(session().panelMain, PANEL_MAIN_GRAPH);
     return 0;
 }
 

@@ -466,6 +466,28 @@ int uiRegisterCtrl(int panel, int ctrlId, QWidget* widget, int top, int left, in
                         height > 0 ? height : widget->height());
 }
 
+int uiStackBackdropCtrl(int panel, int ctrl) {
+    UI_GUARD();
+    Ctrl* c = findCtrl(panel, ctrl);
+    if (c == nullptr || c->widget.isNull()) return UI_ERR_CTRL;
+    QWidget* backdrop = c->widget.data();
+    QWidget* canvas = backdrop->parentWidget();
+    if (canvas == nullptr) return UI_ERR_CTRL;
+    // Qt checks every control stacked over a widget it repaints; under the backdrop, those that
+    // do not overlap it cost nothing and look the same.
+    const QRect area = backdrop->geometry();
+    std::vector<QWidget*> over;
+    const QObjectList children = canvas->children();
+    for (QObject* o : children) {
+        if (o == backdrop || !o->isWidgetType()) continue;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow() && w->geometry().intersects(area)) over.push_back(w);
+    }
+    backdrop->raise();
+    for (QWidget* w : over) w->raise();
+    return UI_OK;
+}
+
 int uiDiscardCtrl(int panel, int ctrl) {
     UI_GUARD();
     Ctrl* c = findCtrl(panel, ctrl);

@@ -73,6 +73,10 @@ int uiNewCtrl(int panel, int kind, int ctrlId, const char* label, int top, int l
 int uiRegisterCtrl(int panel, int ctrlId, QWidget* widget, int top, int left, int width,
                    int height);
 int uiDiscardCtrl(int panel, int ctrl);
+// Stacks a backdrop control (a graph that other controls lie on) under every control of the panel
+// that overlaps it, in their order, and over all others: the picture is the same, and repainting
+// the backdrop looks at those few controls alone. Call it again once controls have moved.
+int uiStackBackdropCtrl(int panel, int ctrl);
 
 int uiInstallCtrlCallback(int panel, int ctrl, UiCallbackFn callback, void* callbackData);
 int uiInstallCtrlCallbackByName(int panel, int ctrl, const char* callbackName, void* callbackData);

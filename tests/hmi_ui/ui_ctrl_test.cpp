@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
@@ -303,6 +304,44 @@ TEST_F(CtrlTest, ZPlanePositionZeroBringsAControlToTheFront) {
     EXPECT_EQ(0, z);
     uiGetCtrlAttribute(panel, 3, UI_ATTR_ZPLANE_POSITION, &z);
     EXPECT_EQ(1, z);
+}
+
+// A graph that read-outs lie on: the controls over it stay in sight, also one made before it and
+// one moved onto it later.
+TEST_F(CtrlTest, ABackdropStacksUnderTheControlsThatOverlapItAndOnlyThose) {
+    const auto field = [&](int id, QRgb colour, int top, int left) {
+        make(UI_CTRL_TEXT_MSG, id, "", top, left);
+        uiSetCtrlAttribute(panel, id, UI_ATTR_WIDTH, 40);
+        uiSetCtrlAttribute(panel, id, UI_ATTR_HEIGHT, 20);
+        uiSetCtrlAttribute(panel, id, UI_ATTR_TEXT_BGCOLOR, static_cast<int>(colour & 0xFFFFFF));
+    };
+    field(1, 0xFFFF00, 80, 30);  // made before the backdrop, over it
+    auto* backdrop = new QWidget;
+    backdrop->setAutoFillBackground(true);
+    QPalette palette = backdrop->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 255));
+    backdrop->setPalette(palette);
+    ASSERT_EQ(2, uiRegisterCtrl(panel, 2, backdrop, 20, 10, 200, 150));
+    field(3, 0xFF0000, 40, 30);   // over the backdrop
+    field(4, 0x00FF00, 250, 30);  // beside it
+    uiDisplayPanel(panel);
+    const auto shown = [&](int top, int left) {
+        const QImage picture = backdrop->parentWidget()->grab().toImage();
+        return picture.pixel(left + 20, top + 10) & 0xFFFFFF;
+    };
+    ASSERT_EQ(0x0000FFu, shown(80, 30));  // Qt stacks by making: the backdrop hides field 1
+    ASSERT_EQ(UI_OK, uiStackBackdropCtrl(panel, 2));
+    EXPECT_EQ(0xFFFF00u, shown(80, 30));
+    EXPECT_EQ(0xFF0000u, shown(40, 30));
+    EXPECT_EQ(0x00FF00u, shown(250, 30));
+    EXPECT_EQ(0x0000FFu, shown(120, 100));
+
+    // Moved onto the backdrop, field 4 lies under it until the backdrop is stacked again.
+    uiSetCtrlAttribute(panel, 4, UI_ATTR_TOP, 120);
+    ASSERT_EQ(UI_OK, uiStackBackdropCtrl(panel, 2));
+    EXPECT_EQ(0x00FF00u, shown(120, 30));
+    EXPECT_EQ(0xFF0000u, shown(40, 30));
+    EXPECT_EQ(UI_ERR_CTRL, uiStackBackdropCtrl(panel, 99));
 }
 
 TEST_F(CtrlTest, IndicatorModeMakesEntriesReadOnly) {
