@@ -136,11 +136,11 @@ void CmdVQ4Processing::Dispatch(std::unique_ptr<const PtkMessage>& message) {
     }
     switch (vq->GetId()) {
         case kIdMeasurementByte:
-            ProcessMeasurement(message, 1);
+            ProcessMeasurement(message, *vq, 1);
             break;
         case kIdMeasurementWord:
         case kIdMeasurementMotion:
-            ProcessMeasurement(message, 2);
+            ProcessMeasurement(message, *vq, 2);
             break;
         case kIdMeasurementEnd:
             break;
@@ -162,8 +162,7 @@ void CmdVQ4Processing::HandOn(std::unique_ptr<const PtkMessage>& message) {
 }
 
 void CmdVQ4Processing::ProcessMeasurement(std::unique_ptr<const PtkMessage>& message,
-                                          uint32_t width) {
-    const auto& vq = dynamic_cast<const PtkVQ4Message&>(*message);
+                                          const PtkVQ4Message& vq, uint32_t width) {
     if (!DecodeMeasurement(vq, width, measureArea_)) {
         HandOn(message);
         return;

@@ -131,7 +131,9 @@ class CmdVQ4Processing : public MscBase {
     void StopTeachInLocked();
     // Each takes over the message: it is destroyed, or handed on to the saved callback.
     void Dispatch(std::unique_ptr<const PtkMessage>& message);
-    void ProcessMeasurement(std::unique_ptr<const PtkMessage>& message, uint32_t width);
+    // vq is the message itself, as Dispatch found it.
+    void ProcessMeasurement(std::unique_ptr<const PtkMessage>& message, const PtkVQ4Message& vq,
+                            uint32_t width);
     void HandOn(std::unique_ptr<const PtkMessage>& message);
     void ProcessTeachIn();
     void ReportMotionState();
