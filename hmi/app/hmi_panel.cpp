@@ -88,6 +88,11 @@ int layoutReadOutRow(const int (&ctrls)[4], int top, int right) {
     return x;
 }
 
+int readSettingOrZero(const char* name) {
+    int value = 0;
+    return hmiLibrary().settings.readInt(name, &value) == 0 ? value : 0;
+}
+
 }  // namespace
 
 void hmiApplyGraphColours(bool inverted) {
@@ -99,15 +104,6 @@ void hmiApplyGraphColours(bool inverted) {
     graph->setPlotAreaColor(static_cast<vq4::plot::Rgb>(background));
     graph->setGridColor(static_cast<vq4::plot::Rgb>(grid));
 }
-
-namespace {
-
-int readSettingOrZero(const char* name) {
-    int value = 0;
-    return hmiLibrary().settings.readInt(name, &value) == 0 ? value : 0;
-}
-
-}  // namespace
 
 int initMainPanel() {
     funcHideMenueItemsVQ4();

@@ -726,6 +726,13 @@ int uiGetCtrlVal(int panel, int ctrl, char* buffer, int bufferSize) {
 
 // ---- attributes --------------------------------------------------------------------------------
 
+// Starts (or restarts) a timer control and notes when its period began, which uiPutOffTimer
+// goes by.
+static void startTimer(Ctrl& c) {
+    c.timer->start();
+    c.timerStarted = std::chrono::steady_clock::now();
+}
+
 static int setGeometryPart(Panel& p, Ctrl& c, int attribute, int value) {
     if (c.widget.isNull()) return UI_ERR_ATTRIBUTE;
     QWidget* w = c.widget.data();
@@ -776,10 +783,9 @@ int uiSetCtrlAttribute(int panel, int ctrl, int attribute, int value) {
     Panel& p = *findPanel(panel);
     if (c->kind == UI_CTRL_TIMER) {
         if (attribute == UI_ATTR_ENABLED) {
-            if (value != 0) {
-                c->timer->start();
-                c->timerStarted = std::chrono::steady_clock::now();
-            } else
+            if (value != 0)
+                startTimer(*c);
+            else
                 c->timer->stop();
             return UI_OK;
         }
@@ -1381,10 +1387,7 @@ int uiNewTimer(int panel, int ctrlId, double intervalSeconds, int enabled) {
     });
     Ctrl* c = addCtrl(*p, id, UI_CTRL_TIMER, nullptr);
     c->timer = timer;
-    if (enabled != 0) {
-        timer->start();
-        c->timerStarted = std::chrono::steady_clock::now();
-    }
+    if (enabled != 0) startTimer(*c);
     return id;
 }
 
@@ -1394,10 +1397,9 @@ int uiPutOffTimer(int panel, int ctrl) {
     if (c->kind != UI_CTRL_TIMER || c->timer.isNull()) return UI_ERR_ATTRIBUTE;
     if (!c->timer->isActive()) return UI_OK;
     // Restarting a timer takes it out of the event loop's list and puts it back in.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - c->timerStarted < std::chrono::milliseconds(c->timer->interval()) / 2) return UI_OK;
-    c->timer->start();
-    c->timerStarted = now;
+    const auto since = std::chrono::steady_clock::now() - c->timerStarted;
+    if (since < std::chrono::milliseconds(c->timer->interval()) / 2) return UI_OK;
+    startTimer(*c);
     return UI_OK;
 }
 

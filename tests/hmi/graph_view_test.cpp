@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/hmi_echo_uir.h"
-#include "app/hmi_panel.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_panel.h"
 #include "hmi_test_support.h"
 #include "plot/plot_widget.h"
 #include "ui/ui.h"

@@ -15,9 +15,9 @@
 
 #include "app/command_table.h"
 #include "app/frame_pages.h"
-#include "app/hmi_panel.h"
 #include "app/graph_view.h"
 #include "app/hmi_main_uir.h"
+#include "app/hmi_panel.h"
 #include "app/reading.h"
 #include "hmi_test_support.h"
 #include "library/dll_exports.h"

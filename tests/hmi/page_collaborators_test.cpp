@@ -170,6 +170,7 @@ class LimitsFrame final : public FrameServices {
     std::uint16_t maxOsfDistance() const override { return 20000; }
     void refreshFieldLimits() const override {}
     vq4::plot::PlotWidget* mainGraph() const override { return frame.mainGraph(); }
+    bool graphColoursInverted() const override { return frame.graphColoursInverted(); }
     bool startValidCommand(int menuItem, int event) const override {
         return frame.startValidCommand(menuItem, event);
     }
@@ -179,7 +180,6 @@ class LimitsFrame final : public FrameServices {
         frame.readApplicationTitle(title, length);
     }
     void putOffTimerTick(int ctrl) const override { frame.putOffTimerTick(ctrl); }
-    bool graphColoursInverted() const override { return frame.graphColoursInverted(); }
     void statusPassWithFrame() const override { frame.statusPassWithFrame(); }
 
   private:
